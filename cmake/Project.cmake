@@ -1,0 +1,130 @@
+# Build helpers shared by every folder.
+#
+#   zz_library([DEPS ...] [PUBLIC_DEPS ...] [SOURCES ...])
+#       One static library per folder, named after its path (engine/core/memory
+#       -> engine_core_memory). Without SOURCES every *.cpp of the folder is used.
+#   zz_executable(NAME <name> SOURCES ... [DEPS ...])
+#   zz_test(NAME <name> LABELS subN [...] SOURCES ... [DEPS ...] [SANITIZE])
+#       GoogleTest binary; every test runs in its own process. SANITIZE also
+#       puts it in the sanitizer run of CI.
+#   zz_fuzz(NAME <name> SOURCES ... [DEPS ...] [SECONDS n])
+#       libFuzzer target, built only with -DZZ_FUZZ=ON under clang; CI runs it
+#       for a bounded time.
+#   zz_bench(NAME <name> SOURCES ... [DEPS ...])
+#   zz_add_subdirs(): adds every direct sub-folder that has a CMakeLists.txt.
+
+include_guard(GLOBAL)
+include(GoogleTest)
+
+set(ZZ_WARNINGS -Wall -Wextra)
+set(ZZ_COMMON_FLAGS -ffp-contract=off -fno-fast-math)
+
+if(ZZ_SANITIZE OR ZZ_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ZZ_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+add_custom_target(zz_sanitize_tests)
+add_custom_target(zz_fuzz_targets)
+
+function(zz_target_defaults target)
+  target_compile_options(${target} PRIVATE ${ZZ_WARNINGS} ${ZZ_COMMON_FLAGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+endfunction()
+
+function(zz_path_name out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "${rel}")
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+function(zz_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  if(A_NAME)
+    set(name ${A_NAME})
+  else()
+    zz_path_name(name)
+  endif()
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  add_library(${name} STATIC ${A_SOURCES})
+  zz_target_defaults(${name})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} ${A_DEPS})
+  set(ZZ_LAST_LIBRARY ${name} PARENT_SCOPE)
+endfunction()
+
+function(zz_executable)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  zz_target_defaults(${A_NAME})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+endfunction()
+
+function(zz_test)
+  cmake_parse_arguments(A "SANITIZE" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(ZZ_FUZZ)
+    return()
+  endif()
+  if(ZZ_SANITIZE AND NOT A_SANITIZE)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  add_executable(${A_NAME} ${A_SOURCES})
+  zz_target_defaults(${A_NAME})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${A_NAME} PRIVATE
+    ZZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(labels ${A_LABELS})
+  if(A_SANITIZE)
+    list(APPEND labels sanitize)
+    add_dependencies(zz_sanitize_tests ${A_NAME})
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${A_NAME}
+    PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(zz_fuzz)
+  cmake_parse_arguments(A "" "NAME;SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ZZ_FUZZ)
+    return()
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 20)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  zz_target_defaults(${A_NAME})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(zz_fuzz_targets ${A_NAME})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}.corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${A_NAME}
+    COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 ${corpus})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+function(zz_bench)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${A_NAME} ${A_SOURCES})
+  zz_target_defaults(${A_NAME})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+function(zz_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+int zzFramePlaceholder() { return 0; }

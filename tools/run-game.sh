@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the program on our own data/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/install-deps.sh"
+bash "$root/tools/build.sh"
+cd "$root"
+exec "${BUILD_DIR:-$root/build}/main/frame/arcade" "$@"
