@@ -1,0 +1,46 @@
+#pragma once
+// Places, devices and built-in secrets of the cabinet, each with its cabinet
+// default and an environment variable that overrides it, so that tests and
+// development machines can run the program without the cabinet's layout.
+//
+//   variable             default                 what
+//   ARCADE_DATA_DIR      data                    run-time data folder
+//   ARCADE_STORE_ROOT    /tmp/data               operator settings, bookkeeping, cards, rankings, targets
+//   ARCADE_STARTUP       perl prepend-zub.pl     start-up script (program and its leading arguments)
+//   ARCADE_TTY_FFB       /dev/ttyM1              force-feedback and lamp board
+//   ARCADE_TTY_CARD      /dev/ttyM2              card reader-writer-printer
+//   ARCADE_TTY_JVS       /dev/ttyM3              JVS I/O board
+//   ARCADE_NET_IF        eth0                    network interface of the cabinet link
+//   ARCADE_NET_SET_ADDR  1                       whether the program sets the cabinet's address
+//   ARCADE_PLUGIN_DIR    plugins                 the only folder engine plug-ins load from
+//
+// Secrets (card keys, MAC keys, print-pass tables) are read through secret():
+// their values are never logged or printed by this module.
+#include <string>
+#include <string_view>
+
+namespace nsSettings {
+
+// The value of the environment variable `name`, or `fallback` when it is unset or empty.
+std::string value(const char* name, std::string_view fallback);
+bool flag(const char* name, bool fallback);
+
+std::string dataDir();
+std::string storeRoot();
+std::string startupScript();
+std::string ttyForceFeedback();
+std::string ttyCard();
+std::string ttyJvs();
+std::string netInterface();
+bool netSetAddress();
+std::string pluginDir();
+
+// A path under the data folder / store root ("config.lua" -> "data/config.lua").
+std::string dataPath(std::string_view relative);
+std::string storePath(std::string_view relative);
+
+// A built-in secret overridable by the environment variable `name`. The same
+// call with the same name always yields the same bytes for the process.
+std::string secret(const char* name, std::string_view builtIn);
+
+} // namespace nsSettings
