@@ -15,6 +15,7 @@
 
 include_guard(GLOBAL)
 include(GoogleTest)
+find_package(Threads REQUIRED)
 
 set(ZZ_WARNINGS -Wall -Wextra)
 set(ZZ_COMMON_FLAGS -ffp-contract=off -fno-fast-math)
@@ -50,6 +51,14 @@ function(zz_library)
   endif()
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  if(NOT A_SOURCES)
+    # A folder whose code is still to come: keep the target so that others can link it.
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "")
+    endif()
+    set(A_SOURCES ${stub})
   endif()
   add_library(${name} STATIC ${A_SOURCES})
   zz_target_defaults(${name})
