@@ -96,8 +96,16 @@ function(zz_test)
     set(A_TIMEOUT 300)
   endif()
   gtest_discover_tests(${A_NAME}
-    PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
+    PROPERTIES TIMEOUT ${A_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
+  # gtest_discover_tests cannot pass a list of labels through its PROPERTIES,
+  # so the labels are set by a script CTest reads after the discovered tests.
+  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_labels.cmake)
+  file(WRITE ${label_script}
+    "foreach(t IN LISTS ${A_NAME}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
 function(zz_fuzz)
