@@ -1,0 +1,4 @@
+#pragma once
+
+// Sink of the on-screen debug figures; it draws nothing.
+class clDebugStream {};

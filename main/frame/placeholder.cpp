@@ -1,1 +1,0 @@
-int zzFramePlaceholder() { return 0; }

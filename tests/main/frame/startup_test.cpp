@@ -1,0 +1,194 @@
+// Runs the real program with start-up scripts that record what reached them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1; // exit code of the program, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text, bool executable = false) {
+    std::ofstream(path, std::ios::binary) << text;
+    if (executable)
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+}
+
+std::vector<std::string> splitNul(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') {
+            words.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return words;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "arcade-startup-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        // Writes every argument it gets, each ended by a NUL, then exits with $EXIT_WITH.
+        writeFile(m_dir / "record.sh",
+                  "#!/bin/sh\n"
+                  "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$RECORD\"\n"
+                  "printf '%s' \"$TZ\" > \"$RECORD.tz\"\n"
+                  "grep '^SigBlk:' /proc/$$/status > \"$RECORD.mask\"\n"
+                  "echo script-ran\n"
+                  "exit ${EXIT_WITH:-0}\n",
+                  true);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path record() const { return m_dir / "args"; }
+
+    // Runs the program in m_dir with the given arguments and extra environment.
+    Outcome runArcade(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  bool withSetting = true) {
+        std::vector<std::string> envText;
+        for (char** e = environ; *e; ++e) {
+            if (std::strncmp(*e, "ARCADE_", 7) != 0 && std::strncmp(*e, "TZ=", 3) != 0)
+                envText.emplace_back(*e);
+        }
+        envText.push_back("RECORD=" + record().string());
+        if (withSetting)
+            envText.push_back("ARCADE_STARTUP=/bin/sh " + (m_dir / "record.sh").string());
+        for (const std::string& e : env)
+            envText.push_back(e);
+
+        const std::string program = std::string(ZZ_BINARY_DIR) + "/main/frame/arcade";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : envText)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const std::string outPath = (m_dir / "stdout").string();
+        const std::string errPath = (m_dir / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
+        pid_t pid = 0;
+        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome run;
+        EXPECT_EQ(error, 0) << std::strerror(error);
+        if (error != 0)
+            return run;
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = readFile(outPath);
+        run.err = readFile(errPath);
+        return run;
+    }
+
+    fs::path m_dir;
+};
+
+const std::string kGreeting = "\nHello,world! 1\n";
+
+TEST_F(StartupTest, ArgumentsReachTheScriptAsOneWordEachUnchanged) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"plain"},
+        {"two words", "  padded  "},
+        {"$(touch injected)", "`touch injected`", "; touch injected", "a|b&c", "'\"quoted\"'"},
+        {"", "*", "-x", "--", "line\nbreak", "tab\there", "\\back\\slash", "\xe3\x81\x82"},
+    };
+    for (const auto& args : cases) {
+        fs::remove(record());
+        const Outcome run = runArcade(args, {});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(splitNul(readFile(record())), args);
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "injected"));
+}
+
+TEST_F(StartupTest, GreetingComesFirstAndTheScriptRunsInUtcWithAlarmsUnblocked) {
+    const Outcome run = runArcade({"x"}, {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kGreeting + "script-ran\n");
+    EXPECT_EQ(readFile(record().string() + ".tz"), "UTC");
+    // The program blocks SIGALRM for its own threads only.
+    const std::string mask = readFile(record().string() + ".mask");
+    ASSERT_EQ(mask.rfind("SigBlk:", 0), 0u);
+    const unsigned long long bits = std::stoull(mask.substr(7), nullptr, 16);
+    EXPECT_EQ(bits & (1ull << (SIGALRM - 1)), 0u) << mask;
+}
+
+TEST_F(StartupTest, LeadingWordsOfTheSettingComeBeforeTheArguments) {
+    const Outcome run = runArcade({"arg"}, {"ARCADE_STARTUP=  /bin/sh\t" + (m_dir / "record.sh").string() + "  first   second "},
+                              false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(splitNul(readFile(record())), (std::vector<std::string>{"first", "second", "arg"}));
+}
+
+TEST_F(StartupTest, DefaultScriptIsPrependZubThroughPerl) {
+    writeFile(m_dir / "prepend-zub.pl",
+              "open(my $f, '>', $ENV{RECORD}) or die; print $f join(\"\\0\", @ARGV), \"\\0\"; close $f; exit 0;\n");
+    const Outcome run = runArcade({"one arg", "2"}, {}, false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(splitNul(readFile(record())), (std::vector<std::string>{"one arg", "2"}));
+}
+
+TEST_F(StartupTest, AFailingScriptEndsTheProgramWithItsCode) {
+    for (int code : {1, 3, 100, 255}) {
+        const Outcome run = runArcade({"a"}, {"EXIT_WITH=" + std::to_string(code)});
+        EXPECT_EQ(run.status, code);
+        EXPECT_EQ(run.out, kGreeting + "script-ran\n");
+    }
+}
+
+TEST_F(StartupTest, AScriptKilledByASignalIsAFailure) {
+    writeFile(m_dir / "die.sh", "#!/bin/sh\nkill -s \"$SIG\" $$\nexit 0\n", true);
+    for (const auto& [name, number] : {std::pair{"KILL", SIGKILL}, std::pair{"TERM", SIGTERM}, std::pair{"SEGV", SIGSEGV}}) {
+        const Outcome run = runArcade({}, {"ARCADE_STARTUP=/bin/sh " + (m_dir / "die.sh").string(), std::string("SIG=") + name},
+                                  false);
+        EXPECT_EQ(run.status, 128 + number) << name;
+    }
+}
+
+TEST_F(StartupTest, AScriptThatCannotBeStartedIsAFailure) {
+    const Outcome run = runArcade({}, {"ARCADE_STARTUP=" + (m_dir / "no-such-program").string()}, false);
+    EXPECT_EQ(run.status, 127);
+    EXPECT_NE(run.err.find("no-such-program"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, kGreeting);
+}
+
+} // namespace
