@@ -5,4 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
 bash "$root/tools/build.sh"
 cd "$root"
+# The cabinet runs its own start-up script from the game's folder; ours does nothing.
+export ARCADE_STARTUP=${ARCADE_STARTUP:-perl tools/prepend-zub.pl}
 exec "${BUILD_DIR:-$root/build}/main/frame/arcade" "$@"
