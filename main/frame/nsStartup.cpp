@@ -1,13 +1,8 @@
 #include "main/frame/nsStartup.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "main/util/nsProcess.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-extern char** environ;
 
 namespace nsStartup {
 
@@ -42,38 +37,24 @@ int runScript(const std::vector<std::string>& words, const sigset_t* childMask) 
         std::fprintf(stderr, "[startup] no start-up script is set\n");
         return kNotStarted;
     }
-    std::vector<char*> args;
-    args.reserve(words.size() + 1);
-    for (const std::string& word : words)
-        args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    if (childMask) {
-        posix_spawnattr_setsigmask(&attr, childMask);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    }
+    // The child inherits the caller's mask; this runs before the program has
+    // other threads, so swapping it for the duration is safe.
+    sigset_t ownMask;
+    if (childMask)
+        pthread_sigmask(SIG_SETMASK, childMask, &ownMask);
     std::fflush(nullptr);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    if (error != 0) {
-        std::fprintf(stderr, "[startup] cannot run %s: %s\n", args[0], std::strerror(error));
+    const nsProcess::stResult result = nsProcess::run(words);
+    if (childMask)
+        pthread_sigmask(SIG_SETMASK, &ownMask, nullptr);
+
+    if (!result.started) {
+        std::fprintf(stderr, "[startup] cannot run the start-up script: %s\n", nsProcess::describe(words).c_str());
         return kNotStarted;
     }
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            std::fprintf(stderr, "[startup] lost the start-up script: %s\n", std::strerror(errno));
-            return kNotStarted;
-        }
-    }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return kSignalBase + WTERMSIG(status);
+    if (result.exited)
+        return result.status;
+    if (result.signal != 0)
+        return kSignalBase + result.signal;
     return kNotStarted;
 }
 
