@@ -1,0 +1,283 @@
+#include "engine/core/kvFile.h"
+
+#include "engine/core/kvRegistry.h"
+#include "engine/core/kvTimer.h"
+
+#include <cstring>
+
+namespace Zuz::Core {
+
+long long gStatFileOpenCount = 0;
+long long gStatFileTotalCount = 0;
+long long gStatFileTime = 0;
+
+namespace {
+
+std::string* gSearchPath = nullptr;
+
+std::string& searchPath() {
+    if (!gSearchPath)
+        gSearchPath = new std::string(".");
+    return *gSearchPath;
+}
+
+long long statClock() {
+    kvTimer* timer = kvTimer::_GlobalTimer;
+    return timer ? timer->getTimeAsLong() : 0;
+}
+
+// Adds the time spent inside one stdio call to the file statistics.
+template <class F> auto timed(F&& call) {
+    const long long before = statClock();
+    auto result = call();
+    gStatFileTime += statClock() - before;
+    return result;
+}
+
+constexpr int kMaxOpenAttempts = 256;
+constexpr int kPathBufferSize = 512;
+
+} // namespace
+
+kvFile* kvFile::_instantiateFromPool(kvMemoryPool*) {
+    return new kvStandardFile;
+}
+
+int kvFile::freadAsynchronous(void* buffer, int size, AsyncCallback callback, void* user) {
+    const int read = fread(buffer, 1, size);
+    if (callback)
+        callback(read, user);
+    return read;
+}
+
+int kvFile::getSize() {
+    const int position = ftell();
+    if (position == -1)
+        return -1;
+    int size = -1;
+    if (fseek(0, SEEK_END) == 0)
+        size = ftell();
+    if (fseek(position, SEEK_SET) != 0)
+        return -1;
+    return size;
+}
+
+bool kvFile::readPastChar(int c) {
+    for (;;) {
+        const int read = fgetc();
+        if (read == -1)
+            return false;
+        if (read == c)
+            return true;
+    }
+}
+
+const char* kvFile::generateFilename(const char* name) {
+    _completeFilename = name ? name : "";
+    return name;
+}
+
+bool kvFile::isAbsolutePath(const char* path) {
+    if (!path)
+        return false;
+    return path[0] == '/' || path[0] == '\\' || std::strchr(path, ':') != nullptr;
+}
+
+bool kvFile::containsRelativePath(const char* path) {
+    return path && (std::strchr(path, '/') || std::strchr(path, '\\'));
+}
+
+void kvFile::setSearchPath(const char* text) {
+    if (!text) {
+        delete gSearchPath;
+        gSearchPath = nullptr;
+        return;
+    }
+    searchPath() = text;
+}
+
+const char* kvFile::getSearchPath() {
+    return searchPath().c_str();
+}
+
+void kvFile::setSearchPathFromRegistry() {
+    kvRegistry* registry = kvRegistry::getMainRegistry();
+    if (!registry)
+        return;
+    std::string value;
+    registry->getValue(kvRegistry::kCore, "searchFilePath", value, ".", false);
+    setSearchPath(value.c_str());
+}
+
+bool kvFile::getNextPath(const char*& cursor, char* destination, int length) {
+    if (length > 0)
+        destination[0] = '\0';
+    if (!cursor || !*cursor)
+        return false;
+    const char* comma = std::strchr(cursor, ',');
+    const size_t elementLength = comma ? size_t(comma - cursor) : std::strlen(cursor);
+    if (length < 3 || elementLength >= size_t(length - 2))
+        return false;
+    std::memcpy(destination, cursor, elementLength);
+    destination[elementLength] = '\0';
+    cursor = comma ? comma + 1 : nullptr;
+    // An empty element stands for the current folder like "."; appending a
+    // separator to it would send the lookup to the file-system root.
+    if (elementLength == 0 || std::strcmp(destination, ".") == 0) {
+        destination[0] = '\0';
+        return true;
+    }
+    const char last = destination[elementLength - 1];
+    if (last != '/' && last != '\\') {
+        destination[elementLength] = '/';
+        destination[elementLength + 1] = '\0';
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+kvStandardFile::~kvStandardFile() {
+    close();
+}
+
+const char* kvStandardFile::openModeText(int mode, int fileDefault) {
+    static const char* const texts[] = {"r", "w", "a+", "w+", "rb", "wb", "a+b", "w+b"};
+    if (mode == kDefaultOpenMode)
+        mode = fileDefault;
+    return (mode >= 0 && mode < kDefaultOpenMode) ? texts[mode] : "r";
+}
+
+int kvStandardFile::open(int mode) {
+    const std::string name = _fileName;
+    return fopen(name.c_str(), openModeText(mode, _openMode)) ? kSuccess : kFailure;
+}
+
+void kvStandardFile::close() {
+    if (!_fileHandle)
+        return;
+    --gStatFileOpenCount;
+    std::fclose(stream());
+    _fileHandle = nullptr;
+}
+
+int kvStandardFile::fclose() {
+    close();
+    return 0;
+}
+
+bool kvStandardFile::tryOpen(const char* candidate, const char* mode) {
+    generateFilename(candidate);
+    std::FILE* f = std::fopen(candidate, mode);
+    if (!f)
+        return false;
+    _fileHandle = f;
+    ++gStatFileOpenCount;
+    ++gStatFileTotalCount;
+    return true;
+}
+
+kvFile* kvStandardFile::fopen(const char* name, const char* mode) {
+    // An open stream would be lost: callers close a file before reusing it.
+    if (!name || !mode || _fileHandle)
+        return nullptr;
+    const std::string requested = name;
+    setFileName(requested.c_str());
+    const bool absolute = isAbsolutePath(requested.c_str());
+    const bool hasFolder = containsRelativePath(requested.c_str());
+
+    if (absolute)
+        return tryOpen(requested.c_str(), mode) ? this : nullptr;
+
+    int attempts = 0;
+    if (hasFolder) {
+        ++attempts;
+        if (tryOpen(requested.c_str(), mode))
+            return this;
+    }
+    const std::string path = searchPath();
+    const char* cursor = path.c_str();
+    char prefix[kPathBufferSize];
+    char candidate[kPathBufferSize];
+    while (attempts < kMaxOpenAttempts && getNextPath(cursor, prefix, kPathBufferSize)) {
+        const int written = std::snprintf(candidate, sizeof candidate, "%s%s", prefix, requested.c_str());
+        if (written < 0 || written >= kPathBufferSize)
+            continue;
+        ++attempts;
+        if (tryOpen(candidate, mode))
+            return this;
+    }
+    return nullptr;
+}
+
+int kvStandardFile::fread(void* buffer, int size, int count) {
+    if (!_fileHandle || size < 0 || count < 0)
+        return 0;
+    return int(timed([&] { return std::fread(buffer, size_t(size), size_t(count), stream()); }));
+}
+
+int kvStandardFile::fwrite(const void* buffer, int size, int count) {
+    if (!_fileHandle || size < 0 || count < 0)
+        return 0;
+    return int(timed([&] { return std::fwrite(buffer, size_t(size), size_t(count), stream()); }));
+}
+
+int kvStandardFile::fscanf(const char* format, ...) {
+    if (!_fileHandle)
+        return EOF;
+    va_list args;
+    va_start(args, format);
+    const int result = timed([&] { return std::vfscanf(stream(), format, args); });
+    va_end(args);
+    return result;
+}
+
+int kvStandardFile::fprintf(const char* format, ...) {
+    if (!_fileHandle)
+        return -1;
+    va_list args;
+    va_start(args, format);
+    const int result = timed([&] { return std::vfprintf(stream(), format, args); });
+    va_end(args);
+    return result;
+}
+
+int kvStandardFile::fflush() {
+    return _fileHandle ? timed([&] { return std::fflush(stream()); }) : EOF;
+}
+
+int kvStandardFile::fgetc() {
+    return _fileHandle ? timed([&] { return std::fgetc(stream()); }) : EOF;
+}
+
+int kvStandardFile::ungetc(int c) {
+    return _fileHandle ? timed([&] { return std::ungetc(c, stream()); }) : EOF;
+}
+
+int kvStandardFile::fputc(int c) {
+    return _fileHandle ? timed([&] { return std::fputc(c, stream()); }) : EOF;
+}
+
+char* kvStandardFile::fgets(char* buffer, int length) {
+    if (!_fileHandle)
+        return nullptr;
+    return timed([&] { return std::fgets(buffer, length, stream()); });
+}
+
+int kvStandardFile::fputs(const char* text) {
+    return _fileHandle ? timed([&] { return std::fputs(text, stream()); }) : EOF;
+}
+
+int kvStandardFile::fseek(int offset, int whence) {
+    return _fileHandle ? timed([&] { return std::fseek(stream(), offset, whence); }) : -1;
+}
+
+int kvStandardFile::ftell() {
+    if (!_fileHandle)
+        return -1;
+    const long position = timed([&] { return std::ftell(stream()); });
+    // Positions are 32-bit in this interface; a larger file cannot be addressed.
+    return position > 0x7fffffffL ? -1 : int(position);
+}
+
+} // namespace Zuz::Core

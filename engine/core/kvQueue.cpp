@@ -1,0 +1,249 @@
+#include "engine/core/kvQueue.h"
+
+#include "engine/core/kvThread.h"
+
+#include <cstdlib>
+#include <new>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace Zuz::Core {
+
+namespace {
+
+struct ServiceRecord {
+    kvQueue::ServiceFunction function;
+    kvQueue* queue;
+};
+
+void releaseLock(void* lock) {
+    static_cast<kvSemaphore*>(lock)->releaseResource();
+}
+
+constexpr long long kRoomPollNanoseconds = 100000000LL;
+// A POSIX semaphore's count must stay within SEM_VALUE_MAX.
+constexpr unsigned int kMaxElementResources = 2147483647u;
+
+} // namespace
+
+kvQueue* kvQueue::_instantiateFromPool(kvMemoryPool*) {
+    return new kvStandardQueue;
+}
+
+kvQueue::~kvQueue() {
+    removeAllServiceFunctions();
+}
+
+void* kvQueue::serviceEntry(void* record) {
+    const ServiceRecord service = *static_cast<ServiceRecord*>(record);
+    delete static_cast<ServiceRecord*>(record);
+    for (;;) {
+        void* element = nullptr;
+        // A failed wait (an inactive queue) has nothing to hand on.
+        if (service.queue->remove(&element, true) != kSuccess)
+            return nullptr;
+        if (service.function(element) != kSuccess)
+            return nullptr;
+    }
+}
+
+kvThread* kvQueue::addServiceFunction(ServiceFunction function, unsigned int stackSize) {
+    auto* record = new ServiceRecord{function, this};
+    kvThread* thread = kvThread::_instantiateFromPool();
+    thread->setFunction(&serviceEntry);
+    thread->setFunctionArgument(record);
+    thread->createStack(stackSize);
+    if (thread->activate() == kSuccess) {
+        _serviceThreads.push_back(thread);
+    } else {
+        delete record;
+        // Without a list entry nothing else would drop the creation reference.
+        thread->decrementRefCount();
+        return nullptr;
+    }
+    return thread;
+}
+
+void kvQueue::removeAllServiceFunctions() {
+    kvThreadManager* manager = kvThreadManager::_ThreadManager;
+    for (kvThread* thread : _serviceThreads) {
+        // A stopped thread may still be on its way out of this queue's waits,
+        // so the queue waits for its end before it lets go.
+        if (thread->isActive() || thread->getFunctionResult(false, nullptr) != kSuccess) {
+            thread->stop();
+            kvThread* caller = manager ? manager->getCallingThread() : nullptr;
+            if (caller)
+                caller->join(thread);
+            else
+                thread->getFunctionResult(true, nullptr);
+        }
+        thread->decrementRefCount();
+    }
+    _serviceThreads.clear();
+}
+
+// ---------------------------------------------------------------------------
+
+kvStandardQueue::kvStandardQueue()
+    : _insertLock(kvSemaphore::_instantiateFromPool()), _removeLock(kvSemaphore::_instantiateFromPool()),
+      _queueSema(kvSemaphore::_instantiateFromPool()) {
+    _insertLock->activate();
+    _removeLock->activate();
+    _queueSema->setInitialResourceCount(0);
+    _queueSema->setMaxResourceCount(kMaxElementResources);
+    _queueSema->activate();
+}
+
+kvStandardQueue::~kvStandardQueue() {
+    // Service threads wait on this queue's semaphores: they end before the ring goes.
+    removeAllServiceFunctions();
+    if (isActive())
+        deactivate();
+}
+
+int kvStandardQueue::activate() {
+    if (_data)
+        return kFailure;
+    if (_capacity == 0)
+        return kFailure;
+    _data = new (std::nothrow) void*[_capacity]();
+    if (!_data)
+        return kFailure;
+    _insertElement = _removeElement = 0;
+    return kSuccess;
+}
+
+int kvStandardQueue::deactivate() {
+    if (!_data)
+        return kFailure;
+    delete[] _data;
+    _data = nullptr;
+    return kSuccess;
+}
+
+bool kvStandardQueue::resize(unsigned int count) {
+    if (count == _capacity)
+        return true;
+    void** ring = new (std::nothrow) void*[count]();
+    if (!ring)
+        return false;
+    const unsigned int elements = _elementCount.load();
+    for (unsigned int i = 0; i < elements; ++i)
+        ring[i] = _data[(_removeElement + i) % _capacity];
+    delete[] _data;
+    _data = ring;
+    _capacity = count;
+    _removeElement = 0;
+    _insertElement = elements % count;
+    return true;
+}
+
+void kvStandardQueue::sleepForRoom() {
+    kvThreadManager* manager = kvThreadManager::_ThreadManager;
+    kvThread* sleeper = manager ? manager->getFirstThread() : nullptr;
+    if (sleeper)
+        sleeper->internalSleep(kRoomPollNanoseconds);
+    else
+        usleep(useconds_t(kRoomPollNanoseconds / 1000));
+}
+
+int kvStandardQueue::insert(void* element, bool wait) {
+    if (!_data)
+        return kFailure;
+    for (;;) {
+        while (fullAtMaximum()) {
+            if (!wait)
+                return kFailure;
+            sleepForRoom();
+        }
+        if (_insertLock->obtainResource(wait) != kSuccess)
+            return kFailure;
+        if (!fullAtMaximum())
+            break;
+        _insertLock->releaseResource();
+    }
+    if (_elementCount.load() == _capacity) {
+        if (_removeLock->obtainResource(wait) != kSuccess) {
+            _insertLock->releaseResource();
+            return kFailure;
+        }
+        bool grown = true;
+        if (_elementCount.load() == _capacity) {
+            const unsigned long long doubled = 2ULL * _capacity;
+            grown = resize(doubled < _maxCapacity ? unsigned(doubled) : _maxCapacity);
+        }
+        _removeLock->releaseResource();
+        if (!grown) {
+            _insertLock->releaseResource();
+            return kFailure;
+        }
+    }
+    _data[_insertElement] = element;
+    _insertElement = (_insertElement + 1) % _capacity;
+    // Counted before it is published: a consumer that takes the resource can
+    // then never bring the count below zero.
+    ++_elementCount;
+    _insertLock->releaseResource();
+    _queueSema->releaseResource();
+    return kSuccess;
+}
+
+int kvStandardQueue::remove(void** element, bool wait) {
+    if (!_data)
+        return kFailure;
+    if (_removeLock->obtainResource(wait) != kSuccess)
+        return kFailure;
+    // A service thread is stopped while it waits here: the lock must not go with it.
+    int taken;
+    pthread_cleanup_push(&releaseLock, _removeLock.get());
+    taken = _queueSema->obtainResource(wait);
+    pthread_cleanup_pop(0);
+    if (taken != kSuccess) {
+        _removeLock->releaseResource();
+        return kFailure;
+    }
+    if (element)
+        *element = _data[_removeElement];
+    --_elementCount;
+    _removeElement = (_removeElement + 1) % _capacity;
+    _removeLock->releaseResource();
+    return kSuccess;
+}
+
+int kvStandardQueue::setCapacity(unsigned int count) {
+    if (count > _maxCapacity || count < _elementCount.load() || count == 0)
+        return kFailure;
+    if (!_data) {
+        _capacity = count;
+        return kSuccess;
+    }
+    _insertLock->obtainResource(true);
+    _removeLock->obtainResource(true);
+    const bool done = count >= _elementCount.load() && resize(count);
+    _removeLock->releaseResource();
+    _insertLock->releaseResource();
+    return done ? kSuccess : kFailure;
+}
+
+int kvStandardQueue::setMaxCapacity(unsigned int count) {
+    if (count < _capacity && _data) {
+        if (count == 0)
+            return kFailure;
+        _insertLock->obtainResource(true);
+        if (count < _elementCount.load()) {
+            _insertLock->releaseResource();
+            return kFailure;
+        }
+        _removeLock->obtainResource(true);
+        const bool done = resize(count);
+        if (done)
+            _maxCapacity = count;
+        _insertLock->releaseResource();
+        _removeLock->releaseResource();
+        return done ? kSuccess : kFailure;
+    }
+    _maxCapacity = count;
+    return kSuccess;
+}
+
+} // namespace Zuz::Core

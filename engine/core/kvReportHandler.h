@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdarg>
+
+namespace Zuz::Core {
+
+class kvRegistry;
+
+class kvReportHandler {
+public:
+    // The number is also the verbosity rank: larger means less important.
+    enum ReportType {
+        kInternalError = 0,
+        kError = 1,
+        kWarning = 2,
+        kExperimental = 3,
+        kDeprecated = 4,
+        kNotice = 5,
+        kInfo = 6,
+        kDetail = 7
+    };
+    using Handler = int (*)(int type, const char* text);
+
+    static int _ReportLevel;
+    static Handler _Handler;
+    static bool _AssertOnErrors;
+    static bool _CoreInited;
+
+    static int report(int type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static int reportVaList(int type, const char* format, va_list args);
+    static int defaultReportHandler(int type, const char* text);
+    static int toStandardStream(int type, const char* text);
+    static const char* convertReportTypeToString(int type);
+    static int convertEnumStringToReportType(const char* text);
+    static bool shouldGoToStdErr(int type) { return type <= kError; }
+    static bool shouldBreakIntoDebugger(int type) { return _AssertOnErrors && type <= kError; }
+    static void setDefaultReportHandlerFunctionLevel(int type);
+    static void checkIniFile();
+    // The body of checkIniFile for a given registry (null: only marks the core started).
+    static void checkIniFile(kvRegistry* registry);
+    static void arkCoreExit();
+    static void reportStackTrace();
+};
+
+// Object-style front end to the same handler.
+class kvErrorHandler {
+public:
+    enum ErrorType { kInternalError = 0, kError = 1, kWarning = 2 };
+    enum ReturnType { kContinue = 0, kDebug = 1, kNotAgain = 2, kExit = 3 };
+
+    static kvErrorHandler* getErrorHandler();
+
+    int reportInternalError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int reportWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int internalErrorHandling(int type, const char* format, va_list args);
+};
+
+} // namespace Zuz::Core
+
+extern "C" {
+int kvReportInternalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int kvReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int kvReportWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int kvReportExperimental(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int kvReportDeprecated(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int kvReportNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int kvReportInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int kvReportDetail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+}

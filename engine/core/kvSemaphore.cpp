@@ -1,0 +1,84 @@
+#include "engine/core/kvSemaphore.h"
+
+#include <cerrno>
+#include <new>
+#include <unistd.h>
+
+namespace Zuz::Core {
+
+kvSemaphore* kvSemaphore::_instantiateFromPool(kvMemoryPool*) {
+    return new kvPthreadSemaphore;
+}
+
+kvPthreadSemaphore::kvPthreadSemaphore() : _sem(new (std::nothrow) sem_t) {}
+
+kvPthreadSemaphore::~kvPthreadSemaphore() {
+    if (_active)
+        deactivate();
+    delete _sem;
+}
+
+int kvPthreadSemaphore::activate() {
+    if (_active)
+        return kFailure;
+    _active = true;
+    // sem_init refuses counts above SEM_VALUE_MAX itself.
+    _created = _sem && sem_init(_sem, 0, _initCount) == 0;
+    return _created ? kSuccess : kFailure;
+}
+
+int kvPthreadSemaphore::deactivate() {
+    if (!_active)
+        return kFailure;
+    const bool destroyed = !_created || sem_destroy(_sem) == 0;
+    _created = false;
+    _active = false;
+    return destroyed ? kSuccess : kFailure;
+}
+
+int kvPthreadSemaphore::setInitialResourceCount(unsigned int count) {
+    if (_active)
+        return kFailure;
+    _initCount = count;
+    return kSuccess;
+}
+
+int kvPthreadSemaphore::setMaxResourceCount(unsigned int count) {
+    if (_active)
+        return kFailure;
+    _maxCount = count;
+    return kSuccess;
+}
+
+unsigned int kvPthreadSemaphore::getCurrentResourceCount() const {
+    if (!_active)
+        return _initCount;
+    int value = 0;
+    if (!_created || sem_getvalue(_sem, &value) != 0 || value < 0)
+        return 0;
+    return unsigned(value);
+}
+
+int kvPthreadSemaphore::releaseResource() {
+    if (!_created)
+        return kFailure;
+    return sem_post(_sem) == 0 ? kSuccess : kFailure;
+}
+
+int kvPthreadSemaphore::obtainResource(bool block) {
+    if (!_created)
+        return kFailure;
+    if (!block)
+        return sem_trywait(_sem) == 0 ? kSuccess : kFailure;
+    return sem_wait(_sem) == 0 ? kSuccess : kFailure;
+}
+
+int kvPthreadSemaphore::obtainResourcePseudoBlocking() {
+    if (!_created)
+        return kFailure;
+    while (sem_trywait(_sem) != 0)
+        usleep(10000);
+    return kSuccess;
+}
+
+} // namespace Zuz::Core
