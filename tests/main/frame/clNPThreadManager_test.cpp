@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -404,6 +405,16 @@ TEST_F(NPThreadTest, AThrowingConstructorGivesTheSlotBack) {
     EXPECT_EQ(m_pool.freeCount(), clNPThreadManager::kThreadCount - 1);
     EXPECT_NE(ticker("after"), nullptr);
     EXPECT_EQ(pass(), (Log{"after"}));
+}
+
+TEST_F(NPThreadTest, DebugPrintListsTheReadyBlocksInOrder) {
+    Scripted* a = ticker("a");
+    testing::internal::CaptureStdout();
+    m_pool.debugThreadPrint();
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "tcb 0 %p\ntcb 1 %p\n", static_cast<void*>(m_pool.root()),
+                  static_cast<void*>(a->tcb()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 TEST(NPThreadPool, DestroyingThePoolEndsThreadsMidBodyAndUnwindsThem) {
