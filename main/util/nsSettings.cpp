@@ -28,6 +28,9 @@ std::string ttyJvs() { return value("ARCADE_TTY_JVS", "/dev/ttyM3"); }
 std::string netInterface() { return value("ARCADE_NET_IF", "eth0"); }
 bool netSetAddress() { return flag("ARCADE_NET_SET_ADDR", true); }
 std::string pluginDir() { return value("ARCADE_PLUGIN_DIR", "plugins"); }
+std::string systemActionsMode() { return value("ARCADE_SYSTEM_ACTIONS", ""); }
+std::string systemActionsLog() { return value("ARCADE_SYSTEM_ACTIONS_LOG", ""); }
+std::string sudoProgram() { return value("ARCADE_SUDO", "sudo"); }
 
 static std::string join(const std::string& base, std::string_view rel) {
     if (base.empty())

@@ -13,6 +13,11 @@
 //   ARCADE_NET_IF        eth0                    network interface of the cabinet link
 //   ARCADE_NET_SET_ADDR  1                       whether the program sets the cabinet's address
 //   ARCADE_PLUGIN_DIR    plugins                 the only folder engine plug-ins load from
+//   ARCADE_SYSTEM_ACTIONS (by mode)              "real" runs clock/network/mount/stty programs,
+//                                                "record" only records them; unset: record in
+//                                                debug mode, real in cabinet use
+//   ARCADE_SYSTEM_ACTIONS_LOG (none)             file the recording form appends each command to
+//   ARCADE_SUDO          sudo                    program that runs privileged actions when not root
 //
 // Secrets (card keys, MAC keys, print-pass tables) are read through secret():
 // their values are never logged or printed by this module.
@@ -34,6 +39,9 @@ std::string ttyJvs();
 std::string netInterface();
 bool netSetAddress();
 std::string pluginDir();
+std::string systemActionsMode(); // "real", "record" or empty
+std::string systemActionsLog();
+std::string sudoProgram();
 
 // A path under the data folder / store root ("config.lua" -> "data/config.lua").
 std::string dataPath(std::string_view relative);
