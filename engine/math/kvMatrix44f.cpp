@@ -612,18 +612,40 @@ template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthogonal(const kvT
 
 template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec3* src, Vec3* dst, unsigned n) const
 {
-    for (unsigned i = 0; i < n; ++i)
-        dst[i].transformVector(Vec3(src[i]), *this);
+    // A local copy: stores through dst could otherwise alias the elements and force reloads.
+    const kvTMatrix44 local = *this;
+    const Real* m = local.m;
+    for (unsigned i = 0; i < n; ++i) {
+        const Vec3 v = src[i];
+        dst[i].set(v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                   v.x * m[2] + v.y * m[6] + v.z * m[10]);
+    }
 }
 
 template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec3* src, Vec3* dst, unsigned n) const
 {
-    for (unsigned i = 0; i < n; ++i)
-        dst[i].transformPoint(Vec3(src[i]), *this);
+    // A local copy: stores through dst could otherwise alias the elements and force reloads.
+    const kvTMatrix44 local = *this;
+    const Real* m = local.m;
+    for (unsigned i = 0; i < n; ++i) {
+        const Vec3 v = src[i];
+        Real x = v.x * m[0] + v.y * m[4] + v.z * m[8] + m[12];
+        Real y = v.x * m[1] + v.y * m[5] + v.z * m[9] + m[13];
+        Real z = v.x * m[2] + v.y * m[6] + v.z * m[10] + m[14];
+        const Real w = v.x * m[3] + v.y * m[7] + v.z * m[11] + m[15];
+        if (w != 1) {
+            const Real inv = Real(1) / (std::fabs(static_cast<float>(w)) < kvMathEpsilon ? Real(kvMathEpsilon) : w);
+            x *= inv, y *= inv, z *= inv;
+        }
+        dst[i].set(x, y, z);
+    }
 }
 
 template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec4* src, Vec4* dst, unsigned n) const
 {
+    // A local copy: stores through dst could otherwise alias the elements and force reloads.
+    const kvTMatrix44 local = *this;
+    const Real* m = local.m;
     for (unsigned i = 0; i < n; ++i) {
         const Vec4 v = src[i];
         dst[i].x = v.x * m[0] + v.y * m[4] + v.z * m[8];
@@ -635,6 +657,9 @@ template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec4* src, 
 
 template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec4* src, Vec4* dst, unsigned n) const
 {
+    // A local copy: stores through dst could otherwise alias the elements and force reloads.
+    const kvTMatrix44 local = *this;
+    const Real* m = local.m;
     for (unsigned i = 0; i < n; ++i) {
         const Vec4 v = src[i];
         dst[i].x = v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12];
