@@ -1,0 +1,94 @@
+#pragma once
+
+// The engine's general-purpose pool: a binned boundary-tag allocator (fast bins, an unsorted
+// bin, 96 bins with a bin map, a top chunk) over arenas taken from system memory or one raw
+// block, with the packed block header in front of every chunk.
+
+#include "engine/core/memory/kvMemoryPool.h"
+
+namespace Zuz::Core {
+
+struct kvArenaState;
+
+class kvArenaMemoryPool : public kvMemoryPool {
+public:
+    static constexpr uint32_t kHeadSentinel = 0xAAAAAAAFu;
+    static constexpr uint32_t kTailSentinel = 0xBBBBBBBFu;
+    static constexpr uint32_t kMaxSentinelOffset = 0x100010u;
+
+    kvArenaMemoryPool();
+    const char* getClassName() const override { return "kvArenaMemoryPool"; }
+
+    kvMemory* malloc(size_t size) override { return memoryOperation(nullptr, ptrdiff_t(size), _alignment); }
+    kvMemory* mallocAligned(size_t size, unsigned short alignment) override {
+        return memoryOperation(nullptr, ptrdiff_t(size), alignment);
+    }
+    kvMemory* calloc(size_t count, size_t size) override { return callocAligned(count, size, _alignment); }
+    kvMemory* callocAligned(size_t count, size_t size, unsigned short alignment) override;
+    kvMemory* realloc(kvMemory* block, size_t size) override { return memoryOperation(block, ptrdiff_t(size), _alignment); }
+    kvMemory* reallocAligned(kvMemory* block, size_t size, unsigned short alignment) override {
+        return memoryOperation(block, ptrdiff_t(size), alignment);
+    }
+    kvResult gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) override;
+    kvResult gangAllocAligned(unsigned short, const size_t*, kvMemory**, const unsigned short*) override {
+        return kFailure;
+    }
+    kvResult gangFree(unsigned count, kvMemory** blocks) override;
+    kvMemory* selfContiguousMalloc(size_t size) override;
+    void free(kvMemory* block) override;
+    using kvMemoryPool::free;
+
+    kvResult setRawMemoryForPool(void* memory, size_t size, bool isKelvaneMemory) override;
+    kvResult createFixedSizeArenaFromSystem(size_t size) override;
+    kvResult createFixedSizeArenaFromPool(size_t size, kvMemoryPool* source) override;
+    kvResult deleteArena() override;
+    bool usesRawMemory() const override { return false; }
+    kvResult reset() override;
+    bool trim(bool force) override;
+    int getArenaCount() const override;
+    int getArenaCountHigh() const override;
+    kvResult setPoolOptionFlags(int flags) override;
+
+    bool implementsGetMemorySize() const override { return true; }
+    size_t getMemorySize(const kvMemory* block) override;
+    void displayPoolStatistics(const char* title) override;
+    void displayOutstandingAllocations() override;
+    void displayAllBlocks() override;
+    kvResult checkHeap() override;
+    kvResult walkHeap(WalkCallback callback, void* data) override;
+    bool setMemoryPoolIndex(int index) override;
+    bool contains(const kvMemory* block) override;
+    kvResult setContainingMemoryPool(const kvMemory* block, kvMemoryPool* pool) override;
+    bool isReassignable(kvMemoryPool* pool) override;
+    int getMemoryBlockMemoryPoolIndex(const kvMemory* block) override;
+    void bootstrapInit() override;
+    void bootstrapReset() override;
+
+    size_t getTotalArenaSize() const { return getPoolSize(); }
+    bool containsAddress(const void* address) const;
+    kvResult checkHeapInternal();
+    kvMemory* memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
+    size_t getSmallestChunkSize() const { return _smallestChunkSize; }
+
+    // The allocator core; callers hold the pool lock. Addresses are user addresses.
+    void* kvArena_malloc(size_t n);
+    void kvArena_free(void* user);
+    void* kvArena_realloc(void* user, size_t n);
+    void* kvArena_memalign(size_t alignment, size_t n);
+    int kvArena_mallopt(int parameter, int value);
+    size_t kvArena_musable(void* user);
+    bool consolidate();
+
+protected:
+    ~kvArenaMemoryPool() override;
+
+private:
+    friend struct kvArenaCore;
+    bool allocateState();
+    void releaseState();
+
+    kvArenaState* _arenaState = nullptr;
+    uint32_t _smallestChunkSize = 16;
+};
+
+} // namespace Zuz::Core

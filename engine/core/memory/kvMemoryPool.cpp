@@ -1,0 +1,868 @@
+#include "engine/core/memory/kvMemoryPool.h"
+
+#include "engine/core/memory/kvMemory.h"
+#include "engine/core/memory/kvMemoryDictionary.h"
+#include "engine/core/memory/kvMemoryReport.h"
+#include "engine/core/memory/kvSystemMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace Zuz::Core {
+
+int kvMemoryPool::_defaultPoolOptionFlags = kZeroMemory | kAutoLock;
+int kvMemoryPool::_defaultMessageLevel = kErrorMessages;
+int kvMemoryPool::_defaultHeapIntegrityCheckLevel = kNoChecking;
+bool kvMemoryPool::_defaultUpdateStatistics = true;
+size_t kvMemoryPool::_delayedFreeBlockCapacity = 262144;
+int kvMemoryPool::_memoryDictionarySize = 4096;
+kvMemoryPool::AllocationFailureCallback kvMemoryPool::_allocationFailureCallback = nullptr;
+
+size_t kvMemoryPool::_globalAllocated = 0, kvMemoryPool::_globalFreed = 0, kvMemoryPool::_globalNetAllocated = 0,
+       kvMemoryPool::_globalNetAllocatedHigh = 0;
+size_t kvMemoryPool::_globalAllocatedWithOverhead = 0, kvMemoryPool::_globalFreedWithOverhead = 0,
+       kvMemoryPool::_globalNetAllocatedWithOverhead = 0, kvMemoryPool::_globalNetAllocatedWithOverheadHigh = 0;
+size_t kvMemoryPool::_globalAllocationCount = 0, kvMemoryPool::_globalFreeCount = 0,
+       kvMemoryPool::_globalNetAllocationCount = 0, kvMemoryPool::_globalNetAllocationCountHigh = 0;
+
+namespace {
+
+// The pool lists live outside the engine's object system so that they exist before it.
+std::vector<kvMemoryPool*>& poolsByIndex() {
+    static auto* list = new std::vector<kvMemoryPool*>;
+    return *list;
+}
+std::vector<kvMemoryPool*>& poolsByRank() {
+    static auto* list = new std::vector<kvMemoryPool*>;
+    return *list;
+}
+kvMemoryDictionary* gMemoryDictionary = nullptr;
+
+kvMemoryMessage mArenaCount, mArenaCountHint, mOutstanding, mSentinelsChange, mPageChange, mPhysicalChange,
+    mDelayedModified, mNotActivated[4];
+
+} // namespace
+
+std::mutex& kvMemoryPoolGlobalLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+void* kvMemoryPool::operator new(size_t size) {
+    void* p = std::malloc(size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void kvMemoryPool::operator delete(void* p) { std::free(p); }
+
+kvMemoryPool::kvMemoryPool()
+    : _poolOptionFlags(_defaultPoolOptionFlags), _messageLevel(_defaultMessageLevel),
+      _heapIntegrityCheckLevel(_defaultHeapIntegrityCheckLevel), _updateStatistics(_defaultUpdateStatistics) {
+    addMemoryPool(this);
+}
+
+kvMemoryPool::~kvMemoryPool() {
+    clearLocalStatistics(false);
+    removeMemoryPool(this);
+    if (_ownsAllocationLock)
+        delete _allocationLock;
+}
+
+void kvMemoryPool::ref() { ++_countWord; }
+
+void kvMemoryPool::unref() {
+    if ((_countWord & 0x3FFFFFu) == 0)
+        return;
+    if ((--_countWord & 0x3FFFFFu) != 0)
+        return;
+    if (_isActive)
+        deactivate();
+    bootstrapReset();
+    delete this;
+}
+
+int kvMemoryPool::getRefCount() const { return int(_countWord & 0x3FFFFFu); }
+
+kvMemory* kvMemoryPool::allocElement() { return malloc(_elementSize); }
+
+char* kvMemoryPool::strdup(const char* text) {
+    const size_t n = std::strlen(text) + 1;
+    auto* copy = reinterpret_cast<char*>(malloc(n));
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+char* kvMemoryPool::strdupAligned(const char* text, unsigned short alignment) {
+    const size_t n = std::strlen(text) + 1;
+    auto* copy = reinterpret_cast<char*>(mallocAligned(n, alignment));
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+kvMemory* kvMemoryPool::selfContiguousMalloc(size_t size) { return malloc(size); }
+
+void kvMemoryPool::setName(const char* name) {
+    std::strncpy(_poolName, name ? name : "", sizeof _poolName - 1);
+    _poolName[sizeof _poolName - 1] = 0;
+}
+
+bool kvMemoryPool::setMemoryPoolIndex(int index) {
+    _poolIndex = index;
+    return false;
+}
+
+void kvMemoryPool::setPoolRank(int rank) {
+    _poolRank = rank;
+    updatePoolRankList();
+}
+
+void kvMemoryPool::reportInactive() {
+    static kvMemoryMessage m;
+    if (_messageLevel >= 1)
+        kvMemoryReport(m, kMemoryReportError,
+                       "A memory operation has been attempted on a pool (%s) that has not had its activate function called.",
+                       _poolName);
+}
+
+void kvMemoryPool::widenAddressRange(uintptr_t low, uintptr_t high) {
+    _lowMemory = std::min(_lowMemory, low);
+    _highMemory = std::max(_highMemory, high);
+}
+
+// Activation and sizes -----------------------------------------------------------------------
+
+kvResult kvMemoryPool::activate() {
+    if (_isActive)
+        return kSuccess;
+    clearLocalStatistics(false);
+    _dynamicSize = 0;
+    if (_poolOptionFlags & kAutoLock)
+        setAutoLockAllocationState(true);
+    _isActive = true;
+    _poolPreSized = 0;
+    if (!_fixedSize && _preSize)
+        free(malloc(16));
+    return kSuccess;
+}
+
+kvResult kvMemoryPool::setPreSize(size_t size) {
+    _preSize = size;
+    _poolPreSized = 0;
+    if (_isActive && _dynamicSize < size && !_fixedSize)
+        free(malloc(16));
+    return kSuccess;
+}
+
+kvResult kvMemoryPool::deactivate() {
+    freeDelayedFreeBlocks();
+    if (!_isActive)
+        return kSuccess;
+    _isActive = false;
+    if (!(_poolOptionFlags & kInhibitArenaCountMessage) && getArenaCount() > 1) {
+        static bool hinted = false;
+        if (_messageLevel >= 3) {
+            kvMemoryReport(mArenaCount, kMemoryReportNotice,
+                           "Memory pool %s index %d used %d arenas, a potential concern for system memory fragmentation.",
+                           _poolName, _poolIndex, getArenaCount());
+            if (!hinted) {
+                hinted = true;
+                kvMemoryReport(mArenaCountHint, kMemoryReportNotice,
+                               "To disable this message, set the kelvane.ini inhibitArenaCountMessage option to true\nor set the kInhibitArenaCountMessage flag in the pool option flags.");
+            }
+        }
+    }
+    if (_localNetAllocationCount && _messageLevel > 2) {
+        kvMemoryReport(mOutstanding, kMemoryReportNotice,
+                       "Deactivating a pool (%s index %d) that has %zu outstanding allocations.", _poolName, _poolIndex,
+                       _localNetAllocationCount);
+        displayPoolStatistics(nullptr);
+    }
+    reset();
+    if (_poolOptionFlags & kAutoLock)
+        setAutoLockAllocationState(false);
+    return kSuccess;
+}
+
+kvResult kvMemoryPool::reset() {
+    freeDelayedFreeBlocks();
+    if (!_fixedSize) {
+        trim(true);
+    } else {
+        clearLocalStatistics(_isActive);
+        _dynamicSize = 0;
+    }
+    return kSuccess;
+}
+
+bool kvMemoryPool::trim(bool) { return false; }
+
+size_t kvMemoryPool::getTotalFreeSize() {
+    const size_t limit = _fixedSize ? _fixedSize : _maxSize;
+    return limit > _localNetAllocatedWithOverhead ? limit - _localNetAllocatedWithOverhead : 0;
+}
+
+void kvMemoryPool::clearLocalStatistics(bool subtractFromGlobal) {
+    if (subtractFromGlobal && _updateGlobalStatistics) {
+        _globalNetAllocated -= std::min(_globalNetAllocated, _localNetAllocated);
+        _globalNetAllocatedWithOverhead -= std::min(_globalNetAllocatedWithOverhead, _localNetAllocatedWithOverhead);
+        _globalNetAllocationCount -= std::min(_globalNetAllocationCount, _localNetAllocationCount);
+    }
+    _localAllocated = _localFreed = _localNetAllocated = _localNetAllocatedHigh = 0;
+    _localAllocatedWithOverhead = _localFreedWithOverhead = _localNetAllocatedWithOverhead =
+        _localNetAllocatedWithOverheadHigh = 0;
+    _localAllocationCount = _localFreeCount = _localNetAllocationCount = _localNetAllocationCountHigh = 0;
+    _lowMemory = ~uintptr_t(0);
+    _highMemory = 0;
+    if (_rawMemory && _fixedSize) {
+        _lowMemory = reinterpret_cast<uintptr_t>(_rawMemory);
+        _highMemory = _lowMemory + _fixedSize;
+    }
+}
+
+void kvMemoryPool::updateLocalStatistics(size_t size, size_t sizeWithOverhead, bool allocation) {
+    if (allocation) {
+        _localAllocated += size;
+        _localNetAllocated += size;
+        _localAllocatedWithOverhead += sizeWithOverhead;
+        _localNetAllocatedWithOverhead += sizeWithOverhead;
+        ++_localAllocationCount;
+        ++_localNetAllocationCount;
+        _localNetAllocatedHigh = std::max(_localNetAllocatedHigh, _localNetAllocated);
+        _localNetAllocatedWithOverheadHigh = std::max(_localNetAllocatedWithOverheadHigh, _localNetAllocatedWithOverhead);
+        _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, _localNetAllocationCount);
+    } else {
+        _localFreed += size;
+        _localFreedWithOverhead += sizeWithOverhead;
+        ++_localFreeCount;
+        _localNetAllocated -= size;
+        _localNetAllocatedWithOverhead -= sizeWithOverhead;
+        --_localNetAllocationCount;
+    }
+}
+
+void kvMemoryPool::updateGlobalStatistics(size_t size, size_t sizeWithOverhead, bool allocation) {
+    if (allocation) {
+        _globalAllocated += size;
+        _globalNetAllocated += size;
+        _globalAllocatedWithOverhead += sizeWithOverhead;
+        _globalNetAllocatedWithOverhead += sizeWithOverhead;
+        ++_globalAllocationCount;
+        ++_globalNetAllocationCount;
+        _globalNetAllocatedHigh = std::max(_globalNetAllocatedHigh, _globalNetAllocated);
+        _globalNetAllocatedWithOverheadHigh =
+            std::max(_globalNetAllocatedWithOverheadHigh, _globalNetAllocatedWithOverhead);
+        _globalNetAllocationCountHigh = std::max(_globalNetAllocationCountHigh, _globalNetAllocationCount);
+    } else {
+        _globalFreed += size;
+        _globalFreedWithOverhead += sizeWithOverhead;
+        ++_globalFreeCount;
+        _globalNetAllocated -= size;
+        _globalNetAllocatedWithOverhead -= sizeWithOverhead;
+        --_globalNetAllocationCount;
+    }
+}
+
+void kvMemoryPool::copyLocalStatisticsFrom(const kvMemoryPool& o) {
+    _localAllocated = o._localAllocated;
+    _localFreed = o._localFreed;
+    _localNetAllocated = o._localNetAllocated;
+    _localNetAllocatedHigh = o._localNetAllocatedHigh;
+    _localAllocatedWithOverhead = o._localAllocatedWithOverhead;
+    _localFreedWithOverhead = o._localFreedWithOverhead;
+    _localNetAllocatedWithOverhead = o._localNetAllocatedWithOverhead;
+    _localNetAllocatedWithOverheadHigh = o._localNetAllocatedWithOverheadHigh;
+    _localAllocationCount = o._localAllocationCount;
+    _localFreeCount = o._localFreeCount;
+    _localNetAllocationCount = o._localNetAllocationCount;
+    _localNetAllocationCountHigh = o._localNetAllocationCountHigh;
+    _updateStatistics = o._updateStatistics;
+    _updateGlobalStatistics = o._updateGlobalStatistics;
+}
+
+// Raw memory -----------------------------------------------------------------------------------
+
+kvResult kvMemoryPool::setRawMemoryForPool(void* memory, size_t size, bool isKelvaneMemory) {
+    if (_isActive) {
+        if (_messageLevel >= 1)
+            kvMemoryReport(mNotActivated[0], kMemoryReportError,
+                           "The setRawMemoryForPool function (called on pool %s) should only be called on a pool that is not activated.",
+                           _poolName);
+        return kFailure;
+    }
+    _rawMemory = memory;
+    _isKelvaneMemory = isKelvaneMemory;
+    _fixedSize = memory ? size : 0;
+    clearLocalStatistics(false);
+    _updateGlobalStatistics = !isKelvaneMemory;
+    _poolRank = (usesRawMemory() ? kRawMemoryPoolBase : kNonRawMemoryPoolBase) + (isKelvaneMemory ? 1 : 0);
+    updatePoolRankList();
+    return kSuccess;
+}
+
+bool kvMemoryPool::usesKelvaneSystemMemory() const {
+    return _rawMemory && _fixedSize && !_isKelvaneMemory && kvSystemMemoryManager &&
+           kvSystemMemoryManager->getPageState(_rawMemory) != kvSystemMemory::kUnknown &&
+           !kvSystemMemoryManager->checkFree(_rawMemory, _fixedSize);
+}
+
+kvResult kvMemoryPool::createFixedSizeArenaFromSystem(size_t size) {
+    if (_isActive) {
+        if (_messageLevel >= 1)
+            kvMemoryReport(mNotActivated[1], kMemoryReportError,
+                           "The createFixedSizeArenaFromSystem function (called on pool %s) should only be called on a pool that is not activated.",
+                           _poolName);
+        return kFailure;
+    }
+    if (size > 0x70000000u || _rawMemory)
+        return kFailure;
+    size = (size + kvGetPageSize() - 1) / kvGetPageSize() * kvGetPageSize();
+    kvSystemMemory::startUp();
+    for (int attempt = 0;; ++attempt) {
+        void* memory =
+            kvSystemMemoryManager ? kvSystemMemoryManager->systemAllocate(nullptr, size) : kvSystemMemory::kFail;
+        if (memory != kvSystemMemory::kFail) {
+            _isOwnedMemory = true;
+            return setRawMemoryForPool(memory, size, false);
+        }
+        if (!allocationFailure(size, kAllocationFailureSystemExhausted, attempt))
+            break;
+    }
+    if ((_poolOptionFlags & kAssertOnSystemMemoryExhausted) && _messageLevel > 2)
+        displayPoolStatistics(nullptr);
+    return kFailure;
+}
+
+kvResult kvMemoryPool::createFixedSizeArenaFromPool(size_t size, kvMemoryPool* source) {
+    if (_isActive) {
+        if (_messageLevel >= 1)
+            kvMemoryReport(mNotActivated[2], kMemoryReportError,
+                           "The createFixedSizeArenaFromPool function (called on pool %s) should only be called on a pool that is not activated.",
+                           _poolName);
+        return kFailure;
+    }
+    if (!source || size > 0x70000000u || _rawMemory)
+        return kFailure;
+    size = (size + 7) & ~size_t(7);
+    kvMemory* block = source->malloc(size);
+    if (!block)
+        return kFailure;
+    _isOwnedMemory = true;
+    return setRawMemoryForPool(block, size, true);
+}
+
+kvResult kvMemoryPool::deleteArena() {
+    if (_isActive) {
+        if (_messageLevel >= 1)
+            kvMemoryReport(mNotActivated[3], kMemoryReportError,
+                           "The deleteArena function (called on pool %s) should only be called on a pool that is not activated.",
+                           _poolName);
+        return kFailure;
+    }
+    if (!_rawMemory || !_isOwnedMemory) {
+        _isOwnedMemory = false;
+        return kFailure;
+    }
+    if (_isKelvaneMemory)
+        kvMemory::kvFree(_rawMemory);
+    else if (usesKelvaneSystemMemory())
+        kvSystemMemoryManager->systemDeallocate(_rawMemory, _fixedSize);
+    _rawMemory = nullptr;
+    _fixedSize = 0;
+    _isOwnedMemory = false;
+    return kSuccess;
+}
+
+void* kvMemoryPool::arenaAllocate(void* address, size_t size) {
+    if (_fixedSize)
+        return kvSystemMemory::kFail;
+    kvSystemMemory::startUp();
+    if (!kvSystemMemoryManager)
+        return kvSystemMemory::kFail;
+    void* r = kvSystemMemoryManager->systemAllocate(address, size);
+    if (r != kvSystemMemory::kFail) {
+        _dynamicSize += size;
+        widenAddressRange(reinterpret_cast<uintptr_t>(r), reinterpret_cast<uintptr_t>(r) + size);
+    }
+    return r;
+}
+
+kvResult kvMemoryPool::arenaDeallocate(void* address, size_t size) {
+    if (_fixedSize || !kvSystemMemoryManager)
+        return kFailure;
+    _dynamicSize -= std::min(_dynamicSize, size);
+    return kvSystemMemoryManager->systemDeallocate(address, size);
+}
+
+bool kvMemoryPool::contains(const kvMemory* block) {
+    const auto a = reinterpret_cast<uintptr_t>(block);
+    const auto raw = reinterpret_cast<uintptr_t>(_rawMemory);
+    return _rawMemory && _fixedSize && a >= raw && a < raw + _fixedSize;
+}
+
+// Locking ----------------------------------------------------------------------------------------
+
+kvResult kvMemoryPool::setAutoLockAllocationState(bool on) {
+    if (on) {
+        if (_poolOptionFlags & kUseGlobalLock) {
+            if (_ownsAllocationLock)
+                delete _allocationLock;
+            _allocationLock = &kvMemoryPoolGlobalLock();
+            _ownsAllocationLock = false;
+        } else if (!_allocationLock || !_ownsAllocationLock) {
+            _allocationLock = new std::mutex;
+            _ownsAllocationLock = true;
+        }
+        return kSuccess;
+    }
+    std::mutex* lock = _allocationLock;
+    const bool owned = _ownsAllocationLock;
+    _allocationLock = nullptr;
+    _ownsAllocationLock = false;
+    if (lock && owned) {
+        // Wait for any holder before the lock goes away.
+        lock->lock();
+        lock->unlock();
+        delete lock;
+    }
+    return kSuccess;
+}
+
+// Option flags -----------------------------------------------------------------------------------
+
+kvResult kvMemoryPool::setPoolOptionFlags(int flags) {
+    if (_isActive && _localNetAllocatedWithOverhead) {
+        static const struct {
+            int flag;
+            kvMemoryMessage* message;
+            const char* name;
+        } guarded[] = {{kSentinels, &mSentinelsChange, "kSentinels"},
+                       {kPageAllocator, &mPageChange, "kPageAllocator"},
+                       {kPhysicalAllocator, &mPhysicalChange, "kPhysicalAllocator"}};
+        for (const auto& g : guarded) {
+            if ((flags ^ _poolOptionFlags) & g.flag) {
+                if (_messageLevel > 0) {
+                    displayPoolStatistics(nullptr);
+                    kvMemoryReport(*g.message, kMemoryReportError,
+                                   "kvMallocMemoryPool::setPoolOptionFlags(E111): You are not allowed to change the %s flag on an activated non-empty pool.",
+                                   g.name);
+                }
+                return kFailure;
+            }
+        }
+    }
+    const bool wasLocking = (_poolOptionFlags & kAutoLock) != 0;
+    _poolOptionFlags = flags;
+    if (_isActive && !wasLocking && (flags & kAutoLock))
+        setAutoLockAllocationState(true);
+    return kSuccess;
+}
+
+// Failure policy ---------------------------------------------------------------------------------
+
+bool kvMemoryPool::allocationFailure(size_t size, kvAllocationFailureReason reason, int attempt) {
+    if (_allocationFailureCallback)
+        return _allocationFailureCallback(this, size, reason, attempt);
+    return kvAllocationFailureDefault(this, size, reason, attempt);
+}
+
+bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t, kvAllocationFailureReason reason, int attempt) {
+    switch (reason) {
+    case kAllocationFailureSystemExhausted:
+        if (pool->getFixedSize())
+            return false;
+        if (!pool->trim(false) && !kvMemoryPool::trimAll(false))
+            kvMemoryPool::trimAll(true);
+        return attempt < 3;
+    case kAllocationFailureMemoryOperation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Delayed frees ----------------------------------------------------------------------------------
+
+void kvMemoryPool::addDelayedFreeBlock(void* block, size_t size) {
+    if (_delayedFreeList.capacity() == 0)
+        _delayedFreeList.reserve(std::min<size_t>(_delayedFreeBlockCapacity, 1024));
+    if (!block)
+        return;
+    std::memset(block, 0x99, size);
+    _delayedFreeList.push_back(block);
+}
+
+kvResult kvMemoryPool::checkDelayedFreeBlocks() {
+    for (void* block : _delayedFreeList) {
+        const size_t size = getMemorySize(static_cast<kvMemory*>(block));
+        const auto* bytes = static_cast<const uint8_t*>(block);
+        for (size_t i = 0; i < size; ++i) {
+            if (bytes[i] != 0x99) {
+                if (_messageLevel > 2)
+                    kvMemoryReport(mDelayedModified, kMemoryReportNotice,
+                                   "Delayed free block %p from pool %s modified at offset %zu (0x%zx).\n", block,
+                                   _poolName, i, i);
+                return kFailure;
+            }
+        }
+    }
+    return kSuccess;
+}
+
+void kvMemoryPool::freeDelayedFreeBlocks() {
+    if (_delayedFreeList.empty())
+        return;
+    const int flags = _poolOptionFlags;
+    const int check = _heapIntegrityCheckLevel;
+    _poolOptionFlags &= ~kDelayFree;
+    _heapIntegrityCheckLevel = kNoChecking;
+    std::vector<void*> blocks;
+    blocks.swap(_delayedFreeList);
+    for (void* block : blocks)
+        free(static_cast<kvMemory*>(block));
+    _poolOptionFlags = flags;
+    _heapIntegrityCheckLevel = check;
+}
+
+kvResult kvMemoryPool::checkHeap() {
+    lock();
+    const kvResult r = checkDelayedFreeBlocks();
+    unlock();
+    return r;
+}
+
+// Bootstrap --------------------------------------------------------------------------------------
+
+void kvMemoryPool::bootstrapInit() {
+    _countWord = 1;
+    _poolName[0] = 0;
+    _poolRank = kNoRank;
+    _isActive = false;
+    _elementSize = 0;
+    _alignment = 8;
+    _fixedSize = _dynamicSize = 0;
+    _maxSize = MAX_SIZE;
+    _preSize = 0;
+    _poolPreSized = 0;
+    _minimumIncrement = 0;
+    _rawMemory = nullptr;
+    _isKelvaneMemory = _isOwnedMemory = false;
+    _poolOptionFlags = _defaultPoolOptionFlags & ~kAutoLock;
+    _messageLevel = _defaultMessageLevel;
+    _heapIntegrityCheckLevel = _defaultHeapIntegrityCheckLevel;
+    _updateStatistics = _updateGlobalStatistics = _defaultUpdateStatistics;
+    clearLocalStatistics(false);
+    updatePoolRankList();
+}
+
+void kvMemoryPool::bootstrapReset() {
+    freeDelayedFreeBlocks();
+    if (_isActive)
+        deactivate();
+    if (!_fixedSize)
+        trim(true);
+    else if (_isOwnedMemory)
+        deleteArena();
+}
+
+// Registry ---------------------------------------------------------------------------------------
+
+void kvMemoryPool::addMemoryPool(kvMemoryPool* pool) {
+    auto& byIndex = poolsByIndex();
+    int index = -1;
+    if (byIndex.size() >= 256) {
+        auto it = std::find(byIndex.begin(), byIndex.end(), nullptr);
+        if (it != byIndex.end()) {
+            *it = pool;
+            index = int(it - byIndex.begin());
+        }
+    }
+    if (index < 0) {
+        byIndex.push_back(pool);
+        index = int(byIndex.size() - 1);
+    }
+    pool->setMemoryPoolIndex(index);
+    auto& byRank = poolsByRank();
+    pool->_poolRankIndex = int(byRank.size());
+    byRank.push_back(pool);
+    updatePoolRankList();
+}
+
+void kvMemoryPool::removeMemoryPool(kvMemoryPool* pool) {
+    auto& byIndex = poolsByIndex();
+    for (kvMemoryPool* other : byIndex)
+        if (other && other != pool)
+            other->poolDeleted(pool);
+    if (pool->_poolIndex >= 0 && size_t(pool->_poolIndex) < byIndex.size() && byIndex[size_t(pool->_poolIndex)] == pool)
+        byIndex[size_t(pool->_poolIndex)] = nullptr;
+    auto& byRank = poolsByRank();
+    byRank.erase(std::remove(byRank.begin(), byRank.end(), pool), byRank.end());
+    updatePoolRankList();
+}
+
+void kvMemoryPool::updatePoolRankList() {
+    auto& byRank = poolsByRank();
+    std::stable_sort(byRank.begin(), byRank.end(),
+                     [](const kvMemoryPool* a, const kvMemoryPool* b) { return a->_poolRank < b->_poolRank; });
+    for (size_t i = 0; i < byRank.size(); ++i)
+        byRank[i]->_poolRankIndex = int(i);
+}
+
+kvMemoryPool* kvMemoryPool::getMemoryPoolByIndex(int index) {
+    auto& byIndex = poolsByIndex();
+    return index >= 0 && size_t(index) < byIndex.size() ? byIndex[size_t(index)] : nullptr;
+}
+
+size_t kvMemoryPool::getRegisteredPoolCount() { return poolsByRank().size(); }
+
+kvMemoryPool* kvMemoryPool::getRankedPool(size_t position) {
+    auto& byRank = poolsByRank();
+    return position < byRank.size() ? byRank[position] : nullptr;
+}
+
+kvMemoryPool* kvMemoryPool::getContainingMemoryPool(const kvMemory* block) {
+    if (!block)
+        return nullptr;
+    auto& byRank = poolsByRank();
+    for (size_t i = byRank.size(); i-- > 0;) {
+        kvMemoryPool* pool = byRank[i];
+        if (pool->_isActive && pool->contains(block))
+            return pool;
+    }
+    return nullptr;
+}
+
+bool kvMemoryPool::trimAll(bool force) {
+    auto pools = poolsByRank();
+    bool any = false;
+    for (size_t i = pools.size(); i-- > 0;)
+        if (pools[i]->_isActive && pools[i]->trim(force))
+            any = true;
+    return any;
+}
+
+size_t kvMemoryPool::getSystemAllocatedSize() {
+    size_t sum = 0;
+    for (kvMemoryPool* pool : poolsByRank())
+        if (!pool->usesKelvaneRawMemory())
+            sum += pool->getTotalAllocatedSize();
+    return sum;
+}
+
+size_t kvMemoryPool::getSystemAllocatedSizeWithOverhead() {
+    size_t sum = 0;
+    for (kvMemoryPool* pool : poolsByRank())
+        if (!pool->usesKelvaneRawMemory())
+            sum += pool->getTotalAllocatedSizeWithOverhead();
+    return sum;
+}
+
+kvResult kvMemoryPool::checkGlobalStatisticsConsistency() {
+    size_t net = 0, netOverhead = 0, count = 0;
+    for (kvMemoryPool* pool : poolsByRank()) {
+        if (pool->_isActive && pool->_updateGlobalStatistics && pool->_updateStatistics) {
+            net += pool->_localNetAllocated;
+            netOverhead += pool->_localNetAllocatedWithOverhead;
+            count += pool->_localNetAllocationCount;
+        }
+    }
+    return net == _globalNetAllocated && netOverhead == _globalNetAllocatedWithOverhead &&
+                   count == _globalNetAllocationCount
+               ? kSuccess
+               : kFailure;
+}
+
+// Address dictionary -------------------------------------------------------------------------------
+
+kvMemoryDictionary* kvMemoryPool::getMemoryDictionary() { return gMemoryDictionary; }
+
+void kvMemoryPool::setMemoryDictionary(kvMemoryDictionary* dictionary) {
+    if (dictionary == gMemoryDictionary)
+        return;
+    if (gMemoryDictionary) {
+        gMemoryDictionary->deactivate();
+        delete gMemoryDictionary;
+    }
+    gMemoryDictionary = dictionary;
+}
+
+kvResult kvMemoryPool::addMemoryDirectoryEntry(void* address, kvMemoryPool* pool) {
+    if (!gMemoryDictionary) {
+        gMemoryDictionary = new kvMemoryDictionary;
+        gMemoryDictionary->setCapacity(_memoryDictionarySize);
+        gMemoryDictionary->activate();
+    }
+    return gMemoryDictionary->add(address, pool ? pool->_poolIndex : -1);
+}
+
+kvResult kvMemoryPool::findMemoryDirectoryEntry(void* address, kvMemoryPool*& pool) {
+    if (!gMemoryDictionary) {
+        pool = nullptr;
+        return kFailure;
+    }
+    int index = pool ? pool->_poolIndex : -1;
+    if (gMemoryDictionary->find(address, index) == kSuccess) {
+        if (pool)
+            return kSuccess;
+        pool = getMemoryPoolByIndex(index);
+        return pool ? kSuccess : kFailure;
+    }
+    pool = nullptr;
+    return kFailure;
+}
+
+kvResult kvMemoryPool::removeMemoryDirectoryEntry(void* address, kvMemoryPool* pool) {
+    if (!gMemoryDictionary)
+        return kFailure;
+    return gMemoryDictionary->remove(address, pool ? pool->_poolIndex : -1);
+}
+
+// Displays ---------------------------------------------------------------------------------------
+
+namespace {
+std::string flagNames(int flags) {
+    static const char* const names[] = {"kSentinels", "kFillMemory", "kZeroMemory", "kAutoLock", "kUseGlobalLock",
+                                        "kContiguous", "kAssertOnMaxSizeReached", "kAssertOnPreSizeReached",
+                                        "kAssertOnSystemMemoryExhausted", "kAssertOnMemoryOperation",
+                                        "kInhibitArenaCountMessage", "kPageAllocator", "kPhysicalAllocator",
+                                        "kDelayFree"};
+    std::string text;
+    for (int i = 0; i < 14; ++i) {
+        if (flags & (1 << i)) {
+            if (!text.empty())
+                text += ' ';
+            text += names[i];
+        }
+    }
+    return text.substr(0, 255);
+}
+const char* checkName(int level) {
+    static const char* const names[] = {"kNoChecking", "kLightChecking", "kModerateChecking", "kHeavyChecking"};
+    return level >= 0 && level < 4 ? names[level] : "";
+}
+const char* messageName(int level) {
+    static const char* const names[] = {"kNoMessages", "kErrorMessages", "kWarningMessages", "kNotifications"};
+    return level >= 0 && level < 4 ? names[level] : "";
+}
+} // namespace
+
+void kvMemoryPool::displayPoolStatistics(const char* title) {
+    if (title && *title)
+        kvMemoryOutput("%s:\n", title);
+    kvMemoryOutput("    Total allocated:                      %zu\n"
+                   "    Total freed:                          %zu\n"
+                   "    Net allocated:                        %zu\n"
+                   "    Net allocated high:                   %zu\n"
+                   "    Total allocated with overhead:        %zu\n"
+                   "    Total freed with overhead:            %zu\n"
+                   "    Net allocated with overhead:          %zu\n"
+                   "    Net allocated high with overhead:     %zu\n"
+                   "    Total allocation count:               %zu\n"
+                   "    Total free count:                     %zu\n"
+                   "    Net allocation count:                 %zu\n"
+                   "    Net allocation count high:            %zu\n"
+                   "    Total pool arena size:                %zu\n"
+                   "    Pre size:                             %zu\n"
+                   "    Max size limit:                       %zu\n"
+                   "    Minimum increment:                    %zu\n"
+                   "    Raw address:                          %p\n"
+                   "    Lowest address:                       0x%08lx\n"
+                   "    Highest address:                      0x%08lx\n"
+                   "    Span:                                 0x%08lx\n"
+                   "    Pool index:                           %d\n"
+                   "    Pool flags:                           %s\n"
+                   "    Check level:                          %s\n"
+                   "    Message Level:                        %s\n",
+                   _localAllocated, _localFreed, _localNetAllocated, _localNetAllocatedHigh,
+                   _localAllocatedWithOverhead, _localFreedWithOverhead, _localNetAllocatedWithOverhead,
+                   _localNetAllocatedWithOverheadHigh, _localAllocationCount, _localFreeCount,
+                   _localNetAllocationCount, _localNetAllocationCountHigh, getPoolSize(), getPreSize(), getMaxSize(),
+                   getMinimumIncrement(), getRawMemoryForPool(), (unsigned long)getLowestAddress(),
+                   (unsigned long)getHighestAddress(), (unsigned long)getAddressSpan(), getMemoryPoolIndex(),
+                   flagNames(_poolOptionFlags).c_str(), checkName(_heapIntegrityCheckLevel),
+                   messageName(_messageLevel));
+}
+
+void kvMemoryPool::displayPoolStatisticsSummary(bool header) {
+    if (header)
+        kvMemoryOutput("Pool name            NetOvhd  NetOvhdHi NetCnt NetCntHi  PreSize  PoolSize AHi\n");
+    kvMemoryOutput("%-19.19s%9zu%11zu%7zu%9zu%9zu%10zu%4d\n", _poolName, _localNetAllocatedWithOverhead,
+                   _localNetAllocatedWithOverheadHigh, _localNetAllocationCount, _localNetAllocationCountHigh,
+                   _preSize, getPoolSize(), getArenaCountHigh());
+}
+
+void kvMemoryPool::displayGlobalPoolStatistics(const char* title) {
+    if (title && *title)
+        kvMemoryOutput("%s:\n", title);
+    kvMemoryOutput("    Total allocated:                      %zu\n"
+                   "    Total freed:                          %zu\n"
+                   "    Net allocated:                        %zu\n"
+                   "    Net allocated high:                   %zu\n"
+                   "    Total allocated with overhead:        %zu\n"
+                   "    Total freed with overhead:            %zu\n"
+                   "    Net allocated with overhead:          %zu\n"
+                   "    Net allocated high with overhead:     %zu\n"
+                   "    Total allocation count:               %zu\n"
+                   "    Total free count:                     %zu\n"
+                   "    Net allocation count:                 %zu\n"
+                   "    Net allocation count high:            %zu\n",
+                   _globalAllocated, _globalFreed, _globalNetAllocated, _globalNetAllocatedHigh,
+                   _globalAllocatedWithOverhead, _globalFreedWithOverhead, _globalNetAllocatedWithOverhead,
+                   _globalNetAllocatedWithOverheadHigh, _globalAllocationCount, _globalFreeCount,
+                   _globalNetAllocationCount, _globalNetAllocationCountHigh);
+}
+
+void kvMemoryPool::displayGlobalPoolStatisticsSummary(bool header) {
+    if (header)
+        kvMemoryOutput("     Owned Allocated    Freed   NetOvhd  NetOvhdHi  PoolFree  NetCnt  NetCntHi\n");
+    const size_t allocated = kvSystemMemory::getAllocatedSize();
+    kvMemoryOutput("%10zu%10zu%9lld%10zu%11zu%10lld%8zu%10zu\n", kvSystemMemory::getOwnedSize(), allocated,
+                   kvSystemMemory::getFreeSize(), _globalNetAllocatedWithOverhead, _globalNetAllocatedWithOverheadHigh,
+                   (long long)allocated - (long long)_globalNetAllocatedWithOverheadHigh, _globalNetAllocationCount,
+                   _globalNetAllocationCountHigh);
+}
+
+void kvMemoryPool::displayAllPoolStatistics(const char* title) {
+    if (!title)
+        title = "Pool statistics";
+    if (*title)
+        kvMemoryOutput("%s:\n", title);
+    for (kvMemoryPool* pool : poolsByIndex()) {
+        if (!pool)
+            continue;
+        kvMemoryOutput("Pool statistics for %s (%s):\n", pool->getName(), pool->getClassName());
+        pool->displayPoolStatistics(nullptr);
+    }
+}
+
+void kvMemoryPool::displayAllPoolStatisticsSummary(const char* title) {
+    if (!title)
+        title = "Pool statistics";
+    if (*title)
+        kvMemoryOutput("%s:\n", title);
+    bool first = true;
+    for (kvMemoryPool* pool : poolsByIndex()) {
+        if (!pool)
+            continue;
+        pool->displayPoolStatisticsSummary(first);
+        first = false;
+    }
+}
+
+// Handle shortcuts -------------------------------------------------------------------------------
+
+kvMemoryPool* kvMemoryPool::getDefaultMemoryPool() { return kvGetMemoryPool(kKVMemoryPoolDefault); }
+void kvMemoryPool::setDefaultMemoryPool(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolDefault, pool); }
+kvMemoryPool* kvMemoryPool::getCurrentMemoryPool() { return kvGetMemoryPool(kKVMemoryPoolCurrent); }
+void kvMemoryPool::setCurrentMemoryPool(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolCurrent, pool); }
+kvMemoryPool* kvMemoryPool::getNonTrackedMemoryPool() { return kvGetMemoryPool(kKVMemoryPoolNonTracked); }
+void kvMemoryPool::setNonTrackedMemoryPool(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolNonTracked, pool); }
+kvMemoryPool* kvMemoryPool::getSystemMemoryPool() { return kvGetMemoryPool(kKVMemoryPoolSystem); }
+
+} // namespace Zuz::Core

@@ -1,0 +1,331 @@
+#pragma once
+
+// The one allocation interface of the engine. Every pool kind derives from kvMemoryPool and
+// supplies the allocation primitives; the base keeps configuration, counters, activation,
+// locking, raw arenas, the failure policy, delayed frees and the process-wide registry.
+
+#include "engine/core/memory/kvMemoryTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Zuz::Core {
+
+class kvMemoryPool {
+public:
+    enum PoolRankBases : int {
+        kRankNestMask = 4095,
+        kNonRawMemoryPoolBase = 4096,
+        kNonRawMemoryPoolAliasBase = 8192,
+        kRawMemoryPoolBase = 12288,
+        kRawMemoryPoolAliasBase = 16384,
+        kNoRank = 65535,
+    };
+    enum PoolOptionFlags : int {
+        kSentinels = 1,
+        kFillMemory = 2,
+        kZeroMemory = 4,
+        kAutoLock = 8,
+        kUseGlobalLock = 16,
+        kContiguous = 32,
+        kAssertOnMaxSizeReached = 64,
+        kAssertOnPreSizeReached = 128,
+        kAssertOnSystemMemoryExhausted = 256,
+        kAssertOnMemoryOperation = 512,
+        kInhibitArenaCountMessage = 1024,
+        kPageAllocator = 2048,
+        kPhysicalAllocator = 4096,
+        kDelayFree = 8192,
+    };
+    enum MessageLevel : int { kNoMessages = 0, kErrorMessages = 1, kWarningMessages = 2, kNotifications = 3 };
+    enum HeapIntegrityCheckLevel : int {
+        kNoChecking = 0,
+        kLightChecking = 1,
+        kModerateChecking = 2,
+        kHeavyChecking = 3,
+    };
+
+    static constexpr size_t MAX_SIZE = ~size_t(0);
+
+    using AllocationFailureCallback = bool (*)(kvMemoryPool*, size_t, kvAllocationFailureReason, int);
+    using WalkCallback = kvResult (*)(void* block, size_t size, bool inUse, void* data);
+
+    // Pools never live inside pools.
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    kvMemoryPool();
+    kvMemoryPool(const kvMemoryPool&) = delete;
+    kvMemoryPool& operator=(const kvMemoryPool&) = delete;
+
+    // Reference count (bits 0-21) and the owning pool's index (bits 23-31) in one word, as for
+    // every engine object; the last release deactivates, unregisters and deletes the pool.
+    void ref();
+    void unref();
+    int getRefCount() const;
+    virtual const char* getClassName() const = 0;
+
+    // Allocation primitives.
+    virtual kvMemory* malloc(size_t size) = 0;
+    virtual kvMemory* mallocAligned(size_t size, unsigned short alignment) = 0;
+    virtual kvMemory* calloc(size_t count, size_t size) = 0;
+    virtual kvMemory* callocAligned(size_t count, size_t size, unsigned short alignment) = 0;
+    virtual kvMemory* realloc(kvMemory* block, size_t size) = 0;
+    virtual kvMemory* reallocAligned(kvMemory* block, size_t size, unsigned short alignment) = 0;
+    virtual kvMemory* allocElement();
+    virtual char* strdup(const char* text);
+    virtual char* strdupAligned(const char* text, unsigned short alignment);
+    virtual kvResult gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) = 0;
+    virtual kvResult gangAllocAligned(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                                      const unsigned short* alignments) = 0;
+    virtual kvResult gangFree(unsigned count, kvMemory** blocks) = 0;
+    virtual kvMemory* selfContiguousMalloc(size_t size);
+    virtual void free(kvMemory* block) = 0;
+    void free(void* block) { free(static_cast<kvMemory*>(block)); }
+
+    // Raw memory and arenas.
+    virtual void* getRawMemoryForPool() { return _rawMemory; }
+    virtual kvResult setRawMemoryForPool(void* memory, size_t size, bool isKelvaneMemory);
+    virtual kvResult createFixedSizeArenaFromSystem(size_t size);
+    virtual kvResult createFixedSizeArenaFromPool(size_t size, kvMemoryPool* source);
+    virtual kvResult deleteArena();
+    void* arenaAllocate(void* address, size_t size);
+    kvResult arenaDeallocate(void* address, size_t size);
+    virtual bool usesKelvaneRawMemory() const { return _isKelvaneMemory; }
+    bool usesKelvaneSystemMemory() const;
+    bool ownsRawMemory() const { return _isOwnedMemory; }
+    void setOwnsRawMemory(bool owns) { _isOwnedMemory = owns; }
+    virtual bool usesRawMemory() const { return true; }
+
+    // Life.
+    virtual kvResult activate();
+    virtual kvResult deactivate();
+    virtual kvResult reset();
+    virtual bool trim(bool force);
+    bool isActive() const { return _isActive; }
+
+    // Locking (only while kAutoLock is set).
+    kvResult setAutoLockAllocationState(bool on);
+    void enterAndLock() { lock(); }
+    void lock() {
+        if (_allocationLock && (_poolOptionFlags & kAutoLock))
+            _allocationLock->lock();
+    }
+    void unlock() {
+        if (_allocationLock && (_poolOptionFlags & kAutoLock))
+            _allocationLock->unlock();
+    }
+    kvMemory* unlockAndReturn(kvMemory* memory) {
+        unlock();
+        return memory;
+    }
+
+    // Configuration.
+    kvResult setAlignment(unsigned short alignment) {
+        _alignment = alignment;
+        return kSuccess;
+    }
+    unsigned short getAlignment() const { return _alignment; }
+    kvResult setElementSize(size_t size) {
+        _elementSize = size;
+        return kSuccess;
+    }
+    size_t getElementSize() const { return _elementSize; }
+    size_t getFixedSize() const { return _fixedSize; }
+    size_t getDynamicSize() const { return _dynamicSize; }
+    size_t getPoolSize() const { return _fixedSize ? _fixedSize : _dynamicSize; }
+    kvResult setPoolSize(size_t) { return kFailure; }
+    size_t getMaxSize() const { return _maxSize; }
+    kvResult setMaxSize(size_t size) {
+        _maxSize = size;
+        return kSuccess;
+    }
+    size_t getPreSize() const { return _preSize; }
+    kvResult setPreSize(size_t size);
+    size_t getMinimumIncrement() const { return _minimumIncrement; }
+    kvResult setMinimumIncrement(size_t size) {
+        _minimumIncrement = size;
+        return kSuccess;
+    }
+    virtual int getArenaCount() const { return 0; }
+    virtual int getArenaCountHigh() const { return 0; }
+    int getPoolOptionFlags() const { return _poolOptionFlags; }
+    virtual kvResult setPoolOptionFlags(int flags);
+    int getMessageLevel() const { return _messageLevel; }
+    void setMessageLevel(int level) { _messageLevel = level; }
+    int getHeapIntegrityCheckLevel() const { return _heapIntegrityCheckLevel; }
+    void setHeapIntegrityCheckLevel(int level) { _heapIntegrityCheckLevel = level; }
+    bool getUpdateStatistics() const { return _updateStatistics; }
+    void setUpdateStatistics(bool on) { _updateStatistics = on; }
+    bool getUpdateGlobalStatistics() const { return _updateGlobalStatistics; }
+    void setUpdateGlobalStatistics(bool on) { _updateGlobalStatistics = on; }
+
+    // Queries.
+    virtual bool implementsGetMemorySize() const { return false; }
+    virtual size_t getMemorySize(const kvMemory*) { return 0; }
+    virtual size_t getLargestAvailableAllocationSize() { return getTotalFreeSize(); }
+    virtual size_t getTotalFreeSize();
+    virtual size_t getTotalAllocatedSize() { return _localNetAllocated; }
+    virtual size_t getTotalAllocatedSizeWithOverhead() { return _localNetAllocatedWithOverhead; }
+    size_t getTotalAllocatedSizeHigh() const { return _localNetAllocatedHigh; }
+    size_t getTotalAllocatedSizeHighWithOverhead() const { return _localNetAllocatedWithOverheadHigh; }
+    size_t getAllocationCount() const { return _localNetAllocationCount; }
+    uintptr_t getLowestAddress() const { return _lowMemory; }
+    uintptr_t getHighestAddress() const { return _highMemory; }
+    uintptr_t getAddressSpan() const { return _highMemory - _lowMemory; }
+
+    // Displays (standard output).
+    virtual void displayPoolStatistics(const char* title);
+    void displayPoolStatisticsSummary(bool header);
+    virtual void displayOutstandingAllocations() {}
+    virtual void displayAllBlocks() {}
+    virtual kvResult checkHeap();
+    virtual kvResult walkHeap(WalkCallback, void*) { return kSuccess; }
+
+    // Identity and ownership.
+    int getMemoryPoolIndex() const { return _poolIndex; }
+    virtual bool setMemoryPoolIndex(int index);
+    int getPoolRank() const { return _poolRank; }
+    void setPoolRank(int rank);
+    const char* getName() const { return _poolName; }
+    void setName(const char* name);
+    virtual bool contains(const kvMemory* block);
+    virtual kvResult setContainingMemoryPool(const kvMemory*, kvMemoryPool*) { return kFailure; }
+    virtual bool isReassignable(kvMemoryPool*) { return false; }
+    virtual int getMemoryBlockMemoryPoolIndex(const kvMemory*) { return -1; }
+    virtual void bootstrapInit();
+    virtual void bootstrapReset();
+    bool allocationFailure(size_t size, kvAllocationFailureReason reason, int attempt);
+    virtual void poolDeleted(kvMemoryPool*) {}
+
+    // Counters.
+    void clearLocalStatistics(bool subtractFromGlobal);
+    void updateLocalStatistics(size_t size, size_t sizeWithOverhead, bool allocation);
+    static void updateGlobalStatistics(size_t size, size_t sizeWithOverhead, bool allocation);
+    void countAllocation(size_t size, size_t sizeWithOverhead) { count(size, sizeWithOverhead, true); }
+    void countFree(size_t size, size_t sizeWithOverhead) { count(size, sizeWithOverhead, false); }
+    void copyLocalStatisticsFrom(const kvMemoryPool& other);
+
+    // Delayed frees (kDelayFree).
+    void addDelayedFreeBlock(void* block, size_t size);
+    kvResult checkDelayedFreeBlocks();
+    void freeDelayedFreeBlocks();
+    size_t getDelayedFreeBlockCount() const { return _delayedFreeList.size(); }
+
+    // Failure policy.
+    static AllocationFailureCallback getAllocationFailureCallback() { return _allocationFailureCallback; }
+    static void setAllocationFailureCallback(AllocationFailureCallback callback) {
+        _allocationFailureCallback = callback;
+    }
+
+    // The registry of pools by index and by rank, and the address dictionary.
+    static void addMemoryPool(kvMemoryPool* pool);
+    static void removeMemoryPool(kvMemoryPool* pool);
+    static void updatePoolRankList();
+    static kvMemoryPool* getMemoryPoolByIndex(int index);
+    static int getMemoryPoolIndex(kvMemoryPool* pool) { return pool ? pool->_poolIndex : 0; }
+    static kvMemoryPool* getContainingMemoryPool(const kvMemory* block);
+    static bool trimAll(bool force);
+    static size_t getSystemAllocatedSize();
+    static size_t getSystemAllocatedSizeWithOverhead();
+    static kvResult checkGlobalStatisticsConsistency();
+    static size_t getRegisteredPoolCount();
+    static kvMemoryPool* getRankedPool(size_t position);
+    static kvMemoryDictionary* getMemoryDictionary();
+    static void setMemoryDictionary(kvMemoryDictionary* dictionary);
+    static kvResult addMemoryDirectoryEntry(void* address, kvMemoryPool* pool);
+    static kvResult findMemoryDirectoryEntry(void* address, kvMemoryPool*& pool);
+    static kvResult removeMemoryDirectoryEntry(void* address, kvMemoryPool* pool);
+    static void setMemoryDictionarySize(int size) { _memoryDictionarySize = size; }
+
+    // Statistics of the whole process.
+    static void displayGlobalPoolStatistics(const char* title);
+    static void displayGlobalPoolStatisticsSummary(bool header);
+    static void displayAllPoolStatistics(const char* title);
+    static void displayAllPoolStatisticsSummary(const char* title);
+
+    // Handle shortcuts of the current pool context.
+    static kvMemoryPool* getDefaultMemoryPool();
+    static void setDefaultMemoryPool(kvMemoryPool* pool);
+    static kvMemoryPool* getCurrentMemoryPool();
+    static void setCurrentMemoryPool(kvMemoryPool* pool);
+    static kvMemoryPool* getNonTrackedMemoryPool();
+    static void setNonTrackedMemoryPool(kvMemoryPool* pool);
+    static kvMemoryPool* getSystemMemoryPool();
+
+    // Process-wide defaults.
+    static int _defaultPoolOptionFlags;
+    static int _defaultMessageLevel;
+    static int _defaultHeapIntegrityCheckLevel;
+    static bool _defaultUpdateStatistics;
+    static size_t _delayedFreeBlockCapacity;
+
+    // Process-wide counters.
+    static size_t _globalAllocated, _globalFreed, _globalNetAllocated, _globalNetAllocatedHigh;
+    static size_t _globalAllocatedWithOverhead, _globalFreedWithOverhead, _globalNetAllocatedWithOverhead,
+        _globalNetAllocatedWithOverheadHigh;
+    static size_t _globalAllocationCount, _globalFreeCount, _globalNetAllocationCount,
+        _globalNetAllocationCountHigh;
+
+protected:
+    virtual ~kvMemoryPool();
+    void count(size_t size, size_t sizeWithOverhead, bool allocation) {
+        if (!_updateStatistics)
+            return;
+        updateLocalStatistics(size, sizeWithOverhead, allocation);
+        if (_updateGlobalStatistics)
+            updateGlobalStatistics(size, sizeWithOverhead, allocation);
+    }
+    void reportInactive();
+    void widenAddressRange(uintptr_t low, uintptr_t high);
+
+    uint32_t _countWord = 1;
+    char _poolName[64] = {};
+    int _poolIndex = -1;
+    int _poolRank = kNoRank;
+    int _poolRankIndex = -1;
+    bool _isActive = false;
+    std::mutex* _allocationLock = nullptr;
+    bool _ownsAllocationLock = false;
+    size_t _elementSize = 0;
+    unsigned short _alignment = 8;
+    size_t _fixedSize = 0;
+    size_t _dynamicSize = 0;
+    size_t _maxSize = MAX_SIZE;
+    size_t _preSize = 0;
+    int _poolPreSized = 0;
+    size_t _minimumIncrement = 0;
+    void* _rawMemory = nullptr;
+    uintptr_t _lowMemory = ~uintptr_t(0);
+    uintptr_t _highMemory = 0;
+    bool _isKelvaneMemory = false;
+    bool _isOwnedMemory = false;
+    int _poolOptionFlags;
+    int _messageLevel;
+    int _heapIntegrityCheckLevel;
+    size_t _localAllocated = 0, _localFreed = 0, _localNetAllocated = 0, _localNetAllocatedHigh = 0;
+    size_t _localAllocatedWithOverhead = 0, _localFreedWithOverhead = 0, _localNetAllocatedWithOverhead = 0,
+           _localNetAllocatedWithOverheadHigh = 0;
+    size_t _localAllocationCount = 0, _localFreeCount = 0, _localNetAllocationCount = 0,
+           _localNetAllocationCountHigh = 0;
+    bool _updateStatistics;
+    bool _updateGlobalStatistics = true;
+    std::vector<void*> _delayedFreeList;
+
+    static AllocationFailureCallback _allocationFailureCallback;
+    static int _memoryDictionarySize;
+
+    friend class kvMemoryPoolContext;
+};
+
+// The failure policy used when no callback is installed.
+bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t size, kvAllocationFailureReason reason, int attempt);
+
+// The process-wide lock for pools with kUseGlobalLock.
+std::mutex& kvMemoryPoolGlobalLock();
+
+} // namespace Zuz::Core
+
+#include "engine/core/memory/kvMemoryPoolContext.h"

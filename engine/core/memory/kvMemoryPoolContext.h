@@ -1,0 +1,228 @@
+#pragma once
+
+// Numbered pool handles and the stacked pool contexts that map them to pools.
+
+#include "engine/core/memory/kvMemoryTypes.h"
+
+namespace Zuz::Core {
+
+enum kvMemoryPoolHandle : int {
+    kKVMemoryPoolBootstrap = 0,
+    kKVMemoryPoolSystem,
+    kKVMemoryPoolStatic,
+    kKVMemoryPoolMetaData,
+    kKVMemoryPoolString,
+    kKVMemoryPoolNonTracked,
+    kKVMemoryPoolDefault,
+    kKVMemoryPoolCurrent,
+    kKVMemoryPoolFast,
+    kKVMemoryPoolAGP,
+    kKVMemoryPoolAuxiliary,
+    kKVMemoryPoolLongTerm,
+    kKVMemoryPoolMediumTerm,
+    kKVMemoryPoolShortTerm,
+    kKVMemoryPoolApplication,
+    kKVMemoryPoolVisualContext,
+    kKVMemoryPoolStatistics,
+    kKVMemoryPoolLevel,
+    kKVMemoryPoolWorld,
+    kKVMemoryPoolActor,
+    kKVMemoryPoolAnimationData,
+    kKVMemoryPoolGeometry,
+    kKVMemoryPoolVertex,
+    kKVMemoryPoolImage,
+    kKVMemoryPoolImageObject,
+    kKVMemoryPoolAttribute,
+    kKVMemoryPoolNode,
+    kKVMemoryPoolPhysics,
+    kKVMemoryPoolAI,
+    kKVMemoryPoolAudio,
+    kKVMemoryPoolVideo,
+    kKVMemoryPoolTemporary,
+    kKVMemoryPoolFrame,
+    kKVMemoryPoolDMA,
+    kKVMemoryPoolShader,
+    kKVMemoryPoolRenderList,
+    kKVMemoryPoolTexture,
+    kKVMemoryPoolClut,
+    kKVMemoryPoolDriverData,
+    kKVMemoryPoolHandles,
+    kKVMemoryPoolList,
+    kKVMemoryPoolUser0,
+    kKVMemoryPoolUser31 = kKVMemoryPoolUser0 + 31,
+};
+
+constexpr int kKVMemoryPoolContextCurrent = -1;
+
+// Standard handle names, in handle order.
+extern const char* const kvKelvaneMemoryPoolNames[kKVMemoryPoolHandleCount];
+int kvKelvaneMemoryPoolHandle(const char* name);
+
+class kvMemoryPoolInfo;
+
+class kvMemoryPoolContext {
+public:
+    enum ContextFlags : int {
+        kGlobalEventTracker = 1,
+        kSeparateEventTrackers = 2,
+        kAliasPools = 4,
+        kActive = 8,
+        kSeparatePools = 16,
+    };
+    enum ScopeOptions : int {
+        kScopeLevelMask = 0xFFFFFF,
+        kScopeCreate = 1 << 24,
+        kScopeReset = 1 << 25,
+        kScopeOnDemand = 1 << 26,
+    };
+
+    explicit kvMemoryPoolContext(const char* name = "");
+    explicit kvMemoryPoolContext(const char* name, int flags);
+    kvMemoryPoolContext(const kvMemoryPoolContext&) = delete;
+    kvMemoryPoolContext& operator=(const kvMemoryPoolContext&) = delete;
+
+    void ref() { ++_refCount; }
+    void unref();
+    int getRefCount() const { return _refCount; }
+
+    const char* getName() const { return _name; }
+    void setName(const char* name);
+    int getFlags() const { return _memoryPoolContextFlags; }
+    void setMemoryContextPoolFlags(int flags) { _memoryPoolContextFlags = flags; }
+    int getNextUserHandle() const { return _nextUserHandle; }
+
+    // Entries.
+    kvMemoryPool* getMemoryPool(int handle);
+    kvMemoryPool* getMemoryPool(const char* name);
+    void setMemoryPool(int handle, kvMemoryPool* pool);
+    void setCommonMemoryPool(const int* handles, kvMemoryPool* pool);
+    bool isMemoryPoolSet(int handle) const;
+    int getMemoryPoolAliasHandle(int handle) const;
+    int getMemoryPoolAliasHandle(const char* name) const;
+    void setMemoryPoolAliasHandle(int handle, int alias);
+    void setCommonMemoryPoolAliasHandle(const int* handles, int alias);
+    const char* getMemoryPoolName(int handle);
+    const char* getMemoryPoolName(kvMemoryPool* pool);
+    const char* getMemoryPoolNameWithContext(int handle);
+    const char* getMemoryPoolNameWithContext(kvMemoryPool* pool);
+    void setMemoryPoolName(int handle, const char* name);
+    int getMemoryPoolHandle(const char* name);
+    int getMemoryPoolHandle(kvMemoryPool* pool);
+    int getMemoryPoolHandleFromHandleName(const char* handleName);
+    int getMemoryPoolScopeOptions(int handle) const;
+    void setMemoryPoolScopeOptions(int handle, int options);
+
+    // Life.
+    kvResult activate();
+    kvResult deactivate();
+    kvResult reset();
+    void clean();
+
+    // Start-up and shut-down, driven by the engine core.
+    kvResult bootstrapMemoryPoolInitialization();
+    kvResult bootstrapPostInitialization() { return kSuccess; }
+    kvResult globalMemoryPoolInitialize();
+    kvResult globalMemoryPoolPreReset();
+    kvResult globalMemoryPoolReset();
+    kvResult bootstrapMemoryPoolReset();
+    kvResult initializePool(int handle, bool force);
+    kvResult initializeOnDemandPool(int handle);
+    kvResult destroyPool(int handle);
+    kvResult handleStateTransition(int state, bool leaving, int);
+    static kvResult handleAllContextStateTransition(int state, bool leaving, int n);
+
+    // Descriptions: the defaults of a context, and setting one entry's description.
+    kvResult initializeMemoryPoolInfos(bool defaults);
+    kvResult writeMemoryPoolInfo(int handle, const kvMemoryPoolInfo& info, bool build);
+    const kvMemoryPoolInfo* getMemoryPoolInfo(int handle) const;
+    void resetMemoryPoolInfos();
+
+    // Statistics.
+    void displayPoolStatistics(const char* title, kvMemoryPool* pool);
+    void displayPoolStatistics(const char* title);
+    void displayPoolStatisticsSummary(const char* title);
+
+    // The process stack and the current context.
+    static kvMemoryPoolContext* getCurrentMemoryPoolContext();
+    static kvMemoryPoolContext* getPreviousMemoryPoolContext(kvMemoryPoolContext* context);
+    static kvMemoryPoolContext* getNamedMemoryPoolContext(const char* name);
+    static int getMemoryPoolContextCount();
+    static kvResult pushMemoryPoolContext(kvMemoryPoolContext* context);
+    static kvMemoryPoolContext* popMemoryPoolContext();
+
+    // Presizes of the five bootstrap pools, set by the application before the engine starts.
+    static size_t _bootstrapPoolPreSize;
+    static size_t _systemPoolPreSize;
+    static size_t _staticPoolPreSize;
+    static size_t _metaPoolPreSize;
+    static size_t _stringPoolPreSize;
+
+private:
+    ~kvMemoryPoolContext();
+
+    struct Entry {
+        kvMemoryPool* pool = nullptr;
+        int alias = -1;
+        char name[128] = {};
+        kvMemoryPoolInfo* info = nullptr;
+        int arenaSourceFlags = 0;
+        int scopeOptions = 0;
+    };
+
+    kvMemoryPoolContext* previous() { return getPreviousMemoryPoolContext(this); }
+    kvMemoryPool* createPoolOfClass(const char* className);
+    kvMemoryPool* bootstrapPool();
+    kvMemoryPool* defaultPool();
+    void nameUnnamedPool(int handle, kvMemoryPool* pool);
+    void clearEntries();
+
+    int _refCount = 1;
+    char _name[64] = {};
+    int _nextUserHandle = 41;
+    int _memoryPoolContextFlags = 0;
+    Entry _entries[kKVMemoryPoolHandleCount];
+};
+
+// Scoped push and pop of a context.
+class kvMemoryPoolContextScope {
+public:
+    explicit kvMemoryPoolContextScope(kvMemoryPoolContext* context);
+    ~kvMemoryPoolContextScope();
+    kvMemoryPoolContextScope(const kvMemoryPoolContextScope&) = delete;
+    kvMemoryPoolContextScope& operator=(const kvMemoryPoolContextScope&) = delete;
+
+private:
+    kvMemoryPoolContext* _context;
+    bool _pushed;
+};
+
+kvMemoryPool* kvGetMemoryPool(int handle);
+kvMemoryPool* kvGetMemoryPool(const char* name);
+void kvSetMemoryPool(int handle, kvMemoryPool* pool);
+const char* kvGetMemoryPoolName(int handle);
+const char* kvGetMemoryPoolName(kvMemoryPool* pool);
+const char* kvGetMemoryPoolNameWithContext(int handle);
+void kvSetMemoryPoolName(int handle, const char* name);
+int kvGetMemoryPoolHandle(const char* name);
+int kvGetMemoryPoolHandleFromHandleName(const char* handleName);
+
+kvMemoryPoolContext* kvGetCurrentMemoryPoolContext();
+kvResult kvPushMemoryPoolContext(kvMemoryPoolContext* context);
+kvMemoryPoolContext* kvPopMemoryPoolContext();
+int kvGetStackMemoryPoolContextCount();
+
+void kvSetDefaultMemoryPoolContextFlags(int flags);
+int kvGetDefaultMemoryPoolContextFlags();
+void kvSetDefaultMemoryPoolClassName(const char* name);
+const char* kvGetDefaultMemoryPoolClassName();
+
+// The main context "Main", made by the engine core at its bootstrap.
+extern kvMemoryPoolContext* kvKelvaneMemoryPoolContext;
+
+// Bring the pools up and down without the engine core: makes the main context, runs the
+// bootstrap and the global initialisation (and the reverse). The engine core calls the same
+// context operations in the same order.
+kvResult kvMemoryPoolsStartUp();
+void kvMemoryPoolsShutDown();
+
+} // namespace Zuz::Core

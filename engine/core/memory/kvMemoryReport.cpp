@@ -1,0 +1,82 @@
+#include "engine/core/memory/kvMemoryReport.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Zuz::Core {
+namespace {
+
+int defaultReport(int level, const char* text, void*) {
+    static const char* const prefixes[] = {"", "Error: ", "Warning: ", "Notice: "};
+    std::fprintf(stdout, "%s%s\n", prefixes[level >= 1 && level <= 3 ? level : 0], text);
+    std::fflush(stdout);
+    return 0;
+}
+
+void defaultOutput(const char* text, void*) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+std::atomic<kvMemoryReportHandler> gReportHandler{defaultReport};
+std::atomic<void*> gReportData{nullptr};
+std::atomic<kvMemoryOutputHandler> gOutputHandler{defaultOutput};
+std::atomic<void*> gOutputData{nullptr};
+
+std::string formatV(const char* format, va_list args) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0)
+        return std::string();
+    if (static_cast<size_t>(n) < sizeof small)
+        return std::string(small, static_cast<size_t>(n));
+    std::vector<char> big(static_cast<size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    return std::string(big.data(), static_cast<size_t>(n));
+}
+
+} // namespace
+
+void kvSetMemoryReportHandler(kvMemoryReportHandler handler, void* data) {
+    gReportData = data;
+    gReportHandler = handler ? handler : defaultReport;
+}
+
+kvMemoryReportHandler kvGetMemoryReportHandler() { return gReportHandler; }
+
+int kvMemoryReportV(kvMemoryMessage& message, int level, const char* format, va_list args) {
+    if (message.silenced.load(std::memory_order_relaxed))
+        return 0;
+    const std::string text = formatV(format, args);
+    const int answer = gReportHandler.load()(level, text.c_str(), gReportData.load());
+    if (answer == 2)
+        message.silenced = true;
+    return answer;
+}
+
+int kvMemoryReport(kvMemoryMessage& message, int level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int answer = kvMemoryReportV(message, level, format, args);
+    va_end(args);
+    return answer;
+}
+
+void kvSetMemoryOutputHandler(kvMemoryOutputHandler handler, void* data) {
+    gOutputData = data;
+    gOutputHandler = handler ? handler : defaultOutput;
+}
+
+void kvMemoryOutput(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatV(format, args);
+    va_end(args);
+    gOutputHandler.load()(text.c_str(), gOutputData.load());
+}
+
+} // namespace Zuz::Core
