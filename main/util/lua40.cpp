@@ -1,11 +1,19 @@
 #include "main/util/lua40.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <iostream>
 
 namespace nsLua {
+
+namespace {
+std::atomic<bool> g_report{true};
+}
+
+void setReportErrors(bool on) { g_report.store(on); }
+bool reportErrors() { return g_report.load(); }
 
 int code40(int status54) {
     switch (status54) {
@@ -28,7 +36,8 @@ namespace {
 
 void reportError(lua_State* L, const char* where) {
     const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
-    std::cerr << "lua: " << (where ? where : "?") << ": " << msg << std::endl;
+    if (reportErrors())
+        std::cerr << "lua: " << (where ? where : "?") << ": " << msg << std::endl;
     lua_pop(L, 1);
 }
 
@@ -50,7 +59,8 @@ namespace {
 int loadAndRun(lua_State* L, int loadStatus, const char* where) {
     if (loadStatus != LUA_OK) {
         const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error)";
-        std::cerr << "lua: " << (where ? where : "?") << ": " << msg << std::endl;
+        if (nsLua::reportErrors())
+            std::cerr << "lua: " << (where ? where : "?") << ": " << msg << std::endl;
         lua_pop(L, 1);
         return nsLua::code40(loadStatus);
     }

@@ -54,6 +54,11 @@ int lua_getn(lua_State* L, int index);
 
 namespace nsLua {
 
+// Whether Lua errors are written to standard error (on by default; fuzz
+// targets switch it off).
+void setReportErrors(bool on);
+bool reportErrors();
+
 // The 4.0 code for a 5.4 status.
 int code40(int status54);
 

@@ -285,7 +285,8 @@ int run(lua_State* L, std::string_view text, const char* name) {
         return LUA40_ERRMEM;
     std::string why;
     if (!isDataOnly(text, &why)) {
-        std::cerr << "lua: " << (name ? name : "record") << ": not data (" << why << "), nothing run" << std::endl;
+        if (nsLua::reportErrors())
+            std::cerr << "lua: " << (name ? name : "record") << ": not data (" << why << "), nothing run" << std::endl;
         return LUA40_ERRSYNTAX;
     }
     stState* s = dataState(L);
@@ -300,7 +301,8 @@ int run(lua_State* L, std::string_view text, const char* name) {
     int code;
     if (status != LUA_OK) {
         const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error)";
-        std::cerr << "lua: " << msg << std::endl;
+        if (nsLua::reportErrors())
+            std::cerr << "lua: " << msg << std::endl;
         lua_pop(L, 1);
         code = nsLua::code40(status);
     } else {
