@@ -9,8 +9,8 @@ class kvObject;
 class kvMetaObject;
 class kvMetaField;
 class kvMemoryPool;
-class kvDirectory;
-class kvMetaObjectList;
+class kvFieldDirectory;
+class __internalObjectList;
 class __internalFunctionList;
 
 // Answer of a field visitor.
@@ -70,9 +70,14 @@ class kvObject {
 
   // Construction of a freshly allocated instance (meta objects and the
   // scene-file reader only).
-  void constructDerived(kvMetaObject* meta);
-  void constructDerivedFromFile(kvMetaObject* meta);
+  // The object is built with its class's generated placement-new at storage
+  // (the block start plus the class's run-time prefix).
+  static kvObject* constructDerived(void* storage, kvMetaObject* meta);
+  static kvObject* constructDerivedFromFile(void* storage, kvMetaObject* meta);
   void finishConstructDerivedFromFile(kvMetaObject* meta);
+  // Completes an object built directly by its C++ constructor (meta objects,
+  // field descriptors and internal lists, which exist before the registry).
+  void finishDirectConstruction(kvMetaObject* meta);
   void commission();
   void construct();
   void internalResetFields();
@@ -115,9 +120,15 @@ class kvObject {
 
   // Scene-file record of the object.
   int getIoSize() const;
-  int writeToMemory(void* buffer, kvDirectory* directory, kvMetaObjectList* metaObjects, bool swap);
-  int readFromMemory(void* buffer, kvDirectory* directory, kvMetaObjectList* metaObjects, bool swap);
-  int readFromMemoryVersion3(void* buffer, kvDirectory* directory, kvMetaObjectList* metaObjects,
+  // Header: the class's position in metaObjects and the record size, then
+  // the persistent fields. Directory indices stand for references.
+  int writeToMemory(void* buffer, kvFieldDirectory* directory, __internalObjectList* metaObjects, bool swap);
+  int readFromMemory(void* buffer, kvFieldDirectory* directory, __internalObjectList* metaObjects, bool swap);
+  // storedFields: ascending numbers (0 = first field after kvObject's own)
+  // of the fields the file holds; the others are constructed and reset.
+  int readFromMemory(void* buffer, kvFieldDirectory* directory, const uint16_t* storedFields, int storedCount,
+                     bool swap);
+  int readFromMemoryVersion3(void* buffer, kvFieldDirectory* directory, __internalObjectList* metaObjects,
                              bool swap);
 
   bool isOfType(const kvMetaObject* meta) const;
@@ -145,7 +156,7 @@ class kvObject {
   static __internalFunctionList* arkRegisterInternal();
   static void arkRegisterInitialize();
   static void* retrieveVTablePointer();
-  static void placementConstruct(void* at);
+  static kvObject* placementConstruct(void* at);
   static __internalFunctionList* emptyArkRegisterInternal();
   static kvMetaObject* emptyGetClassMetaSafe() { return nullptr; }
 
@@ -189,5 +200,6 @@ void kvInstantiateRefDeprecated();
 }  // namespace Zuz::Core
 
 namespace Zuz {
-using namespace Core;
-}
+using Core::kvSmartPointerAssign;
+using Core::kvSmartPointerAssignNoRef;
+}  // namespace Zuz

@@ -1,0 +1,275 @@
+#include "engine/core/kvArkCore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvCoreOutput.h"
+#include "engine/core/kvDataLists.h"
+#include "engine/core/kvInternalFunctionList.h"
+#include "engine/core/kvInternalObjectList.h"
+#include "engine/core/kvInternalStringPool.h"
+#include "engine/core/kvMetaEnum.h"
+#include "engine/core/kvMetaField.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
+
+namespace Zuz::Core {
+
+kvArkCore* ArkCore = nullptr;
+const char* kvArkCore::_kelvaneIniContents = nullptr;
+pthread_mutex_t* kvArkCore::_refCountCriticalSection = nullptr;
+
+namespace {
+
+int64_t gEngineRefCount = 0;
+
+constexpr int kMaxServices = 16;
+kvCoreServiceHooks gServices[kMaxServices];
+int gServiceCount = 0;
+
+void initBootstrap(kvArkCore* core) {
+  core->_bootstrapping = true;
+  core->_vTablePosition = 0;
+  kvArkCore::_refCountCriticalSection = new pthread_mutex_t;
+  pthread_mutex_init(kvArkCore::_refCountCriticalSection, nullptr);
+
+  core->_registry = __internalNonRefCountedObjectList::makeDirect<__internalObjectList>();
+  if (core->_registry)
+    core->_registry->setCapacity(1024);
+  core->_metaEnums = __internalNonRefCountedObjectList::makeDirect<__internalObjectList>();
+  core->_classDestructors = __internalFunctionList::create();
+  core->_registrationCallbacks = __internalFunctionList::create();
+
+  kvMetaObject::arkRegister();
+
+  core->_initialized = true;
+  core->_bootstrapClassCount = core->getNumObjectMetas();
+  core->_bootstrapMetaFieldCount = int(gStatMetaFieldCount);
+
+  kvMetaEnum::arkRegister();
+  kvCharList::arkRegister();
+  kvCharListNoClean::arkRegister();
+  kvIntList::arkRegister();
+  kvIntListNoClean::arkRegister();
+  kvUnsignedIntList::arkRegister();
+  kvUnsignedIntListNoClean::arkRegister();
+  kvFloatMetaField::arkRegister();
+  kvLongMetaField::arkRegister();
+  kvUnsignedCharMetaField::arkRegister();
+
+  kvRefMetaField::_MetaField = kvRawRefMetaField::getMetaField();
+  kvArkCore::rememberStaticSlot(reinterpret_cast<void**>(&kvRefMetaField::_MetaField));
+}
+
+void setupPaths(kvArkCore* core) {
+  core->setKelvanePath(std::getenv("KV_ROOT"));
+  core->setApplicationPath(".");
+}
+
+void initCore(kvArkCore* core) {
+  setupPaths(core);
+  for (int i = 0; i < gServiceCount; ++i)
+    if (gServices[i].start)
+      gServices[i].start();
+  core->_coreClassCount = core->getNumObjectMetas();
+  core->_coreMetaFieldCount = int(gStatMetaFieldCount);
+  kvInternalStringPool::enableLock(true);
+  core->_bootstrapping = false;
+}
+
+void exitCore(kvArkCore* core) {
+  kvInternalStringPool::enableLock(false);
+  for (int i = gServiceCount - 1; i >= 0; --i)
+    if (gServices[i].stop)
+      gServices[i].stop();
+  core->_shuttingDown = true;
+  if (core->_classDestructors)
+    for (int i = core->_classDestructors->getCount() - 1; i >= 0; --i)
+      core->_classDestructors->get(i)();
+  core->_shuttingDown = false;
+}
+
+}  // namespace
+
+void kvShutDownCore() {
+  kvArkCore* core = ArkCore;
+  exitCore(core);
+
+  if (core->_metaEnums)
+    core->_metaEnums->release();
+  core->_metaEnums = nullptr;
+  // Everything of the registry goes by the bootstrap path from here on.
+  __internalFunctionList::destroy(core->_classDestructors);
+  __internalFunctionList::destroy(core->_registrationCallbacks);
+  core->_classDestructors = core->_registrationCallbacks = nullptr;
+  core->_initialized = false;
+  if (kvMetaField::_MetaFieldList)
+    kvMetaField::_MetaFieldList->release();
+  kvMetaField::_MetaFieldList = nullptr;
+  core->clearStaticSlots();
+  if (core->_registry) {
+    // The meta object of meta objects goes last: the others still name it.
+    kvMetaObject* metaOfMetas = kvMetaObject::_Meta;
+    if (metaOfMetas)
+      metaOfMetas->incrementRefCount();
+    core->_registry->release();
+    core->_registry = nullptr;
+    if (metaOfMetas)
+      metaOfMetas->decrementRefCount();
+  }
+  if (core->_dummyMeta)
+    core->_dummyMeta->decrementRefCount();
+  core->_dummyMeta = nullptr;
+  core->_kelvanePath = kvStringRef();
+  core->_applicationPath = kvStringRef();
+  kvInternalStringPool::destroyDefault();
+  core->_bootstrapping = false;
+  pthread_mutex_destroy(kvArkCore::_refCountCriticalSection);
+  delete kvArkCore::_refCountCriticalSection;
+  kvArkCore::_refCountCriticalSection = nullptr;
+  ArkCore = nullptr;
+  delete core;
+}
+
+void* kvArkCore::operator new(size_t size) {
+  void* p = std::malloc(size);
+  if (!p)
+    throw std::bad_alloc();
+  return p;
+}
+
+void kvArkCore::operator delete(void* p) { std::free(p); }
+
+int kvRefKelvane(int version) {
+  if (++gEngineRefCount == 1) {
+    ArkCore = new kvArkCore();
+    initBootstrap(ArkCore);
+    initCore(ArkCore);
+  }
+  return ArkCore->checkKelvaneVersion(version);
+}
+
+void kvReleaseKelvane() {
+  if (gEngineRefCount <= 0 || !ArkCore)
+    return;
+  if (!ArkCore->_exitPrepared)
+    ArkCore->_exitPrepared = true;
+  if (--gEngineRefCount != 0)
+    return;
+  kvShutDownCore();
+}
+
+int64_t kvGetKelvaneRefCount() { return gEngineRefCount; }
+int kvInitBootstrap() { return kvRefKelvane(kKelvaneVersion); }
+void kvExitBootstrap() { kvReleaseKelvane(); }
+void kvSetKelvaneIniContents(const char* text) { kvArkCore::_kelvaneIniContents = text; }
+void kvArkRegisterForKVBFiles() { libKVCore_arkRegister(); }
+
+void kvAddCoreService(kvCoreServiceHooks hooks) {
+  if (gServiceCount < kMaxServices)
+    gServices[gServiceCount++] = hooks;
+}
+
+int kvArkCore::checkKelvaneVersion(int version) {
+  if (version == kKelvaneVersion || !_failOnDllVersionMismatch || _mismatchWavedThrough)
+    return kSuccess;
+  const int answer = kvCoreReportError(
+      "The headers used to build the Kelvane Core (version %d) do not match the currently registring dll or "
+      "application (version %d).\nThis usually means some API changed and you are likely to get unexpected "
+      "behaviour.\nTo try and load the dll or application anyways, try putting \nfailOnDllVersionMismatch = false "
+      "in the CORE section of your kelvane.ini",
+      kKelvaneVersion, version);
+  if (answer == 2)
+    _mismatchWavedThrough = true;
+  return kFailure;
+}
+
+void kvArkCore::addObjectMeta(kvMetaObject* meta) {
+  if (_registry)
+    _registry->append(meta);
+}
+
+kvMetaObject* kvArkCore::getObjectMeta(int index) const {
+  if (!_initialized || !_registry || index < 0 || index >= _registry->getCount())
+    return nullptr;
+  return static_cast<kvMetaObject*>(_registry->get(index));
+}
+
+kvMetaObject* kvArkCore::getObjectMeta(const char* name) const {
+  if (!_initialized || !_registry || !name)
+    return nullptr;
+  for (int i = 0; i < _registry->getCount(); ++i) {
+    kvMetaObject* meta = static_cast<kvMetaObject*>(_registry->get(i));
+    if (meta && meta->_name.get() && std::strcmp(meta->_name.get(), name) == 0)
+      return meta;
+  }
+  return nullptr;
+}
+
+int kvArkCore::getNumObjectMetas() const { return _initialized && _registry ? _registry->getCount() : -1; }
+
+void kvArkCore::registerMetaEnum(kvMetaEnum* metaEnum) {
+  if (_metaEnums && metaEnum)
+    _metaEnums->append(metaEnum);
+}
+
+void kvArkCore::registerClassDestructor(void (*fn)()) {
+  if (_classDestructors && fn)
+    _classDestructors->append(fn);
+}
+
+void kvArkCore::registerClassRegistrationCallback(void (*fn)(kvMetaObject*)) {
+  if (!fn || !_registrationCallbacks)
+    return;
+  for (int i = 0; _registry && i < _registry->getCount(); ++i)
+    fn(static_cast<kvMetaObject*>(_registry->get(i)));
+  _registrationCallbacks->append(reinterpret_cast<void (*)()>(fn));
+}
+
+void kvArkCore::callClassRegistrationFunctions(kvMetaObject* meta) {
+  if (!_registrationCallbacks)
+    return;
+  for (int i = 0; i < _registrationCallbacks->getCount(); ++i)
+    reinterpret_cast<void (*)(kvMetaObject*)>(_registrationCallbacks->get(i))(meta);
+}
+
+kvMetaObject* kvArkCore::getDummyMetaObject() {
+  if (!_dummyMeta) {
+    _dummyMeta = kvMetaObject::makeEmpty();
+    if (_dummyMeta)
+      _dummyMeta->setName("<uninitialized>");
+  }
+  return _dummyMeta;
+}
+
+void kvArkCore::rememberStaticSlot(void** slot) {
+  kvArkCore* core = ArkCore;
+  if (!core || !slot)
+    return;
+  for (int i = 0; i < core->_slotCount; ++i)
+    if (core->_slots[i] == slot)
+      return;
+  if (core->_slotCount == core->_slotCapacity) {
+    const int grown = core->_slotCapacity ? core->_slotCapacity + core->_slotCapacity / 2 : 64;
+    void** slots = static_cast<void**>(std::realloc(core->_slots, sizeof(void*) * size_t(grown)));
+    if (!slots)
+      return;
+    core->_slots = slots;
+    core->_slotCapacity = grown;
+  }
+  core->_slots[core->_slotCount++] = slot;
+}
+
+void kvArkCore::clearStaticSlots() {
+  for (int i = 0; i < _slotCount; ++i)
+    *static_cast<void**>(_slots[i]) = nullptr;
+  std::free(_slots);
+  _slots = nullptr;
+  _slotCount = _slotCapacity = 0;
+}
+
+}  // namespace Zuz::Core

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <pthread.h>
+
+#include "engine/core/kvStringRef.h"
+
+#ifndef ZZ_KV_RESULT_VALUES
+#define ZZ_KV_RESULT_VALUES
+namespace Zuz {
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1;
+}  // namespace Zuz
+#endif
+
+namespace Zuz::Core {
+
+class kvMetaObject;
+class kvMetaEnum;
+class kvObject;
+class __internalObjectList;
+class __internalFunctionList;
+
+constexpr int kKelvaneVersion = 3500;
+
+// The engine core: the class registry and the process-wide state of the
+// engine between the first engine reference and the last release.
+class kvArkCore {
+ public:
+  static void* operator new(size_t size);
+  static void operator delete(void* p);
+
+  bool _initialized = false;
+  int _bootstrapClassCount = 0;
+  int _bootstrapMetaFieldCount = 0;
+  int _coreClassCount = 0;
+  int _coreMetaFieldCount = 0;
+  bool _bootstrapping = false;
+  bool _exitPrepared = false;
+  bool _shuttingDown = false;
+  __internalObjectList* _registry = nullptr;
+  __internalObjectList* _metaEnums = nullptr;
+  __internalFunctionList* _classDestructors = nullptr;
+  __internalFunctionList* _registrationCallbacks = nullptr;
+  kvMetaObject* _dummyMeta = nullptr;
+  bool _failOnDllVersionMismatch = true;
+  bool _warnOnDllDateMismatch = true;
+  bool _mismatchWavedThrough = false;
+  int _resourceTempMemoryPoolSize = 0;
+  int _moveVTablesToScratchPad = 0;
+  int _stringPoolStatisticsLevel = 0;
+  int _vTablePosition = 0;
+  kvStringRef _kelvanePath;
+  kvStringRef _applicationPath;
+
+  // Registry access; answers null or -1 while the registry is not up.
+  void addObjectMeta(kvMetaObject* meta);
+  kvMetaObject* getObjectMeta(int index) const;
+  kvMetaObject* getObjectMeta(const char* name) const;
+  int getNumObjectMetas() const;
+  void registerMetaEnum(kvMetaEnum* metaEnum);
+  void registerClassDestructor(void (*fn)());
+  void registerClassRegistrationCallback(void (*fn)(kvMetaObject*));
+  void callClassRegistrationFunctions(kvMetaObject* meta);
+  kvMetaObject* getDummyMetaObject();
+  int checkKelvaneVersion(int version);
+
+  const char* getKelvanePath() const { return _kelvanePath.get(); }
+  const char* getApplicationPath() const { return _applicationPath.get(); }
+  void setKelvanePath(const char* path) { _kelvanePath.set(path); }
+  void setApplicationPath(const char* path) { _applicationPath.set(path); }
+
+  static const char* _kelvaneIniContents;
+  static pthread_mutex_t* _refCountCriticalSection;
+
+  // Static slots of generated code (class meta objects, generic field
+  // descriptors, meta enums) that must not outlive the core.
+  static void rememberStaticSlot(void** slot);
+
+ private:
+  friend void kvShutDownCore();
+  void clearStaticSlots();
+  void** _slots = nullptr;
+  int _slotCount = 0;
+  int _slotCapacity = 0;
+};
+
+extern kvArkCore* ArkCore;
+
+int kvRefKelvane(int version);
+void kvReleaseKelvane();
+int64_t kvGetKelvaneRefCount();
+int kvInitBootstrap();
+void kvExitBootstrap();
+void kvSetKelvaneIniContents(const char* text);
+void kvArkRegisterForKVBFiles();
+void libKVCore_arkRegister();
+
+// Services of other engine libraries that start with the core; each is
+// called once per core start and stop when set.
+struct kvCoreServiceHooks {
+  void (*start)() = nullptr;
+  void (*stop)() = nullptr;
+};
+void kvAddCoreService(kvCoreServiceHooks hooks);
+
+}  // namespace Zuz::Core
+
+namespace Zuz {
+using Core::kvGetKelvaneRefCount;
+using Core::kvRefKelvane;
+using Core::kvReleaseKelvane;
+}  // namespace Zuz
