@@ -1,10 +1,14 @@
 #pragma once
 
+// The engine's operation results, shared with the core library (whichever header comes first defines them).
+namespace Zuz {
+#ifndef ZZ_KV_RESULT_VALUES
+#define ZZ_KV_RESULT_VALUES
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1;
+#endif
+} // namespace Zuz
+
 namespace Zuz::Math {
-
-// The engine's operation result; the values match the object model's kSuccess and kFailure.
 using kvMathResult = int;
-inline constexpr kvMathResult kMathSuccess = 0;
-inline constexpr kvMathResult kMathFailure = 1;
-
 } // namespace Zuz::Math

@@ -409,7 +409,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::decomposeMatrixRadians(con
 {
     kvTMatrix44 w = s;
     if (w[15] == 0)
-        return kMathFailure;
+        return kFailure;
     if (w[15] != 1) {
         const Real h = w[15];
         for (Real& e : w.m)
@@ -418,7 +418,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::decomposeMatrixRadians(con
     w[3] = w[7] = w[11] = 0;
     w[15] = 1;
     if (determinant(w) == 0)
-        return kMathFailure;
+        return kFailure;
     v[0] = w[12], v[1] = w[13], v[2] = w[14];
     const Orthonormal<Real> o =
         orthonormalise(kvTVec3<Real>(w[0], w[1], w[2]), kvTVec3<Real>(w[4], w[5], w[6]), kvTVec3<Real>(w[8], w[9], w[10]));
@@ -428,7 +428,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::decomposeMatrixRadians(con
     const Real sign = o.reflected ? Real(-1) : Real(1);
     v[6] = sign * o.sx, v[7] = sign * o.sy, v[8] = sign * o.sz;
     eulerFromRows(o, v[3], v[4], v[5]);
-    return kMathSuccess;
+    return kSuccess;
 }
 
 template <class Real> void kvTMatrix44<Real>::composeMatrixRadians(kvTMatrix44& out, const Real* v) const
@@ -549,11 +549,11 @@ template <class Real> kvMathResult kvTMatrix44<Real>::invert(const kvTMatrix44& 
     adjoint(s, t);
     const Real d = determinant(s);
     if (std::fabs(d) < Limits<Real>::invertMin)
-        return kMathFailure;
+        return kFailure;
     const Real inv = 1 / d;
     for (int k = 0; k < 16; ++k)
         m[k] = t[k] * inv;
-    return kMathSuccess;
+    return kSuccess;
 }
 
 template <class Real> void kvTMatrix44<Real>::setInverseTranslationRow(const kvTMatrix44& s)
@@ -585,7 +585,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::invertAffine(const kvTMatr
     m[9] = -(s[0] * s[9] - s[8] * s[1]) * i;
     m[10] = (s[0] * s[5] - s[4] * s[1]) * i;
     setInverseTranslationRow(s);
-    return kMathSuccess;
+    return kSuccess;
 }
 
 template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthonormal(const kvTMatrix44& s)
@@ -594,7 +594,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthonormal(const kv
         for (int c = 0; c < 3; ++c)
             (*this)(r, c) = s(c, r);
     setInverseTranslationRow(s);
-    return kMathSuccess;
+    return kSuccess;
 }
 
 template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthogonal(const kvTMatrix44& s)
@@ -607,7 +607,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthogonal(const kvT
         for (int c = 0; c < 3; ++c)
             (*this)(r, c) = s(c, r) * inv;
     setInverseTranslationRow(s);
-    return kMathSuccess;
+    return kSuccess;
 }
 
 template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec3* src, Vec3* dst, unsigned n) const

@@ -229,7 +229,7 @@ TEST(kvMatrix44f, InverseTimesMatrixIsIdentity)
     for (int i = 0; i < 200; ++i) {
         const kvMatrix44f m = wellConditioned(rng, i % 2 == 0);
         kvMatrix44f inv, product;
-        ASSERT_EQ(inv.invert(m), kMathSuccess);
+        ASSERT_EQ(inv.invert(m), Zuz::kSuccess);
         product.multiply(inv, m);
         expectIdentity(product, 1e-5f);
         product.multiply(m, inv);
@@ -251,15 +251,15 @@ TEST(kvMatrix44f, SpecialInversesAgreeWithTheGeneralOne)
         const kvMatrix44f affine = wellConditioned(rng, true);
 
         kvMatrix44f general, special, product;
-        ASSERT_EQ(general.invert(rigid), kMathSuccess);
-        ASSERT_EQ(special.invertOrthonormal(rigid), kMathSuccess);
+        ASSERT_EQ(general.invert(rigid), Zuz::kSuccess);
+        ASSERT_EQ(special.invertOrthonormal(rigid), Zuz::kSuccess);
         EXPECT_TRUE(kvAlmostEqualf(general, special, 1e-5f));
 
-        ASSERT_EQ(general.invert(uniform), kMathSuccess);
-        ASSERT_EQ(special.invertOrthogonal(uniform), kMathSuccess);
+        ASSERT_EQ(general.invert(uniform), Zuz::kSuccess);
+        ASSERT_EQ(special.invertOrthogonal(uniform), Zuz::kSuccess);
         EXPECT_TRUE(kvAlmostEqualf(general, special, 1e-5f));
 
-        ASSERT_EQ(special.invertAffine(affine), kMathSuccess);
+        ASSERT_EQ(special.invertAffine(affine), Zuz::kSuccess);
         product.multiply(special, affine);
         expectIdentity(product, 1e-5f);
     }
@@ -272,12 +272,12 @@ TEST(kvMatrix44f, SingularMatricesFailAndLeaveTheTargetUnchanged)
     kvMatrix44f target = kvMatrix44f::identityMatrix;
     target[12] = 42;
     const kvMatrix44f before = target;
-    EXPECT_EQ(target.invert(singular), kMathFailure);
+    EXPECT_EQ(target.invert(singular), Zuz::kFailure);
     EXPECT_EQ(std::memcmp(target.m, before.m, sizeof target.m), 0);
 
     kvMatrix44f zeroUpper = kvMatrix44f::identityMatrix;
     zeroUpper[0] = zeroUpper[5] = zeroUpper[10] = 0;
-    EXPECT_EQ(target.invertAffine(zeroUpper), kMathFailure);
+    EXPECT_EQ(target.invertAffine(zeroUpper), Zuz::kFailure);
     EXPECT_EQ(std::memcmp(target.m, before.m, sizeof target.m), 0);
 }
 
@@ -285,8 +285,8 @@ TEST(kvMatrix44f, InvertMayWriteIntoItsSource)
 {
     std::mt19937 rng(8);
     kvMatrix44f m = wellConditioned(rng, false), expected;
-    ASSERT_EQ(expected.invert(m), kMathSuccess);
-    ASSERT_EQ(m.invert(m), kMathSuccess);
+    ASSERT_EQ(expected.invert(m), Zuz::kSuccess);
+    ASSERT_EQ(m.invert(m), Zuz::kSuccess);
     EXPECT_EQ(std::memcmp(m.m, expected.m, sizeof m.m), 0);
 }
 
@@ -368,7 +368,7 @@ TEST(kvMatrix44f, DecompositionComposesBackToTheMatrix)
         kvMatrix44f m, back;
         m.composeMatrixRadians(m, v);
         float out[12];
-        ASSERT_EQ(m.decomposeMatrixRadians(m, out), kMathSuccess);
+        ASSERT_EQ(m.decomposeMatrixRadians(m, out), Zuz::kSuccess);
         for (int i = 0; i < 12; ++i)
             EXPECT_NEAR(out[i], v[i], 1e-4) << "index " << i;
         back.composeMatrixRadians(back, out);
@@ -388,7 +388,7 @@ TEST(kvMatrix44f, MirrorDecomposesWithNegativeScales)
     kvMatrix44f mirror;
     mirror.makeScale(-2.0f);
     float v[12];
-    ASSERT_EQ(mirror.decomposeMatrixRadians(mirror, v), kMathSuccess);
+    ASSERT_EQ(mirror.decomposeMatrixRadians(mirror, v), Zuz::kSuccess);
     EXPECT_FLOAT_EQ(v[6], -2);
     EXPECT_FLOAT_EQ(v[7], -2);
     EXPECT_FLOAT_EQ(v[8], -2);
@@ -403,7 +403,7 @@ TEST(kvMatrix44f, DecompositionFailuresLeaveTheArrayAlone)
     for (const kvMatrix44f& m : {noW, flat}) {
         float v[12];
         std::fill(v, v + 12, 9.0f);
-        EXPECT_EQ(m.decomposeMatrixRadians(m, v), kMathFailure);
+        EXPECT_EQ(m.decomposeMatrixRadians(m, v), Zuz::kFailure);
         for (float e : v)
             EXPECT_EQ(e, 9.0f);
     }
@@ -529,16 +529,16 @@ TEST(kvMatrix44d, SharesTheOperationsInDoublePrecision)
         kvMatrix44d d, inv, product;
         for (int k = 0; k < 16; ++k)
             d[k] = f[k];
-        ASSERT_EQ(inv.invert(d), kMathSuccess);
+        ASSERT_EQ(inv.invert(d), Zuz::kSuccess);
         product.multiply(inv, d);
         EXPECT_TRUE(kvAlmostEqual(product, kvMatrix44d::identityMatrix, 1e-12));
     }
     kvMatrix44d tiny = kvMatrix44d::identityMatrix;
     tiny[0] = tiny[5] = tiny[10] = 1e-3; // det 1e-9: below the double form's threshold
     kvMatrix44d out;
-    EXPECT_EQ(out.invert(tiny), kMathFailure);
+    EXPECT_EQ(out.invert(tiny), Zuz::kFailure);
     kvMatrix44f tinyF = kvMatrix44f::identityMatrix;
     tinyF[0] = tinyF[5] = tinyF[10] = 1e-3f;
     kvMatrix44f outF;
-    EXPECT_EQ(outF.invert(tinyF), kMathSuccess);
+    EXPECT_EQ(outF.invert(tinyF), Zuz::kSuccess);
 }
