@@ -1,0 +1,76 @@
+#pragma once
+
+// A pool with a name and an index of its own that owns no memory: it forwards every request to a
+// target pool (fixed, or the pool a handle names in the current context) and keeps the blocks it
+// hands out recorded as its own. Following a handle, it keeps one sibling alias per target met.
+
+#include "engine/core/memory/kvMemoryPool.h"
+
+namespace Zuz::Core {
+
+class kvAliasMemoryPool : public kvMemoryPool {
+public:
+    kvAliasMemoryPool();
+    const char* getClassName() const override { return "kvAliasMemoryPool"; }
+
+    kvMemoryPool* getAliasedMemoryPool();
+    void setAliasedMemoryPool(kvMemoryPool* pool);
+    int getAliasedMemoryPoolHandle() const { return _aliasedMemoryPoolHandle; }
+    void setAliasedMemoryPoolHandle(int handle);
+    kvAliasMemoryPool* getCurrentSibling();
+    kvAliasMemoryPool* createSiblingFromPool(kvMemoryPool* pool);
+    void computeRank();
+    void synchronizeSiblingStatistics();
+    void cleanUpSiblings();
+    int getSiblingCount() const;
+
+    kvMemory* malloc(size_t size) override { return memoryOperation(nullptr, ptrdiff_t(size), _alignment); }
+    kvMemory* mallocAligned(size_t size, unsigned short alignment) override {
+        return memoryOperation(nullptr, ptrdiff_t(size), alignment);
+    }
+    kvMemory* calloc(size_t count, size_t size) override { return callocAligned(count, size, _alignment); }
+    kvMemory* callocAligned(size_t count, size_t size, unsigned short alignment) override;
+    kvMemory* realloc(kvMemory* block, size_t size) override { return memoryOperation(block, ptrdiff_t(size), _alignment); }
+    kvMemory* reallocAligned(kvMemory* block, size_t size, unsigned short alignment) override {
+        return memoryOperation(block, ptrdiff_t(size), alignment);
+    }
+    void free(kvMemory* block) override { memoryOperation(block, -1, _alignment); }
+    using kvMemoryPool::free;
+    kvResult gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) override;
+    kvResult gangAllocAligned(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                              const unsigned short* alignments) override;
+    kvResult gangFree(unsigned count, kvMemory** blocks) override;
+    kvMemory* selfContiguousMalloc(size_t size) override;
+    kvMemory* memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
+
+    bool contains(const kvMemory* block) override;
+    int getMemoryBlockMemoryPoolIndex(const kvMemory* block) override;
+    bool implementsGetMemorySize() const override { return true; }
+    size_t getMemorySize(const kvMemory* block) override;
+    kvResult setContainingMemoryPool(const kvMemory* block, kvMemoryPool* pool) override;
+    bool isReassignable(kvMemoryPool* pool) override;
+    void* getRawMemoryForPool() override { return nullptr; }
+    kvResult setRawMemoryForPool(void*, size_t, bool) override;
+    bool usesKelvaneRawMemory() const override { return false; }
+    bool usesRawMemory() const override { return false; }
+    void displayPoolStatistics(const char* title) override;
+    void bootstrapInit() override;
+    void poolDeleted(kvMemoryPool* pool) override;
+
+protected:
+    ~kvAliasMemoryPool() override;
+
+private:
+    void adopt(kvAliasMemoryPool* owner, kvMemory* block);
+    void giveBack(kvAliasMemoryPool* owner, kvMemory* block);
+    kvAliasMemoryPool* ownerOf(kvMemory* block);
+    void setTarget(kvMemoryPool* pool);
+
+    kvMemoryPool* _aliasedMemoryPool = nullptr;
+    int _aliasedMemoryPoolHandle = -1;
+    bool _isReassignable = false;
+    kvAliasMemoryPool* _masterLink = nullptr;
+    kvAliasMemoryPool* _siblingLink = nullptr;
+};
+
+} // namespace Zuz::Core

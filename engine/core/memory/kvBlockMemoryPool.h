@@ -1,0 +1,56 @@
+#pragma once
+
+// A raw range managed without writing into it: one 32-bit descriptor per block (size in bits
+// 0-30, in use in bit 31), blocks back to back from the range's start. Best fit by a score that
+// prefers the smallest block and keeps the leftover in one piece.
+
+#include "engine/core/memory/kvMemoryPool.h"
+
+#include <vector>
+
+namespace Zuz::Core {
+
+class kvBlockMemoryPool : public kvMemoryPool {
+public:
+    static constexpr uint32_t kInUse = 0x80000000u;
+
+    kvBlockMemoryPool() = default;
+    const char* getClassName() const override { return "kvBlockMemoryPool"; }
+
+    kvResult activate() override;
+    kvResult reset() override;
+    kvMemory* malloc(size_t size) override { return mallocAligned(size, _alignment); }
+    kvMemory* mallocAligned(size_t size, unsigned short alignment) override {
+        return reallocAligned(nullptr, size, alignment);
+    }
+    kvMemory* calloc(size_t count, size_t size) override { return callocAligned(count, size, _alignment); }
+    kvMemory* callocAligned(size_t count, size_t size, unsigned short alignment) override;
+    kvMemory* realloc(kvMemory* block, size_t size) override { return reallocAligned(block, size, _alignment); }
+    kvMemory* reallocAligned(kvMemory* block, size_t size, unsigned short alignment) override;
+    void free(kvMemory* block) override;
+    using kvMemoryPool::free;
+    kvResult gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) override;
+    kvResult gangAllocAligned(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                              const unsigned short* alignments) override;
+    kvResult gangFree(unsigned count, kvMemory** blocks) override;
+    bool implementsGetMemorySize() const override { return true; }
+    size_t getMemorySize(const kvMemory* block) override;
+    bool contains(const kvMemory* block) override { return getDescriptorIndex(block) >= 0; }
+    size_t getTotalFreeSize() override;
+    size_t getTotalAllocatedSize() override;
+    size_t getTotalAllocatedSizeWithOverhead() override;
+    size_t getLargestAvailableAllocationSize() override;
+
+    int getDescriptorIndex(const void* address) const;
+    bool sanityCheck() const;
+    const std::vector<uint32_t>& getDescriptors() const { return _descriptors; }
+
+private:
+    void freeBlock(int index, int& outIndex, size_t& outOffset);
+    void allocateBlock(int index, size_t size, size_t offset);
+    uintptr_t blockStart(int index) const;
+
+    std::vector<uint32_t> _descriptors;
+};
+
+} // namespace Zuz::Core
