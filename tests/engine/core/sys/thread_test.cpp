@@ -1,0 +1,288 @@
+#include "engine/core/kvSemaphore.h"
+#include "engine/core/kvThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace Zuz::Core;
+using Zuz::kFailure;
+using Zuz::kSuccess;
+
+namespace {
+
+class ThreadTest : public testing::Test {
+protected:
+    void SetUp() override { kvThreadManager::createGlobalManager(); }
+    void TearDown() override { kvThreadManager::releaseGlobalManager(); }
+};
+
+kvThread* newThread(kvThread::Function function, void* argument) {
+    kvThread* thread = kvThread::_instantiateFromPool();
+    thread->setFunction(function);
+    thread->setFunctionArgument(argument);
+    return thread;
+}
+
+void* echo(void* argument) {
+    return argument;
+}
+
+} // namespace
+
+TEST(SemaphoreTest, DefaultSemaphoreIsALock) {
+    kvSysRef<kvSemaphore> sema(kvSemaphore::_instantiateFromPool());
+    EXPECT_EQ(sema->getCurrentResourceCount(), 1u);
+    EXPECT_EQ(sema->obtainResource(false), kFailure); // inactive
+    EXPECT_EQ(sema->releaseResource(), kFailure);
+    EXPECT_EQ(sema->obtainResourcePseudoBlocking(), kFailure);
+    ASSERT_EQ(sema->activate(), kSuccess);
+    EXPECT_EQ(sema->activate(), kFailure);
+    EXPECT_EQ(sema->obtainResource(false), kSuccess);
+    EXPECT_EQ(sema->obtainResource(false), kFailure);
+    EXPECT_EQ(sema->releaseResource(), kSuccess);
+    EXPECT_EQ(sema->releaseResource(), kSuccess); // the maximum is not enforced
+    EXPECT_EQ(sema->getCurrentResourceCount(), 2u);
+    EXPECT_EQ(sema->setInitialResourceCount(5), kFailure);
+    EXPECT_EQ(sema->setMaxResourceCount(5), kFailure);
+    EXPECT_EQ(sema->getInitialResourceCount(), 1u);
+    EXPECT_EQ(sema->deactivate(), kSuccess);
+    EXPECT_EQ(sema->deactivate(), kFailure);
+    EXPECT_EQ(sema->setInitialResourceCount(0), kSuccess);
+    EXPECT_EQ(sema->getCurrentResourceCount(), 0u);
+}
+
+TEST(SemaphoreTest, BlockingObtainWaitsForAnotherThread) {
+    kvSysRef<kvSemaphore> sema(kvSemaphore::_instantiateFromPool());
+    sema->setInitialResourceCount(0);
+    sema->activate();
+    std::atomic<bool> posted{false};
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        posted = true;
+        sema->releaseResource();
+    });
+    EXPECT_EQ(sema->obtainResource(true), kSuccess);
+    EXPECT_TRUE(posted);
+    poster.join();
+
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        sema->releaseResource();
+    });
+    EXPECT_EQ(sema->obtainResourcePseudoBlocking(), kSuccess);
+    late.join();
+}
+
+TEST_F(ThreadTest, ThreadRunsAndKeepsItsResult) {
+    int value = 42;
+    kvSysRef<kvThread> thread(newThread(echo, &value));
+    void* result = nullptr;
+    EXPECT_EQ(thread->getFunctionResult(false, &result), kFailure); // never started
+
+    kvSysRef<kvThread> bare(kvThread::_instantiateFromPool());
+    EXPECT_EQ(bare->activate(), kFailure); // no function
+
+    ASSERT_EQ(thread->activate(), kSuccess);
+    ASSERT_EQ(thread->getFunctionResult(true, &result), kSuccess);
+    EXPECT_EQ(result, &value);
+    for (int i = 0; i < 3; ++i) {
+        result = nullptr;
+        EXPECT_EQ(thread->getFunctionResult(false, &result), kSuccess);
+        EXPECT_EQ(result, &value);
+    }
+    // A join keeps the function's result.
+    kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->join(thread.get()), kSuccess);
+    EXPECT_EQ(self->join(thread.get()), kFailure); // nothing left to join
+    EXPECT_EQ(thread->getFunctionResult(false, &result), kSuccess);
+    EXPECT_EQ(result, &value);
+
+    // It can run again.
+    int other = 7;
+    EXPECT_EQ(thread->setFunctionArgument(&other), kSuccess);
+    ASSERT_EQ(thread->activate(), kSuccess);
+    ASSERT_EQ(thread->getFunctionResult(true, &result), kSuccess);
+    EXPECT_EQ(result, &other);
+}
+
+namespace {
+struct Gate {
+    kvSysRef<kvSemaphore> go{kvSemaphore::_instantiateFromPool()};
+    std::atomic<kvThread*> seen{nullptr};
+    Gate() {
+        go->setInitialResourceCount(0);
+        go->activate();
+    }
+};
+void* waitAtGate(void* argument) {
+    auto* gate = static_cast<Gate*>(argument);
+    gate->seen = kvThreadManager::_ThreadManager->getCallingThread();
+    gate->go->obtainResource(true);
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ThreadTest, RunningThreadRefusesChangesAndIsKnownToTheManager) {
+    Gate gate;
+    kvSysRef<kvThread> thread(newThread(waitAtGate, &gate));
+    ASSERT_EQ(thread->activate(), kSuccess);
+    EXPECT_EQ(thread->activate(), kFailure);
+    EXPECT_EQ(thread->setFunction(echo), kFailure);
+    EXPECT_EQ(thread->setFunctionArgument(nullptr), kFailure);
+    EXPECT_EQ(thread->createStack(64), kFailure);
+    while (!gate.seen)
+        std::this_thread::yield();
+    EXPECT_EQ(gate.seen.load(), thread.get());
+    EXPECT_EQ(kvThreadManager::_ThreadManager->getThreadCount(), 2);
+    EXPECT_FALSE(thread->isEqual(kvThreadManager::_ThreadManager->getCallingThread()));
+    EXPECT_TRUE(thread->isEqual(thread.get()));
+    gate.go->releaseResource();
+    thread->getFunctionResult(true, nullptr);
+    EXPECT_FALSE(thread->isActive());
+    EXPECT_EQ(kvThreadManager::_ThreadManager->getThreadCount(), 1);
+}
+
+TEST_F(ThreadTest, ManagerKnowsTheMasterAndNotForeignThreads) {
+    kvThread* master = kvThreadManager::_ThreadManager->getCallingThread();
+    ASSERT_NE(master, nullptr);
+    EXPECT_TRUE(master->isMaster());
+    EXPECT_EQ(master, kvThreadManager::_ThreadManager->getFirstThread());
+    EXPECT_EQ(master->deactivate(), kFailure);
+    master->internalExitThread(nullptr); // does nothing on the master
+    kvThread* foreign = master;
+    std::thread([&] { foreign = kvThreadManager::_ThreadManager->getCallingThread(); }).join();
+    EXPECT_EQ(foreign, nullptr);
+    EXPECT_EQ(gStatThreadCount, 0);
+}
+
+namespace {
+void* sleepForever(void*) {
+    kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    for (;;) {
+        self->internalSleep(1000000);
+        self->internalCheckForStop();
+    }
+    return nullptr;
+}
+struct Guard {
+    std::atomic<int>* destroyed;
+    ~Guard() { ++*destroyed; }
+};
+std::atomic<int> gGuardsDestroyed{0};
+void* sleepWithGuard(void*) {
+    Guard guard{&gGuardsDestroyed};
+    kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    for (;;)
+        self->internalSleep(1000000);
+    return nullptr;
+}
+void* exitEarly(void* argument) {
+    kvThreadManager::_ThreadManager->getCallingThread()->internalExitThread(argument);
+    return nullptr;
+}
+void* tryImmediate(void*) {
+    kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    const int immediate = self->internalSetStopType(kvThread::kImmediate);
+    const int deferred = self->internalSetStopType(kvThread::kDeferred);
+    return reinterpret_cast<void*>(intptr_t(immediate * 10 + deferred));
+}
+} // namespace
+
+TEST_F(ThreadTest, StopEndsAThreadAtItsNextCancellationPoint) {
+    kvSysRef<kvThread> thread(newThread(sleepForever, nullptr));
+    ASSERT_EQ(thread->activate(), kSuccess);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(thread->stop(), kSuccess);
+    void* result = reinterpret_cast<void*>(1);
+    ASSERT_EQ(thread->getFunctionResult(true, &result), kSuccess);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(kvThreadManager::_ThreadManager->getThreadCount(), 1);
+
+    // Stopping unwinds C++ frames of the thread: their destructors run.
+    kvSysRef<kvThread> guarded(newThread(sleepWithGuard, nullptr));
+    ASSERT_EQ(guarded->activate(), kSuccess);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    guarded->deactivate();
+    guarded->getFunctionResult(true, nullptr);
+    EXPECT_EQ(gGuardsDestroyed, 1);
+    EXPECT_EQ(kvThreadManager::_ThreadManager->getCallingThread()->join(guarded.get()), kSuccess);
+    EXPECT_EQ(guarded->getFunctionResult(false, &result), kSuccess);
+    EXPECT_EQ(result, nullptr); // a cancelled thread's exit value is not a result
+}
+
+TEST_F(ThreadTest, ExitThreadAndStopTypes) {
+    int value = 3;
+    kvSysRef<kvThread> thread(newThread(exitEarly, &value));
+    ASSERT_EQ(thread->activate(), kSuccess);
+    void* result = nullptr;
+    ASSERT_EQ(thread->getFunctionResult(true, &result), kSuccess);
+    EXPECT_EQ(result, &value);
+
+    // Asynchronous stops are refused; deferred ones are accepted.
+    kvSysRef<kvThread> stopper(newThread(tryImmediate, nullptr));
+    ASSERT_EQ(stopper->activate(), kSuccess);
+    ASSERT_EQ(stopper->getFunctionResult(true, &result), kSuccess);
+    EXPECT_EQ(intptr_t(result), intptr_t(kFailure * 10 + kSuccess));
+}
+
+TEST_F(ThreadTest, ThreadObjectOutlivesItsCreatorWhileRunning) {
+    Gate gate;
+    kvThread* thread = newThread(waitAtGate, &gate);
+    ASSERT_EQ(thread->activate(), kSuccess);
+    EXPECT_EQ(thread->getRefCount(), 2);
+    thread->decrementRefCount(); // the manager still holds it
+    while (!gate.seen)
+        std::this_thread::yield();
+    gate.go->releaseResource();
+    while (kvThreadManager::_ThreadManager->getThreadCount() != 1)
+        std::this_thread::yield();
+}
+
+TEST_F(ThreadTest, SleepRoundsDownToMicroseconds) {
+    kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(self->internalSleep(100000000), kSuccess);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(self->internalSleep(999), kSuccess);
+    EXPECT_EQ(self->internalSleep(-5), kSuccess);
+}
+
+TEST_F(ThreadTest, StacksAndPriority) {
+    kvSysRef<kvThread> thread(kvThread::_instantiateFromPool());
+    EXPECT_NE(thread->getStack(), nullptr);
+    EXPECT_EQ(thread->getStackSize(), 4096u);
+    char buffer[64];
+    EXPECT_EQ(thread->setStack(buffer, sizeof buffer), kSuccess);
+    EXPECT_TRUE(thread->hasUserStack());
+    EXPECT_EQ(thread->createStack(128), kSuccess);
+    EXPECT_FALSE(thread->hasUserStack());
+    EXPECT_EQ(thread->getStackSize(), 128u);
+    EXPECT_EQ(thread->getRequiredStackAlignment(), 4u);
+    EXPECT_EQ(thread->setPriority(kvThread::kHigh), kFailure);
+    EXPECT_EQ(thread->getPriority(), kvThread::kNormal);
+    EXPECT_EQ(thread->suspend(), kFailure);
+    EXPECT_EQ(thread->wakeup(), kFailure);
+}
+
+TEST_F(ThreadTest, MemoryPoolContextStack) {
+    kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    auto fake = [](int i) { return reinterpret_cast<kvMemoryPoolContext*>(uintptr_t(0x1000 + 16 * i)); };
+    const int before = kvThread::_threadsWithMemoryPoolContextCount;
+    EXPECT_EQ(self->popMemoryPoolContext(), nullptr);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(self->pushMemoryPoolContext(fake(i)), kSuccess);
+        EXPECT_EQ(kvThread::_threadsWithMemoryPoolContextCount, before + 1);
+    }
+    EXPECT_EQ(self->pushMemoryPoolContext(fake(8)), kFailure);
+    EXPECT_EQ(self->getMemoryPoolContextCount(), 8);
+    EXPECT_EQ(self->getMemoryPoolContext(), fake(7));
+    EXPECT_EQ(self->getIndexedMemoryPoolContext(0), fake(0));
+    EXPECT_EQ(self->getIndexedMemoryPoolContext(8), nullptr);
+    for (int i = 7; i >= 0; --i)
+        EXPECT_EQ(self->popMemoryPoolContext(), fake(i));
+    EXPECT_EQ(kvThread::_threadsWithMemoryPoolContextCount, before);
+}
