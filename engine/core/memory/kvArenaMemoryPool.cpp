@@ -1934,6 +1934,12 @@ bool kvArenaMemoryPool::trim(bool force) {
         if (!force && _preSize >= _dynamicSize)
             break;
         const uintptr_t start = S->_arenaTable[i], end = S->_arenaTable[i + 1];
+        if (!force && _preSize) {
+            // An arena whose release would take the pool below its presize stays.
+            const size_t R = (_preSize + S->_pageSize - 1) / S->_pageSize * S->_pageSize;
+            if (_dynamicSize < R + (end - start))
+                continue;
+        }
         // Only an arena whose every chunk is free (or the top) goes back whole.
         bool allFree = true;
         u8* c = reinterpret_cast<u8*>(start);

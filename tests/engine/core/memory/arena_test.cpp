@@ -1,16 +1,371 @@
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvMallocMemory.h"
+#include "engine/core/memory/kvMemory.h"
+#include "engine/core/memory/kvSystemMemory.h"
 #include "MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
-using namespace Zuz::Core;
+#include <cstring>
+#include <vector>
 
-TEST(ArenaPool, Placeholder) {
-    auto* pool = new kvArenaMemoryPool;
+using namespace Zuz::Core;
+using H = kvMallocMemory;
+
+namespace {
+
+struct PoolDeleter {
+    void operator()(kvMemoryPool* p) const { p->unref(); }
+};
+using PoolPtr = std::unique_ptr<kvArenaMemoryPool, PoolDeleter>;
+
+PoolPtr makePool(int flags = kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock, const char* name = "Test") {
+    PoolPtr pool(new kvArenaMemoryPool);
+    pool->setName(name);
+    pool->setPoolOptionFlags(flags);
     pool->activate();
-    void* p = pool->malloc(10);
+    return pool;
+}
+
+const uint8_t* chunkOf(const void* user) { return H::headerOf(user); }
+
+uint32_t wordAt(const void* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+} // namespace
+
+TEST(ArenaPool, ChunkSizesFollowTheRequest) {
+    MemoryMessages messages;
+    auto pool = makePool();
+    const struct {
+        size_t request;
+        uint32_t chunk;
+        uint32_t header;
+    } cases[] = {{1, 16, 4}, {12, 16, 4}, {13, 24, 4}, {65535, 65544, 4}, {65536, 65552, 12}};
+    for (const auto& c : cases) {
+        void* p = pool->malloc(c.request);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(H::chunkSize(chunkOf(p)), c.chunk) << c.request;
+        EXPECT_EQ(H::headerLength(chunkOf(p)), c.header) << c.request;
+        EXPECT_EQ(H::recordedSize(chunkOf(p)), c.request);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(chunkOf(p)) % 8, 4u);
+        EXPECT_EQ(int(H::poolIndex(chunkOf(p))), pool->getMemoryPoolIndex());
+        pool->free(p);
+    }
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
+
+TEST(ArenaPool, PoolsFromIndex256OnUseExtendedHeadersAndBiggerChunks) {
+    MemoryMessages messages;
+    std::vector<PoolPtr> filler;
+    while (kvMemoryPool::getRegisteredPoolCount() < 300)
+        filler.push_back(makePool());
+    auto big = makePool();
+    ASSERT_GE(big->getMemoryPoolIndex(), 256);
+    EXPECT_EQ(big->getSmallestChunkSize(), 24u);
+    void* p = big->malloc(1);
+    EXPECT_EQ(H::headerLength(chunkOf(p)), 12u);
+    EXPECT_EQ(H::chunkSize(chunkOf(p)), 24u);
+    EXPECT_EQ(int(H::poolIndex(chunkOf(p))), big->getMemoryPoolIndex());
+    EXPECT_TRUE(big->contains(static_cast<kvMemory*>(p)));
+
+    // A small-index pool cannot hand its blocks to the big one; the big one may hand to the small.
+    auto& small = filler.front();
+    void* q = small->malloc(8);
+    EXPECT_EQ(small->setContainingMemoryPool(static_cast<kvMemory*>(q), big.get()), kFailure);
+    EXPECT_EQ(big->setContainingMemoryPool(static_cast<kvMemory*>(p), small.get()), kSuccess);
+    EXPECT_TRUE(small->contains(static_cast<kvMemory*>(p)));
+    EXPECT_EQ(small->setContainingMemoryPool(static_cast<kvMemory*>(p), big.get()), kFailure);
+    H::setPoolIndex(const_cast<uint8_t*>(chunkOf(p)), uint32_t(big->getMemoryPoolIndex()));
+    big->free(p);
+    small->free(q);
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
+
+TEST(ArenaPool, SentinelsSurroundTheBlock) {
+    MemoryMessages messages;
+    auto pool = makePool(kvMemoryPool::kSentinels | kvMemoryPool::kAutoLock);
+    auto* p = reinterpret_cast<uint8_t*>(pool->malloc(10));
     ASSERT_NE(p, nullptr);
+    const uint8_t* arenaUser = p - 8;
+    EXPECT_EQ(H::recordedSize(chunkOf(arenaUser)), 22u);
+    EXPECT_EQ(wordAt(p - 4), 0xAAAAAAAFu);
+    EXPECT_EQ(wordAt(p - 8), 8u);
+    EXPECT_EQ(p[10], 0xBF);
+    EXPECT_EQ(p[11], 0xBB);
+    EXPECT_EQ(p[12], 0xBB);
+    EXPECT_EQ(p[13], 0xBB);
+    EXPECT_EQ(pool->getMemorySize(reinterpret_cast<kvMemory*>(p)), 10u);
     pool->free(p);
-    pool->unref();
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
+
+TEST(ArenaPool, BadSentinelsAreReported) {
+    MemoryMessages messages;
+    auto pool = makePool(kvMemoryPool::kSentinels | kvMemoryPool::kAutoLock);
+    pool->setMessageLevel(kvMemoryPool::kNotifications);
+    auto* p = reinterpret_cast<uint8_t*>(pool->malloc(10));
+    p[10] = 0;
+    pool->free(p);
+    EXPECT_TRUE(messages.contains("kvArenaMemoryPool::free(E88): Bad tail sentinel.")) << messages.joined();
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+
+    messages.reports.clear();
+    auto* q = reinterpret_cast<uint8_t*>(pool->malloc(10));
+    q[-1] ^= 0xFF;
+    pool->free(q);
+    EXPECT_TRUE(messages.contains("kvArenaMemoryPool::free(E89): Bad head sentinel.")) << messages.joined();
+    EXPECT_TRUE(messages.contains("kvArenaMemoryPool::free(E90) - Invalid memory block")) << messages.joined();
+    EXPECT_EQ(pool->getAllocationCount(), 1u) << "a block with a bad head sentinel is rejected";
+    q[-1] ^= 0xFF;
+    pool->free(q);
+}
+
+TEST(ArenaPool, FillPatterns) {
+    MemoryMessages messages;
+    auto pool = makePool(kvMemoryPool::kFillMemory | kvMemoryPool::kAutoLock);
+    auto* p = reinterpret_cast<uint8_t*>(pool->malloc(100));
+    auto* keep = pool->malloc(8); // keeps the freed block away from the top
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(p[i], 0xCD) << i;
+    pool->free(p);
+    // The free chunk keeps its two list links in its first 8 bytes and its size in its last 4.
+    for (int i = 8; i < 96; ++i)
+        ASSERT_EQ(p[i], 0xFD) << i;
+    auto* z = reinterpret_cast<uint8_t*>(pool->calloc(10, 10));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(z[i], 0) << i;
+    pool->free(z);
+    pool->free(keep);
+}
+
+TEST(ArenaPool, RefusedRequestsTellTheCallback) {
+    MemoryMessages messages;
+    auto pool = makePool();
+    static std::vector<int> reasons;
+    reasons.clear();
+    kvMemoryPool::setAllocationFailureCallback([](kvMemoryPool*, size_t, kvAllocationFailureReason r, int) {
+        reasons.push_back(r);
+        return false;
+    });
+    EXPECT_EQ(pool->malloc(size_t(0xFFFFFFE0u)), nullptr);
+    EXPECT_EQ(pool->malloc(size_t(1) << 40), nullptr);
+    kvMemoryPool::setAllocationFailureCallback(nullptr);
+    ASSERT_FALSE(reasons.empty());
+    EXPECT_EQ(reasons.front(), kAllocationFailureMaxSize);
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+}
+
+TEST(ArenaPool, MaximumSizeRefusesGrowth) {
+    MemoryMessages messages;
+    auto pool = makePool();
+    pool->setMaxSize(64 * 1024);
+    EXPECT_NE(pool->malloc(1000), nullptr);
+    EXPECT_EQ(pool->malloc(200 * 1024), nullptr);
+    EXPECT_LE(pool->getDynamicSize(), 64u * 1024);
+}
+
+TEST(ArenaPool, MalloptLimits) {
+    auto pool = makePool();
+    void* p = pool->malloc(8);
+    EXPECT_EQ(pool->kvArena_mallopt(1, 81), 0);
+    EXPECT_EQ(pool->kvArena_mallopt(1, 0), 1);
+    pool->free(p);
+    // With fast bins off, the freed chunk goes to the bins and merges into the top at once.
+    void* q = pool->malloc(8);
+    EXPECT_EQ(q, p);
+    pool->free(q);
+}
+
+TEST(ArenaPool, GangMembersAndTheirMaster) {
+    MemoryMessages messages;
+    auto pool = makePool();
+    pool->setMessageLevel(kvMemoryPool::kNotifications);
+    const size_t sizes[] = {10, 100, 1000};
+    kvMemory* blocks[3];
+    ASSERT_EQ(pool->gangAlloc(3, sizes, blocks), kSuccess);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % 8, 0u);
+        EXPECT_TRUE(H::isGangMember(chunkOf(blocks[i])));
+        std::memset(blocks[i], 0x5A, sizes[i]);
+    }
+    EXPECT_EQ(pool->getAllocationCount(), 4u) << "the gang block and its three members";
+    pool->free(blocks[0]);
+    pool->free(blocks[1]);
+    EXPECT_EQ(pool->getAllocationCount(), 2u);
+    pool->free(blocks[2]);
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+    EXPECT_EQ(pool->getTotalAllocatedSize(), 0u);
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+
+    kvMemory* again[3];
+    ASSERT_EQ(pool->gangAlloc(3, sizes, again), kSuccess);
+    pool->free(again[0]);
+    ASSERT_EQ(pool->gangFree(3, again), kSuccess);
+    EXPECT_EQ(pool->getAllocationCount(), 0u) << "a gang free counts only the members still live";
+
+    auto aligned = makePool();
+    aligned->setAlignment(16);
+    EXPECT_EQ(aligned->gangAlloc(3, sizes, blocks), kFailure);
+}
+
+TEST(ArenaPool, AnotherPoolsBlockIsFreedInThatPool) {
+    MemoryMessages messages;
+    auto a = makePool(), b = makePool();
+    void* p = a->malloc(100);
+    b->free(p);
+    EXPECT_EQ(a->getAllocationCount(), 0u);
+    EXPECT_EQ(b->getAllocationCount(), 0u);
+}
+
+TEST(ArenaPool, SentinelsCannotChangeOnAnActivePool) {
+    MemoryMessages messages;
+    auto pool = makePool();
+    const int before = pool->getPoolOptionFlags();
+    EXPECT_EQ(pool->setPoolOptionFlags(before | kvMemoryPool::kSentinels), kFailure);
+    EXPECT_EQ(pool->getPoolOptionFlags(), before);
+    EXPECT_TRUE(messages.contains("(E111)")) << messages.joined();
+}
+
+TEST(ArenaPool, CorruptFooterIsReportedUntilSilenced) {
+    MemoryMessages messages;
+    messages.answer = 2;
+    auto pool = makePool();
+    void* a = pool->malloc(200);
+    void* b = pool->malloc(200);
+    void* c = pool->malloc(200);
+    pool->free(b); // a free chunk between two in-use ones
+    const uint8_t* chunk = chunkOf(b);
+    auto* foot = const_cast<uint8_t*>(chunk + H::chunkSize(chunk) - 4);
+    const uint32_t saved = wordAt(foot);
+    const uint32_t bad = saved + 8;
+    std::memcpy(foot, &bad, 4);
+    pool->checkHeap();
+    EXPECT_TRUE(messages.contains("(E15) Footer size doesn't match, possible corruption")) << messages.joined();
+    pool->checkHeap();
+    size_t e15 = 0;
+    for (const auto& r : messages.reports)
+        e15 += r.find("(E15)") != std::string::npos;
+    EXPECT_EQ(e15, 1u) << "silenced for the rest of the run after the handler answered 2";
+    std::memcpy(foot, &saved, 4);
+    pool->free(a);
+    pool->free(c);
+}
+
+TEST(ArenaPool, MessageLevelZeroReportsNothing) {
+    MemoryMessages messages;
+    auto pool = makePool(kvMemoryPool::kSentinels | kvMemoryPool::kAutoLock);
+    pool->setMessageLevel(kvMemoryPool::kNoMessages);
+    auto* p = reinterpret_cast<uint8_t*>(pool->malloc(10));
+    p[10] = 0;
+    pool->free(p);
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
+
+TEST(ArenaPool, DisplayAllBlocksListsEveryChunkButTheTop) {
+    MemoryMessages messages;
+    auto pool = makePool();
+    void* a = pool->malloc(200);
+    void* b = pool->malloc(200);
+    void* c = pool->malloc(200);
+    pool->free(b);
+    messages.output.clear();
+    pool->displayAllBlocks();
+    EXPECT_NE(messages.output.find("Alloc at"), std::string::npos);
+    EXPECT_NE(messages.output.find(" Free at"), std::string::npos);
+    EXPECT_NE(messages.output.find("    3 blocks total,  2 allocated,  1 freed.\n\n"), std::string::npos)
+        << messages.output;
+    pool->free(a);
+    pool->free(c);
+}
+
+TEST(ArenaPool, PresizeIsTakenAtOnceAndKeptByTrim) {
+    MemoryMessages messages;
+    PoolPtr pool(new kvArenaMemoryPool);
+    pool->setPreSize(1 << 20);
+    pool->activate();
+    EXPECT_GE(pool->getDynamicSize(), size_t(1) << 20);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 300; ++i)
+        blocks.push_back(pool->malloc(10000));
+    for (void* p : blocks)
+        pool->free(p);
+    pool->trim(false);
+    EXPECT_GE(pool->getDynamicSize(), size_t(1) << 20);
+    pool->trim(true);
+    EXPECT_LT(pool->getDynamicSize(), size_t(1) << 20);
+}
+
+TEST(ArenaPool, LargeFreeGivesTheTopBack) {
+    MemoryMessages messages;
+    auto pool = makePool();
+    void* small = pool->malloc(16);
+    void* big = pool->malloc(0x80000);
+    const size_t grown = pool->getDynamicSize();
+    pool->free(big);
+    EXPECT_LT(pool->getDynamicSize(), grown);
+    EXPECT_EQ(pool->checkHeap(), kSuccess);
+    pool->free(small);
+}
+
+TEST(ArenaPool, RawBlockPool) {
+    MemoryMessages messages;
+    static uint8_t raw[4096];
+    PoolPtr pool(new kvArenaMemoryPool);
+    ASSERT_EQ(pool->setRawMemoryForPool(raw, sizeof raw, false), kSuccess);
+    EXPECT_EQ(pool->getPoolRank(), kvMemoryPool::kNonRawMemoryPoolBase);
+    pool->activate();
+    std::vector<void*> blocks;
+    while (void* p = pool->malloc(100))
+        blocks.push_back(p);
+    EXPECT_GT(blocks.size(), 30u);
+    for (void* p : blocks) {
+        EXPECT_GE(static_cast<uint8_t*>(p), raw);
+        EXPECT_LT(static_cast<uint8_t*>(p), raw + sizeof raw);
+    }
+    EXPECT_TRUE(messages.contains("(E116)")) << "a full fixed pool reports its exhaustion";
+    for (void* p : blocks)
+        pool->free(p);
+    EXPECT_EQ(pool->checkHeap(), kSuccess);
+    EXPECT_EQ(pool->setRawMemoryForPool(raw, sizeof raw, false), kFailure) << "not on an active pool";
+}
+
+TEST(ArenaPool, DefaultFailurePolicy) {
+    auto pool = makePool();
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_TRUE(kvAllocationFailureDefault(pool.get(), 100, kAllocationFailureSystemExhausted, attempt));
+    EXPECT_FALSE(kvAllocationFailureDefault(pool.get(), 100, kAllocationFailureSystemExhausted, 3));
+    EXPECT_TRUE(kvAllocationFailureDefault(pool.get(), 100, kAllocationFailureMemoryOperation, 0));
+    EXPECT_FALSE(kvAllocationFailureDefault(pool.get(), 100, kAllocationFailureMaxSize, 0));
+}
+
+TEST(ArenaPool, StrdupOfEmptyTextIsOneByte) {
+    auto pool = makePool();
+    char* s = pool->strdup("");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s[0], 0);
+    EXPECT_EQ(pool->getMemorySize(reinterpret_cast<kvMemory*>(s)), 1u);
+    pool->free(s);
+}
+
+TEST(ArenaPool, ReallocKeepsDataAcrossHeaderForms) {
+    auto pool = makePool();
+    auto* p = static_cast<uint8_t*>(static_cast<void*>(pool->malloc(100)));
+    for (int i = 0; i < 100; ++i)
+        p[i] = uint8_t(i);
+    auto* q = static_cast<uint8_t*>(static_cast<void*>(pool->realloc(reinterpret_cast<kvMemory*>(p), 70000)));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(H::headerLength(chunkOf(q)), 12u);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(q[i], uint8_t(i));
+    auto* r = static_cast<uint8_t*>(static_cast<void*>(pool->realloc(reinterpret_cast<kvMemory*>(q), 50)));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(r[i], uint8_t(i));
+    EXPECT_EQ(pool->getMemorySize(reinterpret_cast<kvMemory*>(r)), 50u);
+    pool->free(r);
+    EXPECT_EQ(pool->checkHeap(), kSuccess);
 }
