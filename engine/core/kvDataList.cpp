@@ -35,6 +35,12 @@ kvMemoryRefMetaField* kvDataListBlockField(const kvObject* list) {
   return static_cast<kvMemoryRefMetaField*>(meta->getIndexedMetaField(kDataFieldIndex));
 }
 
+void kvDataList::__bootstrapDestruct() {
+  kvCoreHeap::release(_data);
+  _data = nullptr;
+  _count = _capacity = 0;
+}
+
 int kvDataList::grownCapacity(int capacity, int count) {
   int grown = capacity < _InitialCapacity ? _InitialCapacity : capacity;
   while (grown < count)

@@ -20,6 +20,8 @@ class kvDataList : public kvObject {
   static const int _InitialCapacity;
   static const int _MaxDoubleCapacity;
 
+  void __bootstrapDestruct() override;
+
   virtual int getElementSize() const { return -1; }
 
   int getCount() const { return _count; }

@@ -67,7 +67,7 @@ class kvFieldDeclarer {
 #define KV_FIELDS(X)                                                   \
   _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") \
   void X::arkRegisterInitialize() {                                    \
-    using Self = X;                                                    \
+    using Self [[maybe_unused]] = X;                                   \
     ::Zuz::Core::kvFieldDeclarer kvFields(X::_Meta);
 #define KV_FIELDS_END \
   kvFields.finish();  \
