@@ -1,11 +1,12 @@
+#include "engine/core/memory/kvMemoryPoolContext.h"
 #include "main/frame/clAppSystem.h"
 #include "main/frame/nsStartup.h"
 #include "main/frame/seqMain.h"
+#include "main/util/clLocale.h"
 #include "main/util/nsSettings.h"
 
 #include <syslog.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -14,19 +15,13 @@
 namespace {
 
 void setEnginePoolDefaults() {
-    // TODO(engine memory): once engine/core/memory offers them, set before
-    // anything touches the engine:
-    //   Zuz::Core::kvSetDefaultMemoryPoolContextFlags(16);
-    //   kvMemoryPoolContext::_metaPoolPreSize = 640000;
-    //   kvMemoryPoolContext::_stringPoolPreSize = 640000;
-    //   kvMemoryPoolContext::_bootstrapPoolPreSize = 420000;
-    //   kvMemoryPoolContext::_staticPoolPreSize = 2000000;
-}
-
-void setProgramLocale() {
-    // TODO(util): clLocale::getInstance() once main/util has it.
-    std::setlocale(LC_MESSAGES, "ja_JP.UTF-8");
-    std::setlocale(LC_ALL, "");
+    // Every handle gets a pool of its own instead of the default aliases; the
+    // bootstrap pools start at the sizes the game needs.
+    Zuz::Core::kvSetDefaultMemoryPoolContextFlags(16);
+    Zuz::Core::kvMemoryPoolContext::_metaPoolPreSize = 640000;
+    Zuz::Core::kvMemoryPoolContext::_stringPoolPreSize = 640000;
+    Zuz::Core::kvMemoryPoolContext::_bootstrapPoolPreSize = 420000;
+    Zuz::Core::kvMemoryPoolContext::_staticPoolPreSize = 2000000;
 }
 
 } // namespace
@@ -47,7 +42,7 @@ int main(int argc, char** argv) {
         std::cout << std::endl << "Hello,world! " << 1 << std::endl;
         setenv("TZ", "UTC", 1);
         tzset();
-        setProgramLocale();
+        clLocale::getInstance();
 
         const int status =
             nsStartup::runScript(nsStartup::scriptArguments(nsSettings::startupScript(), argc, argv), &startMask);
