@@ -1,0 +1,27 @@
+#include "engine/math/kvMathLists.h"
+
+#include "engine/core/kvDataLists.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMemoryRefMetaField.h"
+#include "engine/math/kvMathLibrary.h"
+#include "engine/math/kvMathMetaField.h"
+
+namespace Zuz::Math {
+
+#define KV_MATH_DATA_LIST_REGISTRATION(Name, ElementKind)                                                       \
+    KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvDataList)                                                           \
+    KV_FIELDS(Name)                                                                                             \
+    _libKVMath_Init();                                                                                          \
+    ::Zuz::Core::kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, ::Zuz::Core::kvMemoryRefMetaField),          \
+                                       ElementKind::getMetaField());                                           \
+    KV_FIELDS_END
+
+KV_MATH_DATA_LIST_REGISTRATION(kvVec2fList, kvVec2fMetaField)
+KV_MATH_DATA_LIST_REGISTRATION(kvVec3fList, kvVec3fMetaField)
+KV_MATH_DATA_LIST_REGISTRATION(kvVec3ucList, kvVec3ucMetaField)
+KV_MATH_DATA_LIST_REGISTRATION(kvVec4fList, kvVec4fMetaField)
+KV_MATH_DATA_LIST_REGISTRATION(kvVec4ucList, kvVec4ucMetaField)
+KV_MATH_DATA_LIST_REGISTRATION(kvQuaternionfList, kvVec4fMetaField)
+KV_MATH_DATA_LIST_REGISTRATION(kvMatrix44fList, kvMatrix44fMetaField)
+
+} // namespace Zuz::Math
