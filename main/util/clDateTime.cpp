@@ -108,7 +108,7 @@ clDateTime& clDateTime::addMinute(int n, bool stay) {
     *time_ += pt::minutes(n);
     boundYear();
     if (stay && getHour() != before)
-        *time_ -= pt::hours(1);
+        *time_ += pt::hours(n < 0 ? 1 : -1);
     return *this;
 }
 
@@ -117,7 +117,7 @@ clDateTime& clDateTime::addHour(int n, bool stay) {
     *time_ += pt::hours(n);
     boundYear();
     if (stay && time_->date().day() != before.day())
-        *time_ -= gr::days(1);
+        *time_ += gr::days(n < 0 ? 1 : -1);
     return *this;
 }
 
@@ -126,7 +126,7 @@ clDateTime& clDateTime::addDay(int n, bool stay) {
     *time_ += gr::days(n);
     boundYear();
     if (stay && getMonth() != before)
-        *time_ -= gr::months(1);
+        *time_ += gr::months(n < 0 ? 1 : -1);
     return *this;
 }
 
@@ -135,7 +135,7 @@ clDateTime& clDateTime::addMonth(int n, bool stay) {
     *time_ += gr::months(n);
     boundYear();
     if (stay && getYear() != before)
-        *time_ -= gr::months(12);
+        *time_ += gr::months(n < 0 ? 12 : -12);
     return *this;
 }
 

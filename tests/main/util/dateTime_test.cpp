@@ -123,6 +123,26 @@ TEST(clDateTime, StayKeepsTheLargerUnit) {
     EXPECT_EQ(str(f), "2005-12-15-23-00-000-000-000");
 }
 
+// Stepping a field down on the operator's clock screen wraps within the larger
+// unit just as stepping it up does.
+TEST(clDateTime, StayWrapsDownwardsWithinTheLargerUnit) {
+    clDateTime a = dt(2003, 4, 30, 10, 0);
+    a.addMinute(-1, true);
+    EXPECT_EQ(str(a), "2003-04-30-10-59-000-000-000");
+    clDateTime b = dt(2003, 4, 30, 0);
+    b.addHour(-1, true);
+    EXPECT_EQ(str(b), "2003-04-30-23-00-000-000-000");
+    clDateTime c = dt(2003, 5, 1);
+    c.addDay(-1, true);
+    EXPECT_EQ(str(c), "2003-05-31-00-00-000-000-000");
+    clDateTime d = dt(2005, 1, 15);
+    d.addMonth(-1, true);
+    EXPECT_EQ(str(d), "2005-12-15-00-00-000-000-000");
+    clDateTime e = dt(2005, 6, 15, 10, 30);
+    e.addMinute(-1, true);
+    EXPECT_EQ(str(e), "2005-06-15-10-29-000-000-000");
+}
+
 TEST(clDateTime, MonthArithmeticKeepsEndOfMonth) {
     clDateTime a = dt(2004, 1, 31);
     a.addMonth(1);
