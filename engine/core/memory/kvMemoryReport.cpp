@@ -1,5 +1,8 @@
 #include "engine/core/memory/kvMemoryReport.h"
 
+#include "engine/core/kvOutput.h"
+#include "engine/core/kvReportHandler.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,16 +10,17 @@
 namespace Zuz::Core {
 namespace {
 
+// By default messages go to the engine's report service and text to its standard output.
 int defaultReport(int level, const char* text, void*) {
-    static const char* const prefixes[] = {"", "Error: ", "Warning: ", "Notice: "};
-    std::fprintf(stdout, "%s%s\n", prefixes[level >= 1 && level <= 3 ? level : 0], text);
-    std::fflush(stdout);
-    return 0;
+    const int type = level <= kMemoryReportError     ? kvReportHandler::kError
+                     : level == kMemoryReportWarning ? kvReportHandler::kWarning
+                                                     : kvReportHandler::kNotice;
+    return kvReportHandler::report(type, "%s", text);
 }
 
 void defaultOutput(const char* text, void*) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    kvOutput::toStandardOut("%s", text);
+    kvOutput::flushStandardOut();
 }
 
 std::atomic<kvMemoryReportHandler> gReportHandler{defaultReport};
