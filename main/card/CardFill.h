@@ -17,8 +17,8 @@ inline std::uint32_t CardFillSeed(std::uint8_t seedByte) {
 }
 
 template <class Ar>
-void CardFill(Ar& ar, std::uint8_t seedByte, int total, const std::string& comment, const std::string& byteStem,
-              const std::string& bitStem) {
+void CardFill(Ar& ar, std::uint8_t seedByte, int total, const std::string& comment,
+              const std::string& byteStem, const std::string& bitStem) {
     ar(comment);
     std::mt19937 gen(CardFillSeed(seedByte));
     const int n = total > ar.bits() ? total - ar.bits() : 0;

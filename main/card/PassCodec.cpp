@@ -8,7 +8,9 @@
 namespace nsPassCodec {
 namespace {
 
-int bitAt(const Symbols& s, int i) { return i < 130 ? (s[i / 5] >> (4 - i % 5)) & 1 : 0; }
+int bitAt(const Symbols& s, int i) {
+    return i < 130 ? (s[i / 5] >> (4 - i % 5)) & 1 : 0;
+}
 
 void setBit(Symbols& s, int i, int v) {
     if (i >= 130)

@@ -19,7 +19,7 @@ std::uint32_t get(const Symbols& s, Field f);
 // The 4-bit check value over all 130 bits (bits 0, 1, 128, 129 taken as they are).
 int checkValue(const Symbols& s);
 void putCheck(Symbols& s, int c);
-int takeCheck(Symbols& s);  // reads and clears the check bits
+int takeCheck(Symbols& s); // reads and clears the check bits
 
 void swap(Symbols& s, int row);
 void rotate(Symbols& s, int key, bool left);

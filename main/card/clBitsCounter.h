@@ -26,8 +26,8 @@ public:
         if (!out_)
             return;
         char line[128];
-        std::snprintf(line, sizeof line, "%-30s %2dbits, total %4dbits, %3dbytes\n", (prefix() + key).c_str(), width,
-                      total_, total_ / 8);
+        std::snprintf(line, sizeof line, "%-30s %2dbits, total %4dbits, %3dbytes\n", (prefix() + key).c_str(),
+                      width, total_, total_ / 8);
         *out_ << line;
     }
 

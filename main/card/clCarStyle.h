@@ -1,7 +1,7 @@
 #pragma once
 // The player's car as the card carries it.
-#include <ostream>
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,7 +85,9 @@ public:
     std::string modelName() const { return gemCarModelIDName[car_.get()]; }
 
 private:
-    teTuneSum tuneSum() const { return static_cast<signed char>(std::min(33, getTunePower() + getTuneHandling())); }
+    teTuneSum tuneSum() const {
+        return static_cast<signed char>(std::min(33, getTunePower() + getTuneHandling()));
+    }
     bool tuned(TUNE_ID part) const { return IsTuned(car_, getTunePower(), getTuneHandling(), part); }
 };
 

@@ -17,7 +17,8 @@ public:
     void push(const std::string& prefix) { out_.push(prefix); }
     void pop() { out_.pop(); }
 
-    template <class F> void operator()(const F& value, const std::string& key, int width = nsBitWidth::of<F>()) {
+    template <class F>
+    void operator()(const F& value, const std::string& key, int width = nsBitWidth::of<F>()) {
         bits_ += width;
         if constexpr (isBound<F>::value)
             out_(value, key);

@@ -32,7 +32,9 @@ std::string padPass(const char* text) {
 
 } // namespace
 
-clK3V9Card::clK3V9Card() : name_(kGuest) { image_.fill(0); }
+clK3V9Card::clK3V9Card() : name_(kGuest) {
+    image_.fill(0);
+}
 
 void clK3V9Card::setK3V9() {
     mark_ = kMarkK3V9;
@@ -129,7 +131,9 @@ bool clK3V9Card::comapre(const clK3V9Card& other, int track) const {
     return std::memcmp(a.data(false) + 69 * track, b.data(false) + 69 * track, 69) == 0;
 }
 
-std::uint16_t clK3V9Card::getSum() const { return isK2R5() ? image_[67] : sum_.get(); }
+std::uint16_t clK3V9Card::getSum() const {
+    return isK2R5() ? image_[67] : sum_.get();
+}
 
 void clK3V9Card::setSum(std::uint16_t sum) {
     if (isK2R5())
@@ -165,7 +169,9 @@ void clK3V9Card::setPresentTitle(bool has, int title) {
         present_title_ = static_cast<unsigned char>(title);
 }
 
-const char* clK3V9Card::getClassStr() const { return GetClassStr(class_); }
+const char* clK3V9Card::getClassStr() const {
+    return GetClassStr(class_);
+}
 
 bool clK3V9Card::isDtor() const {
     if (!isK2R5())
@@ -192,8 +198,8 @@ std::string clK3V9Card::getOdoCountPass() const {
         name[i] = static_cast<unsigned char>(GetWchar2CardNameChar(name_.name_[i]));
     nsPassword::clear();
     nsPassword::create(name,
-                       static_cast<unsigned char>(
-                           nsCarParts::CarID2RecCarID(nsCarParts::CarIDGetFromModelID(car_.car_.get(), true))),
+                       static_cast<unsigned char>(nsCarParts::CarID2RecCarID(
+                           nsCarParts::CarIDGetFromModelID(car_.car_.get(), true))),
                        static_cast<unsigned char>(class_.get()), title_.title_.get(),
                        static_cast<unsigned long>(odo_count_.get() - 1), id_.id2_.get(), 1);
     return padPass(nsPassword::get());
@@ -208,11 +214,12 @@ std::string clK3V9Card::getTimeAttackPass(int course) const {
         name[i] = static_cast<unsigned char>(GetWchar2CardNameChar(name_.name_[i]));
     nsTaPassword::clear();
     nsTaPassword::create(name,
-                         static_cast<unsigned char>(
-                             nsCarParts::CarID2RecCarID(nsCarParts::CarIDGetFromModelID(car_.car_.get(), true))),
+                         static_cast<unsigned char>(nsCarParts::CarID2RecCarID(
+                             nsCarParts::CarIDGetFromModelID(car_.car_.get(), true))),
                          static_cast<unsigned char>(class_.get()), title_.title_.get(),
                          static_cast<unsigned long>(ta_time_[course].get()),
-                         static_cast<unsigned char>(ta_car_[course].get()), static_cast<unsigned char>(course),
+                         static_cast<unsigned char>(ta_car_[course].get()),
+                         static_cast<unsigned char>(course),
                          static_cast<unsigned char>(ta_power_[course].get()), id_.id2_.get(), 1);
     return padPass(nsTaPassword::get());
 }
@@ -229,13 +236,17 @@ std::string clK3V9Card::getPrintPass() const {
     return passOfType(print_pass_type_ != 0 ? print_pass_type_.get() : last_pass_type_.get());
 }
 
-std::string clK3V9Card::getLastPass() const { return passOfType(last_pass_type_); }
+std::string clK3V9Card::getLastPass() const {
+    return passOfType(last_pass_type_);
+}
 
 std::string clK3V9Card::getPass(PASS_ID id) const {
     return passOfType(id == PASS_LAST ? last_pass_type_.get() : static_cast<int>(id));
 }
 
-std::string clK3V9Card::titleUtf8() const { return Unicode2Utf8(std::wstring(title_)); }
+std::string clK3V9Card::titleUtf8() const {
+    return Unicode2Utf8(std::wstring(title_));
+}
 
 // ---- story, Ten ----
 
@@ -259,7 +270,9 @@ bool clK3V9Card::isStoryClear(int stage) const {
     return (story_clear_bits_.get() >> k) & 1;
 }
 
-bool clK3V9Card::isStoryClearOnce(int stage) const { return getStoryClearLoop() >= 1 || isStoryClear(stage); }
+bool clK3V9Card::isStoryClearOnce(int stage) const {
+    return getStoryClearLoop() >= 1 || isStoryClear(stage);
+}
 
 void clK3V9Card::setStoryClear(int stage) {
     const auto [b, k] = placeOf(stage);
@@ -298,5 +311,6 @@ int clK3V9Card::getTenResult(int entry, int value) const {
 }
 
 void clK3V9Card::setTenResult(int entry, int value, int result) {
-    ten_result_[std::clamp(entry, 0, 9)][std::clamp(value, 0, 9)] = static_cast<signed char>(std::clamp(result, 0, 3));
+    ten_result_[std::clamp(entry, 0, 9)][std::clamp(value, 0, 9)] =
+        static_cast<signed char>(std::clamp(result, 0, 3));
 }

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <list>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <type_traits>
 
@@ -189,7 +189,9 @@ public:
     void setPrintPassTypeLastPass() { print_pass_type_ = 0; }
     void setPrintPassTypeOdoCount() { print_pass_type_ = 1; }
     void setPrintPassTypeNoPrint() { print_pass_type_ = 15; }
-    void setPrintPassTypeTimeAttack(int course) { print_pass_type_ = static_cast<signed char>(2 + clampCourse(course)); }
+    void setPrintPassTypeTimeAttack(int course) {
+        print_pass_type_ = static_cast<signed char>(2 + clampCourse(course));
+    }
     bool isPrintPassTypeLastPass() const { return print_pass_type_ == 0; }
     bool isPrintPassTypeOdoCount() const { return print_pass_type_ == 1; }
     bool isPrintPassTypeNoPrint() const { return print_pass_type_ == 15; }
@@ -197,7 +199,9 @@ public:
     int getPrintPassCourse() const { return isTaType(print_pass_type_) ? print_pass_type_ - 2 : 0; }
     void setLastPassTypeOdoCount() { last_pass_type_ = 1; }
     void setLastPassTypeNoPrint() { last_pass_type_ = 15; }
-    void setLastPassTypeTimeAttack(int course) { last_pass_type_ = static_cast<signed char>(2 + clampCourse(course)); }
+    void setLastPassTypeTimeAttack(int course) {
+        last_pass_type_ = static_cast<signed char>(2 + clampCourse(course));
+    }
     bool isLastPassTypeOdoCount() const { return last_pass_type_ == 1; }
     bool isLastPassTypeTimeAttack() const { return isTaType(last_pass_type_); }
     int getLassPassCourse() const { return isTaType(last_pass_type_) ? last_pass_type_ - 2 : 0; }
@@ -214,7 +218,9 @@ public:
     bool isStoryClearOnce(int stage) const;
     void setStoryClear(int stage);
     int getStoryClearBits() const { return static_cast<int>(story_clear_bits_.get()); }
-    void setStoryClearBits(int bits) { story_clear_bits_ = static_cast<unsigned long>(static_cast<unsigned>(bits)); }
+    void setStoryClearBits(int bits) {
+        story_clear_bits_ = static_cast<unsigned long>(static_cast<unsigned>(bits));
+    }
     int getStoryClearLoop() const { return story_clear_div_count_ / 4; }
     void setStoryClearLoop(int loop);
     void setStoryClearDivCount(int value);
@@ -248,8 +254,10 @@ private:
 std::list<clEffTitleType> judgeTitle2to3(const clK3V9Card& card);
 
 // Whether an archive prints comment lines (the text walks do, the bit walks don't).
-template <class Ar> inline constexpr bool kCardWantsComments =
-    !std::is_same_v<Ar, clBitsWriter> && !std::is_same_v<Ar, clBitsReader> && !std::is_same_v<Ar, clBitsCounter>;
+template <class Ar>
+inline constexpr bool kCardWantsComments =
+    !std::is_same_v<Ar, clBitsWriter> && !std::is_same_v<Ar, clBitsReader> &&
+    !std::is_same_v<Ar, clBitsCounter>;
 
 inline std::string CardFormatKey(const char* format, int index) {
     std::ostringstream key;

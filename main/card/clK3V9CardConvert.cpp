@@ -14,12 +14,18 @@ constexpr int X = -1;
 
 // Old car by (body colour, car type) -> current car model.
 constexpr int kOldCars[8][32] = {
-    {X, 5, 10, 15, 21, 27, 32, 42, 46, 56, 61, 66, 71, 77, 83, 89, 95, 101, 107, 118, 123, 128, 134, 140, 145, 150, 155, 160, 164, 170, X, X},
-    {X, 6, 11, 16, 22, 28, 33, 43, 47, 57, 62, 67, 72, 78, 84, 90, 96, 102, 108, 119, 124, 129, 135, 141, 146, 151, 156, 161, 165, 171, X, X},
-    {X, 7, 12, 17, 23, 29, 34, 44, 48, 58, 63, 68, 73, 79, 85, 91, 97, 103, 109, 120, 125, 130, 136, 142, 147, 152, 157, 162, 166, 172, X, X},
-    {X, 8, 13, 18, 24, 30, 35, 45, 49, 59, 64, 69, 74, 80, 86, 92, 98, 104, 110, 121, 126, 131, 137, 143, 148, 153, 158, 163, 167, 173, X, X},
-    {X, 9, 14, 19, 25, 31, 36, X, 50, 60, 65, 70, 75, 81, 87, 93, 99, 105, 111, 122, 127, 132, 138, 144, 149, 154, 159, X, 168, 174, X, X},
-    {X, X, X, 20, 26, X, 37, X, X, X, X, X, 76, 82, 88, 94, 100, 106, X, X, X, 133, 139, X, X, X, X, X, 169, 175, X, X},
+    {X,  5,   10,  15,  21,  27,  32,  42,  46,  56,  61,  66,  71,  77,  83, 89,
+     95, 101, 107, 118, 123, 128, 134, 140, 145, 150, 155, 160, 164, 170, X,  X},
+    {X,  6,   11,  16,  22,  28,  33,  43,  47,  57,  62,  67,  72,  78,  84, 90,
+     96, 102, 108, 119, 124, 129, 135, 141, 146, 151, 156, 161, 165, 171, X,  X},
+    {X,  7,   12,  17,  23,  29,  34,  44,  48,  58,  63,  68,  73,  79,  85, 91,
+     97, 103, 109, 120, 125, 130, 136, 142, 147, 152, 157, 162, 166, 172, X,  X},
+    {X,  8,   13,  18,  24,  30,  35,  45,  49,  59,  64,  69,  74,  80,  86, 92,
+     98, 104, 110, 121, 126, 131, 137, 143, 148, 153, 158, 163, 167, 173, X,  X},
+    {X,  9,   14,  19,  25,  31,  36,  X,   50,  60,  65,  70, 75,  81,  87, 93,
+     99, 105, 111, 122, 127, 132, 138, 144, 149, 154, 159, X,  168, 174, X,  X},
+    {X,   X,   X, 20, 26, X,   37,  X, X, X, X, X, 76,  82,  88, 94,
+     100, 106, X, X,  X,  133, 139, X, X, X, X, X, 169, 175, X,  X},
     {X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X},
     {X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X},
 };
@@ -32,7 +38,9 @@ std::uint64_t group(const std::array<unsigned char, 207>& img, int at, int n) {
     return v;
 }
 
-unsigned bits(std::uint64_t v, int first, int width) { return static_cast<unsigned>((v >> first) & ((1ull << width) - 1)); }
+unsigned bits(std::uint64_t v, int first, int width) {
+    return static_cast<unsigned>((v >> first) & ((1ull << width) - 1));
+}
 
 } // namespace
 
@@ -157,7 +165,7 @@ std::list<clEffTitleType> judgeTitle2to3(const clK3V9Card& card) {
     d.tunePower = car.getTunePower();
     d.tuneHandling = car.getTuneHandling();
     if (car.fixed_tune_)
-        d.stockCar = false;  // the fixed car carries vinyl 41
+        d.stockCar = false; // the fixed car carries vinyl 41
     else
         d.stockCar = car.custom_color_ == 0 && car.vinyl_ == 0 && car.bonnet_ == 0 && car.wing_ == 0 &&
                      car.aero_ == 0 && car.aero_mirror_ == 0 && car.wheel_ == 0 && car.neon_ == 0;

@@ -2,5 +2,9 @@
 
 #include <cstring>
 
-void clMac::assign(const char* in) { std::memcpy(bytes.data(), in, bytes.size()); }
-void clMac::get(char* out) const { std::memcpy(out, bytes.data(), bytes.size()); }
+void clMac::assign(const char* in) {
+    std::memcpy(bytes.data(), in, bytes.size());
+}
+void clMac::get(char* out) const {
+    std::memcpy(out, bytes.data(), bytes.size());
+}

@@ -22,13 +22,12 @@ constexpr const char* kBuiltInMacKeys =
     "e5f48110433b5f66a09ecb296818cf36c4abf9405c7b900c0e1680744ec9e7a7360522da5a60909042af8e1aea66827626195"
     "292471eb5992dd033bd1be3f74c5ad750248d8f222f32b81b99dfa";
 constexpr const char* kBuiltInAlphabet = "jxcyu4fk9rhzq8ni25pd67as3wmvtgbe";
-constexpr const char* kBuiltInSwap =
-    "10 20 1 3 19 15 17 12 16 18 7 6 4 2;"
-    "15 8 7 5 6 20 18 9 19 3 10 2 14 4 1 16;"
-    "17 20 9 13 3 15 4 18 1 10 7 12 19 16 2 8 14 5 21 11;"
-    "7 8 4 3 6 9 11 13 5 16 14 10 1 12 2 20 19 17 18 21;"
-    "2 3 20 7 8 10 4 6 15 14 5 19 9 17 13 16 1 11;"
-    "6 16 15 10 19 9 2 13 18 4 7 17 21 3 12 20 1 11";
+constexpr const char* kBuiltInSwap = "10 20 1 3 19 15 17 12 16 18 7 6 4 2;"
+                                     "15 8 7 5 6 20 18 9 19 3 10 2 14 4 1 16;"
+                                     "17 20 9 13 3 15 4 18 1 10 7 12 19 16 2 8 14 5 21 11;"
+                                     "7 8 4 3 6 9 11 13 5 16 14 10 1 12 2 20 19 17 18 21;"
+                                     "2 3 20 7 8 10 4 6 15 14 5 19 9 17 13 16 1 11;"
+                                     "6 16 15 10 19 9 2 13 18 4 7 17 21 3 12 20 1 11";
 
 void reportMalformed(const char* name) {
     std::fprintf(stderr, "card settings: %s is malformed, built-in value used\n", name);

@@ -112,7 +112,8 @@ int decodeAndPrint(const char* text, bool upper) {
         std::printf("name_num[%d]\n", static_cast<int>(nsPassCodec::get(s, f)));
     std::printf("car_type:[%d]\n", static_cast<int>(nsPassCodec::get(s, kCarType)));
     std::printf("     cls:[%d]\n", static_cast<int>(nsPassCodec::get(s, kCls)));
-    std::printf("   title:[%d]\n", static_cast<int>(nsPassCodec::get(s, kTitleHi) << 8 | nsPassCodec::get(s, kTitleLo)));
+    std::printf("   title:[%d]\n",
+                static_cast<int>(nsPassCodec::get(s, kTitleHi) << 8 | nsPassCodec::get(s, kTitleLo)));
     if (isOdo) {
         std::printf("\t Odo:[%ld]\n", static_cast<long>(getSplit(s, odo::kOdo)));
         std::printf("      ID:[○○○○○○-%ld]\n", static_cast<long>(getSplit(s, odo::kId)));
@@ -139,8 +140,8 @@ namespace nsPassword {
 
 void create(const unsigned char* name, teBound<unsigned char, 0, 36, 0, 36> car_type,
             teBound<unsigned char, 0, 46, 0, 46> cls, teBound<unsigned short, 0, 65535, 0, 65535> title,
-            teBound<unsigned long, 0, 16777215, 0, 16777215> odometer, teBound<unsigned long, 0, 999999, 0, 999999> id,
-            teBound<unsigned char, 0, 3, 0, 3> lng) {
+            teBound<unsigned long, 0, 16777215, 0, 16777215> odometer,
+            teBound<unsigned long, 0, 999999, 0, 999999> id, teBound<unsigned char, 0, 3, 0, 3> lng) {
     Symbols s{};
     putCommon(s, name, car_type, cls, title);
     putSplit(s, odo::kOdo, static_cast<std::uint32_t>(odometer.get()));
@@ -149,16 +150,25 @@ void create(const unsigned char* name, teBound<unsigned char, 0, 36, 0, 36> car_
     nsPassCodec::put(s, odo::kFlag, 1);
     nsPassCodec::put(s, odo::kDummy1, 0);
     nsPassCodec::put(s, odo::kDummy2, 1);
-    finish(gOdo, s, odo::kKey, odo::kSwapKey, static_cast<int>(id.get() % 5), static_cast<int>(id.get() % 6), false);
+    finish(gOdo, s, odo::kKey, odo::kSwapKey, static_cast<int>(id.get() % 5), static_cast<int>(id.get() % 6),
+           false);
 }
 
-const char* get() { return gOdo.get(); }
-void clear() { gOdo.clear(); }
-bool check(const char* text) { return checkText(text, false); }
+const char* get() {
+    return gOdo.get();
+}
+void clear() {
+    gOdo.clear();
+}
+bool check(const char* text) {
+    return checkText(text, false);
+}
 
 } // namespace nsPassword
 
-int pwdec(const char* text) { return decodeAndPrint(text, false); }
+int pwdec(const char* text) {
+    return decodeAndPrint(text, false);
+}
 
 namespace nsTaPassword {
 
@@ -182,9 +192,17 @@ void create(const unsigned char* name, teBound<unsigned char, 0, 36, 0, 36> car_
     finish(gTa, s, ta::kKey, ta::kSwapKey, key, swapKey, true);
 }
 
-const char* get() { return gTa.get(); }
-void clear() { gTa.clear(); }
-bool check(const char* text) { return checkText(text, true); }
-int pwdec(const char* text) { return decodeAndPrint(text, true); }
+const char* get() {
+    return gTa.get();
+}
+void clear() {
+    gTa.clear();
+}
+bool check(const char* text) {
+    return checkText(text, true);
+}
+int pwdec(const char* text) {
+    return decodeAndPrint(text, true);
+}
 
 } // namespace nsTaPassword

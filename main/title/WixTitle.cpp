@@ -14,15 +14,9 @@ struct Entry {
 
 // The few titles the card works with; the full table is generated elsewhere.
 constexpr Entry kTitles[] = {
-    {1, 0, L"新人/ドライバー"},
-    {606, 1, L"首都高/無敗の走り屋"},
-    {607, 1, L"湾岸の/白い稲妻"},
-    {608, 1, L"湾岸の/黒い稲妻"},
-    {609, 1, L"環状の/青い閃光"},
-    {610, 1, L"峠帰りの/赤い彗星"},
-    {611, 1, L"深夜の/銀の弾丸"},
-    {3676, 2, L"伝説を/継ぐ者"},
-    {8451, 3, L"記念/プレゼント"},
+    {1, 0, L"新人/ドライバー"},   {606, 1, L"首都高/無敗の走り屋"}, {607, 1, L"湾岸の/白い稲妻"},
+    {608, 1, L"湾岸の/黒い稲妻"}, {609, 1, L"環状の/青い閃光"},     {610, 1, L"峠帰りの/赤い彗星"},
+    {611, 1, L"深夜の/銀の弾丸"}, {3676, 2, L"伝説を/継ぐ者"},      {8451, 3, L"記念/プレゼント"},
 };
 
 const Entry* find(int n) {
@@ -71,7 +65,9 @@ int carTitle(const _TitleData_& d) {
 
 } // namespace
 
-int ChengeTitle_Present(unsigned char n) { return n < 67 ? 8451 + n : 8452; }
+int ChengeTitle_Present(unsigned char n) {
+    return n < 67 ? 8451 + n : 8452;
+}
 
 bool GetVexa2TitleList(_TitleData_ data, _TITLEDATALIST_& out) {
     TitleList list;

@@ -19,11 +19,11 @@ TEST(BitArchives, FieldCrossesByteBoundaryLowBitsFirst) {
     std::array<unsigned char, 4> buf{};
     clBitsWriter w(buf.data());
     teBound<unsigned char, 0, 63, 0, 63> six = 0;
-    w(six, "lead");  // position 6
-    te23 v = 23;     // 10111
+    w(six, "lead"); // position 6
+    te23 v = 23;    // 10111
     w(v, "v");
-    EXPECT_EQ(0xC0, buf[0]);  // bits 6, 7 = low two bits 1, 1
-    EXPECT_EQ(0x05, buf[1] & 0x07);  // then 1, 0, 1
+    EXPECT_EQ(0xC0, buf[0]);        // bits 6, 7 = low two bits 1, 1
+    EXPECT_EQ(0x05, buf[1] & 0x07); // then 1, 0, 1
     EXPECT_EQ(3, w.position());
     EXPECT_EQ(11, w.bits());
 }

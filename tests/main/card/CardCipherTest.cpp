@@ -15,7 +15,9 @@ std::vector<unsigned char> hex(const std::string& h) {
     return out;
 }
 
-clDesKey key7(std::array<std::uint8_t, 7> b) { return clDesKey{b}; }
+clDesKey key7(std::array<std::uint8_t, 7> b) {
+    return clDesKey{b};
+}
 
 clDesIv ivOf(const std::string& h) {
     clDesIv iv;
@@ -27,7 +29,7 @@ clDesIv ivOf(const std::string& h) {
 // Published single-block vectors; a zero vector makes CBC of one block plain DES.
 struct BlockVector {
     const char* name;
-    std::array<std::uint8_t, 7> key;  // the 56 active bits of the published 8-byte key
+    std::array<std::uint8_t, 7> key; // the 56 active bits of the published 8-byte key
     const char* plain;
     const char* cipher;
 };
@@ -128,7 +130,7 @@ TEST(CardCipher, KeyedCodeIsSha1OfMessageThenKey) {
     EXPECT_EQ("425af12a0743502b", macHex(mac));
 
     // The published two-block message, its last 8 bytes given as the key.
-    const std::string msg = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";  // 56 bytes
+    const std::string msg = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"; // 56 bytes
     clMacKey none{};
     const std::string head = msg.substr(0, 48);
     std::copy(msg.begin() + 48, msg.end(), none.bytes.begin());
@@ -139,8 +141,9 @@ TEST(CardCipher, KeyedCodeIsSha1OfMessageThenKey) {
 
 TEST(CardCipher, PlainDigestMatchesPublishedAbc) {
     const auto d = Sha1Digest(reinterpret_cast<const unsigned char*>("abc"), 3);
-    EXPECT_EQ((std::array<std::uint8_t, 4>{0xa9, 0x99, 0x3e, 0x36}), (std::array<std::uint8_t, 4>{d[0], d[1], d[2], d[3]}));
-    EXPECT_EQ(0x9d, d[19]);  // a9993e364706816aba3e25717850c26c9cd0d89d
+    EXPECT_EQ((std::array<std::uint8_t, 4>{0xa9, 0x99, 0x3e, 0x36}),
+              (std::array<std::uint8_t, 4>{d[0], d[1], d[2], d[3]}));
+    EXPECT_EQ(0x9d, d[19]); // a9993e364706816aba3e25717850c26c9cd0d89d
 }
 
 TEST(CardCipher, KeyedCodeAroundBlockBoundaries) {

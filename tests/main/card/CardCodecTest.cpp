@@ -109,7 +109,7 @@ TEST_F(CardCodec, EverySingleBitFlipIsCaught) {
         const clK3V9Card r = decode(bad);
         ASSERT_FALSE(static_cast<bool>(r)) << bit;
         if (bit < 16)
-            EXPECT_EQ(0x2u, r.status_) << bit;  // no longer a known mark
+            EXPECT_EQ(0x2u, r.status_) << bit; // no longer a known mark
         else
             EXPECT_EQ(0x801u, r.status_ & 0xFFFu) << bit;
     }
@@ -214,7 +214,7 @@ TEST_F(CardCodec, PreviousEditionImageIsHandedBackUnchanged) {
     old[1] = 0x48;
     old[11] = 0x01;
     for (int i = 4; i < 9; ++i)
-        old[i] = 10;  // full-width A
+        old[i] = 10; // full-width A
     unsigned sum = 0;
     for (int i = 0; i < 67; ++i)
         sum += old[i];
@@ -260,7 +260,8 @@ private:
 };
 
 void writeFile(const std::string& path, const unsigned char* p, size_t n) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
 }
 
 std::string readFile(const std::string& path) {
@@ -268,15 +269,15 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool opensslDecipher(const TempDir& dir, const clDesKey& key, const unsigned char* iv, const unsigned char* data,
-                     size_t n, std::string& plain) {
+bool opensslDecipher(const TempDir& dir, const clDesKey& key, const unsigned char* iv,
+                     const unsigned char* data, size_t n, std::string& plain) {
     writeFile(dir.file("in"), data, n);
     const auto full = DesKeyExpand(key);
     nsProcess::stOptions opt;
     opt.quiet = true;
     const auto r = nsProcess::run({"openssl", "enc", "-d", "-des-cbc", "-K", hexOf(full.data(), 8), "-iv",
-                                   hexOf(iv, 8), "-nopad", "-provider", "legacy", "-provider", "default", "-in",
-                                   dir.file("in"), "-out", dir.file("out")},
+                                   hexOf(iv, 8), "-nopad", "-provider", "legacy", "-provider", "default",
+                                   "-in", dir.file("in"), "-out", dir.file("out")},
                                   opt);
     if (!r.ok())
         return false;
@@ -295,12 +296,13 @@ TEST_F(CardCodec, OpensslDeciphersTheImageToTheDumpedFields) {
     }
     clK3V9Card card = sampleCard();
     Image img = encode(card);
-    const std::string before = dump(card);  // the vectors are set, so the image stays
+    const std::string before = dump(card); // the vectors are set, so the image stays
 
     std::string s1, s2;
-    ASSERT_TRUE(opensslDecipher(dir, nsCardSecrets::sectionOneKey(), img.data() + 2, img.data() + 10, 56, s1));
     ASSERT_TRUE(
-        opensslDecipher(dir, nsCardSecrets::sectionTwoKey(card.id_.id2_ & 15), img.data() + 69, img.data() + 77, 120, s2));
+        opensslDecipher(dir, nsCardSecrets::sectionOneKey(), img.data() + 2, img.data() + 10, 56, s1));
+    ASSERT_TRUE(opensslDecipher(dir, nsCardSecrets::sectionTwoKey(card.id_.id2_ & 15), img.data() + 69,
+                                img.data() + 77, 120, s2));
     Image plain = img;
     std::memcpy(plain.data() + 10, s1.data(), 56);
     std::memcpy(plain.data() + 77, s2.data(), 120);

@@ -14,7 +14,7 @@ namespace {
 // A card of the previous edition, packed as that edition stored it.
 struct OldCard {
     unsigned tunePower = 0, tuneHandle = 0;
-    std::array<unsigned char, 5> name = {10, 11, 12, 13, 14};  // full-width A..E
+    std::array<unsigned char, 5> name = {10, 11, 12, 13, 14}; // full-width A..E
     unsigned coolWild = 0, smoothRough = 0, retire = 0;
     unsigned char car = 0x01;
     unsigned battleNum = 0, storyFlag = 0, lap = 0, isLose = 0, lose = 0, mission = 0;
@@ -36,8 +36,9 @@ struct OldCard {
         img[9] = static_cast<unsigned char>(coolWild | smoothRough << 3 | retire << 7);
         img[11] = car;
         put(12, 4, battleNum);
-        put(16, 4, storyFlag | static_cast<std::uint64_t>(lap) << 20 | static_cast<std::uint64_t>(isLose) << 22 |
-                       static_cast<std::uint64_t>(lose) << 23);
+        put(16, 4,
+            storyFlag | static_cast<std::uint64_t>(lap) << 20 | static_cast<std::uint64_t>(isLose) << 22 |
+                static_cast<std::uint64_t>(lose) << 23);
         img[19] |= static_cast<unsigned char>(mission << 5);
         put(20, 4, battleWin | titleRankB << 13 | static_cast<std::uint64_t>(wheel) << 24);
         put(24, 4, static_cast<std::uint64_t>(present) << 30 | static_cast<std::uint64_t>(aero) << 31);
@@ -114,7 +115,8 @@ TEST(CardConvert, UndefeatedFullStoryEarnsBonusesAndACarTitle) {
         int title;
     };
     // Old cars whose models belong to the cars with their own titles, and one without.
-    for (const Case c : {Case{0x14, 607}, Case{0x15, 609}, Case{0x1A, 610}, Case{0x1B, 611}, Case{0x01, 606}}) {
+    for (const Case c :
+         {Case{0x14, 607}, Case{0x15, 609}, Case{0x1A, 610}, Case{0x1B, 611}, Case{0x01, 606}}) {
         OldCard old;
         old.clearLoop = 2;
         old.car = c.car;
@@ -153,7 +155,7 @@ TEST(CardConvert, FullTuneAndCounters) {
     EXPECT_EQ(1, r.retire_.get());
     EXPECT_TRUE(r.hasOdoCount());
     EXPECT_EQ(0, r.getOdoCount().get());
-    EXPECT_EQ(3, r.cool_wild_.get());  // not taken over
+    EXPECT_EQ(3, r.cool_wild_.get()); // not taken over
     EXPECT_EQ(5, r.m_unCoolOrWild.get());
 
     old.tuneHandle = 15;
@@ -223,7 +225,7 @@ TEST(CardConvert, CarsWithoutCounterpartFail) {
 
 TEST(CardConvert, FilteredNameBecomesBlankAndAsksForANewOne) {
     OldCard old;
-    old.name = {15, 30, 12, 20, 48};  // full-width F U C K, blank
+    old.name = {15, 30, 12, 20, 48}; // full-width F U C K, blank
     const clK3V9Card r = old.read();
     EXPECT_EQ(0x2400u, r.status_);
     EXPECT_TRUE(static_cast<bool>(r));
@@ -247,7 +249,7 @@ TEST(CardConvert, ScrappedFlagsOfTheOldImage) {
     EXPECT_EQ(0x40, r.image_[23] & 0x40);
 
     auto img = old.image();
-    img[19] |= 0x80;  // beyond the story fields
+    img[19] |= 0x80; // beyond the story fields
     img[67] = static_cast<unsigned char>(img[67] + 0x80);
     clK3V9Card s;
     s.assign(reinterpret_cast<const char*>(img.data()));

@@ -80,8 +80,8 @@ TEST(CardDump, PrintPassLineFollowsTheChoice) {
         int type;
         std::string pass;
     };
-    for (const Case& c : {Case{0, blank}, Case{1, card.getOdoCountPass()}, Case{14, card.getTimeAttackPass(12)},
-                         Case{15, blank}}) {
+    for (const Case& c : {Case{0, blank}, Case{1, card.getOdoCountPass()},
+                          Case{14, card.getTimeAttackPass(12)}, Case{15, blank}}) {
         card.setPrintPassType(c.type);
         const auto lines = dumpLines(card);
         EXPECT_EQ("-- print pass " + c.pass, lines[indexOf(lines, "last_pass_type_ = 0") + 1]) << c.type;

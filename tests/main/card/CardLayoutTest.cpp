@@ -34,7 +34,9 @@ clK3V9Card readPlain(const Image& img) {
     return card;
 }
 
-int bitAt(const Image& img, int i) { return (img[i / 8] >> (i % 8)) & 1; }
+int bitAt(const Image& img, int i) {
+    return (img[i / 8] >> (i % 8)) & 1;
+}
 
 TEST(CardLayout, WalksFillExactlyThreeTracks) {
     clK3V9Card card;
@@ -54,7 +56,7 @@ TEST(CardLayout, TrackOneFieldPositions) {
     card.name_.name_[0] = 0xFF27;
     card.has_present_title_ = true;
     card.has_vexa2_fulltuned_point_ = true;
-    card.hp600_.id1_ = 0x15;  // low 5 bits 10101
+    card.hp600_.id1_ = 0x15; // low 5 bits 10101
     card.id_.id1_ = 999999;
     const Image img = plain(card);
     EXPECT_EQ(0xDE, img[0]);

@@ -51,7 +51,7 @@ TEST(CardRecord, OdometerKeepsCountPlusOne) {
 
 TEST(CardRecord, StoryProgressByBlockAndLoop) {
     clK3V9Card c;
-    c.setStoryClearDivCount(5);  // loop 1, block 1
+    c.setStoryClearDivCount(5); // loop 1, block 1
     c.setStoryClearBits(1 << 5);
     EXPECT_TRUE(c.isStoryClear(10));
     EXPECT_FALSE(c.isStoryClear(45));
@@ -67,7 +67,7 @@ TEST(CardRecord, StoryProgressByBlockAndLoop) {
     EXPECT_EQ(3, c.getStoryLoseCount(26));
     EXPECT_EQ(0, c.getStoryLoseCount(6));
     c.setStoryLoseCount(66, 2);
-    EXPECT_EQ(3, c.story_lose_count_[6].get());  // still stage 26's
+    EXPECT_EQ(3, c.story_lose_count_[6].get()); // still stage 26's
 }
 
 TEST(CardRecord, StoryLoopClearsBitsOnlyWhenTheCountChanges) {
@@ -110,7 +110,7 @@ TEST(CardRecord, PrintPassTypeCoding) {
     EXPECT_TRUE(c.isPrintPassTypeTimeAttack());
     c.setPrintPassTypeNoPrint();
     EXPECT_EQ(0, c.getPrintPassCourse());
-    c.setPrintPassType(300);  // 300 as a signed byte is 44: clamped to 15
+    c.setPrintPassType(300); // 300 as a signed byte is 44: clamped to 15
     EXPECT_EQ(15, c.getPrintPassType());
     c.setPrintPassType(-1);
     EXPECT_EQ(0, c.getPrintPassType());
@@ -123,8 +123,9 @@ TEST(CardRecord, JoinGrades) {
         int stars;
         bool tiger, horse, dragon, phoenix;
     };
-    for (const Case k : {Case{19999, 0, 0, 0, 0}, Case{20000, 1, 0, 0, 0}, Case{29999, 1, 0, 0, 0}, Case{30000, 0, 1, 0, 0},
-                         Case{45000, 0, 0, 1, 0}, Case{65534, 0, 0, 1, 0}, Case{65535, 0, 0, 0, 1}, Case{999999, 0, 0, 0, 1}}) {
+    for (const Case k : {Case{19999, 0, 0, 0, 0}, Case{20000, 1, 0, 0, 0}, Case{29999, 1, 0, 0, 0},
+                         Case{30000, 0, 1, 0, 0}, Case{45000, 0, 0, 1, 0}, Case{65534, 0, 0, 1, 0},
+                         Case{65535, 0, 0, 0, 1}, Case{999999, 0, 0, 0, 1}}) {
         clK3V9Card c;
         c.join_star_count_ = k.stars;
         EXPECT_EQ(k.tiger, c.isJoinTiger()) << k.stars;
@@ -200,7 +201,7 @@ TEST(CarStyle, TuningSumIsCutTo33) {
     EXPECT_EQ(9, s.getTargetLevel(300));
     EXPECT_EQ(8, s.getTargetLevel(299));
     s.tune_power_ = 15;
-    s.tune_handling_ = 15;  // a sum of 30: level 7
+    s.tune_handling_ = 15; // a sum of 30: level 7
     EXPECT_EQ(7, s.getTargetLevel(100000));
 }
 
@@ -235,9 +236,10 @@ TEST(CarStyle, PrintoutHasFourteenLines) {
     clCarStyle s;
     std::ostringstream out;
     s << out;
-    const std::string expected = "-- CARMODEL_04_COL0\ncar_ = 21\ncustom_color_ = 0\nvinyl_ = 0\nbonnet_ = 0\nwing_ = 0\n"
-                                 "aero_ = 0\naero_mirror_ = 0\nwheel_ = 138\nneon_ = 0\ntune_power_ = 0\n"
-                                 "tune_handling_ = 0\ndress_ = 0\ndress_x_ = 0\n";
+    const std::string expected =
+        "-- CARMODEL_04_COL0\ncar_ = 21\ncustom_color_ = 0\nvinyl_ = 0\nbonnet_ = 0\nwing_ = 0\n"
+        "aero_ = 0\naero_mirror_ = 0\nwheel_ = 138\nneon_ = 0\ntune_power_ = 0\n"
+        "tune_handling_ = 0\ndress_ = 0\ndress_x_ = 0\n";
     EXPECT_EQ(expected, out.str());
 }
 

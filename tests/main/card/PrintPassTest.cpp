@@ -50,7 +50,7 @@ clK3V9Card holder(unsigned long id) {
     c.id_.id2_ = id;
     c.class_ = 17;
     c.title_ = clEffTitleType(608);
-    c.car_.car_ = 77;  // car 15
+    c.car_.car_ = 77; // car 15
     return c;
 }
 
@@ -77,7 +77,7 @@ TEST(PrintPass, NothingToShowGivesBlanks) {
 TEST(PrintPass, OdometerPassCarriesTheRecord) {
     for (unsigned long id : {0ul, 1ul, 5ul, 10ul, 123456ul, 999999ul, 777773ul}) {
         clK3V9Card c = holder(id);
-        c.odo_count_ = 1;  // a count of 0
+        c.odo_count_ = 1; // a count of 0
         const std::string pass = c.getOdoCountPass();
         ASSERT_TRUE(inAlphabet(pass, false)) << pass;
         EXPECT_TRUE(nsPassword::check(pass.c_str()));
@@ -90,8 +90,8 @@ TEST(PrintPass, OdometerPassCarriesTheRecord) {
         EXPECT_EQ(608, f["title"]);
         EXPECT_EQ(1, f["Lng"]);
         EXPECT_EQ(1, f["passflg"]);
-        EXPECT_EQ(10, f["name_num0"]);  // full-width A
-        EXPECT_EQ(2, f["name_num4"]);   // full-width 2
+        EXPECT_EQ(10, f["name_num0"]); // full-width A
+        EXPECT_EQ(2, f["name_num4"]);  // full-width 2
 
         c.setOdoCount(16777214);
         EXPECT_EQ(16777214, decoded(c.getOdoCountPass(), false)["Odo"]);
@@ -170,7 +170,7 @@ TEST(PrintPass, StateClearsAndKeepsTheLastText) {
     nsPassword::clear();
     EXPECT_EQ(nullptr, nsPassword::get());
     const unsigned char name[5] = {1, 2, 3, 4, 5};
-    nsPassword::create(name, 40, 50, 7, 20000000ul, 2000000ul, 1);  // clamped arguments
+    nsPassword::create(name, 40, 50, 7, 20000000ul, 2000000ul, 1); // clamped arguments
     ASSERT_NE(nullptr, nsPassword::get());
     auto f = decoded(nsPassword::get(), false);
     EXPECT_EQ(36, f["car_type"]);

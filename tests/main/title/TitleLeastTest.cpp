@@ -15,8 +15,8 @@ TEST(TitleLeast, PreviousEditionTitles) {
     struct Case {
         int car, colour, title;
     };
-    for (const Case c : {Case{33, 5, 608}, Case{33, 1, 607}, Case{34, 0, 609}, Case{39, 0, 610}, Case{40, 3, 611},
-                         Case{12, 0, 606}}) {
+    for (const Case c : {Case{33, 5, 608}, Case{33, 1, 607}, Case{34, 0, 609}, Case{39, 0, 610},
+                         Case{40, 3, 611}, Case{12, 0, 606}}) {
         WixTitle::_TitleData_ d;
         d.makerCarId = c.car;
         d.titleColor = c.colour;
