@@ -1,11 +1,11 @@
 #pragma once
 // Counts the bits of a walk; given a stream, lists the layout one line per field.
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "main/card/BitWidth.h"
+#include "main/util/PrintFormat.h"
 
 class clBitsCounter {
 public:
@@ -25,10 +25,8 @@ public:
         total_ += width;
         if (!out_)
             return;
-        char line[128];
-        std::snprintf(line, sizeof line, "%-30s %2dbits, total %4dbits, %3dbytes\n", (prefix() + key).c_str(),
-                      width, total_, total_ / 8);
-        *out_ << line;
+        *out_ << tePrintFormat<char>("%-30s %2dbits, total %4dbits, %3dbytes\n") % (prefix() + key) % width %
+                     total_ % (total_ / 8);
     }
 
     std::string prefix() const {

@@ -19,6 +19,7 @@
 //   ARCADE_SYSTEM_ACTIONS_LOG (none)             file the recording form appends each command to
 //   ARCADE_SUDO          sudo                    program that runs privileged actions when not root
 //
+// Card secrets (ARCADE_CARD_*, ARCADE_PASS_*): see main/card/nsCardSecrets.h.
 // Secrets (card keys, MAC keys, print-pass tables) are read through secret():
 // their values are never logged or printed by this module.
 #include <string>
