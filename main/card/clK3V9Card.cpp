@@ -314,3 +314,7 @@ void clK3V9Card::setTenResult(int entry, int value, int result) {
     ten_result_[std::clamp(entry, 0, 9)][std::clamp(value, 0, 9)] =
         static_cast<signed char>(std::clamp(result, 0, 3));
 }
+
+// Callers copy records freely, some with a raw byte copy.
+static_assert(std::is_trivially_copyable_v<clK3V9Card>);
+static_assert(std::is_trivially_copyable_v<clCarStyle>);

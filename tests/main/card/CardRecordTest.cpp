@@ -288,3 +288,19 @@ TEST(CardValues, RandomVectorIsNeverEmpty) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CardRecord, StartUpWalkAndEncodingPrintNothing) {
+    clK3V9Card c;
+    c.ta_time_[3] = 100;
+    c.setPrintPassTypeTimeAttack(3);
+    testing::internal::CaptureStdout();
+    c.assertion();
+    clK3V9Card back;
+    back.assign(c.data(false));
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(100, back.ta_time_[3].get());
+}
+
+} // namespace

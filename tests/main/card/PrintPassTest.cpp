@@ -180,3 +180,40 @@ TEST(PrintPass, StateClearsAndKeepsTheLastText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrintPass, TablesAreSettings) {
+    clK3V9Card c = holder(12);
+    c.setOdoCount(77);
+    const std::string builtIn = c.getOdoCountPass();
+
+    setenv(nsCardSecrets::kPassAlphabet, "abcdefghijkmnpqrstuvwxyz23456789", 1);
+    const std::string other = c.getOdoCountPass();
+    EXPECT_NE(builtIn, other);
+    EXPECT_EQ(77, decoded(other, false)["Odo"]);
+
+    for (const char* bad : {"abc", "abcdefghijkmnpqrstuvwxyz2345678l", "aacdefghijkmnpqrstuvwxyz23456789"}) {
+        setenv(nsCardSecrets::kPassAlphabet, bad, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(builtIn, c.getOdoCountPass()) << bad;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, err.find(nsCardSecrets::kPassAlphabet));
+        EXPECT_EQ(std::string::npos, err.find(bad));
+    }
+    unsetenv(nsCardSecrets::kPassAlphabet);
+
+    for (const char* bad :
+         {"1 2;3 4", "1 1;2 3;4 5;6 7;8 9;10 11", "0 2;2 3;4 5;6 7;8 9;10 11", "1 22;2 3;4 5;6 7;8 9;10 11",
+          "1 2 3;2 3;4 5;6 7;8 9;10 11", "x y;2 3;4 5;6 7;8 9;10 11"}) {
+        setenv(nsCardSecrets::kPassSwap, bad, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(builtIn, c.getOdoCountPass()) << bad;
+        EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(nsCardSecrets::kPassSwap));
+    }
+    setenv(nsCardSecrets::kPassSwap, "1 2;3 4;5 6;7 8;9 10;11 12", 1);
+    EXPECT_EQ(77, decoded(c.getOdoCountPass(), false)["Odo"]);
+    unsetenv(nsCardSecrets::kPassSwap);
+}
+
+} // namespace
