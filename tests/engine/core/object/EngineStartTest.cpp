@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvObject.h"
+#include "engine/core/kvStringRef.h"
+
+using namespace Zuz::Core;
+
+TEST(EngineStart, TwoReferencesBuildOneCoreAndTwoReleasesStopIt) {
+  ASSERT_EQ(kvGetKelvaneRefCount(), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Zuz::kvRefKelvane(3500), 0);
+  kvArkCore* core = ArkCore;
+  EXPECT_EQ(Zuz::kvRefKelvane(3500), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ArkCore, core);
+  EXPECT_EQ(kvGetKelvaneRefCount(), 2);
+  Zuz::kvReleaseKelvane();
+  EXPECT_EQ(ArkCore, core);
+  EXPECT_GT(kvMetaObject::getTypeCount(), 0);
+  Zuz::kvReleaseKelvane();
+  EXPECT_EQ(ArkCore, nullptr);
+  EXPECT_EQ(kvGetKelvaneRefCount(), 0);
+  EXPECT_EQ(kvMetaObject::getTypeCount(), -1);
+  EXPECT_EQ(gStatObjectCount, 0);
+  EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
+  // An extra release after the stop changes nothing.
+  Zuz::kvReleaseKelvane();
+  EXPECT_EQ(kvGetKelvaneRefCount(), 0);
+}
+
+TEST(EngineStart, VersionMismatchIsReportedAndTheEngineRuns) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(kvRefKelvane(3400), 1);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(report,
+            "The headers used to build the Kelvane Core (version 3500) do not match the currently registring dll "
+            "or application (version 3400).\nThis usually means some API changed and you are likely to get "
+            "unexpected behaviour.\nTo try and load the dll or application anyways, try putting "
+            "\nfailOnDllVersionMismatch = false in the CORE section of your kelvane.ini");
+  EXPECT_NE(ArkCore, nullptr);
+  ArkCore->_failOnDllVersionMismatch = false;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(kvRefKelvane(3400), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  kvReleaseKelvane();
+  kvReleaseKelvane();
+  EXPECT_EQ(ArkCore, nullptr);
+}
+
+TEST(EngineStart, RestartBuildsAFreshCore) {
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(kvRefKelvane(3500), 0);
+    EXPECT_NE(kvMetaObject::findType("kvIntList"), nullptr);
+    EXPECT_STREQ(ArkCore->getApplicationPath(), ".");
+    {
+      const kvStringRef text("one round");
+      EXPECT_EQ(kvStringRef::getRefCount(text.get()), 1);
+    }
+    kvReleaseKelvane();
+    EXPECT_EQ(gStatObjectCount, 0);
+  }
+  EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
+}
