@@ -115,6 +115,16 @@ TEST_F(CardCodec, EverySingleBitFlipIsCaught) {
     }
 }
 
+TEST_F(CardCodec, SumIsTheStandardCrcOfTheFirst205Bytes) {
+    EXPECT_EQ(0x29B1, crc("123456789", 9) & 0xFFFF);  // CRC-16/CCITT-FALSE check value
+    EXPECT_EQ(0xFFFF, crc("", 0) & 0xFFFF);
+    clK3V9Card card = sampleCard();
+    const Image img = encode(card);
+    const int sum = crc(reinterpret_cast<const char*>(img.data()), 205) & 0xFFFF;
+    EXPECT_EQ(sum, img[205] | img[206] << 8);
+    EXPECT_EQ(sum, card.getSum());
+}
+
 TEST_F(CardCodec, WrongCrcAloneAndUnknownMarks) {
     clK3V9Card card = sampleCard();
     Image img = encode(card);
