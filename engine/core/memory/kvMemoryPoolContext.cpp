@@ -513,10 +513,13 @@ kvResult kvMemoryPoolContext::initializePool(int h, bool force) {
                     from = defaultPool();
                 if (!from->isActive())
                     from->activate();
-                if (pool->createFixedSizeArenaFromPool(size_t(info->_size), from) == kSuccess) {
-                    from->ref();
-                    e.arenaSourceFlags |= 1;
+                // A pool without the arena it was described with is no success.
+                if (pool->createFixedSizeArenaFromPool(size_t(info->_size), from) != kSuccess) {
+                    pool->unref();
+                    return kFailure;
                 }
+                from->ref();
+                e.arenaSourceFlags |= 1;
             }
         }
     }
@@ -660,11 +663,12 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize() {
                 setMemoryPool(h, _entries[kKVMemoryPoolDefault].pool);
             else if (_entries[kKVMemoryPoolDefault].alias != -1)
                 _entries[h].alias = _entries[kKVMemoryPoolDefault].alias;
-            else if (initializePool(h, false) != kSuccess)
+            else if (_entries[h].info && initializePool(h, false) != kSuccess)
                 result = kFailure;
             continue;
         }
-        if (initializePool(h, false) != kSuccess)
+        // A handle nobody described stays empty and resolves through its context.
+        if (_entries[h].info && initializePool(h, false) != kSuccess)
             result = kFailure;
     }
     if (this == kvKelvaneMemoryPoolContext && _entries[kKVMemoryPoolNonTracked].pool == bootstrap) {
