@@ -34,6 +34,7 @@ int gServiceCount = 0;
 void initBootstrap(kvArkCore* core) {
   core->_bootstrapping = true;
   core->_vTablePosition = 0;
+  kvCoreHeap::startUp();
   kvArkCore::_refCountCriticalSection = new pthread_mutex_t;
   pthread_mutex_init(kvArkCore::_refCountCriticalSection, nullptr);
 
@@ -131,6 +132,7 @@ void kvShutDownCore() {
   pthread_mutex_destroy(kvArkCore::_refCountCriticalSection);
   delete kvArkCore::_refCountCriticalSection;
   kvArkCore::_refCountCriticalSection = nullptr;
+  kvCoreHeap::shutDown();
   ArkCore = nullptr;
   delete core;
 }

@@ -4,58 +4,100 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/memory/kvMemory.h"
+#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
+
 namespace Zuz::Core::kvCoreHeap {
 namespace {
 
-// 16 bytes in front of each block keep its size and the block 16-aligned.
-constexpr size_t kHeader = 16;
 std::atomic<long> gLive{0};
 
-size_t& sizeWord(void* block) { return *reinterpret_cast<size_t*>(static_cast<char*>(block) - kHeader); }
+// Before the pools exist (and after they are gone) blocks come from the C
+// library with their size in front.
+constexpr size_t kHeader = 16;
+bool poolsUp() { return kvKelvaneMemoryPoolContext != nullptr; }
 
-}  // namespace
-
-void* allocate(kvMemoryPool*, size_t size) {
+void* plainAllocate(size_t size) {
   char* raw = static_cast<char*>(std::malloc(size + kHeader));
   if (!raw)
     return nullptr;
-  *reinterpret_cast<size_t*>(raw) = size;
-  ++gLive;
+  std::memcpy(raw, &size, sizeof size);
   return raw + kHeader;
+}
+
+}  // namespace
+
+void* allocate(kvMemoryPool* pool, size_t size) {
+  void* block;
+  if (!poolsUp())
+    block = plainAllocate(size);
+  else if (pool)
+    block = pool->malloc(size ? size : 1);
+  else
+    block = kvMemory::kvMalloc(size ? size : 1);
+  if (block)
+    ++gLive;
+  return block;
 }
 
 void* allocateZeroed(kvMemoryPool* pool, size_t size) {
   void* block = allocate(pool, size);
   if (block)
-    std::memset(block, 0, size);
+    std::memset(block, 0, sizeOf(block));
   return block;
 }
 
 void* reallocate(kvMemoryPool* pool, void* block, size_t size) {
   if (!block)
     return allocate(pool, size);
-  char* raw = static_cast<char*>(std::realloc(static_cast<char*>(block) - kHeader, size + kHeader));
-  if (!raw)
-    return nullptr;
-  *reinterpret_cast<size_t*>(raw) = size;
-  return raw + kHeader;
+  if (!poolsUp()) {
+    char* raw = static_cast<char*>(std::realloc(static_cast<char*>(block) - kHeader, size + kHeader));
+    if (!raw)
+      return nullptr;
+    std::memcpy(raw, &size, sizeof size);
+    return raw + kHeader;
+  }
+  kvMemoryPool* owner = kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(block));
+  if (!owner)
+    owner = pool;
+  if (!owner)
+    return kvMemory::kvRealloc(block, size ? size : 1);
+  return owner->realloc(static_cast<kvMemory*>(block), size ? size : 1);
 }
 
 void release(void* block) {
   if (!block)
     return;
   --gLive;
-  std::free(static_cast<char*>(block) - kHeader);
+  if (!poolsUp())
+    std::free(static_cast<char*>(block) - kHeader);
+  else
+    kvMemory::kvFree(block);
 }
 
-size_t sizeOf(const void* block) { return block ? sizeWord(const_cast<void*>(block)) : 0; }
+size_t sizeOf(const void* block) {
+  if (!block)
+    return 0;
+  if (!poolsUp()) {
+    size_t size;
+    std::memcpy(&size, static_cast<const char*>(block) - kHeader, sizeof size);
+    return size;
+  }
+  return static_cast<const kvMemory*>(block)->getSize();
+}
 
-kvMemoryPool* containingPool(const void*) { return nullptr; }
-int poolIndex(const kvMemoryPool*) { return 0; }
-kvMemoryPool* poolByIndex(int) { return nullptr; }
-kvMemoryPool* currentPool() { return nullptr; }
-kvMemoryPool* poolByHandle(int) { return nullptr; }
-kvMemoryPool* poolByName(const char*) { return nullptr; }
+kvMemoryPool* containingPool(const void* block) {
+  return poolsUp() && block ? kvMemoryPool::getContainingMemoryPool(static_cast<const kvMemory*>(block)) : nullptr;
+}
+int poolIndex(const kvMemoryPool* pool) { return pool ? pool->getMemoryPoolIndex() : 0; }
+kvMemoryPool* poolByIndex(int index) { return poolsUp() ? kvMemoryPool::getMemoryPoolByIndex(index) : nullptr; }
+kvMemoryPool* currentPool() { return poolsUp() ? kvMemoryPool::getCurrentMemoryPool() : nullptr; }
+kvMemoryPool* poolByHandle(int handle) { return poolsUp() ? kvGetMemoryPool(handle) : nullptr; }
+kvMemoryPool* poolByName(const char* name) { return poolsUp() && name ? kvGetMemoryPool(name) : nullptr; }
+
+void startUp() { kvMemoryPoolsStartUp(); }
+void shutDown() { kvMemoryPoolsShutDown(); }
 
 long liveBlockCount() { return gLive.load(); }
 

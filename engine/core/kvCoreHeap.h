@@ -25,6 +25,10 @@ kvMemoryPool* currentPool();
 kvMemoryPool* poolByHandle(int handle);
 kvMemoryPool* poolByName(const char* name);
 
+// The engine's pools, brought up and down with the engine core.
+void startUp();
+void shutDown();
+
 // Blocks handed out and not yet returned (for leak checks in tests).
 long liveBlockCount();
 

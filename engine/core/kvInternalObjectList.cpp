@@ -39,7 +39,8 @@ void __internalNonRefCountedObjectList::setCapacity(int capacity) {
   if (!block)
     return;
   _data = static_cast<kvObject**>(block);
-  std::memset(_data + current, 0, sizeof(kvObject*) * size_t(grown - current));
+  const int now = getCapacity();
+  std::memset(_data + current, 0, sizeof(kvObject*) * size_t(now > current ? now - current : 0));
 }
 
 void __internalNonRefCountedObjectList::setCount(int count) {

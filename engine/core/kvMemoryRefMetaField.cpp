@@ -65,7 +65,7 @@ int kvMemoryRefMetaField::allocateFieldMemory(kvObject* o, unsigned count, kvMem
   if (!block)
     return kFailure;
   if (elementsAreReferences())
-    std::memset(block, 0, bytes);
+    std::memset(block, 0, kvCoreHeap::sizeOf(block));
   setBlock(o, block);
   return kSuccess;
 }
@@ -77,8 +77,9 @@ int kvMemoryRefMetaField::reallocateFieldMemory(kvObject* o, unsigned count, kvM
   void* block = kvCoreHeap::reallocate(pool, old, bytes);
   if (!block)
     return kFailure;
-  if (bytes > oldBytes && elementsAreReferences())
-    std::memset(static_cast<char*>(block) + oldBytes, 0, bytes - oldBytes);
+  const size_t newBytes = kvCoreHeap::sizeOf(block);
+  if (newBytes > oldBytes && elementsAreReferences())
+    std::memset(static_cast<char*>(block) + oldBytes, 0, newBytes - oldBytes);
   setBlock(o, block);
   return kSuccess;
 }
