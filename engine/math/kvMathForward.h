@@ -12,6 +12,7 @@ struct kvVec3uc;
 struct kvVec4uc;
 struct kvQuaternionf;
 struct kvQuaterniond;
+class kvPlane;
 
 using kvVec3f = kvTVec3<float>;
 using kvVec3d = kvTVec3<double>;

@@ -44,11 +44,11 @@ void kvVectorMorphing::userRegister()
 
 KV_IMPLEMENT_CLASS_EX(kvVectorBlending, ::Zuz::Core::kvObject, false, &kvVectorBlending::userRegister, nullptr)
 KV_FIELDS(kvVectorBlending)
-_libKVMath_Init();
+KV_MATH_LIBRARY_START;
 KV_FIELDS_END
 KV_IMPLEMENT_CLASS_EX(kvVectorMorphing, ::Zuz::Core::kvObject, false, &kvVectorMorphing::userRegister, nullptr)
 KV_FIELDS(kvVectorMorphing)
-_libKVMath_Init();
+KV_MATH_LIBRARY_START;
 KV_FIELDS_END
 
 Core::kvMetaEnum* KV_MATH_CONTAINMENT_RESULTS_Meta = nullptr;

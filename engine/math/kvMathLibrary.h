@@ -11,6 +11,11 @@
 
 namespace Zuz::Math {
 
+// The first step of every Math class's field declaration.
+#define KV_MATH_LIBRARY_START                                                                                   \
+    ::Zuz::Math::_libKVMath_Init();                                                                             \
+    static_cast<void>(sizeof(Self))
+
 // Starts the library once: registers the kernel holders, which fill their function slots.
 void _libKVMath_Init();
 void libKVMath_arkRegister();

@@ -11,7 +11,7 @@ namespace Zuz::Math {
 #define KV_MATH_DATA_LIST_REGISTRATION(Name, ElementKind)                                                       \
     KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvDataList)                                                           \
     KV_FIELDS(Name)                                                                                             \
-    _libKVMath_Init();                                                                                          \
+    KV_MATH_LIBRARY_START;                                                                                      \
     ::Zuz::Core::kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, ::Zuz::Core::kvMemoryRefMetaField),          \
                                        ElementKind::getMetaField());                                           \
     KV_FIELDS_END

@@ -65,11 +65,11 @@ Core::kvStringRef kvTMathMetaField<T, Traits, Count>::getStringFromMemory(const 
 #define KV_MATH_FIELD_KIND_REGISTRATION(Name, ArrayName)                                                        \
     KV_IMPLEMENT_FIELD_KIND(Name, ::Zuz::Core::kvMetaField)                                                     \
     KV_FIELDS(Name)                                                                                             \
-    _libKVMath_Init();                                                                                          \
+    KV_MATH_LIBRARY_START;                                                                                      \
     KV_FIELDS_END                                                                                               \
     KV_IMPLEMENT_FIELD_KIND(ArrayName, Name)                                                                    \
     KV_FIELDS(ArrayName)                                                                                        \
-    _libKVMath_Init();                                                                                          \
+    KV_MATH_LIBRARY_START;                                                                                      \
     KV_FIELD(_num, ::Zuz::Core::kvIntMetaField)->setDefault(1);                                                 \
     KV_FIELDS_END
 

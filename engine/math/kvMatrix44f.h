@@ -97,6 +97,9 @@ public:
     void makePerspectiveProjectionRadians(Real fovX, Real fovY, Real aspect, Real near, Real far);
     void getFrustumParameters(Real& left, Real& right, Real& bottom, Real& top, Real& near, Real& far) const;
     void makeLookAt(const Vec3& eye, const Vec3& center, const Vec3& up);
+    // Projections onto a plane: from a point light, and parallel along d.
+    void makeShadowMatrix(const kvPlane* plane, const Vec3& light);
+    void makeOrthographicProjection(const kvPlane* plane, const Vec3& d);
     void makeLookAtDirection(const Vec3& eye, const Vec3& direction, const Vec3& up);
 
     kvMathResult invert(const kvTMatrix44& s);
