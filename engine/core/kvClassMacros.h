@@ -108,6 +108,9 @@ kvObject* kvPlacementConstruct(void* at) {
     return ::Zuz::Core::kvArkRegister(registration);                                            \
   }
 
+#define KV_NO_FIELDS(X) \
+  void X::arkRegisterInitialize() {}
+
 #define KV_IMPLEMENT_CLASS(X, Parent) KV_IMPLEMENT_CLASS_EX(X, Parent, false, nullptr, nullptr)
 #define KV_IMPLEMENT_ABSTRACT_CLASS(X, Parent) KV_IMPLEMENT_CLASS_EX(X, Parent, true, nullptr, nullptr)
 

@@ -73,8 +73,6 @@ class kvFieldDeclarer {
   kvFields.finish();  \
   }                   \
   _Pragma("GCC diagnostic pop")
-#define KV_NO_FIELDS(X) \
-  void X::arkRegisterInitialize() {}
 
 #define KV_FIELD(name, Kind) kvFields.declare<Kind>(#name, &Self::k##name, int(offsetof(Self, name)))
 #define KV_OBJECT_FIELD(name, Target)                                                                  \
