@@ -13,7 +13,9 @@ clNPThread::clNPThread() : m_tcb(sm_placing) {
 
 clNPThread::~clNPThread() = default;
 
-clNPThreadManager* clNPThread::manager() const { return m_tcb ? m_tcb->m_manager : nullptr; }
+clNPThreadManager* clNPThread::manager() const {
+    return m_tcb ? m_tcb->m_manager : nullptr;
+}
 
 void clNPThread::yield() {
     if (m_tcb)
@@ -58,10 +60,18 @@ void clNPThread::cancel() {
         m_tcb->m_manager->cancel(m_tcb);
 }
 
-bool clNPThread::isExit() const { return m_tcb && (m_tcb->m_flags & NPTHREAD_EXIT); }
-bool clNPThread::isDetach() const { return m_tcb && (m_tcb->m_flags & NPTHREAD_DETACH); }
-bool clNPThread::isCancel() const { return m_tcb && (m_tcb->m_flags & NPTHREAD_CANCEL); }
-void* clNPThread::data() const { return m_tcb ? m_tcb->m_data : nullptr; }
+bool clNPThread::isExit() const {
+    return m_tcb && (m_tcb->m_flags & NPTHREAD_EXIT);
+}
+bool clNPThread::isDetach() const {
+    return m_tcb && (m_tcb->m_flags & NPTHREAD_DETACH);
+}
+bool clNPThread::isCancel() const {
+    return m_tcb && (m_tcb->m_flags & NPTHREAD_CANCEL);
+}
+void* clNPThread::data() const {
+    return m_tcb ? m_tcb->m_data : nullptr;
+}
 
 void* clNPThreadInit::run(void*) {
     for (;;)

@@ -45,13 +45,11 @@ public:
     clNPTcb* tcb() const { return m_tcb; }
     clNPThreadManager* manager() const;
 
-    template <class T>
-    static void* crt(void* object) {
+    template <class T> static void* crt(void* object) {
         T* const self = static_cast<T*>(static_cast<clNPThread*>(object));
         return self->run(self->data());
     }
-    template <class T>
-    static void destroy(void* object) {
+    template <class T> static void destroy(void* object) {
         static_cast<T*>(static_cast<clNPThread*>(object))->~T();
     }
 

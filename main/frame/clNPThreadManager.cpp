@@ -113,7 +113,8 @@ void clNPThreadManager::setState(clNPTcb* tcb, int state) {
 
 // ---- creation and the frame pass ----------------------------------------
 
-clNPTcb* clNPThreadManager::create(clNPTcb* parent, void* (*entry)(void*), void (*destroy)(void*), void* data) {
+clNPTcb* clNPThreadManager::create(clNPTcb* parent, void* (*entry)(void*), void (*destroy)(void*),
+                                   void* data) {
     clNPTcb* const tcb = popFront(m_free);
     if (!tcb)
         return nullptr;
@@ -203,8 +204,12 @@ void clNPThreadManager::cancelPasses(bool daemons) {
     } while (m_ready.m_count != 0);
 }
 
-void clNPThreadManager::cancel() { cancelPasses(false); }
-void clNPThreadManager::cacelAll() { cancelPasses(true); }
+void clNPThreadManager::cancel() {
+    cancelPasses(false);
+}
+void clNPThreadManager::cacelAll() {
+    cancelPasses(true);
+}
 
 void clNPThreadManager::cancel(clNPTcb* tcb) {
     if (!tcb)
@@ -225,12 +230,24 @@ void clNPThreadManager::deamon(clNPTcb* tcb) {
         tcb->m_flags |= NPTHREAD_DAEMON;
 }
 
-bool clNPThreadManager::isExit(const clNPTcb* tcb) const { return tcb && (tcb->m_flags & NPTHREAD_EXIT); }
-bool clNPThreadManager::isDetach(const clNPTcb* tcb) const { return tcb && (tcb->m_flags & NPTHREAD_DETACH); }
-bool clNPThreadManager::isCancel(const clNPTcb* tcb) const { return tcb && (tcb->m_flags & NPTHREAD_CANCEL); }
-bool clNPThreadManager::isDeamon(const clNPTcb* tcb) const { return tcb && (tcb->m_flags & NPTHREAD_DAEMON); }
-void* clNPThreadManager::data(const clNPTcb* tcb) const { return tcb ? tcb->m_data : nullptr; }
-clNPThread* clNPThreadManager::current() const { return m_current ? m_current->m_object : nullptr; }
+bool clNPThreadManager::isExit(const clNPTcb* tcb) const {
+    return tcb && (tcb->m_flags & NPTHREAD_EXIT);
+}
+bool clNPThreadManager::isDetach(const clNPTcb* tcb) const {
+    return tcb && (tcb->m_flags & NPTHREAD_DETACH);
+}
+bool clNPThreadManager::isCancel(const clNPTcb* tcb) const {
+    return tcb && (tcb->m_flags & NPTHREAD_CANCEL);
+}
+bool clNPThreadManager::isDeamon(const clNPTcb* tcb) const {
+    return tcb && (tcb->m_flags & NPTHREAD_DAEMON);
+}
+void* clNPThreadManager::data(const clNPTcb* tcb) const {
+    return tcb ? tcb->m_data : nullptr;
+}
+clNPThread* clNPThreadManager::current() const {
+    return m_current ? m_current->m_object : nullptr;
+}
 
 // ---- the pool thread's side ------------------------------------------------
 

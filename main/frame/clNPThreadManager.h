@@ -55,8 +55,7 @@ public:
 
     // Creates a thread of class T in a free slot; null when the pool is full.
     // It first runs in the pass after the one in progress.
-    template <class T, class... Args>
-    T* createThread(clNPTcb* parent, void* data, Args&&... args);
+    template <class T, class... Args> T* createThread(clNPTcb* parent, void* data, Args&&... args);
 
     // One frame: every ready thread runs once.
     void run();

@@ -17,7 +17,9 @@ void clPerformanceMonitor::lastClass() {
     }
 }
 
-bool clPerformanceMonitor::chkPerformanceIDError(tdPerformanceID id) { return id >= kSlotCount; }
+bool clPerformanceMonitor::chkPerformanceIDError(tdPerformanceID id) {
+    return id >= kSlotCount;
+}
 
 void clPerformanceMonitor::set(tdPerformanceID id, float value) {
     if (!chkPerformanceIDError(id))
@@ -38,6 +40,8 @@ float clPerformanceMonitor::getResult(tdPerformanceID id) {
     return total > 0.0f ? total * kFrameRate : 0.0f;
 }
 
-void clPerformanceMonitor::disp(int, int, tdPerformanceID id, clDebugStream&) { (void)getResult(id); }
+void clPerformanceMonitor::disp(int, int, tdPerformanceID id, clDebugStream&) {
+    (void)getResult(id);
+}
 
 void clPerformanceMonitor::disp(int, int) {}

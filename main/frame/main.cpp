@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
         tzset();
         clLocale::getInstance();
 
-        const int status =
-            nsStartup::runScript(nsStartup::scriptArguments(nsSettings::startupScript(), argc, argv), &startMask);
+        const int status = nsStartup::runScript(
+            nsStartup::scriptArguments(nsSettings::startupScript(), argc, argv), &startMask);
         if (status != 0)
             std::exit(status);
 

@@ -11,7 +11,9 @@ namespace {
 constexpr int kNotStarted = 127;
 constexpr int kSignalBase = 128;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 } // namespace
 
@@ -48,7 +50,8 @@ int runScript(const std::vector<std::string>& words, const sigset_t* childMask) 
         pthread_sigmask(SIG_SETMASK, &ownMask, nullptr);
 
     if (!result.started) {
-        std::fprintf(stderr, "[startup] cannot run the start-up script: %s\n", nsProcess::describe(words).c_str());
+        std::fprintf(stderr, "[startup] cannot run the start-up script: %s\n",
+                     nsProcess::describe(words).c_str());
         return kNotStarted;
     }
     if (result.exited)

@@ -14,7 +14,9 @@ namespace {
 std::unique_ptr<stCheckKelvaneObjects> s_check;
 }
 
-void InitCheckKelvaneObjects() { s_check = std::make_unique<stCheckKelvaneObjects>(); }
+void InitCheckKelvaneObjects() {
+    s_check = std::make_unique<stCheckKelvaneObjects>();
+}
 void beginCheckKelvaneObjects(const char*) {}
 void endCheckKelvaneObjects() {}
 

@@ -3,8 +3,7 @@
 // names it directly (teSingleton<clFoo>::create()); the holder needs access to
 // the service's default constructor and destructor.
 
-template <class T>
-class teSingleton {
+template <class T> class teSingleton {
 public:
     // A service may register itself from its own constructor.
     static inline T* sm_instance = nullptr;
@@ -23,8 +22,7 @@ public:
 
 // Counted holder: each live holder object is one user of the shared instance,
 // which is made by the first user and deleted with the last one.
-template <class T>
-class teSingletonRef {
+template <class T> class teSingletonRef {
 public:
     static inline T* sm_instance = nullptr;
     static inline int sm_remain = 0;

@@ -19,8 +19,8 @@ protected:
         m_pool->setName("Report");
         m_pool->activate();
         m_context = new kvMemoryPoolContext("Report");
-        for (int handle : {kKVMemoryPoolBootstrap, kKVMemoryPoolSystem, kKVMemoryPoolMetaData, kKVMemoryPoolString,
-                           kKVMemoryPoolCurrent})
+        for (int handle : {kKVMemoryPoolBootstrap, kKVMemoryPoolSystem, kKVMemoryPoolMetaData,
+                           kKVMemoryPoolString, kKVMemoryPoolCurrent})
             m_context->setMemoryPool(handle, m_pool);
         ASSERT_EQ(kvPushMemoryPoolContext(m_context), kSuccess);
     }
@@ -56,8 +56,8 @@ TEST_F(MemoryReportTest, DumpPrintsTheHeadingsInOrder) {
     testing::internal::CaptureStdout();
     clMemoryPool::dump();
     const std::string text = testing::internal::GetCapturedStdout();
-    const char* const headings[] = {"****************\n****************\n>>>BooststrapPool\n", ">>>SystemPool\n",
-                                    ">>>MetaPool\n", ">>>StringPool\n"};
+    const char* const headings[] = {"****************\n****************\n>>>BooststrapPool\n",
+                                    ">>>SystemPool\n", ">>>MetaPool\n", ">>>StringPool\n"};
     std::size_t at = 0;
     for (const char* h : headings) {
         const std::size_t found = text.find(h, at);

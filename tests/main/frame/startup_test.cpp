@@ -74,7 +74,7 @@ protected:
 
     // Runs the program in m_dir with the given arguments and extra environment.
     Outcome runArcade(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                  bool withSetting = true) {
+                      bool withSetting = true) {
         std::vector<std::string> envText;
         for (char** e = environ; *e; ++e) {
             if (std::strncmp(*e, "ARCADE_", 7) != 0 && std::strncmp(*e, "TZ=", 3) != 0)
@@ -153,15 +153,17 @@ TEST_F(StartupTest, GreetingComesFirstAndTheScriptRunsInUtcWithAlarmsUnblocked) 
 }
 
 TEST_F(StartupTest, LeadingWordsOfTheSettingComeBeforeTheArguments) {
-    const Outcome run = runArcade({"arg"}, {"ARCADE_STARTUP=  /bin/sh\t" + (m_dir / "record.sh").string() + "  first   second "},
-                              false);
+    const Outcome run = runArcade(
+        {"arg"}, {"ARCADE_STARTUP=  /bin/sh\t" + (m_dir / "record.sh").string() + "  first   second "},
+        false);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(splitNul(readFile(record())), (std::vector<std::string>{"first", "second", "arg"}));
 }
 
 TEST_F(StartupTest, DefaultScriptIsPrependZubThroughPerl) {
-    writeFile(m_dir / "prepend-zub.pl",
-              "open(my $f, '>', $ENV{RECORD}) or die; print $f join(\"\\0\", @ARGV), \"\\0\"; close $f; exit 0;\n");
+    writeFile(
+        m_dir / "prepend-zub.pl",
+        "open(my $f, '>', $ENV{RECORD}) or die; print $f join(\"\\0\", @ARGV), \"\\0\"; close $f; exit 0;\n");
     const Outcome run = runArcade({"one arg", "2"}, {}, false);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(splitNul(readFile(record())), (std::vector<std::string>{"one arg", "2"}));
@@ -177,9 +179,10 @@ TEST_F(StartupTest, AFailingScriptEndsTheProgramWithItsCode) {
 
 TEST_F(StartupTest, AScriptKilledByASignalIsAFailure) {
     writeFile(m_dir / "die.sh", "#!/bin/sh\nkill -s \"$SIG\" $$\nexit 0\n", true);
-    for (const auto& [name, number] : {std::pair{"KILL", SIGKILL}, std::pair{"TERM", SIGTERM}, std::pair{"SEGV", SIGSEGV}}) {
-        const Outcome run = runArcade({}, {"ARCADE_STARTUP=/bin/sh " + (m_dir / "die.sh").string(), std::string("SIG=") + name},
-                                  false);
+    for (const auto& [name, number] :
+         {std::pair{"KILL", SIGKILL}, std::pair{"TERM", SIGTERM}, std::pair{"SEGV", SIGSEGV}}) {
+        const Outcome run = runArcade(
+            {}, {"ARCADE_STARTUP=/bin/sh " + (m_dir / "die.sh").string(), std::string("SIG=") + name}, false);
         EXPECT_EQ(run.status, 128 + number) << name;
     }
 }
