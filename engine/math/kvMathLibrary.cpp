@@ -4,7 +4,12 @@
 #include "engine/math/kvMathEnums.h"
 #include "engine/math/kvMathLists.h"
 #include "engine/math/kvMathMetaField.h"
+#include "engine/math/kvPlane.h"
+#include "engine/math/kvSphere.h"
 #include "engine/math/kvVectorKernels.h"
+#include "engine/math/kvVolumeLists.h"
+
+#include "engine/core/kvDataLists.h"
 
 namespace Zuz::Math {
 
@@ -20,6 +25,82 @@ void _libKVMath_Init()
     kvVectorBlending::arkRegister();
     kvVectorMorphing::arkRegister();
     registerMultiplyAlignedFunction();
+}
+
+void libKVMath_arkRegister()
+{
+    kvNonRefCountedAABoxList::arkRegister();
+    kvAABoxList::arkRegister();
+    kvAABox::arkRegister();
+    kvIntersect::arkRegister();
+    kvGetCenterFunctionList::arkRegister();
+    kvIsEmptyFunctionList::arkRegister();
+    kvEmptyFunctionList::arkRegister();
+    kvTransformFunctionList::arkRegister();
+    kvContainsVecFunctionList::arkRegister();
+    kvExtendByVecFunctionList::arkRegister();
+    kvContainsRayFunctionList::arkRegister();
+    kvExtendByRayFunctionList::arkRegister();
+    kvRayIntersectionFunctionList::arkRegister();
+    kvContainsFunctionList::arkRegister();
+    kvExtendByFunctionList::arkRegister();
+    kvIntersectionFunctionList::arkRegister();
+    kvMatrix44fListList::arkRegister();
+    kvMatrix44fList::arkRegister();
+    kvQuaternionfListList::arkRegister();
+    kvQuaternionfList::arkRegister();
+    kvVec4ucList::arkRegister();
+    kvVec4fListList::arkRegister();
+    kvVec4fList::arkRegister();
+    kvVec3fListList::arkRegister();
+    kvVec3ucList::arkRegister();
+    kvVec3fList::arkRegister();
+    kvVec2fListList::arkRegister();
+    kvVec2fList::arkRegister();
+    kvVec4ucMetaField::arkRegister();
+    kvVec4ucArrayMetaField::arkRegister();
+    kvVec4fMetaField::arkRegister();
+    kvVec4fArrayMetaField::arkRegister();
+    kvVec4dMetaField::arkRegister();
+    kvVec4dArrayMetaField::arkRegister();
+    kvVec3ucMetaField::arkRegister();
+    kvVec3ucArrayMetaField::arkRegister();
+    kvVec3fMetaField::arkRegister();
+    kvVec3fArrayMetaField::arkRegister();
+    kvVec3dMetaField::arkRegister();
+    kvVec3dArrayMetaField::arkRegister();
+    kvVec2fMetaField::arkRegister();
+    kvVec2fArrayMetaField::arkRegister();
+    kvVec2dMetaField::arkRegister();
+    kvVec2dArrayMetaField::arkRegister();
+    kvMatrix44fMetaField::arkRegister();
+    kvMatrix44fArrayMetaField::arkRegister();
+    kvMatrix44dMetaField::arkRegister();
+    kvMatrix44dArrayMetaField::arkRegister();
+    kvPlane::arkRegister();
+    kvRayList::arkRegister();
+    kvRay::arkRegister();
+    kvSphere::arkRegister();
+    kvVectorBlending::arkRegister();
+    kvVectorMorphing::arkRegister();
+    kvVolume::arkRegister();
+    kvVolumeList::arkRegister();
+}
+
+void kvArkRegisterForKVBFiles()
+{
+    kvVolume::arkRegister();
+    kvPlane::arkRegister();
+    kvAABox::arkRegister();
+    kvSphere::arkRegister();
+    kvRay::arkRegister();
+    Core::kvUnsignedCharList::arkRegister();
+    Core::kvUnsignedIntList::arkRegister();
+    Core::kvFloatList::arkRegister();
+    kvVec2fList::arkRegister();
+    kvVec3fList::arkRegister();
+    kvVec4fList::arkRegister();
+    kvVec4ucList::arkRegister();
 }
 
 void (*kvMultiplyAlignedFunction)(kvMatrix44f*, const kvMatrix44f*, const kvMatrix44f*) = nullptr;

@@ -28,3 +28,19 @@ KV_MATH_DATA_LIST(kvMatrix44fList, kvMatrix44f)
 #undef KV_MATH_DATA_LIST
 
 } // namespace Zuz::Math
+
+#include "engine/core/kvObjectList.h"
+
+namespace Zuz::Math {
+
+class kvVolume;
+class kvAABox;
+class kvRay;
+
+KV_OBJECT_LIST_CLASS(kvVec2fListList, kvVec2fList)
+KV_OBJECT_LIST_CLASS(kvVec3fListList, kvVec3fList)
+KV_OBJECT_LIST_CLASS(kvVec4fListList, kvVec4fList)
+KV_OBJECT_LIST_CLASS(kvQuaternionfListList, kvQuaternionfList)
+KV_OBJECT_LIST_CLASS(kvMatrix44fListList, kvMatrix44fList)
+
+} // namespace Zuz::Math

@@ -9,6 +9,7 @@ namespace Zuz::Math {
 
 class kvVolume;
 class kvRay;
+class kvVolumeList;
 
 using kvIntersectionFunction = bool (*)(const kvVolume*, const kvVolume*);
 using kvContainsFunction = KV_MATH_CONTAINMENT_RESULTS (*)(const kvVolume*, const kvVolume*);
@@ -64,6 +65,8 @@ public:
     void getCenter(kvVec3f& center) const;
 
     static void registerClass(Core::kvMetaObject* meta);
+    // One default volume of every direct volume class, in class-index order, made in the pool.
+    static kvVolumeList* getRegisteredVolumesCopy(Core::kvMemoryPool* pool);
     static int pairIndex(int first, int second);
 
     static kvIntersectionFunction getIntersectionFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b);

@@ -5,6 +5,8 @@
 #include "engine/math/kvPlane.h"
 #include "engine/math/kvRay.h"
 #include "engine/math/kvSphere.h"
+#include "engine/math/kvVolumeLists.h"
+#include "engine/math/kvMathLists.h"
 
 #include "tests/engine/core/object/EngineFixture.h"
 
@@ -163,4 +165,25 @@ TEST_F(Volumes, FieldsAndMetaEnums)
     ASSERT_NE(radius, nullptr);
     EXPECT_EQ(kvRay::getISET_SIDESMetaEnum()->getEnumCount(), 3);
     plane->release();
+}
+
+TEST_F(Volumes, RegisteredVolumesCopyAndLibraryRegistration)
+{
+    libKVMath_arkRegister();
+    EXPECT_NE(kvMetaObject::findType("kvVec3fArrayMetaField"), nullptr);
+    EXPECT_NE(kvMetaObject::findType("kvMatrix44fListList"), nullptr);
+    EXPECT_NE(kvMetaObject::findType("kvNonRefCountedAABoxList"), nullptr);
+    kvVolumeList* list = kvVolume::getRegisteredVolumesCopy(nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(list->get(i), nullptr);
+        EXPECT_EQ(list->get(i)->getMeta()->_id, i);
+    }
+    EXPECT_EQ(list->getElementType(), kvVolume::getClassMeta());
+    list->release();
+
+    kvVec3fListList* lists = kvVec3fListList::_instantiate();
+    EXPECT_EQ(lists->getElementType(), kvVec3fList::getClassMeta());
+    lists->release();
 }
