@@ -1,5 +1,8 @@
 #include "engine/utils/kvCompression.h"
 
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/utils/kvUtilsLibrary.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -53,6 +56,50 @@ void expand(const unsigned short* codes, size_t count, float minimum, float rang
 }
 
 } // namespace Compression
+
+KV_IMPLEMENT_CLASS(kvCompression, ::Zuz::Core::kvObject)
+KV_FIELDS(kvCompression)
+KV_UTILS_LIBRARY_START;
+KV_FIELDS_END
+
+namespace {
+template <class List> void compressList(const List& list, int components, unsigned short* codes, float* minimum,
+                                        float* range)
+{
+    const size_t n = list.getCount() > 0 ? size_t(list.getCount()) * size_t(components) : 0;
+    float lo = 0, span = 0;
+    Compression::findRange(n ? &list.data()->x : nullptr, n, lo, span);
+    if (minimum)
+        *minimum = lo;
+    if (range)
+        *range = span;
+    if (n && codes)
+        Compression::compress(&list.data()->x, n, lo, span, codes);
+}
+template <class List>
+void compressListRange(const List& list, int components, float minimum, float range, unsigned short* codes)
+{
+    if (list.getCount() > 0 && codes)
+        Compression::compress(&list.data()->x, size_t(list.getCount()) * size_t(components), minimum, range, codes);
+}
+} // namespace
+
+void kvCompressVec3fList(const Math::kvVec3fList& list, unsigned short* codes, float* minimum, float* range)
+{
+    compressList(list, 3, codes, minimum, range);
+}
+void kvCompressVec3fListRange(const Math::kvVec3fList& list, float minimum, float range, unsigned short* codes)
+{
+    compressListRange(list, 3, minimum, range, codes);
+}
+void kvCompressVec4fList(const Math::kvVec4fList& list, unsigned short* codes, float* minimum, float* range)
+{
+    compressList(list, 4, codes, minimum, range);
+}
+void kvCompressVec4fListRange(const Math::kvVec4fList& list, float minimum, float range, unsigned short* codes)
+{
+    compressListRange(list, 4, minimum, range, codes);
+}
 
 void kvUncompressVec3fArray(const unsigned short* codes, float minimum, float range, Math::kvVec3f* out, int count)
 {
