@@ -1,4 +1,18 @@
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvBitMask.h"
+#include "engine/core/kvCloneInfo.h"
+#include "engine/core/kvCompoundMetaField.h"
+#include "engine/core/kvContext.h"
+#include "engine/core/kvDependencyList.h"
+#include "engine/core/kvNamedObject.h"
+#include "engine/core/kvObjectList.h"
+#include "engine/core/kvObjectPool.h"
+#include "engine/core/kvObjectStringMap.h"
+#include "engine/core/kvSpecialMetaFields.h"
+#include "engine/core/kvStringObj.h"
+#include "engine/core/kvStringTable.h"
+#include "engine/core/kvStructMetaField.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvInternalObjectList.h"
 #include "engine/core/kvMemoryRefMetaField.h"
@@ -55,6 +69,47 @@ void libKVCore_arkRegister() {
       &kvMemoryRefArrayMetaField::arkRegister,
       &kvStringMetaField::arkRegister,
       &kvStringArrayMetaField::arkRegister,
+      &kvBoolArrayMetaField::arkRegister,
+      &kvCharArrayMetaField::arkRegister,
+      &kvUnsignedCharArrayMetaField::arkRegister,
+      &kvShortArrayMetaField::arkRegister,
+      &kvUnsignedShortArrayMetaField::arkRegister,
+      &kvIntArrayMetaField::arkRegister,
+      &kvUnsignedIntArrayMetaField::arkRegister,
+      &kvLongArrayMetaField::arkRegister,
+      &kvUnsignedLongArrayMetaField::arkRegister,
+      &kvFloatArrayMetaField::arkRegister,
+      &kvDoubleArrayMetaField::arkRegister,
+      &kvEnumArrayMetaField::arkRegister,
+      &kvStructMetaField::arkRegister,
+      &kvCompoundMetaField::arkRegister,
+      &kvDependencyMetaField::arkRegister,
+      &kvStatisticDataMetaField::arkRegister,
+      &kvMemoryDescriptorMetaField::arkRegister,
+      &kvVirtualCFuncMetaField::arkRegister,
+      &kvMetaFieldList::arkRegister,
+      &kvObjectList::arkRegister,
+      &kvNonRefCountedObjectList::arkRegister,
+      &kvNamedObject::arkRegister,
+      &kvNamedObjectList::arkRegister,
+      &kvObjectPool::arkRegister,
+      &kvContext::arkRegister,
+      &kvContextExt::arkRegister,
+      &kvContextList::arkRegister,
+      &kvContextExtInfo::arkRegister,
+      &kvContextExtInfoList::arkRegister,
+      &kvContextExtList::arkRegister,
+      &kvCloneMetaData::arkRegister,
+      &kvCloneMetaDataList::arkRegister,
+      &kvCloneInfo::arkRegister,
+      &kvStringObj::arkRegister,
+      &kvStringObjList::arkRegister,
+      &kvBitMask::arkRegister,
+      &kvBitMaskList::arkRegister,
+      &kvObjectStringMap::arkRegister,
+      &kvDependencyList::arkRegister,
+      &kvDependencyOrderedList::arkRegister,
+      &kvStringTable::arkRegister,
   };
   for (Register r : classes)
     r();

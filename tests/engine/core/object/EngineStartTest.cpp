@@ -64,3 +64,24 @@ TEST(EngineStart, RestartBuildsAFreshCore) {
   }
   EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
 }
+
+TEST(EngineStart, EveryCoreClassRegistersAndStopsCleanly) {
+  ASSERT_EQ(kvRefKelvane(3500), 0);
+  const int before = kvMetaObject::getTypeCount();
+  libKVCore_arkRegister();
+  EXPECT_GT(kvMetaObject::getTypeCount(), before);
+  for (int i = 0; i < kvMetaObject::getTypeCount(); ++i) {
+    kvMetaObject* meta = kvMetaObject::getType(i);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_TRUE(meta->hasValidity(kvMetaObject::kInternals)) << meta->getName();
+    if (meta->_abstractState || meta == kvMetaObject::_Meta)
+      continue;
+    kvObject* made = meta->createInstance();
+    ASSERT_NE(made, nullptr) << meta->getName();
+    EXPECT_EQ(made->getMeta(), meta);
+    made->release();
+  }
+  kvReleaseKelvane();
+  EXPECT_EQ(gStatObjectCount, 0);
+  EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
+}
