@@ -42,8 +42,9 @@ template <class T> bool convert(const char* text, T* components, int count, cons
     return Math::kvConvertStringToArray(text, components, count, sizeof(T), isFloat) > 0;
 }
 
-bool lookUp(const kvStringCodeTable* table, const std::string& word, unsigned int& code)
+bool lookUp(const void* source, const std::string& word, unsigned int& code)
 {
+    const kvStringCodeTable* table = static_cast<const kvStringCodeTable*>(source);
     if (!table)
         return false;
     for (const kvStringCodeTable* r = table; r->name; ++r)
@@ -119,6 +120,18 @@ bool kvConvertString(const char* text, Math::kvMatrix44d& m, const char* format)
 
 bool kvConvertStringToCode(const char* text, unsigned int& code, const kvStringCodeTable* table, const char* pattern)
 {
+    return Text::convertCode(text, code, &lookUp, table, pattern);
+}
+
+bool kvConvertStringToFlags(const char* text, unsigned int& flags, const kvStringCodeTable* table,
+                            const char* pattern)
+{
+    return Text::convertFlags(text, flags, &lookUp, table, pattern);
+}
+
+bool Text::convertCode(const char* text, unsigned int& code, NameLookup lookUp, const void* table,
+                       const char* pattern)
+{
     if (!text)
         return false;
     bool suffixFound;
@@ -135,8 +148,8 @@ bool kvConvertStringToCode(const char* text, unsigned int& code, const kvStringC
     return lookUp(table, value.substr(0, std::min(end, kWordLimit)), code);
 }
 
-bool kvConvertStringToFlags(const char* text, unsigned int& flags, const kvStringCodeTable* table,
-                            const char* pattern)
+bool Text::convertFlags(const char* text, unsigned int& flags, NameLookup lookUp, const void* table,
+                        const char* pattern)
 {
     if (!text)
         return false;

@@ -53,6 +53,11 @@ inline constexpr const char* kTwoPointsIn = " < < %f , %f , %f > , < %f , %f , %
 inline constexpr const char* kSphereOut = "< <%f,%f,%f>, %f >";
 inline constexpr const char* kSphereIn = " < < %f , %f , %f > , %f > ";
 
+// Code and flag conversion with any name lookup (a table, a meta enum).
+using NameLookup = bool (*)(const void* source, const std::string& name, unsigned int& code);
+bool convertCode(const char* text, unsigned int& code, NameLookup lookup, const void* source, const char* pattern);
+bool convertFlags(const char* text, unsigned int& flags, NameLookup lookup, const void* source, const char* pattern);
+
 // Formats components (as doubles, or as ints for the byte vectors) with a printf format.
 std::string format(const char* format, const double* components, int count);
 std::string format(const char* format, const unsigned char* components, int count);
