@@ -48,10 +48,9 @@ int storagePrefix(const kvMetaObject* meta) { return meta && meta->_runTimeSize 
 
 }  // namespace
 
-kvObject::kvObject() : _word(1) {
-  if (coreInitialized())
-    setPoolIndexFromStorage();
-}
+// The pool is looked up by the construction paths once the object sits in
+// its block; a default-built object may live anywhere, even on the stack.
+kvObject::kvObject() : _word(1) {}
 
 kvObject::kvObject(bool) : _word(1) {
   if (coreInitialized())
