@@ -1,26 +1,27 @@
 #include "engine/core/kvCoreOutput.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "engine/core/kvOutput.h"
+#include "engine/core/kvReportHandler.h"
 
 namespace Zuz::Core {
 
 void kvCoreOut(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stdout, format, args);
+  kvOutput::toStandardOutVaList(format, args);
   va_end(args);
 }
 
-void kvCoreFlush() { std::fflush(stdout); }
+void kvCoreFlush() { kvOutput::flushStandardOut(); }
 
 int kvCoreReportError(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  const int answer = kvReportHandler::reportVaList(kvReportHandler::kError, format, args);
   va_end(args);
-  std::fflush(stderr);
-  return 0;
+  return answer;
 }
 
 }  // namespace Zuz::Core

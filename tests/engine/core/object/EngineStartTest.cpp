@@ -35,11 +35,12 @@ TEST(EngineStart, VersionMismatchIsReportedAndTheEngineRuns) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(kvRefKelvane(3400), 1);
   const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(report,
-            "The headers used to build the Kelvane Core (version 3500) do not match the currently registring dll "
+  EXPECT_NE(report.find(
+                "The headers used to build the Kelvane Core (version 3500) do not match the currently registring dll "
             "or application (version 3400).\nThis usually means some API changed and you are likely to get "
             "unexpected behaviour.\nTo try and load the dll or application anyways, try putting "
-            "\nfailOnDllVersionMismatch = false in the CORE section of your kelvane.ini");
+            "\nfailOnDllVersionMismatch = false in the CORE section of your kelvane.ini"),
+            std::string::npos);
   EXPECT_NE(ArkCore, nullptr);
   ArkCore->_failOnDllVersionMismatch = false;
   ::testing::internal::CaptureStderr();
