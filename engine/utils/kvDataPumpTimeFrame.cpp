@@ -19,7 +19,7 @@ long long wrapInto(long long start, long long period, long long time)
 }
 
 // Index of the last key at or before local (0 when local precedes every key); exact when equal.
-int findKey(const long long* keys, int count, long long local, bool& exact)
+int findKey(const int64_t* keys, int count, long long local, bool& exact)
 {
     int lo = 0, hi = count - 1;
     while (lo < hi) {
@@ -45,7 +45,7 @@ int findKey(const long long* keys, int count, long long local, bool& exact)
 
 } // namespace
 
-bool kvComputeTimeFrame(const long long* keys, int count, long long start, long long duration, int mode,
+bool kvComputeTimeFrame(const int64_t* keys, int count, long long start, long long duration, int mode,
                         long long time, kvDataPumpTimeFrame& frame)
 {
     bool backward = false;

@@ -19,7 +19,7 @@ struct kvDataPumpTimeFrame {
 // Maps time into the range start..duration by the mode and finds the keys around it. Returns false,
 // with only frame.local written, when there are no keys or the mode is unknown. A range without
 // length maps every time to start instead of dividing by zero.
-bool kvComputeTimeFrame(const long long* keys, int count, long long start, long long duration, int mode,
+bool kvComputeTimeFrame(const int64_t* keys, int count, long long start, long long duration, int mode,
                         long long time, kvDataPumpTimeFrame& frame);
 
 } // namespace Zuz::Utils

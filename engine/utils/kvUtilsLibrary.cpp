@@ -1,6 +1,7 @@
 #include "engine/utils/kvUtilsLibrary.h"
 
 #include "engine/utils/kvCompression.h"
+#include "engine/utils/kvDataPump.h"
 #include "engine/utils/kvHistogram.h"
 #include "engine/utils/kvRandomNumber.h"
 #include "engine/utils/kvStacks.h"
@@ -23,6 +24,20 @@ void libKVUtils_arkRegister()
     kvBoolObjectList::arkRegister();
     kvBoolObject::arkRegister();
     kvCompression::arkRegister();
+    kvDataPump::arkRegister();
+    kvDataPumpBitMaskInterface::arkRegister();
+    kvDataPumpBitMaskSource::arkRegister();
+    kvDataPumpFloatLinearInterface::arkRegister();
+    kvDataPumpFloatSource::arkRegister();
+    kvDataPumpInterface::arkRegister();
+    kvDataPumpList::arkRegister();
+    kvDataPumpManager::arkRegister();
+    kvDataPumpSource::arkRegister();
+    kvDataPumpVec3fLinearInterface::arkRegister();
+    kvDataPumpVec3fSource::arkRegister();
+    kvDataPumpVec4fBezierInterface::arkRegister();
+    kvDataPumpVec4fLinearInterface::arkRegister();
+    kvDataPumpVec4fSource::arkRegister();
     kvFloatHistogram::arkRegister();
     kvNonRefCountedFloatObjectList::arkRegister();
     kvFloatObjectList::arkRegister();

@@ -8,7 +8,7 @@ using namespace Zuz::Utils;
 
 namespace {
 
-const long long kKeys[] = {0, 10, 20};
+const int64_t kKeys[] = {0, 10, 20};
 
 struct Case {
     int mode;
@@ -56,7 +56,7 @@ TEST(DataPumpTimeFrame, ModesTable)
 
 TEST(DataPumpTimeFrame, BounceBackwardPassAtTheLastKeyEndsAtTheDuration)
 {
-    const long long keys[] = {0, 10};
+    const int64_t keys[] = {0, 10};
     kvDataPumpTimeFrame f;
     ASSERT_TRUE(kvComputeTimeFrame(keys, 2, 0, 20, TIME_MODE_BOUNCE, 25, f)); // local 15, after the last key
     EXPECT_EQ(f.local, 15);
@@ -69,7 +69,7 @@ TEST(DataPumpTimeFrame, BounceBackwardPassAtTheLastKeyEndsAtTheDuration)
 
 TEST(DataPumpTimeFrame, SingleKeyAndDegenerateRanges)
 {
-    const long long one[] = {5};
+    const int64_t one[] = {5};
     for (int mode : {TIME_MODE_REPEAT, TIME_MODE_LOOP, TIME_MODE_CLAMP, TIME_MODE_BOUNCE})
         for (long long t : {-100LL, 0LL, 5LL, 7LL, 1000LL}) {
             kvDataPumpTimeFrame f;
