@@ -23,6 +23,9 @@ kvArkCore* ArkCore = nullptr;
 const char* kvArkCore::_kelvaneIniContents = nullptr;
 pthread_mutex_t* kvArkCore::_refCountCriticalSection = nullptr;
 
+void kvStartCoreSettings();
+void kvStopCoreSettings();
+
 namespace {
 
 int64_t gEngineRefCount = 0;
@@ -73,6 +76,7 @@ void setupPaths(kvArkCore* core) {
 
 void initCore(kvArkCore* core) {
   setupPaths(core);
+  kvStartCoreSettings();
   for (int i = 0; i < gServiceCount; ++i)
     if (gServices[i].start)
       gServices[i].start();
@@ -92,6 +96,7 @@ void exitCore(kvArkCore* core) {
     for (int i = core->_classDestructors->getCount() - 1; i >= 0; --i)
       core->_classDestructors->get(i)();
   core->_shuttingDown = false;
+  kvStopCoreSettings();
 }
 
 }  // namespace

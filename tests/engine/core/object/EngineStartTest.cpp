@@ -86,3 +86,15 @@ TEST(EngineStart, EveryCoreClassRegistersAndStopsCleanly) {
   EXPECT_EQ(gStatObjectCount, 0);
   EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
 }
+
+TEST(EngineStart, IniTextCanWaveAVersionMismatchThrough) {
+  static const char kIni[] = "[CORE]\nfailOnDllVersionMismatch = false\n";
+  kvSetKelvaneIniContents(kIni);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(kvRefKelvane(3400), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("do not match"), std::string::npos);
+  EXPECT_FALSE(ArkCore->_failOnDllVersionMismatch);
+  kvReleaseKelvane();
+  kvSetKelvaneIniContents(nullptr);
+  EXPECT_EQ(ArkCore, nullptr);
+}

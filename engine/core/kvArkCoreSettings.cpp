@@ -1,0 +1,53 @@
+#include <cstring>
+
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvMemoryFile.h"
+#include "engine/core/kvRegistry.h"
+#include "engine/core/kvReportHandler.h"
+
+namespace Zuz::Core {
+
+namespace {
+
+kvRegistry* gCoreRegistry = nullptr;
+
+void startRegistry() {
+  kvArkCore* core = ArkCore;
+  kvRegistry* registry = kvRegistry::_instantiateFromPool();
+  if (const char* contents = kvArkCore::_kelvaneIniContents) {
+    kvMemoryFile::setMemoryFile("kelvane.ini", contents, unsigned(std::strlen(contents)));
+    kvMemoryFile* file = new kvMemoryFile;
+    registry->setRegistryFile(file);
+    file->decrementRefCount();
+  }
+  registry->load("", core->getKelvanePath());
+  kvRegistry::setMainRegistry(registry);
+  gCoreRegistry = registry;
+
+  kvReportHandler::checkIniFile();
+  registry->getValue(kvRegistry::kCore, "failOnDllVersionMismatch", core->_failOnDllVersionMismatch, true, false);
+  registry->getValue(kvRegistry::kCore, "warnOnDllDateMismatch", core->_warnOnDllDateMismatch, true, false);
+  registry->getValue(kvRegistry::kCore, "resourceTempMemoryPoolSize", core->_resourceTempMemoryPoolSize, 0, false);
+  registry->getValue(kvRegistry::kCore, "moveVTablesToScratchPad", core->_moveVTablesToScratchPad, 0, false);
+  registry->getValue(kvRegistry::kCore, "stringPoolStatisticsLevel", core->_stringPoolStatisticsLevel, 0, false);
+}
+
+void stopRegistry() {
+  if (kvRegistry::getMainRegistry() == gCoreRegistry)
+    kvRegistry::setMainRegistry(nullptr);
+  if (gCoreRegistry)
+    gCoreRegistry->decrementRefCount();
+  gCoreRegistry = nullptr;
+  if (kvArkCore::_kelvaneIniContents)
+    kvMemoryFile::removeMemoryFile("kelvane.ini");
+  kvReportHandler::arkCoreExit();
+}
+
+}  // namespace
+
+// The ini registry is the first service of the core: it is read before the
+// other services start and dropped after they stop.
+void kvStartCoreSettings() { startRegistry(); }
+void kvStopCoreSettings() { stopRegistry(); }
+
+}  // namespace Zuz::Core
