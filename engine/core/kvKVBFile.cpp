@@ -1,0 +1,1498 @@
+#include "engine/core/kvKVBFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/kvDataList.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvFile.h"
+#include "engine/core/kvInternalObjectList.h"
+#include "engine/core/kvMemoryFile.h"
+#include "engine/core/kvMemoryRefMetaField.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvRegistry.h"
+#include "engine/core/kvReportHandler.h"
+#include "engine/core/kvResource.h"
+#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvStringMetaField.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
+
+namespace Zuz::Core {
+
+namespace {
+void kvKVBFileRegister();
+}
+
+KV_IMPLEMENT_CLASS_EX(kvKVBFile, kvDirectory, false, &kvKVBFileRegister, nullptr)
+KV_NO_FIELDS(kvKVBFile)
+
+bool kvKVBFile::gBlindObjectEnabled = false;
+bool kvKVBFile::gCacheMetaInfoEnabled = true;
+bool kvKVBFile::gOverrideCacheMetaInfo = false;
+int64_t kvKVBFile::gStatKvbCount = 0;
+int64_t kvKVBFile::gStatKvbSize = 0;
+int64_t kvKVBFile::gStatKvbObjectCount = 0;
+
+namespace {
+
+constexpr int kCoreSection = 2;
+
+void kvKVBFileRegister() {
+  if (kvRegistry* registry = kvRegistry::getMainRegistry()) {
+    registry->getValue(kCoreSection, "blindObjects", kvKVBFile::gBlindObjectEnabled, false, false);
+    registry->getValue(kCoreSection, "cacheMetaInfo", kvKVBFile::gCacheMetaInfoEnabled, true, false);
+    registry->getValue(kCoreSection, "overrideCacheMetaInfo", kvKVBFile::gOverrideCacheMetaInfo, false, false);
+  }
+}
+
+uint32_t load32(const uint8_t* p, bool swap) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return swap ? __builtin_bswap32(v) : v;
+}
+uint16_t load16(const uint8_t* p, bool swap) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return swap ? __builtin_bswap16(v) : v;
+}
+size_t roundUp4(size_t n) { return (n + 3) & ~size_t(3); }
+
+// Bounded reading of one section.
+struct Cursor {
+  const uint8_t* base = nullptr;
+  size_t size = 0;
+  size_t at = 0;
+  bool swap = false;
+
+  size_t left() const { return size - at; }
+  bool has(size_t n) const { return n <= left(); }
+  bool word(uint32_t& v) {
+    if (!has(4))
+      return false;
+    v = load32(base + at, swap);
+    at += 4;
+    return true;
+  }
+  bool count(int32_t& v, size_t unit) {
+    uint32_t w;
+    if (!word(w) || int32_t(w) < 0 || (unit && size_t(w) > left() / unit))
+      return false;
+    v = int32_t(w);
+    return true;
+  }
+  bool half(uint16_t& v) {
+    if (!has(2))
+      return false;
+    v = load16(base + at, swap);
+    at += 2;
+    return true;
+  }
+  // A NUL-terminated name of exactly n bytes (the NUL may come early).
+  bool name(size_t n, std::string& out) {
+    if (!has(n) || n == 0)
+      return false;
+    const char* s = reinterpret_cast<const char*>(base + at);
+    out.assign(s, strnlen(s, n));
+    at += n;
+    return true;
+  }
+  bool cstring(std::string& out) {
+    const char* s = reinterpret_cast<const char*>(base + at);
+    const size_t n = strnlen(s, left());
+    if (n == left())
+      return false;
+    out.assign(s, n);
+    at += n + 1;
+    return true;
+  }
+};
+
+bool isRefKind(const kvMetaField* f) { return dynamic_cast<const kvRefMetaField*>(f) != nullptr; }
+
+// Names in tables of the form: size, 1, count, lengths, names.
+bool readNameTable(Cursor c, std::vector<std::string>& names) {
+  uint32_t size, unused;
+  int32_t n;
+  if (!c.word(size) || size < 12 || size > c.size || !c.word(unused))
+    return false;
+  c.size = size;
+  if (!c.count(n, 4))
+    return false;
+  std::vector<uint32_t> lengths(static_cast<size_t>(n));
+  for (auto& length : lengths)
+    if (!c.word(length))
+      return false;
+  names.resize(size_t(n));
+  for (size_t i = 0; i < lengths.size(); ++i)
+    if (!c.name(lengths[i], names[i]))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool kvIsContainedFileName(const char* name) {
+  if (!name || !name[0] || name[0] == '/' || name[0] == '\\')
+    return false;
+  const std::string text(name);
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("/\\", start);
+    if (end == std::string::npos)
+      end = text.size();
+    if (text.compare(start, end - start, "..") == 0)
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// Everything one read needs besides the directory itself.
+struct kvKVBFile::ReadState {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  bool swap = false;
+  int version = 0;
+  std::string basePath;
+
+  struct Section {
+    size_t offset = 0;
+    size_t size = 0;
+    bool present = false;
+  };
+  Section strings, metaFields, alignments, metaObjects, externals, poolNames, entries, index, info, objects, memory;
+
+  std::vector<kvMetaField*> kinds;
+  std::vector<std::string> kindNames;
+  std::vector<int> alignmentValues;
+  struct Class {
+    kvMetaObject* meta = nullptr;
+    std::vector<int> map;  // positions in the program's class of the stored fields, ascending
+    int word5 = 0;
+    int parent = -1;
+  };
+  std::vector<Class> classes;
+  std::vector<int> poolHandles;
+  std::vector<uint8_t> kinds_of_slots;
+  std::vector<uint8_t> objectsRead;
+  kvResource* externalsLoader = nullptr;
+  std::vector<std::string> loadedExternals;
+  int fieldCountOfObject = 0;
+};
+
+namespace {
+
+struct Reader {
+  kvKVBFile* file;
+  kvKVBFile::ReadState& rs;
+
+  bool fail() { return false; }
+
+  Cursor cursor(const kvKVBFile::ReadState::Section& s) const {
+    Cursor c;
+    c.base = rs.data + s.offset;
+    c.size = s.size;
+    c.swap = rs.swap;
+    return c;
+  }
+
+  // Bytes a stored value of field f takes at p (with remain bytes left in its
+  // record), after checking every index it holds; -1 when it is not valid.
+  long valueBytes(kvMetaField* f, const uint8_t* p, size_t remain, std::vector<int>* claims) {
+    auto* ref = dynamic_cast<kvRefMetaField*>(f);
+    if (!ref) {
+      const long n = f->getIoSize(nullptr);
+      return n >= 0 && size_t(n) <= remain ? n : -1;
+    }
+    const int elements = ref->elementCount();
+    if (elements < 1)
+      return -1;
+    if (dynamic_cast<kvStringMetaField*>(f) && file->_stringRefCompatibilityMode) {
+      if (elements != 1 || remain < 4)
+        return -1;
+      const int32_t n = int32_t(load32(p, rs.swap));
+      const size_t bytes = n > 0 ? roundUp4(4 + size_t(n)) : 4;
+      return bytes <= remain ? long(bytes) : -1;
+    }
+    const size_t bytes = 4 * size_t(elements);
+    if (bytes > remain)
+      return -1;
+    for (int e = 0; e < elements; ++e) {
+      const int32_t index = int32_t(load32(p + 4 * e, rs.swap));
+      if (index == -1)
+        continue;
+      if (!checkReference(f, index, claims))
+        return -1;
+    }
+    return long(bytes);
+  }
+
+  bool checkReference(kvMetaField* f, int32_t index, std::vector<int>* claims) {
+    if (dynamic_cast<kvStringMetaField*>(f))
+      return index >= 0 && index < file->getStringCount();
+    if (index < 0 || index >= file->getCount())
+      return false;
+    const int kind = rs.kinds_of_slots[size_t(index)];
+    if (auto* object = dynamic_cast<kvObjectRefMetaField*>(f)) {
+      if (kind != kvDirEntry::kReferentObject)
+        return false;
+      auto* target = static_cast<kvObject*>(file->getRef(index));
+      return !object->_metaObject || target->isOfType(object->_metaObject);
+    }
+    if (auto* memory = dynamic_cast<kvMemoryRefMetaField*>(f)) {
+      if (kind != kvDirEntry::kReferentMemory)
+        return false;
+      auto* entry = static_cast<kvMemoryDirEntry*>(file->getEntry(index));
+      if (entry->_claimed)
+        return false;
+      if (claims) {
+        for (int c : *claims)
+          if (c == index)
+            return false;
+        claims->push_back(index);
+      }
+      kvMetaField* wanted = memory->_memType ? memory->_memType->getGenericMetaField() : nullptr;
+      if (memory->_memType && !wanted)
+        wanted = memory->_memType;
+      if (wanted ? wanted != entry->_memType : isRefKind(entry->_memType))
+        return false;
+      const bool countedElements = dynamic_cast<kvObjectRefMetaField*>(entry->_memType) ||
+                                   dynamic_cast<kvStringMetaField*>(entry->_memType);
+      return !(countedElements && memory->_refCounted && !entry->_refCounted);
+    }
+    return kind != kvDirEntry::kReferentNone;
+  }
+
+  // Reads one object record into o; false when the record is not valid, in
+  // which case nothing of o has been touched.
+  bool readRecord(kvObject* o, const kvKVBFile::ReadState::Class& cls, Cursor& c) {
+    if (!c.has(8))
+      return false;
+    const uint8_t* rec = c.base + c.at;
+    const uint32_t size = load32(rec + 4, rs.swap);
+    if (size < 8 || size > c.left())
+      return false;
+    kvMetaObject* meta = o->getMeta();
+    const int first = rs.fieldCountOfObject;
+    const int count = meta->getMetaFieldCount();
+    std::vector<int> positions;
+    std::vector<size_t> offsets;
+    std::vector<int> claims;
+    size_t at = 8;
+    if (rs.version >= 4) {
+      if (meta != cls.meta)
+        return false;
+      for (int position : cls.map) {
+        const long n = valueBytes(meta->getIndexedMetaField(position), rec + at, size - at, &claims);
+        if (n < 0)
+          return false;
+        positions.push_back(position);
+        offsets.push_back(at);
+        at += size_t(n);
+      }
+    } else {
+      if (size < 12)
+        return false;
+      const uint32_t stored = load32(rec + 8, rs.swap);
+      at = 12;
+      int last = -1;
+      for (uint32_t k = 0; k < stored; ++k) {
+        if (size - at < 4)
+          return false;
+        const int rank = load16(rec + at, rs.swap);
+        int position = -1;
+        for (int i = 0, r = 0; i < count; ++i) {
+          kvMetaField* f = meta->getIndexedMetaField(i);
+          if (f->_isRunTime)
+            continue;
+          if (r++ == rank) {
+            position = i;
+            break;
+          }
+        }
+        if (position < first || position <= last)
+          return false;
+        kvMetaField* f = meta->getIndexedMetaField(position);
+        if (!f->_persistent)
+          return false;
+        const long n = valueBytes(f, rec + at + 4, size - at - 4, &claims);
+        if (n < 0)
+          return false;
+        positions.push_back(position);
+        offsets.push_back(at + 4);
+        at += 4 + size_t(n);
+        last = position;
+      }
+    }
+    size_t next = 0;
+    for (int i = first; i < count; ++i) {
+      kvMetaField* f = meta->getIndexedMetaField(i);
+      if (!f->_persistent || f->_isRunTime)
+        continue;
+      if (next < positions.size() && positions[next] == i) {
+        f->readFromMemory(o, rec + offsets[next], file, rs.swap);
+        ++next;
+      } else {
+        f->construct(o);
+        if (!f->constructPerformsReset())
+          f->reset(o);
+      }
+    }
+    for (size_t k = 0; k < positions.size(); ++k) {
+      auto* memory = dynamic_cast<kvMemoryRefMetaField*>(meta->getIndexedMetaField(positions[k]));
+      if (!memory)
+        continue;
+      for (int e = 0; e < memory->elementCount(); ++e) {
+        const int32_t index = int32_t(load32(rec + offsets[k] + 4 * e, rs.swap));
+        if (auto* entry = dynamic_cast<kvMemoryDirEntry*>(file->getEntry(index))) {
+          entry->_claimed = true;
+          if (memory->_destruct)
+            entry->_ownsBlock = false;
+        }
+      }
+    }
+    o->postRead();
+    c.at += size;
+    return true;
+  }
+
+  bool header() {
+    if (rs.size < 48)
+      return false;
+    uint32_t w[12];
+    for (int i = 0; i < 12; ++i)
+      w[i] = load32(rs.data + 4 * i, false);
+    if (w[10] != uint32_t(file->_magicCookie)) {
+      for (auto& v : w)
+        v = __builtin_bswap32(v);
+      if (w[10] != uint32_t(file->_magicCookie))
+        return false;
+      rs.swap = true;
+    }
+    file->_endianSwap = rs.swap;
+    rs.version = int(w[11] & 0xFFFF);
+    if (rs.version > kvKVBFile::kNewestVersion)
+      return false;
+    file->_magicVersion = rs.version;
+    file->_hasInfo = (w[11] & kvKVBFile::kHasInfoBit) != 0;
+    file->_hasExternal = (w[11] & kvKVBFile::kHasExternalBit) != 0;
+    file->_sharedEntries = (w[11] & kvKVBFile::kSharedEntriesBit) != 0;
+    file->_hasMemoryPoolNames = (w[11] & kvKVBFile::kHasMemoryPoolNamesBit) != 0;
+    file->_hasVersion1Cruft = w[11] == 1;
+    for (int i = 0; i < 10; ++i)
+      if (int32_t(w[i]) < 0)
+        return false;
+    file->_entryBufferSize = int32_t(w[0]);
+    file->_entryCount = int32_t(w[1]);
+    file->_metaObjectBufferSize = int32_t(w[2]);
+    file->_metaObjectCount = int32_t(w[3]);
+    file->_objectBufferSize = int32_t(w[4]);
+    file->_objectCount = int32_t(w[5]);
+    file->_memoryRefBufferSize = int32_t(w[6]);
+    file->_memoryRefCount = int32_t(w[7]);
+    file->_metaFieldBufferSize = int32_t(w[8]);
+    file->_metaFieldCount = int32_t(w[9]);
+    if (rs.version <= 4 && file->_hasExternal) {
+      static bool quiet = false;
+      if (!quiet &&
+          kvReportError("kvKVBFile::readFile(%s) - unable to read this oldversion of kvb file format with external "
+                        "references. Run the scene-file update tool on %s or export it again.",
+                        file->getName() ? file->getName() : "", file->getName() ? file->getName() : "") == 2)
+        quiet = true;
+      return false;
+    }
+    return true;
+  }
+
+  // Places every section; sizes come from the header or the section's own
+  // first word.
+  bool layout() {
+    size_t at = 48;
+    auto fixed = [&](kvKVBFile::ReadState::Section& s, size_t n) {
+      if (n > rs.size - at)
+        return false;
+      s = {at, n, true};
+      at += n;
+      return true;
+    };
+    auto sized = [&](kvKVBFile::ReadState::Section& s, size_t minimum) {
+      if (rs.size - at < 4)
+        return false;
+      const uint32_t n = load32(rs.data + at, rs.swap);
+      return n >= minimum && fixed(s, n);
+    };
+    const int v = rs.version;
+    if (v >= 8 && !sized(rs.strings, 8))
+      return false;
+    if (v >= 3 && (!fixed(rs.metaFields, size_t(file->_metaFieldBufferSize)) || !sized(rs.alignments, 12)))
+      return false;
+    if (!fixed(rs.metaObjects, size_t(file->_metaObjectBufferSize)))
+      return false;
+    if (v >= 5 && file->_hasExternal && !sized(rs.externals, 12))
+      return false;
+    if (file->_hasMemoryPoolNames && !sized(rs.poolNames, 8))
+      return false;
+    if (!fixed(rs.entries, size_t(file->_entryBufferSize)))
+      return false;
+    if (file->_sharedEntries && !sized(rs.index, 8))
+      return false;
+    if (v >= 5 && file->_hasInfo && !fixed(rs.info, 4))
+      return false;
+    if (!fixed(rs.objects, size_t(file->_objectBufferSize)) || !fixed(rs.memory, size_t(file->_memoryRefBufferSize)))
+      return false;
+    if (v <= 2 && !fixed(rs.metaFields, size_t(file->_metaFieldBufferSize)))
+      return false;
+    if (v <= 4 && file->_hasInfo && !fixed(rs.info, 4))
+      return false;
+    return true;
+  }
+
+  bool stringTable() {
+    if (!rs.strings.present)
+      return true;
+    Cursor c = cursor(rs.strings);
+    uint32_t size;
+    int32_t n;
+    if (!c.word(size) || !c.count(n, 4))
+      return false;
+    file->_stringBufferSize = int32_t(size);
+    file->setStrings(n);
+    std::string text;
+    for (int32_t i = 0; i < n; ++i) {
+      uint32_t length;
+      if (!c.word(length))
+        return false;
+      if (int32_t(length) < 1)
+        continue;
+      if (!c.name(length, text))
+        return false;
+      file->putString(i, kvStringRef(text.c_str()).get());
+    }
+    return true;
+  }
+
+  bool metaFieldTable() {
+    if (!rs.metaFields.present)
+      return true;
+    Cursor c = cursor(rs.metaFields);
+    const int32_t n = file->_metaFieldCount;
+    if (size_t(n) > c.size / 12)
+      return false;
+    std::vector<uint32_t> lengths(static_cast<size_t>(n));
+    for (auto& length : lengths) {
+      uint32_t unused;
+      if (!c.word(length) || !c.word(unused) || !c.word(unused))
+        return false;
+    }
+    __internalObjectList* program = kvMetaField::getMetaFieldTypes();
+    rs.kinds.assign(size_t(n), nullptr);
+    rs.kindNames.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+      if (!c.name(lengths[size_t(i)], rs.kindNames[size_t(i)]))
+        return false;
+      for (int k = 0; k < program->getCount(); ++k)
+        if (auto* kind = static_cast<kvMetaField*>(program->get(k));
+            kind && rs.kindNames[size_t(i)] == kind->getMetaName()) {
+          rs.kinds[size_t(i)] = kind;
+          break;
+        }
+    }
+    return true;
+  }
+
+  bool alignmentTable() {
+    if (!rs.alignments.present)
+      return true;
+    std::vector<std::string> names;
+    if (!readNameTable(cursor(rs.alignments), names))
+      return false;
+    kvResource* resource = kvResource::getGlobalResource();
+    for (const std::string& name : names) {
+      int value = 16;
+      if (resource)
+        for (int i = 0; i < resource->getAlignmentCount(); ++i) {
+          const char* known = resource->getAlignmentName(i);
+          if (name == (known ? known : "")) {
+            value = resource->getAlignmentValue(i);
+            break;
+          }
+        }
+      rs.alignmentValues.push_back(value);
+    }
+    return true;
+  }
+
+  bool metaObjectTable() {
+    Cursor c = cursor(rs.metaObjects);
+    const int32_t n = file->_metaObjectCount;
+    const int words = rs.version >= 4 ? 6 : 3;
+    if (size_t(n) > c.size / (4 * size_t(words)))
+      return false;
+    std::vector<uint32_t> record(size_t(n) * size_t(words));
+    for (auto& w : record)
+      c.word(w);
+    rs.classes.resize(size_t(n));
+    std::vector<int> delta(size_t(n), 0);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t* r = &record[size_t(i) * size_t(words)];
+      std::string name;
+      if (!c.name(r[0], name))
+        return false;
+      auto& cls = rs.classes[size_t(i)];
+      struct Descriptor {
+        uint16_t type, index, size;
+      };
+      std::vector<Descriptor> descriptors;
+      if (words == 6) {
+        const int32_t parent = int32_t(r[4]);
+        if (parent < -1 || parent >= i || int32_t(r[3]) < 0 || size_t(r[3]) > c.left() / 6)
+          return false;
+        cls.parent = parent;
+        cls.word5 = int32_t(r[5]);
+        descriptors.resize(r[3]);
+        for (auto& d : descriptors)
+          if (!c.half(d.type) || !c.half(d.index) || !c.half(d.size))
+            return false;
+      }
+      cls.meta = kvMetaObject::findType(name.c_str());
+      if (!cls.meta) {
+        static bool quiet = false;
+        if (!quiet && kvReportError("kvKVBFile::readFile(%s) - class %s is not known%s\n", file->getName(),
+                                    name.c_str(),
+                                    kvKVBFile::gBlindObjectEnabled ? " and cannot be synthesised" : "") == 2)
+          quiet = true;
+        return false;
+      }
+      const int major = r[1] == 0 ? 1 : int(r[1]);
+      if (major != cls.meta->_majorVersion || int(r[2]) != cls.meta->_minorVersion)
+        return false;
+      if (words != 6)
+        continue;
+      const int count = cls.meta->getMetaFieldCount();
+      int last = -1;
+      for (const Descriptor& d : descriptors) {
+        int e = i;
+        while (e >= 0 && int(d.index) < rs.classes[size_t(e)].word5)
+          e = rs.classes[size_t(e)].parent;
+        if (e < 0 || e == i)
+          return false;
+        const int position = int(d.index) + delta[size_t(e)];
+        if (position < rs.fieldCountOfObject || position >= count || position <= last)
+          return false;
+        kvMetaField* field = cls.meta->getIndexedMetaField(position);
+        kvMetaField* kind = d.type < rs.kinds.size() ? rs.kinds[d.type] : nullptr;
+        if (!field->_persistent || field->_isRunTime || !kind || field->getGenericMetaField() != kind)
+          return false;
+        cls.map.push_back(position);
+        last = position;
+      }
+      delta[size_t(i)] = count - cls.word5;
+    }
+    return true;
+  }
+
+  bool externalTable() {
+    if (!rs.externals.present)
+      return true;
+    std::vector<std::string> names;
+    if (!readNameTable(cursor(rs.externals), names))
+      return false;
+    kvResource* resource = file->_managingResource ? file->_managingResource : kvResource::getGlobalResource();
+    if (!resource)
+      return false;
+    rs.externalsLoader = resource;
+    const kvStringRef previous(resource->getRelativeFilePath());
+    resource->setRelativeFilePath(rs.basePath.c_str());
+    for (const std::string& name : names) {
+      kvDirectory* directory = nullptr;
+      if (kvIsContainedFileName(name.c_str()))
+        directory = resource->loadSynchronous(name.c_str());
+      if (directory)
+        rs.loadedExternals.push_back(name);
+      file->getExternalDirectoryList()->append(directory);
+    }
+    resource->setRelativeFilePath(previous.get());
+    return true;
+  }
+
+  bool poolNameTable() {
+    if (!rs.poolNames.present)
+      return true;
+    Cursor c = cursor(rs.poolNames);
+    uint32_t size;
+    int32_t n;
+    if (!c.word(size) || !c.count(n, 1))
+      return false;
+    for (int32_t j = 0; j < n; ++j) {
+      std::string name;
+      if (!c.cstring(name))
+        return false;
+      int handle = kvGetMemoryPoolHandle(name.c_str());
+      if (handle < 0)
+        handle = kvGetMemoryPoolHandleFromHandleName(name.c_str());
+      rs.poolHandles.push_back(handle < 0 ? j : handle);
+    }
+    for (int j = n; j < kvKVBFile::kMemoryPoolHandleCount; ++j)
+      rs.poolHandles.push_back(j);
+    return true;
+  }
+
+  kvDirEntry* readEntry(Cursor& c) {
+    if (!c.has(8))
+      return nullptr;
+    const uint32_t index = load32(c.base + c.at, rs.swap);
+    if (index >= rs.classes.size())
+      return nullptr;
+    const auto& cls = rs.classes[index];
+    if (!cls.meta->isOfType(kvDirEntry::getClassMetaSafe()))
+      return nullptr;
+    kvObject* object = cls.meta->createPersistentInstance(file->getTemporaryMemoryPoolInternal());
+    if (!object)
+      return nullptr;
+    auto* entry = static_cast<kvDirEntry*>(object);
+    if (!readRecord(entry, cls, c)) {
+      object->construct();
+      object->internalResetFields();
+      object->finishConstructDerivedFromFile(cls.meta);
+      object->decrementRefCount();
+      return nullptr;
+    }
+    entry->finishConstructDerivedFromFile(cls.meta);
+    if (file->_hasVersion1Cruft && !c.has(4)) {
+      entry->decrementRefCount();
+      return nullptr;
+    }
+    if (file->_hasVersion1Cruft)
+      c.at += 4;
+    int handle = entry->getMemoryPoolHandle();
+    if (!file->_useMemoryPoolAssignmentsState)
+      handle = -1;
+    else if (!rs.poolHandles.empty() && handle > 5)
+      handle = size_t(handle) < rs.poolHandles.size() ? rs.poolHandles[size_t(handle)] : -1;
+    entry->setMemoryPoolHandle(handle);
+    return entry;
+  }
+
+  bool entrySection() {
+    Cursor c = cursor(rs.entries);
+    const int32_t n = file->_entryCount;
+    if (size_t(n) > c.size / 8)
+      return false;
+    std::vector<size_t> starts;
+    if (!file->_sharedEntries) {
+      for (int32_t i = 0; i < n; ++i) {
+        kvDirEntry* entry = readEntry(c);
+        if (!entry)
+          return false;
+        entry->_index = file->getCount();
+        file->append(entry);
+        entry->decrementRefCount();
+      }
+      return true;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      starts.push_back(c.at);
+      kvDirEntry* entry = readEntry(c);
+      if (!entry)
+        return false;
+      entry->decrementRefCount();
+    }
+    Cursor x = cursor(rs.index);
+    uint32_t size;
+    int32_t slots;
+    if (!x.word(size) || !x.count(slots, 2))
+      return false;
+    file->_indexBufferSize = int32_t(size);
+    for (int32_t i = 0; i < slots; ++i) {
+      uint16_t u;
+      x.half(u);
+      const int16_t unique = int16_t(u);
+      if (unique < 0 || unique >= n)
+        return false;
+      Cursor one = c;
+      one.at = starts[size_t(unique)];
+      kvDirEntry* entry = readEntry(one);
+      if (!entry)
+        return false;
+      entry->_index = file->getCount();
+      file->append(entry);
+      entry->decrementRefCount();
+    }
+    return true;
+  }
+
+  bool setupEntries() {
+    const int n = file->getCount();
+    for (int i = 0; i < n; ++i) {
+      kvDirEntry* entry = file->getEntry(i);
+      if (!entry->readSetup(file))
+        return false;
+      file->indexReferent(entry->getRef(), i);
+    }
+    if (file->_hasCriticalFailure)
+      return false;
+    rs.kinds_of_slots.resize(size_t(n));
+    rs.objectsRead.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+      rs.kinds_of_slots[size_t(i)] = uint8_t(file->getEntry(i)->getReferentKind());
+    return true;
+  }
+
+  bool objectSection() {
+    Cursor c = cursor(rs.objects);
+    for (int i = 0; i < file->getCount(); ++i) {
+      auto* entry = dynamic_cast<kvObjectDirEntry*>(file->getEntry(i));
+      kvObject* object = entry ? entry->getObject() : nullptr;
+      if (!object)
+        continue;
+      if (!c.has(8) || load32(c.base + c.at, rs.swap) != uint32_t(entry->_typeMetaIndex))
+        return false;
+      if (!readRecord(object, rs.classes[size_t(entry->_typeMetaIndex)], c))
+        return false;
+      rs.objectsRead[size_t(i)] = 1;
+    }
+    return true;
+  }
+
+  bool convertElements(kvMemoryDirEntry* entry, const uint8_t* stored) {
+    kvMetaField* kind = entry->_memType;
+    void** elements = static_cast<void**>(entry->getRef());
+    const size_t n = size_t(entry->_memSize) / 4;
+    for (size_t e = 0; e < n; ++e) {
+      const int32_t index = int32_t(load32(stored + 4 * e, rs.swap));
+      if (index == -1)
+        continue;
+      if (dynamic_cast<kvStringMetaField*>(kind)) {
+        if (file->_stringRefCompatibilityMode || index < 0 || index >= file->getStringCount())
+          return false;
+        elements[e] = const_cast<char*>(file->getString(index));
+        if (entry->_refCounted)
+          kvStringRef::addRef(file->getString(index));
+        continue;
+      }
+      if (index < 0 || index >= file->getCount())
+        return false;
+      const int target = rs.kinds_of_slots[size_t(index)];
+      if (dynamic_cast<kvObjectRefMetaField*>(kind)) {
+        if (target != kvDirEntry::kReferentObject)
+          return false;
+        elements[e] = file->getRef(index);
+        if (entry->_refCounted)
+          static_cast<kvObject*>(elements[e])->incrementRefCount();
+      } else if (dynamic_cast<kvMemoryRefMetaField*>(kind)) {
+        auto* nested = dynamic_cast<kvMemoryDirEntry*>(file->getEntry(index));
+        if (target != kvDirEntry::kReferentMemory || nested->_claimed || nested == entry)
+          return false;
+        nested->_claimed = true;
+        elements[e] = file->getRef(index);
+      } else {
+        if (target == kvDirEntry::kReferentNone)
+          return false;
+        elements[e] = file->getRef(index);
+      }
+    }
+    return true;
+  }
+
+  bool memorySection() {
+    Cursor c = cursor(rs.memory);
+    for (int i = 0; i < file->getCount(); ++i) {
+      auto* entry = dynamic_cast<kvMemoryDirEntry*>(file->getEntry(i));
+      if (!entry)
+        continue;
+      const size_t stored = size_t(entry->_memSize);
+      if (!c.has(stored))
+        return false;
+      const uint8_t* bytes = c.base + c.at;
+      c.at += std::min(roundUp4(stored), c.left());
+      if (!entry->getRef())
+        continue;
+      if (entry->elementsAreReferences()) {
+        if (!convertElements(entry, bytes))
+          return false;
+        continue;
+      }
+      std::memcpy(entry->getRef(), bytes, stored);
+      const int elementSize = entry->_memType->computeSize();
+      if (rs.swap && elementSize > 0)
+        entry->_memType->endianSwapMemory(entry->getRef(), int(stored / size_t(elementSize)));
+    }
+    return true;
+  }
+
+  bool infoIndex() {
+    if (!rs.info.present)
+      return true;
+    Cursor c = cursor(rs.info);
+    uint32_t place;
+    c.word(place);
+    file->_infoListPlace = int32_t(place);
+    const int slot = int32_t(place);
+    if (slot < 0 || slot >= file->getCount() || rs.kinds_of_slots[size_t(slot)] != kvDirEntry::kReferentObject)
+      return false;
+    auto* list = static_cast<kvObject*>(file->getRef(slot));
+    if (!list->isOfType(kvInfoList::getClassMetaSafe()))
+      return false;
+    auto* infos = static_cast<kvInfoList*>(list);
+    for (int i = 0; i < infos->getCount(); ++i)
+      if (kvObject* info = infos->get(i); info && !info->isOfType(kvInfo::getClassMetaSafe()))
+        return false;
+    list->incrementRefCount();
+    if (file->_infoList)
+      file->_infoList->decrementRefCount();
+    file->_infoList = infos;
+    for (int i = 0; i < infos->getCount(); ++i)
+      if (kvInfo* info = infos->get(i))
+        info->_directory = file;
+    return true;
+  }
+
+  // Lists keep their counts within their blocks.
+  bool listsAreSound() {
+    for (int i = 0; i < file->getCount(); ++i) {
+      if (rs.kinds_of_slots[size_t(i)] != kvDirEntry::kReferentObject)
+        continue;
+      auto* object = static_cast<kvObject*>(file->getRef(i));
+      if (!object->isOfType(kvDataList::getClassMetaSafe()))
+        continue;
+      auto* list = static_cast<kvDataList*>(object);
+      if (list->_count < 0 || list->_capacity < list->_count)
+        return false;
+      const int element = list->getElementSize();
+      const size_t bytes = list->_data ? kvCoreHeap::sizeOf(list->_data) : 0;
+      if (element < 1 ? list->_count > 0 : size_t(list->_capacity) * size_t(element) > bytes)
+        return false;
+    }
+    return true;
+  }
+
+  bool run() {
+    rs.fieldCountOfObject = kvObject::getClassMetaSafe()->getMetaFieldCount();
+    if (!header() || !layout())
+      return false;
+    file->setReadStringRefCompatibilityMode(rs.version <= 7);
+    if (!stringTable() || !metaFieldTable() || !alignmentTable() || !metaObjectTable() || !externalTable() ||
+        !poolNameTable() || !entrySection() || !setupEntries() || !objectSection() || !memorySection() ||
+        !infoIndex() || !listsAreSound())
+      return false;
+    return true;
+  }
+};
+
+void dropReferences(kvObject* object) {
+  kvMetaObject* meta = object->getMeta();
+  // A list whose count the file made larger than its block must not walk it.
+  if (object->isOfType(kvDataList::getClassMetaSafe())) {
+    auto* list = static_cast<kvDataList*>(object);
+    const int element = list->getElementSize();
+    const size_t bytes = list->_data ? kvCoreHeap::sizeOf(list->_data) : 0;
+    if (list->_count < 0 || element < 1 || size_t(list->_count) * size_t(element) > bytes)
+      list->_count = 0;
+    if (list->_capacity < list->_count || element < 1 || size_t(list->_capacity) * size_t(element) > bytes)
+      list->_capacity = list->_count;
+  }
+  for (int i = kvObject::getClassMetaSafe()->getMetaFieldCount(); i < meta->getMetaFieldCount(); ++i) {
+    kvMetaField* field = meta->getIndexedMetaField(i);
+    if (auto* ref = dynamic_cast<kvObjectRefMetaField*>(field)) {
+      for (int e = 0; e < ref->elementCount(); ++e)
+        ref->set(object, nullptr, e);
+    } else if (auto* memory = dynamic_cast<kvMemoryRefMetaField*>(field)) {
+      memory->releaseObjects(object);
+    }
+  }
+}
+
+}  // namespace
+
+// Reading.
+
+void kvKVBFile::releaseExternals() {
+  kvObjectList* list = getExternalDirectoryList();
+  if (_externalsLoader && list)
+    for (int i = 0; i < list->getCount(); ++i)
+      if (auto* directory = static_cast<kvDirectory*>(list->get(i)))
+        _externalsLoader->unload(directory->getName());
+  if (list)
+    list->setCount(0);
+  _externalsLoader = nullptr;
+}
+
+void kvKVBFile::userDestruct() {
+  releaseExternals();
+  if (_file) {
+    _file->decrementRefCount();
+    _file = nullptr;
+  }
+  kvDirectory::userDestruct();
+}
+
+void kvKVBFile::setFile(kvFile* file) {
+  if (file)
+    file->incrementRefCount();
+  if (_file)
+    _file->decrementRefCount();
+  _file = file;
+}
+
+kvMemoryPool* kvKVBFile::getTemporaryMemoryPoolInternal() const {
+  return _temporaryMemoryPool ? _temporaryMemoryPool : getMemoryPool();
+}
+
+const char* kvKVBFile::basePath() const { return _read ? _read->basePath.c_str() : ""; }
+
+kvMetaObject* kvKVBFile::getMetaObjectInFile(int index) const {
+  if (!_read || index < 0 || size_t(index) >= _read->classes.size())
+    return nullptr;
+  return _read->classes[size_t(index)].meta;
+}
+
+kvMetaField* kvKVBFile::getMetaFieldInFile(int index) const {
+  if (!_read || index < 0 || size_t(index) >= _read->kinds.size())
+    return nullptr;
+  return _read->kinds[size_t(index)];
+}
+
+const char* kvKVBFile::getMetaFieldNameByIndex(int index) const {
+  if (!_read || index < 0 || size_t(index) >= _read->kindNames.size())
+    return nullptr;
+  return _read->kindNames[size_t(index)].c_str();
+}
+
+int kvKVBFile::alignmentInFile(int index) const {
+  if (!_read || index < 0 || size_t(index) >= _read->alignmentValues.size())
+    return -1;
+  return _read->alignmentValues[size_t(index)];
+}
+
+int kvKVBFile::mapMemoryPoolHandle(int handle) const { return handle; }
+
+int kvKVBFile::readFile(const char* name) {
+  if (!_file && !name)
+    return -1;
+  std::vector<uint8_t> bytes;
+  const char* fileName = name;
+  unsigned int memorySize = 0;
+  const void* memory = (!_file && name) ? kvMemoryFile::getMemoryFile(name, &memorySize) : nullptr;
+  if (memory)
+    return readFromBuffer(memory, memorySize, name);
+  kvFile* file = _file;
+  bool opened = false;
+  if (!file) {
+    file = kvFile::_instantiateFromPool(getTemporaryMemoryPoolInternal());
+    if (!file)
+      return -1;
+    file->setFileName(name);
+    if (file->open(kvFile::kReadBinary) != kSuccess) {
+      file->decrementRefCount();
+      ++gStatKvbCount;
+      _validState = false;
+      _loadPendingState = false;
+      return -1;
+    }
+    opened = true;
+  } else {
+    fileName = file->getFileName();
+  }
+  const int size = file->getSize();
+  if (size > 0) {
+    bytes.resize(size_t(size));
+    if (file->fread(bytes.data(), 1, size) != size)
+      bytes.clear();
+  }
+  if (opened) {
+    file->close();
+    file->decrementRefCount();
+  }
+  if (bytes.empty()) {
+    ++gStatKvbCount;
+    _validState = false;
+    _loadPendingState = false;
+    return -1;
+  }
+  return readFromBuffer(bytes.data(), bytes.size(), fileName);
+}
+
+int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
+  ++gStatKvbCount;
+  if (gOverrideCacheMetaInfo)
+    _cacheMetaInfo = gCacheMetaInfoEnabled;
+  _validState = false;
+  _loadPendingState = true;
+  _concreteState = false;
+  _hasCriticalFailure = false;
+  _readFilePostProcessedState = false;
+  setCount(0);
+  clearStrings();
+  clearSlotIndex();
+  if ((!getName() || !getName()[0]) && name) {
+    const char* slash = std::strrchr(name, '/');
+    const char* back = std::strrchr(name, '\\');
+    if (back && (!slash || back > slash))
+      slash = back;
+    setDirectoryName(slash ? slash + 1 : name);
+  }
+
+  ReadState rs;
+  rs.data = static_cast<const uint8_t*>(data);
+  rs.size = size;
+  if (name) {
+    const std::string path(name);
+    const size_t cut = path.find_last_of("/\\");
+    rs.basePath = cut == std::string::npos ? std::string() : path.substr(0, cut);
+  }
+  _read = &rs;
+  Reader reader{this, rs};
+  bool ok = reader.run();
+
+  for (int i = 0; i < getCount(); ++i) {
+    auto* entry = dynamic_cast<kvObjectDirEntry*>(getEntry(i));
+    kvObject* object = entry ? entry->getObject() : nullptr;
+    if (!object)
+      continue;
+    const bool read = i < int(rs.objectsRead.size()) && rs.objectsRead[size_t(i)];
+    if (!read) {
+      object->construct();
+      object->internalResetFields();
+    }
+    object->finishConstructDerivedFromFile(entry->_typeMeta);
+    // A failed read drops what its objects hold, so that references the
+    // file made between them cannot keep them alive.
+    if (!ok)
+      dropReferences(object);
+  }
+  _concreteState = true;
+  if (ok && _autoReadFilePostProcessState && readFilePostProcess() != kSuccess)
+    ok = false;
+  _read = nullptr;
+
+  _externalsLoader = rs.externalsLoader;
+  if (!ok) {
+    releaseExternals();
+    for (int i = getCount() - 1; i >= 0; --i)
+      if (kvDirEntry* entry = getEntry(i))
+        entry->cleanupOnFailure(this);
+    setCount(0);
+    clearSlotIndex();
+    if (_infoList)
+      _infoList->setCount(0);
+    _loadPendingState = false;
+    _validState = false;
+    return -1;
+  }
+  gStatKvbSize += int64_t(size);
+  gStatKvbObjectCount += _objectCount;
+  _validState = true;
+  return getCount();
+}
+
+int kvKVBFile::readFilePostProcess() {
+  if (_readFilePostProcessedState)
+    return kSuccess;
+  for (int i = 0; i < getCount(); ++i)
+    if (kvDirEntry* entry = getEntry(i))
+      entry->readPostRead(this);
+  if (_managingResource)
+    _managingResource->makeCompatible(getName());
+  _readFilePostProcessedState = true;
+  return kSuccess;
+}
+
+int kvKVBFile::readFilePostProcessRecursive() {
+  int result = kSuccess;
+  if (kvObjectList* list = getExternalDirectoryList())
+    for (int i = 0; i < list->getCount(); ++i)
+      if (auto* other = dynamic_cast<kvKVBFile*>(static_cast<kvDirectory*>(list->get(i))))
+        if (other->readFilePostProcessRecursive() != kSuccess)
+          result = kFailure;
+  if (readFilePostProcess() != kSuccess)
+    result = kFailure;
+  return result;
+}
+
+
+// Writing.
+
+namespace {
+
+struct Out {
+  std::vector<uint8_t> bytes;
+  bool swap = false;
+
+  void word(uint32_t v) {
+    if (swap)
+      v = __builtin_bswap32(v);
+    const size_t at = bytes.size();
+    bytes.resize(at + 4);
+    std::memcpy(bytes.data() + at, &v, 4);
+  }
+  void half(uint16_t v) {
+    if (swap)
+      v = __builtin_bswap16(v);
+    const size_t at = bytes.size();
+    bytes.resize(at + 2);
+    std::memcpy(bytes.data() + at, &v, 2);
+  }
+  void text(const char* s, size_t n) {
+    const size_t at = bytes.size();
+    bytes.resize(at + n, 0);
+    if (s)
+      std::memcpy(bytes.data() + at, s, std::min(n, std::strlen(s)));
+  }
+  void pad4() { bytes.resize(roundUp4(bytes.size()), 0); }
+};
+
+void nameTable(Out& out, const std::vector<std::string>& names, bool withOne) {
+  size_t size = (withOne ? 12 : 8) + 4 * names.size();
+  for (const auto& n : names)
+    size += n.size() + 1;
+  out.word(uint32_t(size));
+  if (withOne)
+    out.word(1);
+  out.word(uint32_t(names.size()));
+  for (const auto& n : names)
+    out.word(uint32_t(n.size() + 1));
+  for (const auto& n : names)
+    out.text(n.c_str(), n.size() + 1);
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Writes beside the old file and renames over it, so that a failed write
+// leaves the old file as it was.
+bool replaceFile(const char* name, const std::vector<uint8_t>& bytes) {
+  std::string temporary = std::string(name) + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0)
+    return false;
+  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok)
+    ok = ::rename(temporary.c_str(), name) == 0;
+  if (!ok)
+    ::unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int kvKVBFile::writeFile(const char* name) {
+  if (!_file && !name)
+    return 0;
+  if (kvRegistry* registry = kvRegistry::getMainRegistry())
+    registry->getValue(kCoreSection, "forceWriteMemoryPoolInfoFromMetaState", _forceWriteMemoryPoolInfoFromMetaState,
+                       _forceWriteMemoryPoolInfoFromMetaState, false);
+  if ((!getName() || !getName()[0])) {
+    const char* fileName = name ? name : _file->getFileName();
+    const char* slash = std::strrchr(fileName, '/');
+    setDirectoryName(slash ? slash + 1 : fileName);
+  }
+  _hasInfo = false;
+  _infoListPlace = -1;
+  if (_infoList && _infoList->getCount() > 0) {
+    _infoListPlace = addObject(_infoList, nullptr, kvDirEntry::kLocal);
+    _hasInfo = _infoListPlace >= 0;
+  }
+
+  const bool swap = _endianSwap;
+  __internalObjectList* classes = __internalNonRefCountedObjectList::makeDirect<__internalObjectList>(
+      getTemporaryMemoryPoolInternal());
+  if (!classes)
+    return 0;
+  kvMetaObject* entryClass = kvDirEntry::getClassMetaSafe();
+  kvMetaObject::appendUniqueMetaObjectToListWithParents(classes, entryClass);
+  for (int i = 0; i < entryClass->getDerivedTypeCount(); ++i)
+    kvMetaObject::appendUniqueMetaObjectToListWithParents(classes, entryClass->getDerivedType(i));
+
+  const int slots = getCount();
+  const int first = kvObject::getClassMetaSafe()->getMetaFieldCount();
+  _objectCount = _objectBufferSize = _memoryRefCount = _memoryRefBufferSize = 0;
+  for (int i = 0; i < slots; ++i) {
+    kvDirEntry* entry = getEntry(i);
+    entry->_index = i;
+    if (auto* objectEntry = dynamic_cast<kvObjectDirEntry*>(entry)) {
+      kvObject* object = objectEntry->getObject();
+      if (!object)
+        continue;
+      kvMetaObject* meta = object->getMeta();
+      if (meta->_writeProxy && meta->_writeProxy())
+        meta = meta->_writeProxy();
+      objectEntry->setTypeMeta(meta);
+      objectEntry->_typeMetaIndex = kvMetaObject::appendUniqueMetaObjectToListWithParents(classes, meta);
+      ++_objectCount;
+      _objectBufferSize += object->getIoSize();
+    } else if (auto* memoryEntry = dynamic_cast<kvMemoryDirEntry*>(entry)) {
+      ++_memoryRefCount;
+      _memoryRefBufferSize += int32_t(roundUp4(size_t(memoryEntry->_memSize)));
+      if (dynamic_cast<kvStringMetaField*>(memoryEntry->_memType) && entry->getRef()) {
+        const size_t n = kvCoreHeap::sizeOf(entry->getRef()) / sizeof(void*);
+        for (size_t e = 0; e < n; ++e)
+          if (const char* text = static_cast<const char**>(entry->getRef())[e])
+            useString(text);
+      }
+    }
+    kvMetaObject* meta = entry->getMeta();
+    for (int f = first; f < meta->getMetaFieldCount(); ++f)
+      if (auto* text = dynamic_cast<kvStringMetaField*>(meta->getIndexedMetaField(f)); text && text->_persistent)
+        for (int e = 0; e < text->elementCount(); ++e)
+          if (const char* s = text->get(entry, e))
+            useString(s);
+  }
+
+  // Entries, shared or one per slot.
+  Out entries{{}, swap};
+  Out index{{}, swap};
+  const bool sharing = _sharingState;
+  std::vector<int> uniqueOf(size_t(slots), -1);
+  std::vector<kvDirEntry*> uniques;
+  if (sharing) {
+    for (int i = 0; i < slots; ++i) {
+      kvDirEntry* entry = getEntry(i);
+      for (size_t u = 0; u < uniques.size() && uniqueOf[size_t(i)] < 0; ++u)
+        if (entry->sharesWith(uniques[u]))
+          uniqueOf[size_t(i)] = int(u);
+      if (uniqueOf[size_t(i)] < 0) {
+        uniqueOf[size_t(i)] = int(uniques.size());
+        uniques.push_back(entry);
+      }
+    }
+    if (uniques.size() > 32767) {
+      classes->decrementRefCount();
+      return 0;
+    }
+  } else {
+    for (int i = 0; i < slots; ++i)
+      uniques.push_back(getEntry(i));
+  }
+  _entryCount = int32_t(uniques.size());
+  for (kvDirEntry* entry : uniques) {
+    const size_t at = entries.bytes.size();
+    entries.bytes.resize(at + size_t(entry->getIoSize()), 0);
+    entry->writeToMemory(entries.bytes.data() + at, this, classes, swap);
+  }
+  _entryBufferSize = int32_t(entries.bytes.size());
+  _sharedEntries = sharing;
+  if (sharing) {
+    _indexBufferSize = 8 + 2 * slots;
+    index.word(uint32_t(_indexBufferSize));
+    index.word(uint32_t(slots));
+    for (int i = 0; i < slots; ++i)
+      index.half(uint16_t(uniqueOf[size_t(i)]));
+  }
+
+  // Objects.
+  Out objects{{}, swap};
+  objects.bytes.resize(size_t(_objectBufferSize), 0);
+  size_t place = 0;
+  for (int i = 0; i < slots; ++i)
+    if (auto* entry = dynamic_cast<kvObjectDirEntry*>(getEntry(i)); entry && entry->getObject()) {
+      kvObject* object = entry->getObject();
+      const int size = object->getIoSize();
+      if (place + size_t(size) > objects.bytes.size()) {
+        classes->decrementRefCount();
+        return 0;
+      }
+      object->writeToMemory(objects.bytes.data() + place, this, classes, swap);
+      place += size_t(size);
+    }
+
+  // Memory blocks.
+  Out memory{{}, swap};
+  memory.bytes.reserve(size_t(_memoryRefBufferSize));
+  for (int i = 0; i < slots; ++i) {
+    auto* entry = dynamic_cast<kvMemoryDirEntry*>(getEntry(i));
+    if (!entry)
+      continue;
+    const size_t stored = size_t(entry->_memSize);
+    const size_t at = memory.bytes.size();
+    memory.bytes.resize(at + roundUp4(stored), 0);
+    uint8_t* to = memory.bytes.data() + at;
+    void* block = entry->getRef();
+    if (!block || stored == 0)
+      continue;
+    kvMetaField* kind = entry->_memType;
+    if (entry->elementsAreReferences()) {
+      for (size_t e = 0; e < stored / 4; ++e)
+        kind->writeRawFieldMemory(static_cast<void**>(block) + e, to + 4 * e, this, swap);
+    } else {
+      std::memcpy(to, block, stored);
+      const int elementSize = kind->computeSize();
+      if (swap && elementSize > 0)
+        kind->endianSwapMemory(to, int(stored / size_t(elementSize)));
+    }
+  }
+
+  // Tables, written once every string and class is known.
+  const int32_t classCount = classes->getCount();
+  Out metaObjects{{}, swap};
+  std::vector<uint8_t> names;
+  for (int32_t i = 0; i < classCount; ++i) {
+    auto* meta = static_cast<kvMetaObject*>(classes->get(i));
+    const size_t length = (std::strlen(meta->getName()) + 2) & ~size_t(1);
+    int described = 0;
+    int kept = 0;
+    for (int f = first; f < meta->getMetaFieldCount(); ++f) {
+      kvMetaField* field = meta->getIndexedMetaField(f);
+      if (field->_isRunTime)
+        continue;
+      ++kept;
+      if (field->_persistent)
+        ++described;
+    }
+    metaObjects.word(uint32_t(length));
+    metaObjects.word(uint32_t(meta->_majorVersion));
+    metaObjects.word(uint32_t(meta->_minorVersion));
+    metaObjects.word(uint32_t(described));
+    metaObjects.word(uint32_t(meta->_parent ? classes->find(meta->_parent) : -1));
+    metaObjects.word(uint32_t(first + kept));
+  }
+  for (int32_t i = 0; i < classCount; ++i) {
+    auto* meta = static_cast<kvMetaObject*>(classes->get(i));
+    const size_t length = (std::strlen(meta->getName()) + 2) & ~size_t(1);
+    metaObjects.text(meta->getName(), length);
+    for (int f = first; f < meta->getMetaFieldCount(); ++f) {
+      kvMetaField* field = meta->getIndexedMetaField(f);
+      if (field->_isRunTime || !field->_persistent)
+        continue;
+      metaObjects.half(uint16_t(field->getTypeIndex()));
+      metaObjects.half(uint16_t(f));
+      metaObjects.half(field->_size);
+    }
+  }
+  _metaObjectCount = classCount;
+  _metaObjectBufferSize = int32_t(metaObjects.bytes.size());
+  classes->decrementRefCount();
+
+  Out metaFields{{}, swap};
+  __internalObjectList* kinds = kvMetaField::getMetaFieldTypes();
+  _metaFieldCount = kinds->getCount();
+  for (int k = 0; k < _metaFieldCount; ++k) {
+    auto* kind = static_cast<kvMetaField*>(kinds->get(k));
+    metaFields.word(uint32_t(std::strlen(kind->getMetaName()) + 1));
+    metaFields.word(uint32_t(kind->getMeta()->_majorVersion));
+    metaFields.word(uint32_t(kind->getMeta()->_minorVersion));
+  }
+  for (int k = 0; k < _metaFieldCount; ++k) {
+    const char* n = static_cast<kvMetaField*>(kinds->get(k))->getMetaName();
+    metaFields.text(n, std::strlen(n) + 1);
+  }
+  _metaFieldBufferSize = int32_t(metaFields.bytes.size());
+
+  Out alignments{{}, swap};
+  {
+    std::vector<std::string> list;
+    if (kvResource* resource = kvResource::getGlobalResource())
+      for (int i = 0; i < resource->getAlignmentCount(); ++i)
+        list.emplace_back(resource->getAlignmentName(i) ? resource->getAlignmentName(i) : "");
+    nameTable(alignments, list, true);
+  }
+
+  Out externals{{}, swap};
+  kvObjectList* externalList = getExternalDirectoryList();
+  _hasExternal = externalList && externalList->getCount() > 0;
+  if (_hasExternal) {
+    std::vector<std::string> list;
+    for (int i = 0; i < externalList->getCount(); ++i) {
+      auto* directory = static_cast<kvDirectory*>(externalList->get(i));
+      list.emplace_back(directory && directory->getName() ? directory->getName() : "");
+    }
+    nameTable(externals, list, true);
+  }
+
+  Out pools{{}, swap};
+  _hasMemoryPoolNames = _useMemoryPoolAssignmentsState;
+  if (_hasMemoryPoolNames) {
+    std::vector<std::string> list;
+    size_t size = 8;
+    for (int h = 0; h < kMemoryPoolHandleCount; ++h) {
+      const char* n = kvGetMemoryPoolName(h);
+      list.emplace_back(n ? n : "");
+      size += list.back().size() + 1;
+    }
+    pools.word(uint32_t(size));
+    pools.word(uint32_t(list.size()));
+    for (const auto& n : list)
+      pools.text(n.c_str(), n.size() + 1);
+  }
+
+  Out strings{{}, swap};
+  {
+    const int count = getStringCount();
+    size_t size = 8;
+    for (int i = 0; i < count; ++i)
+      size += 4 + (getString(i) ? std::strlen(getString(i)) + 1 : 0);
+    strings.word(uint32_t(size));
+    strings.word(uint32_t(count));
+    for (int i = 0; i < count; ++i) {
+      const char* s = getString(i);
+      const size_t length = s ? std::strlen(s) + 1 : 0;
+      strings.word(uint32_t(length));
+      strings.text(s, length);
+    }
+    _stringBufferSize = int32_t(size);
+  }
+
+  Out file{{}, swap};
+  uint32_t version = uint32_t(_magicVersion) & 0xFFFF;
+  if (_hasInfo)
+    version |= kHasInfoBit;
+  if (_hasExternal)
+    version |= kHasExternalBit;
+  if (sharing)
+    version |= kSharedEntriesBit;
+  if (_hasMemoryPoolNames)
+    version |= kHasMemoryPoolNamesBit;
+  for (uint32_t w : {uint32_t(_entryBufferSize), uint32_t(_entryCount), uint32_t(_metaObjectBufferSize),
+                     uint32_t(_metaObjectCount), uint32_t(_objectBufferSize), uint32_t(_objectCount),
+                     uint32_t(_memoryRefBufferSize), uint32_t(_memoryRefCount), uint32_t(_metaFieldBufferSize),
+                     uint32_t(_metaFieldCount), uint32_t(_magicCookie), version})
+    file.word(w);
+  for (Out* section : {&strings, &metaFields, &alignments, &metaObjects, &externals, &pools, &entries, &index})
+    file.bytes.insert(file.bytes.end(), section->bytes.begin(), section->bytes.end());
+  if (_hasInfo)
+    file.word(uint32_t(_infoListPlace));
+  file.bytes.insert(file.bytes.end(), objects.bytes.begin(), objects.bytes.end());
+  file.bytes.insert(file.bytes.end(), memory.bytes.begin(), memory.bytes.end());
+
+  bool ok;
+  if (_file) {
+    ok = file.bytes.empty() || _file->fwrite(file.bytes.data(), int(file.bytes.size()), 1) == 1;
+  } else {
+    ok = replaceFile(name, file.bytes);
+  }
+  if (!ok)
+    return 0;
+  if (_autoWriteFilePostProcessState)
+    writeFilePostProcess();
+  return slots;
+}
+
+void kvKVBFile::writeFilePostProcess() {
+  if (_concreteState)
+    return;
+  for (int i = 0; i < getCount(); ++i)
+    if (auto* entry = dynamic_cast<kvObjectDirEntry*>(getEntry(i)); entry && entry->getObject() && entry->_typeMeta &&
+                                                                    entry->_typeMeta->_abstractProxy)
+      entry->getObject()->makeConcrete(entry->_typeMeta);
+  _concreteState = true;
+}
+
+}  // namespace Zuz::Core

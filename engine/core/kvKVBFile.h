@@ -1,0 +1,116 @@
+#pragma once
+
+// A directory that reads itself from and writes itself to a scene file
+// (.kvb). Everything on disk is little-endian unless the file says
+// otherwise through its magic word, and written field by field.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/kvDirectory.h"
+
+namespace Zuz::Core {
+
+class kvFile;
+class kvMemoryPool;
+class kvMetaField;
+
+class kvKVBFile : public kvDirectory {
+  KV_DECLARE_CLASS(kvKVBFile)
+
+ public:
+  static constexpr int kMagicCookie = 0xFADA;
+  static constexpr int kNewestVersion = 8;
+  static constexpr uint32_t kHasInfoBit = 1u << 31;
+  static constexpr uint32_t kHasExternalBit = 1u << 30;
+  static constexpr uint32_t kSharedEntriesBit = 1u << 29;
+  static constexpr uint32_t kHasMemoryPoolNamesBit = 1u << 28;
+  static constexpr int kMemoryPoolHandleCount = 73;
+
+  void userDestruct() override;
+
+  // Slot count, or -1 when the file cannot be read. A file set with setFile
+  // is taken as open; name may then be null.
+  int readFile(const char* name);
+  // The same from bytes in memory; name names the directory and the folder
+  // that external references are relative to.
+  int readFromBuffer(const void* data, size_t size, const char* name);
+  // Slot count, or 0 when the file cannot be written. The file is written
+  // under a temporary name beside it and renamed over the old one at the end.
+  int writeFile(const char* name);
+
+  int readFilePostProcess();
+  int readFilePostProcessRecursive();
+  void writeFilePostProcess();
+  void setFile(kvFile* file);
+
+  kvMetaField* getMetaFieldInFile(int index) const;
+  const char* getMetaFieldNameByIndex(int index) const;
+  kvMemoryPool* getTemporaryMemoryPoolInternal() const;
+
+  // Settings (reader and writer).
+  int32_t _magicCookie = kMagicCookie;
+  int32_t _magicVersion = kNewestVersion;
+  int32_t _forceChunkSize = -1;
+  bool _endianSwap = false;
+  bool _autoReadFilePostProcessState = true;
+  bool _autoWriteFilePostProcessState = true;
+  bool _cacheMetaInfo = false;
+  bool (*_userLoadFunction)(kvExternalDirEntry*) = nullptr;
+  kvMemoryPool* _temporaryMemoryPool = nullptr;
+  kvMemoryPool* _dataMemoryPool = nullptr;
+  kvMemoryPool* _objectMemoryPool = nullptr;
+
+  // Header of the last file read or written.
+  int32_t _entryBufferSize = 0;
+  int32_t _entryCount = 0;
+  int32_t _metaObjectBufferSize = 0;
+  int32_t _metaObjectCount = 0;
+  int32_t _objectBufferSize = 0;
+  int32_t _objectCount = 0;
+  int32_t _memoryRefBufferSize = 0;
+  int32_t _memoryRefCount = 0;
+  int32_t _metaFieldBufferSize = 0;
+  int32_t _metaFieldCount = 0;
+  int32_t _indexBufferSize = 0;
+  int32_t _stringBufferSize = 0;
+  bool _hasInfo = false;
+  bool _hasExternal = false;
+  bool _sharedEntries = false;
+  bool _hasMemoryPoolNames = false;
+  bool _hasVersion1Cruft = false;
+  int32_t _infoListPlace = -1;
+
+  bool _hasCriticalFailure = false;
+  bool _readFilePostProcessedState = false;
+
+  // Class-wide switches from [CORE] of the engine's ini file.
+  static bool gBlindObjectEnabled;
+  static bool gCacheMetaInfoEnabled;
+  static bool gOverrideCacheMetaInfo;
+
+  // Statistics of the reads.
+  static int64_t gStatKvbCount;
+  static int64_t gStatKvbSize;
+  static int64_t gStatKvbObjectCount;
+
+  // State of one read, used by the entries.
+  struct ReadState;
+  ReadState* _read = nullptr;
+  const char* basePath() const;
+  kvMetaObject* getMetaObjectInFile(int index) const;
+  int mapMemoryPoolHandle(int handle) const;
+  int alignmentInFile(int index) const;
+
+ private:
+  friend struct ReadState;
+  void releaseExternals();
+  kvFile* _file = nullptr;
+  kvResource* _externalsLoader = nullptr;
+};
+
+// Whether a file name taken from a scene file stays below the folder it is
+// looked up in: not empty, not absolute, no ".." part.
+bool kvIsContainedFileName(const char* name);
+
+}  // namespace Zuz::Core

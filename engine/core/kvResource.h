@@ -1,0 +1,96 @@
+#pragma once
+
+// The engine's table of loaded object directories by name, with load counts.
+
+#include <cstdint>
+
+#include "engine/core/kvDirectory.h"
+
+namespace Zuz::Core {
+
+class kvKVBFile;
+class kvMemoryPool;
+class kvMemoryPoolContext;
+class kvObjectRefMetaField;
+
+class kvResource : public kvObject {
+  KV_DECLARE_CLASS(kvResource)
+
+ public:
+  static constexpr const char* imageDirectoryName = "kvImageDirectory";
+  static constexpr const char* systemDirectoryName = "system";
+
+  void userConstruct() override;
+  void userDestruct() override;
+
+  // Counted reference for the caller, or null.
+  kvDirectory* getDirectory(const char* name);
+  void appendDirectory(kvDirectory* directory);
+  kvDirectory* getImageDirectory();
+
+  // The loaded directory (held by the table, not counted for the caller), or
+  // null when the file cannot be read; a failed load leaves nothing behind.
+  kvDirectory* load(const char* name);
+  kvDirectory* loadSynchronous(const char* name);
+  void unload(const char* name);
+  void unloadAll();
+  void unloadAllKVBs();
+  bool isLoadFinished(kvDirectory* directory) const { return directory && !directory->_loadPendingState; }
+  kvKVBFile* doLoad(kvKVBFile* file);
+
+  kvInfo* getInfoByType(const char* directoryName, const char* className, int n);
+  kvObject* get(kvDirectory* directory, kvInfo* info, kvObjectRefMetaField* field);
+  kvObject* get(const char* directoryName, const char* infoName, const char* fieldName);
+  kvObject* getByType(const char* directoryName, const char* className, const char* fieldName);
+
+  void addAlignmentPair(const char* name, int alignment);
+  int getAlignmentCount() const;
+  const char* getAlignmentName(int index) const;
+  int getAlignmentValue(int index) const;
+  int findAlignment(const char* name) const;
+
+  void makeCompatible(const char* name);
+
+  void setRelativeFilePath(const char* path) { _relativeFilePath.set(path); }
+  void setAbsoluteFilePath(const char* path) { _absoluteFilePath.set(path); }
+  const char* getRelativeFilePath() const { return _relativeFilePath.get(); }
+  int getDirectoryCount() const;
+  kvDirectory* getDirectoryAt(int index) const;
+
+  static kvResource* getGlobalResource();
+  // Drops the global manager and everything it holds (engine stop).
+  static void releaseGlobalResource();
+
+  kvStringRef _relativeFilePath;
+  kvStringRef _absoluteFilePath;
+  bool _autoCompatibility = true;
+  bool _KVBSharingState = true;
+  int32_t _KVBChunkSize = 0x20000;
+  bool _useMemoryPoolAssignmentsState = true;
+  KV_FIELD_HANDLES(_relativeFilePath, _absoluteFilePath, _autoCompatibility, _KVBSharingState, _KVBChunkSize,
+                   _useMemoryPoolAssignmentsState)
+
+  kvMemoryPool* _temporaryMemoryPool = nullptr;
+  kvMemoryPool* _dataMemoryPool = nullptr;
+  kvMemoryPool* _objectMemoryPool = nullptr;
+  kvMemoryPoolContext* _memoryPoolContext = nullptr;
+
+  // Number of files read and of directories dropped at count 0 (for checks).
+  int64_t _fileReadCount = 0;
+  int64_t _unloadedCount = 0;
+
+ private:
+  friend class kvDirectory;
+  kvKVBFile* newFile(const char* name);
+  void removeDirectory(kvDirectory* directory);
+
+  kvDirectoryList* _directoryList = nullptr;
+  kvDirectory* _imageDirectory = nullptr;
+  struct Alignments;
+  Alignments* _alignments = nullptr;
+};
+
+void convertObjectInstance(kvDirectory* directory, const char* sourceClass, const char* targetClass);
+void convertRootEntryToSceneInfo(kvDirectory* directory);
+
+}  // namespace Zuz::Core

@@ -1,0 +1,88 @@
+// Object directories: adding, finding, infos and the string table.
+
+#include <string>
+
+#include "KvbSupport.h"
+#include "KvbTestClasses.h"
+#include "engine/core/kvDirectory.h"
+#include "engine/core/kvKVBFile.h"
+
+using namespace Zuz::Core;
+using kvbtest::tstLeaf;
+using kvbtest::tstNode;
+using kvbtest::tstSceneInfo;
+
+TEST_F(KvbTest, AddingWalksReferencesOnceAndRenamesExistingSlots) {
+  kvDirectory* directory = kvDirectory::_instantiate();
+  tstNode* a = tstNode::_instantiate();
+  tstNode* b = tstNode::_instantiate();
+  kvSmartPointerAssign(a->_child, b);
+  kvSmartPointerAssign(b->_child, a);
+  EXPECT_EQ(directory->addObject(nullptr), -1);
+  const int slot = directory->addObject(a, "first");
+  ASSERT_GE(slot, 0);
+  EXPECT_TRUE(directory->contains(b));
+  const int count = directory->getCount();
+  EXPECT_EQ(directory->addObject(a, "renamed"), slot);
+  EXPECT_EQ(directory->getCount(), count);
+  EXPECT_EQ(directory->findObjectRefByEntryName("renamed"), a);
+  EXPECT_EQ(directory->findObjectRefByEntryName("first"), nullptr);
+  EXPECT_EQ(directory->findEntryByEntryRef(b)->getReferentKind(), kvDirEntry::kReferentObject);
+  kvSmartPointerAssign(b->_child, static_cast<tstNode*>(nullptr));
+  directory->decrementRefCount();
+  b->decrementRefCount();
+  a->decrementRefCount();
+}
+
+TEST_F(KvbTest, UnnamedInfosAreNumberedPerClass) {
+  kvDirectory* directory = kvDirectory::_instantiate();
+  tstSceneInfo* first = tstSceneInfo::_instantiate();
+  tstSceneInfo* second = tstSceneInfo::_instantiate();
+  directory->appendInfo(first);
+  directory->appendInfo(second);
+  EXPECT_STREQ(first->getName(), "tstSceneInfo0");
+  EXPECT_STREQ(second->getName(), "tstSceneInfo1");
+  EXPECT_EQ(directory->getInfo("tstSceneInfo1"), second);
+  EXPECT_EQ(directory->getInfo(2), nullptr);
+  EXPECT_EQ(first->resolve("__this_tstSceneInfo0", directory), first);
+  EXPECT_EQ(first->resolve("_nothing", directory), nullptr);
+  EXPECT_EQ(directory->removeInfo(first), 0);
+  EXPECT_EQ(directory->getInfoCount(), 1);
+  directory->decrementRefCount();
+  first->decrementRefCount();
+  second->decrementRefCount();
+}
+
+TEST_F(KvbTest, NamedSlotsKeepTheirNamesWhenEntriesAreShared) {
+  kvKVBFile* out = kvKVBFile::_instantiate();
+  tstLeaf* one = tstLeaf::_instantiate();
+  tstLeaf* two = tstLeaf::_instantiate();
+  tstLeaf* three = tstLeaf::_instantiate();
+  one->_value = 1;
+  two->_value = 2;
+  three->_value = 3;
+  out->addObject(one, "one");
+  out->addObject(two, "two");
+  out->addObject(three);
+  const std::string file = path("named.kvb");
+  ASSERT_EQ(out->writeFile(file.c_str()), 3);
+  out->decrementRefCount();
+  kvKVBFile* in = kvKVBFile::_instantiate();
+  ASSERT_EQ(in->readFile(file.c_str()), 3);
+  EXPECT_EQ(static_cast<tstLeaf*>(in->findObjectRefByEntryName("one"))->_value, 1);
+  EXPECT_EQ(static_cast<tstLeaf*>(in->findObjectRefByEntryName("two"))->_value, 2);
+  // Entries differing only by name are not shared, so no name is lost.
+  EXPECT_EQ(in->_entryCount, 3);
+  in->decrementRefCount();
+
+  kvKVBFile* same = kvKVBFile::_instantiate();
+  same->addObject(one);
+  same->addObject(two);
+  same->addObject(three);
+  ASSERT_EQ(same->writeFile(file.c_str()), 3);
+  EXPECT_EQ(same->_entryCount, 1);
+  same->decrementRefCount();
+  one->decrementRefCount();
+  two->decrementRefCount();
+  three->decrementRefCount();
+}

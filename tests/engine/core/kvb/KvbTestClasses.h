@@ -1,0 +1,66 @@
+#pragma once
+
+// A small class tree whose fields cover every kind a scene file carries.
+
+#include <cstdint>
+
+#include "engine/core/kvClassMacros.h"
+#include "engine/core/kvDataLists.h"
+#include "engine/core/kvDirectory.h"
+#include "engine/core/kvObject.h"
+#include "engine/core/kvObjectList.h"
+#include "engine/core/kvStringRef.h"
+
+namespace kvbtest {
+
+using namespace Zuz::Core;
+
+class tstNode : public kvObject {
+  KV_DECLARE_CLASS(tstNode)
+
+ public:
+  bool _flag;
+  char _c;
+  int16_t _s;
+  int32_t _i;
+  uint32_t _u;
+  int64_t _l;
+  float _f;
+  double _d;
+  int32_t _ints[3];
+  kvStringRef _name;
+  const char* _names[2];
+  tstNode* _child;     // counted
+  tstNode* _back;      // not counted
+  tstNode* _pair[2];   // counted
+  void* _raw;          // raw pointer into the directory
+  void* _block;        // memory block of ints
+  void* _objects;      // memory block of counted node references
+  void* _texts;        // memory block of strings
+  kvIntList* _list;
+  kvObjectList* _children;
+  KV_FIELD_HANDLES(_flag, _c, _s, _i, _u, _l, _f, _d, _ints, _name, _names, _child, _back, _pair, _raw, _block,
+                   _objects, _texts, _list, _children)
+};
+
+// A leaf with one field of each of the two kinds the old-format files use.
+class tstLeaf : public kvObject {
+  KV_DECLARE_CLASS(tstLeaf)
+
+ public:
+  int32_t _value;
+  kvStringRef _label;
+  KV_FIELD_HANDLES(_value, _label)
+};
+
+class tstSceneInfo : public kvInfo {
+  KV_DECLARE_CLASS(tstSceneInfo)
+
+ public:
+  kvObject* _root;
+  KV_FIELD_HANDLES(_root)
+};
+
+void registerTestClasses();
+
+}  // namespace kvbtest
