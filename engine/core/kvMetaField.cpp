@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreOutput.h"
@@ -337,6 +338,53 @@ void kvFileGenericMetaField(kvMetaField** slot, kvMetaField* field) {
   field->validate();
   *slot = field;
   kvArkCore::rememberStaticSlot(reinterpret_cast<void**>(slot));
+}
+
+// Descriptors by name.
+
+namespace {
+constexpr char kResolvePrefix[] = "__MF_";
+constexpr size_t kResolvePrefixLength = sizeof kResolvePrefix - 1;
+}  // namespace
+
+kvStringRef kvMetaFieldResolveName(const kvMetaField* field) {
+  if (!field)
+    return kvStringRef();
+  std::string name = kResolvePrefix;
+  if (field->_offset > 0 && field->_parentMetaObject) {
+    name += field->_parentMetaObject->getName();
+    name += "::";
+  }
+  name += field->getFieldName();
+  return kvStringRef(name.c_str());
+}
+
+kvMetaField* kvResolveMetaFieldByName(const char* name) {
+  if (!name || std::strncmp(name, kResolvePrefix, kResolvePrefixLength) != 0)
+    return nullptr;
+  const char* rest = name + kResolvePrefixLength;
+  const char* separator = std::strstr(rest, "::");
+  if (!separator) {
+    __internalObjectList* kinds = kvMetaField::_MetaFieldList;
+    for (int i = 0; kinds && i < kinds->getCount(); ++i) {
+      kvMetaField* kind = static_cast<kvMetaField*>(kinds->get(i));
+      if (kind && std::strcmp(kind->getFieldName(), rest) == 0)
+        return kind->getGenericMetaField();
+    }
+    return nullptr;
+  }
+  const size_t classLength = size_t(separator - rest);
+  const char* fieldName = separator + 2;
+  kvMetaField* found = nullptr;
+  for (int i = 0; i < kvMetaObject::getTypeCount(); ++i) {
+    kvMetaObject* meta = kvMetaObject::getType(i);
+    const char* className = meta ? meta->_name.get() : nullptr;
+    if (!className || std::strlen(className) > classLength || std::strncmp(rest, className, std::strlen(className)) != 0)
+      continue;
+    if (kvMetaField* field = meta->getMetaField(fieldName))
+      found = field;
+  }
+  return found;
 }
 
 // Field declaration inside registration.

@@ -167,6 +167,12 @@ class kvMetaField : public kvObject {
                    _invarianceFunction)
 };
 
+// Scene files name field descriptors "__MF_" followed by "Class::_field"
+// for a field of a class (offset above 0) or by the field name alone.
+kvStringRef kvMetaFieldResolveName(const kvMetaField* field);
+// The descriptor such a name stands for, or null.
+kvMetaField* kvResolveMetaFieldByName(const char* name);
+
 // Makes and files a kind's generic descriptor once the kind has registered.
 void kvFileGenericMetaField(kvMetaField** slot, kvMetaField* field);
 

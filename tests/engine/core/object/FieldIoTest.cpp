@@ -6,6 +6,8 @@
 #include "EngineFixture.h"
 #include "TestClasses.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvFieldDirectory.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvInternalObjectList.h"
@@ -302,4 +304,40 @@ TEST_F(EngineTest, MetaEnumsAnswerByNameAndValue) {
   EXPECT_EQ(validity->getIndexedEnumName(validity->getEnumCount()).get(), nullptr);
   EXPECT_EQ(getkvEnumMetaEnum()->getEnumCount(), 0);
   EXPECT_EQ(getKV_CORE_STATISTICMetaEnum()->getIndexedEnumValue(24), 24);
+}
+
+TEST_F(EngineTest, DescriptorsResolveByTheirFileNames) {
+  tstLeaf::arkRegister();
+  kvMetaField* value = tstLeaf::k_value;
+  const kvStringRef name = kvMetaFieldResolveName(value);
+  EXPECT_STREQ(name.get(), "__MF_tstLeaf::_value");
+  EXPECT_EQ(kvResolveMetaFieldByName(name.get()), value);
+  EXPECT_EQ(kvResolveMetaFieldByName("__MF_noSuchClass::_value"), nullptr);
+  EXPECT_EQ(kvResolveMetaFieldByName("tstLeaf::_value"), nullptr);
+  EXPECT_EQ(kvResolveMetaFieldByName(nullptr), nullptr);
+}
+
+TEST_F(EngineTest, MemoryBlocksOfReferencesStartEmpty) {
+  tstEveryKind* o = tstEveryKind::_instantiate();
+  kvMemoryRefMetaField* field = static_cast<kvMemoryRefMetaField*>(tstEveryKind::k_block);
+  // 12 bytes of 4-byte ints make 3 elements.
+  EXPECT_GE(kvCoreHeap::sizeOf(o->_block), 12u);
+  kvMemoryRefMetaField* refs = kvMetaField::make<kvMemoryRefMetaField>();
+  refs->setBasicProperties("_refs", nullptr, int(offsetof(tstEveryKind, _raw)), nullptr);
+  refs->_memType = kvObjectRefMetaField::getMetaField();
+  refs->_refCounted = false;
+  refs->validate();
+  void* before = o->_raw;
+  ASSERT_EQ(refs->allocateFieldMemory(o, 2, nullptr), Zuz::kSuccess);
+  static_cast<void**>(o->_raw)[0] = o;
+  static_cast<void**>(o->_raw)[1] = o;
+  ASSERT_EQ(refs->reallocateFieldMemory(o, 5, nullptr), Zuz::kSuccess);
+  for (int i = 2; i < 5; ++i)
+    EXPECT_EQ(static_cast<void**>(o->_raw)[i], nullptr);
+  EXPECT_EQ(static_cast<void**>(o->_raw)[1], o);
+  EXPECT_EQ(field->resetFieldMemory(o, 3), Zuz::kSuccess);
+  kvCoreHeap::release(o->_raw);
+  o->_raw = before;
+  refs->release();
+  o->release();
 }
