@@ -11,7 +11,8 @@ NETWORKS = {
     'Hakone': range(58, 62),
 }
 # where each network lies in the world (z, x), mm
-NETWORK_ORIGIN = {'Osaka': (-9.0e6, 4.0e6), 'Metro': (0.0, 0.0), 'Hakone': (6.0e6, -7.0e6)}
+# The networks never meet, so each sits around the origin where floats are finest.
+NETWORK_ORIGIN = {'Osaka': (0.0, 0.0), 'Metro': (0.0, 0.0), 'Hakone': (0.0, 0.0)}
 MIN_RADIUS = 60000.0
 SUB = 8  # Simpson steps per section interval
 
@@ -220,16 +221,18 @@ def build_geometry(areas, order):
         oz, ox = NETWORK_ORIGIN[net]
         layout_network(real, names, seed)
         if not any(areas[n].node0.fixed or areas[n].node1.fixed for n in names):
-            ns = {id(areas[n].node0): areas[n].node0 for n in names}
-            for node in ns.values():
-                node.z += oz
-                node.x += ox
+            ns = list({id(areas[n].node0): areas[n].node0 for n in names}.values())
+            cz = sum(n.z for n in ns) / len(ns)
+            cx = sum(n.x for n in ns) / len(ns)
+            for node in ns:
+                node.z += oz - cz
+                node.x += ox - cx
         seed += 1
     # the test area is a loop of its own, away from the networks
     t = areas['Test']
     from layout import Node
     tn = Node(len(nodes))
-    tn.z, tn.x, tn.heading, tn.y = 0.0, 12.0e6, 0.0, 5000.0
+    tn.z, tn.x, tn.heading, tn.y = 0.0, 0.0, 0.0, 5000.0
     tn.ins.append('Test')
     tn.outs.append('Test')
     nodes.append(tn)
