@@ -1,98 +1,164 @@
 #include "main/card/PassCodec.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "main/car/clEffNameType.h"
 #include "main/card/nsCardSecrets.h"
+#include "main/card/nsPassword.h"
+#include "main/util/TextConvert.h"
 
 namespace nsPassCodec {
 namespace {
 
-int bitAt(const Symbols& s, int i) {
-    return i < 130 ? (s[i / 5] >> (4 - i % 5)) & 1 : 0;
+std::string alphabet(bool upper) {
+    std::string a = nsCardSecrets::passAlphabet();
+    if (upper)
+        for (auto& c : a)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return a;
 }
 
-void setBit(Symbols& s, int i, int v) {
-    if (i >= 130)
-        return;
-    const auto mask = static_cast<std::uint8_t>(1u << (4 - i % 5));
-    s[i / 5] = static_cast<std::uint8_t>(v ? s[i / 5] | mask : s[i / 5] & ~mask);
+void putCheck(unsigned char* dat, int c) {
+    pwSetData(dat, 0, 2, static_cast<unsigned long>(c >> 2));
+    pwSetData(dat, 128, 2, static_cast<unsigned long>(c & 3));
+}
+
+unsigned long entry(const unsigned char* dat, const Kind& k, int e) {
+    return pwGetData(dat, k.offsets[e], k.sizes[e]);
 }
 
 } // namespace
 
-void put(Symbols& s, Field f, std::uint32_t value) {
-    for (int j = 0; j < f.width; ++j)
-        setBit(s, f.offset + j, (value >> (f.width - 1 - j)) & 1);
+void State::clear() {
+    pwClearDat(packed);
+    pwClearStr(text);
+    valid = false;
 }
 
-std::uint32_t get(const Symbols& s, Field f) {
-    std::uint32_t v = 0;
-    for (int j = 0; j < f.width; ++j)
-        v = v << 1 | static_cast<std::uint32_t>(bitAt(s, f.offset + j));
-    return v;
+bool strToDat(const char* str, unsigned char* dat, bool upper) {
+    if (!dat)
+        return false;
+    pwClearDat(dat);
+    if (!str)
+        return false;
+    const std::string a = alphabet(upper);
+    int n = 0;
+    for (; n < kSymbols && str[n] != '\0'; ++n) {
+        const auto at = a.find(str[n]);
+        dat[n] = at == std::string::npos ? 0 : static_cast<unsigned char>(at);
+    }
+    return n == kSymbols;
 }
 
-int checkValue(const Symbols& s) {
-    int sum = 0;
-    for (int k = 0; k < 33; ++k)
-        for (int j = 0; j < 4; ++j)
-            sum += bitAt(s, 4 * k + j) << (3 - j);
-    while (sum > 15)
-        sum = (sum >> 4) + (sum & 15);
-    return sum;
+void datToStr(const unsigned char* dat, char* str, bool upper) {
+    if (!dat || !str)
+        return;
+    const std::string a = alphabet(upper);
+    for (int i = 0; i < kSymbols; ++i)
+        str[i] = a[dat[i] & 31];
+    str[kSymbols] = '\0';
 }
 
-void putCheck(Symbols& s, int c) {
-    setBit(s, 0, (c >> 3) & 1);
-    setBit(s, 1, (c >> 2) & 1);
-    setBit(s, 128, (c >> 1) & 1);
-    setBit(s, 129, c & 1);
+bool checkText(const char* text, bool upper) {
+    unsigned char dat[kSymbols];
+    return text && strToDat(text, dat, upper) && text[kSymbols] == '\0' && pwCheck(dat);
 }
 
-int takeCheck(Symbols& s) {
-    const int c = bitAt(s, 0) << 3 | bitAt(s, 1) << 2 | bitAt(s, 128) << 1 | bitAt(s, 129);
-    putCheck(s, 0);
-    return c;
-}
-
-void swap(Symbols& s, int row) {
-    const auto r = nsCardSecrets::passSwapRow(static_cast<unsigned>(row));
-    for (size_t i = 0; i + 1 < r.size() && r[i] >= 0 && r[i + 1] >= 0; i += 2)
-        std::swap(s[r[i]], s[r[i + 1]]);
-}
-
-void rotate(Symbols& s, int key, bool left) {
+void rotate(unsigned char* dat, int key, bool left) {
     key %= 5;
+    if (key < 0)
+        key += 5;
     if (key == 0)
         return;
     const int by = left ? key : 5 - key;
-    for (int i = 1; i <= 21; ++i)
-        s[i] = static_cast<std::uint8_t>(((s[i] << by) | (s[i] >> (5 - by))) & 31);
-}
-
-std::string toText(const Symbols& s, bool upper) {
-    const std::string alphabet = nsCardSecrets::passAlphabet();
-    std::string text;
-    for (auto v : s) {
-        const char c = alphabet[v & 31];
-        text += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    for (int i = 1; i <= 21; ++i) {
+        const unsigned s = dat[i] & 31u;
+        dat[i] = static_cast<unsigned char>(((s << by) | (s >> (5 - by))) & 31u);
     }
-    return text;
 }
 
-bool fromText(const char* text, bool upper, Symbols& s) {
-    if (!text || std::strlen(text) != 26)
+void build(State& st, const Kind& k, const unsigned long* values) {
+    unsigned char dat[kSymbols];
+    pwClearDat(dat);
+    for (int e = 0; e < k.entries; ++e)
+        if (e != k.keyEntry && e != k.swapKeyEntry)
+            pwSetData(dat, k.offsets[e], k.sizes[e], values[e]);
+    const int key = static_cast<int>(values[k.keyEntry]);
+    const int swapKey = static_cast<int>(values[k.swapKeyEntry]);
+    nsPassword::lSwapData(dat, swapKey);
+    if (k.announceKeys) {
+        std::printf("key[%d] swapkey[%d]\n", key, swapKey);
+        std::fflush(stdout);
+    }
+    rotate(dat, key, true);
+    pwSetData(dat, k.offsets[k.keyEntry], k.sizes[k.keyEntry], values[k.keyEntry]);
+    pwSetData(dat, k.offsets[k.swapKeyEntry], k.sizes[k.swapKeyEntry], values[k.swapKeyEntry]);
+    putCheck(dat, pwGetSum(dat));
+    pwCopyDat(st.packed, dat);
+    datToStr(dat, st.text, k.upper);
+    st.valid = true;
+}
+
+bool decode(const char* text, const Kind& k, unsigned long* values) {
+    unsigned char dat[kSymbols];
+    if (!strToDat(text, dat, k.upper) || text[kSymbols] != '\0') {
+        std::printf("ERRORCODE:[%s]\n", "length");
         return false;
-    std::string alphabet = nsCardSecrets::passAlphabet();
-    if (upper)
-        for (auto& c : alphabet)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (int i = 0; i < 26; ++i) {
-        const auto at = alphabet.find(text[i]);
-        s[i] = at == std::string::npos ? 0 : static_cast<std::uint8_t>(at);
     }
+    if (!pwCheck(dat)) {
+        std::printf("ERRORCODE:[%s]\n", "check");
+        return false;
+    }
+    putCheck(dat, 0);
+    rotate(dat, static_cast<int>(entry(dat, k, k.keyEntry)), false);
+    nsPassword::lSwapData(dat, static_cast<int>(entry(dat, k, k.swapKeyEntry)));
+    for (int e = 0; e < k.entries; ++e)
+        values[e] = entry(dat, k, e);
     return true;
+}
+
+unsigned long join(const Kind& k, const unsigned long* values, int first, int count) {
+    unsigned long v = 0;
+    for (int e = first; e < first + count; ++e)
+        v = v << k.sizes[e] | values[e];
+    return v;
+}
+
+void split(const Kind& k, unsigned long value, int first, int count, unsigned long* values) {
+    for (int e = first + count - 1; e >= first; --e) {
+        values[e] = value & ((1ul << k.sizes[e]) - 1);
+        value >>= k.sizes[e];
+    }
+}
+
+int readField(const State& st, const Kind& k, int first, int count) {
+    if (!st.valid)
+        return -1;
+    unsigned long values[kMaxEntries] = {};
+    for (int e = first; e < first + count; ++e)
+        values[e] = entry(st.packed, k, e);
+    return static_cast<int>(join(k, values, first, count));
+}
+
+int readName(const State& st, const Kind& k, int* codes) {
+    if (!st.valid || !codes)
+        return -1;
+    for (int i = 0; i < 5; ++i)
+        codes[i] = static_cast<int>(entry(st.packed, k, i));
+    return 0;
+}
+
+void printName(const unsigned long* values) {
+    std::wstring name;
+    for (int i = 0; i < 5; ++i)
+        if (const wchar_t c = GetCardNameChar(static_cast<unsigned char>(values[i])); c != 0)
+            name += c;
+    std::printf("name:[%s]\n", Unicode2Utf8(name).c_str());
+    for (int i = 0; i < 5; ++i)
+        std::printf("name_num[%d]\n", static_cast<int>(values[i]));
 }
 
 } // namespace nsPassCodec

@@ -4,135 +4,37 @@
 #include <cstring>
 
 #include "main/card/PassCodec.h"
-#include "main/card/nsTaPassword.h"
+#include "main/card/nsCardSecrets.h"
 
-using nsPassCodec::Field;
-using nsPassCodec::Symbols;
+using nsPassCodec::kBits;
+using nsPassCodec::kSymbols;
+using nsPassCodec::kTextSize;
 
 namespace {
 
-constexpr Field kName[5] = {{2, 8}, {10, 8}, {18, 8}, {26, 8}, {34, 8}};
-constexpr Field kCarType{42, 6}, kCls{48, 6}, kTitleHi{54, 8}, kTitleLo{62, 8};
-
-namespace odo {
-constexpr Field kOdo[3] = {{70, 8}, {78, 8}, {86, 8}};
-constexpr Field kId[3] = {{94, 4}, {98, 8}, {106, 8}};
-constexpr Field kLng{114, 2}, kFlag{116, 1}, kKey{117, 3}, kSwapKey{120, 3}, kDummy1{123, 2}, kDummy2{125, 3};
-} // namespace odo
-
-namespace ta {
-constexpr Field kTime[3] = {{70, 4}, {74, 8}, {82, 8}};
-constexpr Field kOfficial{90, 1}, kCourse{91, 4}, kPower{95, 5};
-constexpr Field kId[3] = {{100, 4}, {104, 8}, {112, 8}};
-constexpr Field kLng{120, 2}, kFlag{122, 1}, kKey{123, 3}, kSwapKey{126, 2};
-} // namespace ta
-
-// One kind's last pass.
-struct PassState {
-    Symbols packed{};
-    char text[27] = {};
-    bool valid = false;
-
-    void clear() {
-        packed.fill(0);
-        std::memset(text, 0, sizeof text);
-        valid = false;
-    }
-    const char* get() const { return valid ? text : nullptr; }
+enum : int {
+    eName = 0,
+    eCarType = 5,
+    eCls = 6,
+    eTitle = 7,
+    eOdo = 9,
+    eId = 12,
+    eLng = 15,
+    eFlag = 16,
+    eKey = 17,
+    eSwapKey = 18,
+    eDummy1 = 19,
+    eDummy2 = 20,
+    eEntries = 21,
 };
 
-PassState gOdo, gTa;
+static_assert(nsPassCodec::coversBits2To127(nsPassword::DATA_OFFSET_TABLE, nsPassword::DATA_SIZE_TABLE,
+                                            eEntries));
 
-void putSplit(Symbols& s, const Field (&parts)[3], std::uint32_t v) {
-    int shift = 0;
-    for (int i = 2; i >= 0; --i) {
-        nsPassCodec::put(s, parts[i], (v >> shift) & ((1u << parts[i].width) - 1));
-        shift += parts[i].width;
-    }
-}
+constexpr nsPassCodec::Kind kOdo{
+    nsPassword::DATA_OFFSET_TABLE, nsPassword::DATA_SIZE_TABLE, eEntries, eKey, eSwapKey, false, false};
 
-std::uint32_t getSplit(const Symbols& s, const Field (&parts)[3]) {
-    std::uint32_t v = 0;
-    for (const auto& f : parts)
-        v = v << f.width | nsPassCodec::get(s, f);
-    return v;
-}
-
-void putCommon(Symbols& s, const unsigned char* name, unsigned carType, unsigned cls, unsigned title) {
-    for (int i = 0; i < 5; ++i)
-        nsPassCodec::put(s, kName[i], name[i]);
-    nsPassCodec::put(s, kCarType, carType);
-    nsPassCodec::put(s, kCls, cls);
-    nsPassCodec::put(s, kTitleHi, title >> 8);
-    nsPassCodec::put(s, kTitleLo, title & 0xFF);
-}
-
-void finish(PassState& st, Symbols& s, Field keyField, Field swapField, int key, int swapKey, bool upper) {
-    nsPassCodec::swap(s, swapKey);
-    nsPassCodec::rotate(s, key, true);
-    nsPassCodec::put(s, keyField, static_cast<std::uint32_t>(key));
-    nsPassCodec::put(s, swapField, static_cast<std::uint32_t>(swapKey));
-    nsPassCodec::putCheck(s, nsPassCodec::checkValue(s));
-    st.packed = s;
-    const std::string text = nsPassCodec::toText(s, upper);
-    std::memcpy(st.text, text.c_str(), 27);
-    st.valid = true;
-}
-
-bool checkText(const char* text, bool upper) {
-    Symbols s;
-    if (!nsPassCodec::fromText(text, upper, s))
-        return false;
-    const int c = nsPassCodec::takeCheck(s);
-    return c == nsPassCodec::checkValue(s);
-}
-
-// Both kinds share the layout up to the title; the flag bit tells them apart.
-int decodeAndPrint(const char* text, bool upper) {
-    Symbols s;
-    if (!nsPassCodec::fromText(text, upper, s)) {
-        std::printf("ERRORCODE:[%s]\n", "length");
-        return -1;
-    }
-    const int c = nsPassCodec::takeCheck(s);
-    if (c != nsPassCodec::checkValue(s)) {
-        std::printf("ERRORCODE:[%s]\n", "check");
-        return -1;
-    }
-    const bool isOdo = !upper;
-    const int key = static_cast<int>(nsPassCodec::get(s, isOdo ? odo::kKey : ta::kKey));
-    const int swapKey = static_cast<int>(nsPassCodec::get(s, isOdo ? odo::kSwapKey : ta::kSwapKey));
-    nsPassCodec::rotate(s, key, false);
-    nsPassCodec::swap(s, swapKey);
-    std::printf("name:[");
-    for (const auto& f : kName)
-        std::printf(" %u", nsPassCodec::get(s, f));
-    std::printf("]\n");
-    for (const auto& f : kName)
-        std::printf("name_num[%d]\n", static_cast<int>(nsPassCodec::get(s, f)));
-    std::printf("car_type:[%d]\n", static_cast<int>(nsPassCodec::get(s, kCarType)));
-    std::printf("     cls:[%d]\n", static_cast<int>(nsPassCodec::get(s, kCls)));
-    std::printf("   title:[%d]\n",
-                static_cast<int>(nsPassCodec::get(s, kTitleHi) << 8 | nsPassCodec::get(s, kTitleLo)));
-    if (isOdo) {
-        std::printf("\t Odo:[%ld]\n", static_cast<long>(getSplit(s, odo::kOdo)));
-        std::printf("      ID:[○○○○○○-%ld]\n", static_cast<long>(getSplit(s, odo::kId)));
-        std::printf("\t Lng:[%d]\n", static_cast<int>(nsPassCodec::get(s, odo::kLng)) + 1);
-        std::printf(" passflg:[%d]\n", static_cast<int>(nsPassCodec::get(s, odo::kFlag)));
-        std::printf(" dummy:[%d]\n", static_cast<int>(nsPassCodec::get(s, odo::kDummy1)));
-        std::printf(" dummy:[%d]\n", static_cast<int>(nsPassCodec::get(s, odo::kDummy2)));
-    } else {
-        std::printf("\ttime:[%ld]\n", static_cast<long>(getSplit(s, ta::kTime)));
-        std::printf("official:[%ld]\n", static_cast<long>(nsPassCodec::get(s, ta::kOfficial)));
-        std::printf("   corse:[%d]\n", static_cast<int>(nsPassCodec::get(s, ta::kCourse)));
-        std::printf("   power:[%d]\n", static_cast<int>(nsPassCodec::get(s, ta::kPower)));
-        std::printf("      ID:[○○○○○○-%ld]\n", static_cast<long>(getSplit(s, ta::kId)));
-        std::printf("\t Lng:[%d]\n", static_cast<int>(nsPassCodec::get(s, ta::kLng)) + 1);
-        std::printf(" passflg:[%d]\n", static_cast<int>(nsPassCodec::get(s, ta::kFlag)));
-    }
-    std::fflush(stdout);
-    return 0;
-}
+nsPassCodec::State gState;
 
 } // namespace
 
@@ -140,69 +42,200 @@ namespace nsPassword {
 
 void create(const unsigned char* name, teBound<unsigned char, 0, 36, 0, 36> car_type,
             teBound<unsigned char, 0, 46, 0, 46> cls, teBound<unsigned short, 0, 65535, 0, 65535> title,
-            teBound<unsigned long, 0, 16777215, 0, 16777215> odometer,
+            teBound<unsigned long, 0, 16777215, 0, 16777215> odo,
             teBound<unsigned long, 0, 999999, 0, 999999> id, teBound<unsigned char, 0, 3, 0, 3> lng) {
-    Symbols s{};
-    putCommon(s, name, car_type, cls, title);
-    putSplit(s, odo::kOdo, static_cast<std::uint32_t>(odometer.get()));
-    putSplit(s, odo::kId, static_cast<std::uint32_t>(id.get()));
-    nsPassCodec::put(s, odo::kLng, static_cast<std::uint32_t>(lng.get() - 1) & 3);
-    nsPassCodec::put(s, odo::kFlag, 1);
-    nsPassCodec::put(s, odo::kDummy1, 0);
-    nsPassCodec::put(s, odo::kDummy2, 1);
-    finish(gOdo, s, odo::kKey, odo::kSwapKey, static_cast<int>(id.get() % 5), static_cast<int>(id.get() % 6),
-           false);
+    unsigned long v[eEntries] = {};
+    for (int i = 0; i < 5; ++i)
+        v[eName + i] = name[i];
+    v[eCarType] = car_type;
+    v[eCls] = cls;
+    nsPassCodec::split(kOdo, title, eTitle, 2, v);
+    nsPassCodec::split(kOdo, odo, eOdo, 3, v);
+    nsPassCodec::split(kOdo, id, eId, 3, v);
+    v[eLng] = static_cast<unsigned long>(lng.get() - 1) & 3;
+    v[eFlag] = 1;
+    v[eKey] = id.get() % 5;
+    v[eSwapKey] = id.get() % 6;
+    v[eDummy1] = 0;
+    v[eDummy2] = 1;
+    nsPassCodec::build(gState, kOdo, v);
 }
 
 const char* get() {
-    return gOdo.get();
+    return gState.get();
 }
+
 void clear() {
-    gOdo.clear();
+    gState.clear();
 }
+
 bool check(const char* text) {
-    return checkText(text, false);
+    return nsPassCodec::checkText(text, false);
+}
+
+void lSwapData(unsigned char* dat, int swapkey) {
+    if (!dat || swapkey < 0 || swapkey > 5)
+        return;
+    const auto row = nsCardSecrets::passSwapRow(static_cast<unsigned>(swapkey));
+    for (size_t i = 0; i + 1 < row.size() && row[i] >= 0 && row[i + 1] >= 0; i += 2)
+        lSwap(&dat[row[i]], &dat[row[i + 1]]);
+}
+
+void lSwap(unsigned char* a, unsigned char* b) {
+    if (!a || !b)
+        return;
+    const unsigned char t = *a;
+    *a = *b;
+    *b = t;
+}
+
+int getName(int* codes) {
+    return nsPassCodec::readName(gState, kOdo, codes);
+}
+int getcarType() {
+    return nsPassCodec::readField(gState, kOdo, eCarType, 1);
+}
+int getCls() {
+    return nsPassCodec::readField(gState, kOdo, eCls, 1);
+}
+int getTitle() {
+    return nsPassCodec::readField(gState, kOdo, eTitle, 2);
+}
+int getOdocount() {
+    return nsPassCodec::readField(gState, kOdo, eOdo, 3);
+}
+int getLng() {
+    return nsPassCodec::readField(gState, kOdo, eLng, 1);
+}
+int getId() {
+    return 0;
+}
+int pwGetNameStr() {
+    return 0;
+}
+int pwGetNameID() {
+    return 0;
 }
 
 } // namespace nsPassword
 
-int pwdec(const char* text) {
-    return decodeAndPrint(text, false);
+bool pwCheck(const unsigned char* dat) {
+    if (!dat)
+        return false;
+    unsigned char bare[kSymbols];
+    pwCopyDat(bare, dat);
+    const auto c = static_cast<int>(pwGetData(bare, 0, 2) << 2 | pwGetData(bare, 128, 2));
+    pwSetData(bare, 0, 2, 0);
+    pwSetData(bare, 128, 2, 0);
+    return pwGetSum(bare) == c;
 }
 
-namespace nsTaPassword {
-
-void create(const unsigned char* name, teBound<unsigned char, 0, 36, 0, 36> car_type,
-            teBound<unsigned char, 0, 46, 0, 46> cls, teBound<unsigned short, 0, 65535, 0, 65535> title,
-            teBound<unsigned long, 0, 1048575, 0, 1048575> time, teBound<unsigned char, 0, 1, 0, 1> official,
-            teBound<unsigned char, 0, 14, 0, 14> course, teBound<unsigned char, 0, 23, 0, 23> power,
-            teBound<unsigned long, 0, 999999, 0, 999999> id, teBound<unsigned char, 0, 3, 0, 3> lng) {
-    Symbols s{};
-    putCommon(s, name, car_type, cls, title);
-    putSplit(s, ta::kTime, static_cast<std::uint32_t>(time.get()));
-    nsPassCodec::put(s, ta::kOfficial, official);
-    nsPassCodec::put(s, ta::kCourse, course);
-    nsPassCodec::put(s, ta::kPower, power);
-    putSplit(s, ta::kId, static_cast<std::uint32_t>(id.get()));
-    nsPassCodec::put(s, ta::kLng, static_cast<std::uint32_t>(lng.get() - 1) & 3);
-    nsPassCodec::put(s, ta::kFlag, 0);
-    const int key = static_cast<int>(id.get() % 5), swapKey = static_cast<int>(id.get() % 4);
-    std::printf("key[%d] swapkey[%d]\n", key, swapKey);
+int pwdec(const char* text) {
+    unsigned long v[eEntries];
+    if (!nsPassCodec::decode(text, kOdo, v)) {
+        std::fflush(stdout);
+        return -1;
+    }
+    nsPassCodec::printName(v);
+    std::printf("car_type:[%d]\n", static_cast<int>(v[eCarType]));
+    std::printf("     cls:[%d]\n", static_cast<int>(v[eCls]));
+    std::printf("   title:[%d]\n", static_cast<int>(nsPassCodec::join(kOdo, v, eTitle, 2)));
+    std::printf("\t Odo:[%ld]\n", static_cast<long>(nsPassCodec::join(kOdo, v, eOdo, 3)));
+    std::printf("      ID:[○○○○○○-%ld]\n", static_cast<long>(nsPassCodec::join(kOdo, v, eId, 3)));
+    std::printf("\t Lng:[%d]\n", static_cast<int>(v[eLng]) + 1);
+    std::printf(" passflg:[%d]\n", static_cast<int>(v[eFlag]));
+    std::printf(" dummy:[%d]\n", static_cast<int>(v[eDummy1]));
+    std::printf(" dummy:[%d]\n", static_cast<int>(v[eDummy2]));
     std::fflush(stdout);
-    finish(gTa, s, ta::kKey, ta::kSwapKey, key, swapKey, true);
+    return 0;
 }
 
-const char* get() {
-    return gTa.get();
-}
-void clear() {
-    gTa.clear();
-}
-bool check(const char* text) {
-    return checkText(text, true);
-}
-int pwdec(const char* text) {
-    return decodeAndPrint(text, true);
+bool pwStrToDat(const char* str, unsigned char* dat) {
+    return nsPassCodec::strToDat(str, dat, false);
 }
 
-} // namespace nsTaPassword
+void pwDatToStr(const unsigned char* dat, char* str) {
+    nsPassCodec::datToStr(dat, str, false);
+}
+
+void pwSwap(unsigned char* dat, int swapkey) {
+    nsPassword::lSwapData(dat, swapkey);
+}
+
+int pwGetSum(const unsigned char* dat) {
+    if (!dat)
+        return 0;
+    int sum = 0;
+    // The last group holds only bits 128 and 129, as its top two bits.
+    for (int k = 0; k < 33; ++k)
+        sum += static_cast<int>(pwGetData(dat, 4 * k, 4) << (4 * k + 4 > kBits ? 4 * k + 4 - kBits : 0));
+    while (sum > 15)
+        sum = (sum >> 4) + (sum & 15);
+    return sum;
+}
+
+namespace {
+// The bit range [from, to) of a field that lies inside the buffer, as positions within the field.
+struct Span {
+    long long from, to;
+};
+Span inside(int offset, int width) {
+    const long long lo = offset < 0 ? -static_cast<long long>(offset) : 0;
+    const long long hi = static_cast<long long>(kBits) - offset;
+    return {lo, width < hi ? width : hi};
+}
+} // namespace
+
+void pwSetData(unsigned char* dat, int offset, int width, unsigned long value) {
+    if (!dat)
+        return;
+    const Span s = inside(offset, width);
+    for (long long j = s.from; j < s.to; ++j) {
+        const long long bit = offset + j;
+        const long long shift = width - 1 - j;
+        const unsigned on = shift < 64 ? (value >> shift) & 1u : 0u;
+        const auto mask = static_cast<unsigned char>(1u << (4 - bit % 5));
+        unsigned char& sym = dat[bit / 5];
+        sym = static_cast<unsigned char>(on ? sym | mask : sym & ~mask);
+    }
+}
+
+unsigned long pwGetData(const unsigned char* dat, int offset, int width) {
+    if (!dat)
+        return 0;
+    const Span s = inside(offset, width);
+    unsigned long v = 0; // bits before bit 0 would only be leading zeros
+    for (long long j = s.from; j < s.to; ++j) {
+        const long long bit = offset + j;
+        v = v << 1 | ((dat[bit / 5] >> (4 - bit % 5)) & 1u);
+    }
+    return v;
+}
+
+void pwClearDat(unsigned char* dat) {
+    if (dat)
+        std::memset(dat, 0, kSymbols);
+}
+
+void pwClearStr(char* str) {
+    if (str)
+        std::memset(str, 0, kTextSize);
+}
+
+void pwCopyDat(unsigned char* to, const unsigned char* from) {
+    if (to && from && to != from)
+        std::memmove(to, from, kSymbols);
+}
+
+void pwCopyStr(char* to, const char* from) {
+    if (!to || !from || to == from)
+        return;
+    char copy[kTextSize] = {};
+    for (int i = 0; i < kSymbols && from[i] != '\0'; ++i)
+        copy[i] = from[i];
+    std::memcpy(to, copy, kTextSize);
+}
+
+void lpwSwap(unsigned char* a, unsigned char* b) {
+    nsPassword::lSwap(a, b);
+}

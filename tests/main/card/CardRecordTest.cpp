@@ -2,6 +2,7 @@
 #include "main/card/clDesIv.h"
 #include "main/card/clK3V9Card.h"
 #include "main/card/clMac.h"
+#include "main/util/clRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,23 @@ TEST(CardValues, VectorAndCode) {
     char out[8];
     m.get(out);
     EXPECT_EQ(0, std::memcmp(out, bytes, 8));
+}
+
+// The vector's seed counts nanoseconds from the program start every random choice counts from.
+TEST(CardValues, RandomVectorSeedsFromProgramStart) {
+    const std::uint32_t before = clRandom::clockSeed();
+    clDesIv iv;
+    iv.setRandom();
+    const std::uint32_t after = clRandom::clockSeed();
+    if (after - before > 2000000u)
+        GTEST_SKIP() << "the clock moved too far between the reads";
+    bool found = false;
+    for (std::uint32_t s = before; !found && s != after + 1; ++s) {
+        clDesIv seeded;
+        seeded.setRandom(s);
+        found = seeded == iv;
+    }
+    EXPECT_TRUE(found);
 }
 
 // Seeds whose eight draws are all zero are rare; find none and the rule still holds for
