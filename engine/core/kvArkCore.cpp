@@ -16,6 +16,8 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvStringObj.h"
+#include "engine/core/kvStringTable.h"
 
 namespace Zuz::Core {
 
@@ -61,6 +63,7 @@ void initBootstrap(kvArkCore* core) {
   kvIntListNoClean::arkRegister();
   kvUnsignedIntList::arkRegister();
   kvUnsignedIntListNoClean::arkRegister();
+  kvStringTable::arkRegister();
   kvFloatMetaField::arkRegister();
   kvLongMetaField::arkRegister();
   kvUnsignedCharMetaField::arkRegister();
@@ -155,6 +158,8 @@ int kvRefKelvane(int version) {
   if (++gEngineRefCount == 1) {
     ArkCore = new kvArkCore();
     initBootstrap(ArkCore);
+    kvStringObj::arkRegister();
+    kvStringObjList::arkRegister();
     initCore(ArkCore);
   }
   return ArkCore->checkKelvaneVersion(version);

@@ -6,6 +6,7 @@
 #include "engine/core/kvContext.h"
 #include "engine/core/kvDependencyList.h"
 #include "engine/core/kvNamedObject.h"
+#include "engine/core/kvNamedObjectInfo.h"
 #include "engine/core/kvObjectList.h"
 #include "engine/core/kvObjectPool.h"
 #include "engine/core/kvObjectStringMap.h"
@@ -92,6 +93,7 @@ void libKVCore_arkRegister() {
       &kvNonRefCountedObjectList::arkRegister,
       &kvNamedObject::arkRegister,
       &kvNamedObjectList::arkRegister,
+      &kvNamedObjectInfo::arkRegister,
       &kvObjectPool::arkRegister,
       &kvContext::arkRegister,
       &kvContextExt::arkRegister,

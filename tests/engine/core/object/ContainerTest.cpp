@@ -8,6 +8,7 @@
 #include "engine/core/kvDependencyList.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvNamedObject.h"
+#include "engine/core/kvNamedObjectInfo.h"
 #include "engine/core/kvObjectPool.h"
 #include "engine/core/kvObjectStringMap.h"
 #include "engine/core/kvStringTable.h"
@@ -200,4 +201,29 @@ TEST_F(EngineTest, StringTableFindsTextsByOffset) {
     EXPECT_EQ(table->hash(nullptr), 0);
     table->release();
   }
+}
+
+TEST_F(EngineTest, NamedObjectInfoKeepsOneObjectPerName) {
+  kvNamedObjectInfo* info = kvNamedObjectInfo::_instantiate();
+  kvNamedObject* first = kvNamedObject::_instantiate();
+  kvNamedObject* twin = kvNamedObject::_instantiate();
+  kvNamedObject* unnamed = kvNamedObject::_instantiate();
+  first->setName("wheel");
+  twin->setName("wheel");
+  info->appendUnique(first);
+  info->appendUnique(twin);
+  info->appendUnique(first);
+  info->appendUnique(unnamed);
+  EXPECT_EQ(info->_objects->getCount(), 2);
+  EXPECT_EQ(info->resolve("wheel", nullptr), first);
+  EXPECT_EQ(info->resolve("", nullptr), unnamed);
+  EXPECT_EQ(info->resolve(nullptr, nullptr), nullptr);
+  info->remove("wheel");
+  EXPECT_EQ(info->resolve("wheel", nullptr), nullptr);
+  EXPECT_EQ(first->getRefCount(), 1u);
+  info->remove(unnamed);
+  EXPECT_EQ(info->_objects->getCount(), 0);
+  for (kvNamedObject* o : {first, twin, unnamed})
+    o->release();
+  info->release();
 }
