@@ -3,6 +3,7 @@
 #include "engine/utils/kvCompression.h"
 #include "engine/utils/kvDataPump.h"
 #include "engine/utils/kvHistogram.h"
+#include "engine/utils/kvObjectRegistryMap.h"
 #include "engine/utils/kvRandomNumber.h"
 #include "engine/utils/kvStacks.h"
 #include "engine/utils/kvValueObjects.h"
@@ -38,6 +39,7 @@ void libKVUtils_arkRegister()
     kvDataPumpVec4fBezierInterface::arkRegister();
     kvDataPumpVec4fLinearInterface::arkRegister();
     kvDataPumpVec4fSource::arkRegister();
+    kvFieldRefResolver::arkRegister();
     kvFloatHistogram::arkRegister();
     kvNonRefCountedFloatObjectList::arkRegister();
     kvFloatObjectList::arkRegister();
@@ -55,6 +57,10 @@ void libKVUtils_arkRegister()
     kvMersenneTwisterRandomNumber::arkRegister();
     kvNonRefCountedObjectStack::arkRegister();
     kvNonUniformIntHistogram::arkRegister();
+    kvObjectRefResolver::arkRegister();
+    kvObjectRegistryMap::arkRegister();
+    kvUnresolvedSymbolList::arkRegister();
+    kvUnresolvedSymbol::arkRegister();
     kvObjectStack::arkRegister();
     kvRandomNumber::arkRegister();
     kvHistogramBase::arkRegister();
