@@ -1,9 +1,12 @@
 // Object directories: adding, finding, infos and the string table.
 
+#include <cstring>
 #include <string>
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvKVBFile.h"
 
@@ -85,4 +88,51 @@ TEST_F(KvbTest, NamedSlotsKeepTheirNamesWhenEntriesAreShared) {
   one->decrementRefCount();
   two->decrementRefCount();
   three->decrementRefCount();
+}
+
+TEST_F(KvbTest, PostReadHooksRunOnceWhenLeftForLater) {
+  kvbtest::tstCounted* object = kvbtest::tstCounted::_instantiate();
+  object->_value = 3;
+  kvKVBFile* out = kvKVBFile::_instantiate();
+  out->addObject(object, "root");
+  const std::string file = path("counted.kvb");
+  ASSERT_EQ(out->writeFile(file.c_str()), 1);
+  out->decrementRefCount();
+  object->decrementRefCount();
+
+  kvbtest::tstCounted::postFileReads = 0;
+  kvKVBFile* in = kvKVBFile::_instantiate();
+  in->_autoReadFilePostProcessState = false;
+  ASSERT_EQ(in->readFile(file.c_str()), 1);
+  EXPECT_EQ(kvbtest::tstCounted::postFileReads, 0);
+  EXPECT_EQ(in->readFilePostProcessRecursive(), Zuz::kSuccess);
+  EXPECT_EQ(in->readFilePostProcess(), Zuz::kSuccess);
+  EXPECT_EQ(kvbtest::tstCounted::postFileReads, 1);
+  in->decrementRefCount();
+}
+
+TEST_F(KvbTest, ReferenceBlocksTakeFourBytesPerElementOnDisk) {
+  tstNode* node = tstNode::_instantiate();
+  tstNode* other = tstNode::_instantiate();
+  auto* objects = static_cast<kvObject**>(kvCoreHeap::allocateZeroed(nullptr, 3 * sizeof(void*)));
+  objects[1] = other;
+  other->incrementRefCount();
+  node->_objects = objects;
+  auto* bytes = static_cast<char*>(kvCoreHeap::allocate(nullptr, 5));
+  std::memcpy(bytes, "abcde", 5);
+  kvDirectory* directory = kvDirectory::_instantiate();
+  directory->addObject(node, "root");
+  auto* entry = dynamic_cast<kvMemoryDirEntry*>(directory->findEntryByEntryRef(objects));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->_memSize, 12);
+  EXPECT_TRUE(entry->_refCounted);
+  EXPECT_EQ(entry->memoryBytes(), 3 * sizeof(void*));
+  const int slot = directory->addMemoryRef(nullptr, bytes, nullptr, -1, "bytes", 0, true);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(static_cast<kvMemoryDirEntry*>(directory->getEntry(slot))->_memSize, 5);
+  EXPECT_EQ(directory->addMemoryRef(nullptr, bytes, nullptr, -1, "again", 0, true), -1);
+  directory->decrementRefCount();
+  kvCoreHeap::release(bytes);
+  other->decrementRefCount();
+  node->decrementRefCount();
 }

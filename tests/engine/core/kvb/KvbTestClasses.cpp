@@ -56,6 +56,11 @@ KV_FIELD(_value, kvIntMetaField)->setDefault(5);
 KV_FIELD(_label, kvStringMetaField)->setDefault("leaf");
 KV_FIELDS_END
 
+KV_IMPLEMENT_CLASS(tstCounted, kvObject)
+KV_FIELDS(tstCounted)
+KV_FIELD(_value, kvIntMetaField);
+KV_FIELDS_END
+
 KV_IMPLEMENT_CLASS(tstSceneInfo, kvInfo)
 KV_FIELDS(tstSceneInfo)
 KV_OBJECT_FIELD(_root, kvObject);
@@ -65,6 +70,7 @@ void registerTestClasses() {
   tstNode::arkRegister();
   tstLeaf::arkRegister();
   tstSceneInfo::arkRegister();
+  tstCounted::arkRegister();
 }
 
 }  // namespace kvbtest

@@ -53,6 +53,17 @@ class tstLeaf : public kvObject {
   KV_FIELD_HANDLES(_value, _label)
 };
 
+// Counts the post-read hooks the reader runs.
+class tstCounted : public kvObject {
+  KV_DECLARE_CLASS(tstCounted)
+
+ public:
+  void postFileRead() override { ++postFileReads; }
+  static inline int postFileReads = 0;
+  int32_t _value;
+  KV_FIELD_HANDLES(_value)
+};
+
 class tstSceneInfo : public kvInfo {
   KV_DECLARE_CLASS(tstSceneInfo)
 
