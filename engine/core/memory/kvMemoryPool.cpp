@@ -46,8 +46,8 @@ kvMemoryMessage mArenaCount, mArenaCountHint, mOutstanding, mSentinelsChange, mP
 
 } // namespace
 
-std::mutex& kvMemoryPoolGlobalLock() {
-    static auto* lock = new std::mutex;
+kvPoolLock& kvMemoryPoolGlobalLock() {
+    static auto* lock = new kvPoolLock;
     return *lock;
 }
 
@@ -416,12 +416,12 @@ kvResult kvMemoryPool::setAutoLockAllocationState(bool on) {
             _allocationLock = &kvMemoryPoolGlobalLock();
             _ownsAllocationLock = false;
         } else if (!_allocationLock || !_ownsAllocationLock) {
-            _allocationLock = new std::mutex;
+            _allocationLock = new kvPoolLock;
             _ownsAllocationLock = true;
         }
         return kSuccess;
     }
-    std::mutex* lock = _allocationLock;
+    kvPoolLock* lock = _allocationLock;
     const bool owned = _ownsAllocationLock;
     _allocationLock = nullptr;
     _ownsAllocationLock = false;

@@ -8,10 +8,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace Zuz::Core {
+
+// The allocation lock of a pool: held for a few hundred instructions at most, so waiters spin
+// briefly and then yield instead of sleeping in the kernel.
+class kvPoolLock {
+public:
+    void lock() {
+        for (int spins = 0; _held.exchange(true, std::memory_order_acquire); ++spins) {
+            while (_held.load(std::memory_order_relaxed)) {
+                if (spins++ < 64)
+                    __builtin_ia32_pause();
+                else
+                    std::this_thread::yield();
+            }
+        }
+    }
+    bool try_lock() { return !_held.exchange(true, std::memory_order_acquire); }
+    void unlock() { _held.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> _held{false};
+};
 
 class kvMemoryPool {
 public:
@@ -287,7 +309,7 @@ protected:
     int _poolRank = kNoRank;
     int _poolRankIndex = -1;
     bool _isActive = false;
-    std::mutex* _allocationLock = nullptr;
+    kvPoolLock* _allocationLock = nullptr;
     bool _ownsAllocationLock = false;
     size_t _elementSize = 0;
     unsigned short _alignment = 8;
@@ -324,7 +346,7 @@ protected:
 bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t size, kvAllocationFailureReason reason, int attempt);
 
 // The process-wide lock for pools with kUseGlobalLock.
-std::mutex& kvMemoryPoolGlobalLock();
+kvPoolLock& kvMemoryPoolGlobalLock();
 
 } // namespace Zuz::Core
 

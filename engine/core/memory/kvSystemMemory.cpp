@@ -84,11 +84,12 @@ void kvSystemMemory::systemMemoryClean() {
     }
     if (_base) {
         // Everything still owned goes back; the range itself stays reserved for the process.
-        if (_break) {
-            madvise(_base, roundUp(_break, kPageSize), MADV_DONTNEED);
-            mprotect(_base, roundUp(_break, kPageSize), PROT_NONE);
+        if (_committed) {
+            madvise(_base, _committed, MADV_DONTNEED);
+            mprotect(_base, _committed, PROT_NONE);
         }
         _break = 0;
+        _committed = 0;
     }
     _ownedSize = _allocatedSize = 0;
     _freeSize = 0;
@@ -115,15 +116,20 @@ char* kvSystemMemory::systemStrdup(const char* text) {
 void* kvSystemMemory::adjustHeap(ptrdiff_t change) {
     if (!_base)
         return kFail;
+    // Pages are made accessible a granule at a time, so that a growing heap does not pay one
+    // protection change per page; pages given back lose their contents at once.
+    constexpr size_t kGranule = size_t(1) << 20;
     const size_t start = change >= 0 ? roundUp(_break, kPageSize) : _break;
     if (change >= 0) {
         if (size_t(change) > _reservedSize - start)
             return kFail;
         const size_t end = start + size_t(change);
-        const size_t from = roundUp(_break, kPageSize);
-        const size_t to = roundUp(end, kPageSize);
-        if (to > from && mprotect(_base + from, to - from, PROT_READ | PROT_WRITE) != 0)
-            return kFail;
+        if (end > _committed) {
+            const size_t to = std::min(roundUp(end, kGranule), _reservedSize);
+            if (mprotect(_base + _committed, to - _committed, PROT_READ | PROT_WRITE) != 0)
+                return kFail;
+            _committed = to;
+        }
         _break = end;
         return _base + start;
     }
@@ -133,9 +139,12 @@ void* kvSystemMemory::adjustHeap(ptrdiff_t change) {
     const size_t end = _break - shrink;
     const size_t from = roundUp(end, kPageSize);
     const size_t to = roundUp(_break, kPageSize);
-    if (to > from) {
+    if (to > from)
         madvise(_base + from, to - from, MADV_DONTNEED);
-        mprotect(_base + from, to - from, PROT_NONE);
+    const size_t keep = roundUp(end, kGranule) + kGranule;
+    if (_committed > keep) {
+        mprotect(_base + keep, _committed - keep, PROT_NONE);
+        _committed = keep;
     }
     const size_t old = _break;
     _break = end;

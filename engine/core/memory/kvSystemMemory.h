@@ -105,7 +105,8 @@ private:
     std::mutex _lock;
     uint8_t* _base = nullptr;
     size_t _reservedSize = 0;
-    size_t _break = 0; // offset of the private break
+    size_t _break = 0;     // offset of the private break
+    size_t _committed = 0; // offset up to which pages are accessible
     uint32_t* _arenaManagers[kMapRegionCount] = {};
     uintptr_t _lowestAddress = ~uintptr_t(0);
     uintptr_t _highestAddress = 0;

@@ -1,0 +1,147 @@
+// The arena pool against the C library's malloc on the same mixed workload: a set of live
+// blocks of which one is replaced per step (free, then a new block of a random size), small and
+// medium sizes, one thread and several threads sharing one pool. Prints allocations per second
+// and the ratio arena / malloc for each case.
+
+#include "engine/core/memory/kvArenaMemoryPool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Zuz::Core;
+
+namespace {
+
+struct Sizes {
+    uint32_t low, high;
+};
+constexpr Sizes kSmall{8, 128};
+constexpr Sizes kMedium{129, 4096};
+constexpr size_t kLive = 1024;
+
+kvArenaMemoryPool* sharedPool(int flags) {
+    static std::map<int, kvArenaMemoryPool*> pools;
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    kvArenaMemoryPool*& pool = pools[flags];
+    if (!pool) {
+        pool = new kvArenaMemoryPool;
+        pool->setName("Bench");
+        pool->setPoolOptionFlags(flags);
+        // As the engine's pools are: presized, so that a run does not give its pages back.
+        pool->setPreSize(size_t(16) << 20);
+        pool->activate();
+    }
+    return pool;
+}
+
+struct Malloc {
+    static void* allocate(int, size_t n) { return std::malloc(n); }
+    static void release(int, void* p) { std::free(p); }
+};
+struct Arena {
+    static void* allocate(int flags, size_t n) { return sharedPool(flags)->malloc(n); }
+    static void release(int flags, void* p) { sharedPool(flags)->free(p); }
+};
+
+template <class Allocator>
+void mixed(benchmark::State& state, Sizes sizes, int flags) {
+    std::vector<void*> live(kLive, nullptr);
+    uint32_t x = 2463534242u + uint32_t(state.thread_index()) * 7919u;
+    auto next = [&x]() {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    const uint32_t span = sizes.high - sizes.low + 1;
+    // Untimed warm-up: both allocators reach their steady state and have touched their pages.
+    for (int i = 0; i < 100000; ++i) {
+        void*& slot = live[next() % kLive];
+        if (slot)
+            Allocator::release(flags, slot);
+        slot = Allocator::allocate(flags, sizes.low + next() % span);
+    }
+    for (auto _ : state) {
+        void*& slot = live[next() % kLive];
+        if (slot)
+            Allocator::release(flags, slot);
+        void* block = Allocator::allocate(flags, sizes.low + next() % span);
+        // Kept apart from the vector slot: GCC may write a stale register back through the
+        // read-write constraint of DoNotOptimize on a reference.
+        benchmark::DoNotOptimize(block);
+        slot = block;
+    }
+    for (void* p : live)
+        if (p)
+            Allocator::release(flags, p);
+    state.SetItemsProcessed(state.iterations());
+    if (flags)
+        state.counters["poolMiB"] = double(sharedPool(flags)->getDynamicSize()) / (1 << 20);
+    if (flags)
+        state.counters["arenas"] = sharedPool(flags)->getArenaCount();
+}
+
+constexpr int kPlain = kvMemoryPool::kAutoLock;
+constexpr int kEngineDefault = kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock;
+
+void MallocSmall(benchmark::State& s) { mixed<Malloc>(s, kSmall, 0); }
+void MallocMedium(benchmark::State& s) { mixed<Malloc>(s, kMedium, 0); }
+void ArenaSmall(benchmark::State& s) { mixed<Arena>(s, kSmall, kPlain); }
+void ArenaMedium(benchmark::State& s) { mixed<Arena>(s, kMedium, kPlain); }
+void ArenaZeroedSmall(benchmark::State& s) { mixed<Arena>(s, kSmall, kEngineDefault); }
+void ArenaZeroedMedium(benchmark::State& s) { mixed<Arena>(s, kMedium, kEngineDefault); }
+
+BENCHMARK(MallocSmall)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(ArenaSmall)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(ArenaZeroedSmall)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(MallocMedium)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(ArenaMedium)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(ArenaZeroedMedium)->Threads(1)->Threads(4)->UseRealTime();
+
+// Collects allocations per second to print the ratios against malloc after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+                rates[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nAllocations per second, arena / malloc:\n");
+        for (const auto& [name, rate] : rates) {
+            if (name.rfind("Arena", 0) != 0)
+                continue;
+            std::string base = name;
+            base.replace(0, name.find("Small") != std::string::npos ? name.find("Small") : name.find("Medium"),
+                         "Malloc");
+            auto b = rates.find(base);
+            if (b != rates.end() && b->second > 0)
+                std::printf("  %-34s %12.0f /s  malloc %12.0f /s  ratio %.2f\n", name.c_str(), rate, b->second,
+                            rate / b->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> rates;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
