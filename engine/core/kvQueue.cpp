@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <new>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace Zuz::Core {
@@ -15,10 +14,6 @@ struct ServiceRecord {
     kvQueue::ServiceFunction function;
     kvQueue* queue;
 };
-
-void releaseLock(void* lock) {
-    static_cast<kvSemaphore*>(lock)->releaseResource();
-}
 
 constexpr long long kRoomPollNanoseconds = 100000000LL;
 // A POSIX semaphore's count must stay within SEM_VALUE_MAX.
@@ -191,21 +186,28 @@ int kvStandardQueue::insert(void* element, bool wait) {
 int kvStandardQueue::remove(void** element, bool wait) {
     if (!_data)
         return kFailure;
+    // The element is claimed before the consumer lock is taken: a consumer
+    // that held the lock while it waited for an element would block a
+    // producer that needs the lock to grow a full ring, and neither would go on.
+    if (_queueSema->obtainResource(wait) != kSuccess)
+        return kFailure;
+    // Gives the claim back if the consumer is stopped or cannot take the lock,
+    // so that the element stays counted for the next consumer.
+    struct ReturnClaim {
+        kvSemaphore* sema;
+        bool armed = true;
+        ~ReturnClaim() {
+            if (armed)
+                sema->releaseResource();
+        }
+    } claim{_queueSema.get()};
     if (_removeLock->obtainResource(wait) != kSuccess)
         return kFailure;
-    // A service thread is stopped while it waits here: the lock must not go with it.
-    int taken;
-    pthread_cleanup_push(&releaseLock, _removeLock.get());
-    taken = _queueSema->obtainResource(wait);
-    pthread_cleanup_pop(0);
-    if (taken != kSuccess) {
-        _removeLock->releaseResource();
-        return kFailure;
-    }
+    claim.armed = false;
     if (element)
         *element = _data[_removeElement];
-    --_elementCount;
     _removeElement = (_removeElement + 1) % _capacity;
+    --_elementCount;
     _removeLock->releaseResource();
     return kSuccess;
 }

@@ -186,20 +186,29 @@ int kvPthreadThread::activate() {
 
 void* kvPthreadThread::entry(void* self) {
     auto* thread = static_cast<kvPthreadThread*>(self);
-    void* result = nullptr;
-    pthread_cleanup_push(&cleanup, thread);
+    // Runs the cleanup however the thread ends: returning, exiting or being
+    // stopped (a stop unwinds the stack, which runs this destructor).
+    struct CleanupAtExit {
+        kvPthreadThread* thread;
+        ~CleanupAtExit() {
+            // A stop arriving now must not cut the cleanup short: waiters rely on it.
+            int ignored;
+            pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &ignored);
+            cleanup(thread);
+        }
+    } atExit{thread};
+    // A stop before the function runs would skip it and whatever it was
+    // handed to free; the stop takes effect inside the function instead.
+    int previous;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
     {
         Locked hold(thread->_threadIDLock.get());
         thread->_threadID = pthread_self();
     }
+    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &previous);
     thread->_result = thread->_function(thread->_arg);
-    result = thread->_result;
-    // A stop arriving now must not cut the cleanup short: waiters rely on it.
-    int ignored;
-    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &ignored);
-    pthread_cleanup_pop(1);
     // The exit value is what a join stores, so it must be the function's result.
-    return result;
+    return thread->_result;
 }
 
 void kvPthreadThread::cleanup(void* self) {

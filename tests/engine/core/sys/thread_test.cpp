@@ -193,6 +193,10 @@ void* tryImmediate(void*) {
 } // namespace
 
 TEST_F(ThreadTest, StopEndsAThreadAtItsNextCancellationPoint) {
+#if defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+    // GCC's AddressSanitizer runtime aborts on the forced unwind of a stopped thread.
+    GTEST_SKIP() << "thread stops are not supported by this sanitizer runtime";
+#endif
     kvSysRef<kvThread> thread(newThread(sleepForever, nullptr));
     ASSERT_EQ(thread->activate(), kSuccess);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -203,6 +207,7 @@ TEST_F(ThreadTest, StopEndsAThreadAtItsNextCancellationPoint) {
     EXPECT_EQ(kvThreadManager::_ThreadManager->getThreadCount(), 1);
 
     // Stopping unwinds C++ frames of the thread: their destructors run.
+    gGuardsDestroyed = 0;
     kvSysRef<kvThread> guarded(newThread(sleepWithGuard, nullptr));
     ASSERT_EQ(guarded->activate(), kSuccess);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,0 +1,355 @@
+#include "engine/core/kvMemoryFile.h"
+#include "engine/core/kvRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace Zuz::Core;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        _old = fs::current_path();
+        _dir = fs::temp_directory_path() / ("kv_registry_" + std::to_string(::getpid()));
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        fs::current_path(_dir);
+        kvFile::setSearchPath(nullptr);
+        unsetenv("KV_ROOT");
+    }
+    void TearDown() override {
+        kvMemoryFile::removeAllMemoryFiles();
+        fs::current_path(_old);
+        fs::remove_all(_dir);
+    }
+    static void write(const fs::path& path, const std::string& text) {
+        if (path.has_parent_path())
+            fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    // Parses text as the whole ini file.
+    void parse(const std::string& text) {
+        write("test.ini", text);
+        ASSERT_TRUE(_registry.load("test.ini", nullptr));
+    }
+    std::string text(int section, const char* key) {
+        std::string out;
+        EXPECT_TRUE(_registry.getValue(section, key, out, "<absent>", false)) << key;
+        return out;
+    }
+    bool has(int section, const char* key) { return _registry.findValue(section, key, false) != nullptr; }
+
+    fs::path _old;
+    fs::path _dir;
+    kvRegistry _registry;
+};
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Stand-in for the object model's enumeration description.
+struct TestEnum {
+    struct Entry {
+        const char* name;
+        int value;
+    };
+    std::vector<Entry> entries;
+    int getEnumValue(const char* name, int& value) const {
+        for (const Entry& e : entries)
+            if (std::string(e.name) == name) {
+                value = e.value;
+                return Zuz::kSuccess;
+            }
+        return Zuz::kFailure;
+    }
+    const char* getEnumName(int value) const {
+        for (const Entry& e : entries)
+            if (e.value == value)
+                return e.name;
+        return nullptr;
+    }
+    int getEnumCount() const { return int(entries.size()); }
+    const char* getIndexedEnumName(int i) const { return entries[size_t(i)].name; }
+    int getIndexedEnumValue(int i) const { return entries[size_t(i)].value; }
+};
+
+} // namespace
+
+TEST_F(RegistryTest, SectionsCommentsAndContinuations) {
+    parse("stray = dropped\n"
+          "; a comment line\n"
+          "[Core]\n"
+          "  spaced   =   value with blanks   \n"
+          "cut = before;after\n"
+          "slashes = a/b//c\n"
+          "long = first \\\n"
+          "       second\n"
+          "noequals\n"
+          "= novalue\n"
+          "empty =\n"
+          "Key = upper\n"
+          "key = lower\n"
+          "[ core ] trailing text\n"
+          "again = 1\n"
+          "[CORE\n"
+          "unclosed = 2\n"
+          "[   ]\n"
+          "#comment = 3\n"
+          "[gfx]\r\n"
+          "crlf = yes\r\n"
+          "// a comment that goes on \\\n"
+          "hidden = 1\n"
+          "last = no newline   ");
+    EXPECT_STREQ(_registry.getSectionName(kvRegistry::kCore), "Core");
+    EXPECT_EQ(_registry.findSection("CORE", false), _registry.findSection("core", false));
+    EXPECT_EQ(text(kvRegistry::kCore, "spaced"), "value with blanks");
+    EXPECT_EQ(text(kvRegistry::kCore, "cut"), "before");
+    EXPECT_EQ(text(kvRegistry::kCore, "slashes"), "a/b");
+    EXPECT_EQ(text(kvRegistry::kCore, "long"), "first second");
+    EXPECT_EQ(text(kvRegistry::kCore, "empty"), "");
+    EXPECT_EQ(text(kvRegistry::kCore, "Key"), "upper");
+    EXPECT_EQ(text(kvRegistry::kCore, "key"), "lower");
+    EXPECT_EQ(text(kvRegistry::kCore, "again"), "1");
+    EXPECT_EQ(text(kvRegistry::kCore, "unclosed"), "2");
+    EXPECT_FALSE(has(kvRegistry::kCore, "noequals"));
+    EXPECT_FALSE(has(kvRegistry::kCore, "#comment"));
+    EXPECT_EQ(_registry.getKeyCount(kvRegistry::kCore), 9);
+    EXPECT_EQ(text(kvRegistry::kGfx, "crlf"), "yes");
+    EXPECT_EQ(text(kvRegistry::kGfx, "last"), "no newline   ");
+    EXPECT_FALSE(has(kvRegistry::kGfx, "hidden"));
+    EXPECT_EQ(_registry.findSection("stray", false), -1);
+    // Two sections in the file, the rest not created.
+    EXPECT_EQ(_registry.getSectionCount(), 2);
+}
+
+TEST_F(RegistryTest, RepeatedKeysAndCaseInsensitiveNames) {
+    _registry._valueNameCaseSensitive = false;
+    parse("[CORE]\nName = a\nNAME = b\n[other]\nname = c\n[core]\nname = d\n");
+    EXPECT_EQ(_registry.getKeyCount(kvRegistry::kCore), 1);
+    EXPECT_EQ(text(kvRegistry::kCore, "nAmE"), "d");
+    const int other = _registry.findSection("OTHER", false);
+    ASSERT_GE(other, 10);
+    EXPECT_EQ(text(other, "name"), "c");
+    std::string key;
+    EXPECT_TRUE(_registry.getKeyName(kvRegistry::kCore, 0, key));
+    EXPECT_EQ(key, "Name");
+    EXPECT_FALSE(_registry.getKeyName(kvRegistry::kCore, 1, key));
+}
+
+TEST_F(RegistryTest, DoubleByteTextStaysIntact) {
+    // 0x83 0x5C is one character whose second byte looks like a backslash;
+    // 0x81 0x3B hides a semicolon.
+    parse("[APPS]\nname = \x83\x5C\nnext = \x81\x3B tail\n");
+    EXPECT_EQ(text(kvRegistry::kApps, "name"), "\x83\x5C");
+    EXPECT_EQ(text(kvRegistry::kApps, "next"), "\x81\x3B tail");
+}
+
+TEST_F(RegistryTest, OverlongLinesAreCutAndParsingGoesOn) {
+    const std::string huge(10000, 'v');
+    parse("[APPS]\nbig = " + huge + "\nafter = ok\n");
+    EXPECT_EQ(text(kvRegistry::kApps, "big").size(), 4095u - 6u);
+    EXPECT_EQ(text(kvRegistry::kApps, "after"), "ok");
+}
+
+TEST_F(RegistryTest, TypedGettersAndWriteBack) {
+    parse("[TESTS]\noctal = 010\nhex = 0x1F\nsuffix = 12abc\nword = yes\nblank = \nf = 2.5\nt = True\n"
+          "list = a , b,, c ,\n");
+    struct IntCase {
+        const char* key;
+        bool found;
+        int value;
+    } ints[] = {{"octal", true, 8}, {"hex", true, 31}, {"suffix", true, 12}, {"word", false, -4}};
+    for (const IntCase& c : ints) {
+        int out = 0;
+        EXPECT_EQ(_registry.getValue(kvRegistry::kTests, c.key, out, -4, false), c.found) << c.key;
+        EXPECT_EQ(out, c.value) << c.key;
+    }
+    int out = 0;
+    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "word", out, 9, true));
+    EXPECT_EQ(text(kvRegistry::kTests, "word"), "9");
+    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "absent", out, 3, true));
+    EXPECT_EQ(text(kvRegistry::kTests, "absent"), "3");
+
+    bool flag = false;
+    EXPECT_TRUE(_registry.getValue(kvRegistry::kTests, "t", flag, false, false));
+    EXPECT_TRUE(flag);
+    _registry.setValue(kvRegistry::kTests, "lead", " true");
+    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "lead", flag, false, false));
+    EXPECT_FALSE(flag);
+    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "blank", flag, true, true));
+    EXPECT_EQ(text(kvRegistry::kTests, "blank"), "true");
+
+    float f = 0;
+    EXPECT_TRUE(_registry.getValue(kvRegistry::kTests, "f", f, 1.0f, false));
+    EXPECT_FLOAT_EQ(f, 2.5f);
+    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "nofloat", f, 0.25f, true));
+    EXPECT_EQ(text(kvRegistry::kTests, "nofloat"), "0.250000");
+
+    std::vector<std::string> list{"kept"};
+    EXPECT_TRUE(_registry.getValue(kvRegistry::kTests, "list", &list, false));
+    EXPECT_EQ(list, (std::vector<std::string>{"a", "b", "", "c"}));
+    list = {"x", "y"};
+    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "nolist", &list, true));
+    EXPECT_EQ(list, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(text(kvRegistry::kTests, "nolist"), "x,y");
+    _registry.setValue(kvRegistry::kTests, "emptylist", "");
+    EXPECT_TRUE(_registry.getValue(kvRegistry::kTests, "emptylist", &list, false));
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(RegistryTest, SectionNumbersAndHandles) {
+    EXPECT_EQ(_registry.findSection("NEW", false), -1);
+    EXPECT_EQ(_registry.findSection("first", true), 10);
+    EXPECT_EQ(_registry.findSection("second", true), 11);
+    EXPECT_TRUE(_registry.setValue(kvRegistry::kCore, "k", 5)); // creates CORE as handle 12
+    EXPECT_EQ(_registry.findSection("core", false), 12);
+    EXPECT_FALSE(_registry.setValue(-1, "k", 1));
+    EXPECT_FALSE(_registry.setValue(99, "k", 1));
+    EXPECT_EQ(_registry.getSectionName(99), nullptr);
+    EXPECT_EQ(_registry.getKeyCount(-1), 0);
+    std::string name;
+    EXPECT_FALSE(_registry.getKeyName(-1, 0, name));
+    int out = 0;
+    EXPECT_FALSE(_registry.getValue(-1, "k", out, 4, true));
+    EXPECT_EQ(out, 4);
+    EXPECT_EQ(_registry.getRawValueCount(), 1);
+    EXPECT_EQ(_registry.getRawValue(0)->_valueName, "k");
+    EXPECT_EQ(_registry.getRawValue(0)->_section, 12);
+    EXPECT_EQ(_registry.getAdditionalSectionNames(), std::vector<std::string>{});
+}
+
+TEST_F(RegistryTest, LoadSearchOrderAndFailureKeepsContent) {
+    _registry.setValue(kvRegistry::kApps, "kept", 1);
+    EXPECT_FALSE(_registry.load("nowhere.ini", nullptr));
+    EXPECT_TRUE(has(kvRegistry::kApps, "kept"));
+
+    write("root/kelvane.ini", "[APPS]\nfrom = root\n");
+    setenv("KV_ROOT", (_dir / "root").c_str(), 1);
+    ASSERT_TRUE(_registry.load("", ""));
+    EXPECT_EQ(text(kvRegistry::kApps, "from"), "root");
+    EXPECT_FALSE(has(kvRegistry::kApps, "kept"));
+
+    write("given/kelvane.ini", "[APPS]\nfrom = given\n");
+    ASSERT_TRUE(_registry.load(nullptr, (_dir / "given").c_str()));
+    EXPECT_EQ(text(kvRegistry::kApps, "from"), "given");
+
+    write("kelvane.ini", "[APPS]\nfrom = here\n");
+    ASSERT_TRUE(_registry.load("", (_dir / "given").c_str()));
+    EXPECT_EQ(text(kvRegistry::kApps, "from"), "here");
+}
+
+TEST_F(RegistryTest, MemoryFileStandsInForTheIniFile) {
+    static const char ini[] = "[CORE]\nsearchFilePath = a,b\n";
+    kvMemoryFile::setMemoryFile("kelvane.ini", ini, sizeof ini - 1);
+    _registry.setRegistryFile(new kvMemoryFile);
+    _registry.getRegistryFile()->decrementRefCount();
+    ASSERT_TRUE(_registry.load("", ""));
+    EXPECT_EQ(text(kvRegistry::kCore, "searchFilePath"), "a,b");
+
+    kvRegistry::setMainRegistry(&_registry);
+    kvFile::setSearchPathFromRegistry();
+    EXPECT_STREQ(kvFile::getSearchPath(), "a,b");
+    kvRegistry::setMainRegistry(nullptr);
+    kvFile::setSearchPath(nullptr);
+}
+
+TEST_F(RegistryTest, IncludesMergeAndNestAtMostTwelveDeep) {
+    write("conf/main.ini", "[APPS]\na = main\nb = main\n#include \"part.ini\"\nb = after\n"
+                           "#  include <missing.ini>\n#include \"bad.ini>\n");
+    write("conf/part.ini", "[APPS]\na = part\nb = part\n[EXTRA]\nc = part\n");
+    ASSERT_TRUE(_registry.load("conf/main.ini", nullptr));
+    EXPECT_EQ(text(kvRegistry::kApps, "a"), "part");
+    EXPECT_EQ(text(kvRegistry::kApps, "b"), "after");
+    EXPECT_EQ(text(_registry.findSection("extra", false), "c"), "part");
+
+    // Each level of a self-including file adds one to the counter.
+    write("self.ini", "[APPS]\n#include \"self.ini\"\nn = 1\n");
+    ASSERT_TRUE(_registry.load("self.ini", nullptr));
+    EXPECT_EQ(text(kvRegistry::kApps, "n"), "1");
+
+    // Many self-includes per file stay bounded instead of multiplying endlessly.
+    std::string many = "[APPS]\n";
+    for (int i = 0; i < 10; ++i)
+        many += "#include \"many.ini\"\n";
+    write("many.ini", many + "m = 2\n");
+    ASSERT_TRUE(_registry.load("many.ini", nullptr));
+    EXPECT_EQ(text(kvRegistry::kApps, "m"), "2");
+}
+
+TEST_F(RegistryTest, SaveWritesSectionsWithValuesOnly) {
+    _registry.setValue(kvRegistry::kCore, "key", "value");
+    _registry.findSection("EMPTY", true);
+    ASSERT_EQ(_registry.save("out.ini"), Zuz::kSuccess);
+    EXPECT_EQ(readAll("out.ini"), "\n[CORE]\nkey = value\n");
+    EXPECT_EQ(_registry.save(""), Zuz::kFailure);
+    EXPECT_EQ(_registry.save("no/such/folder/x.ini"), Zuz::kFailure);
+
+    kvRegistry copy;
+    ASSERT_TRUE(copy.load("out.ini", nullptr));
+    EXPECT_EQ(copy.getKeyCount(kvRegistry::kCore), 1);
+}
+
+TEST_F(RegistryTest, MergeRegistries) {
+    kvRegistry other;
+    other.setValue(kvRegistry::kGfx, "a", "new");
+    other.findSection("VOID", true);
+    _registry.setValue(kvRegistry::kGfx, "a", "old");
+    _registry.merge(&other, false);
+    EXPECT_EQ(text(kvRegistry::kGfx, "a"), "old");
+    _registry.merge(&other, true);
+    EXPECT_EQ(text(kvRegistry::kGfx, "a"), "new");
+    EXPECT_EQ(_registry.findSection("VOID", false), -1);
+    EXPECT_FALSE(_registry.merge("missing.ini", true));
+}
+
+TEST_F(RegistryTest, EnumerationsAndFlags) {
+    TestEnum meta{{{"kOne", 1}, {"kTwo", 2}, {"kFour", 4}, {"kNone", 0}}};
+    int code = -1;
+    EXPECT_TRUE(convertStringToCode("  kFour", code, &meta, "%s"));
+    EXPECT_EQ(code, 4);
+    EXPECT_TRUE(convertStringToCode("17", code, &meta, "%s"));
+    EXPECT_EQ(code, 17);
+    EXPECT_TRUE(convertStringToCode("0x10", code, &meta, "%s"));
+    EXPECT_EQ(code, 16);
+    EXPECT_FALSE(convertStringToCode("", code, &meta, "%s"));
+    EXPECT_FALSE(convertStringToCode("kSix", code, &meta, "%s"));
+    EXPECT_TRUE(convertStringToCode("<kTwo>", code, &meta, "<%s>"));
+    EXPECT_EQ(code, 2);
+    EXPECT_FALSE(convertStringToCode("<kTwo", code, &meta, "<%s>"));
+
+    unsigned flags = 99;
+    EXPECT_TRUE(convertStringToFlags("kOne kFour", flags, &meta, "%s"));
+    EXPECT_EQ(flags, 5u);
+    EXPECT_FALSE(convertStringToFlags("kOne kSix", flags, &meta, "%s"));
+    EXPECT_EQ(flags, 1u);
+    EXPECT_TRUE(convertStringToFlags("0x30", flags, &meta, "%s"));
+    EXPECT_EQ(flags, 0x30u);
+
+    EXPECT_EQ(convertCodeToString(2, &meta, "[%s]"), "[kTwo]");
+    EXPECT_EQ(convertFlagsToString(7u, &meta, "%s"), "kOne kTwo kFour");
+
+    _registry.setValue(kvRegistry::kSg, "mode", "kSix");
+    code = 3;
+    EXPECT_TRUE(_registry.getEnumValue(kvRegistry::kSg, "mode", &meta, code, 1, false));
+    EXPECT_EQ(code, 3);
+    EXPECT_FALSE(_registry.getEnumValue(kvRegistry::kSg, "absent", &meta, code, 2, true));
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(text(kvRegistry::kSg, "absent"), "2");
+    _registry.setFlagsValue(kvRegistry::kSg, "bits", &meta, 5u);
+    EXPECT_TRUE(_registry.getFlagsValue(kvRegistry::kSg, "bits", &meta, flags, 0u, false));
+    EXPECT_EQ(flags, 5u);
+}
