@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace Zuz::Core;
@@ -368,4 +370,59 @@ TEST(ArenaPool, ReallocKeepsDataAcrossHeaderForms) {
     EXPECT_EQ(pool->getMemorySize(reinterpret_cast<kvMemory*>(r)), 50u);
     pool->free(r);
     EXPECT_EQ(pool->checkHeap(), kSuccess);
+}
+
+TEST(ArenaPool, ThreadsShareOnePool) {
+    MemoryMessages messages;
+    auto pool = makePool();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&pool, t] {
+            std::vector<uint8_t*> live(256, nullptr);
+            uint32_t x = 12345u + uint32_t(t) * 7919u;
+            for (int i = 0; i < 20000; ++i) {
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                uint8_t*& slot = live[x % live.size()];
+                if (slot) {
+                    ASSERT_EQ(slot[0], uint8_t(t)) << "another thread wrote into this block";
+                    pool->free(slot);
+                }
+                const size_t size = 1 + x % 2000;
+                slot = reinterpret_cast<uint8_t*>(pool->malloc(size));
+                ASSERT_NE(slot, nullptr);
+                std::memset(slot, t, size);
+            }
+            for (uint8_t* p : live)
+                if (p)
+                    pool->free(p);
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+    EXPECT_EQ(pool->checkHeap(), kSuccess);
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
+
+TEST(ArenaPool, SummaryLine) {
+    MemoryMessages messages;
+    auto pool = makePool(kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock, "AVeryLongPoolNameOf25Chars");
+    pool->setPreSize(0);
+    void* p = pool->malloc(100);
+    messages.output.clear();
+    pool->displayPoolStatisticsSummary(true);
+    const std::string header = "Pool name            NetOvhd  NetOvhdHi NetCnt NetCntHi  PreSize  PoolSize AHi\n";
+    EXPECT_EQ(messages.output.substr(0, header.size()), header);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%-19s%9d%11d%7d%9d%9d%10zu%4d\n", "AVeryLongPoolNameOf", 104, 104, 1, 1, 0,
+                  pool->getPoolSize(), 1);
+    EXPECT_EQ(messages.output.substr(header.size()), expected);
+    messages.output.clear();
+    pool->displayPoolStatistics(nullptr);
+    EXPECT_NE(messages.output.find("    Net allocated:                        100\n"), std::string::npos);
+    EXPECT_NE(messages.output.find("    Pool flags:                           kZeroMemory kAutoLock\n"), std::string::npos)
+        << messages.output;
+    EXPECT_NE(messages.output.find("    Arena count:                          1\n"), std::string::npos);
+    pool->free(p);
 }
