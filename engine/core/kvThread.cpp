@@ -1,8 +1,12 @@
 #include "engine/core/kvThread.h"
 
+#include "engine/core/kvArkCore.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <sched.h>
 
@@ -94,10 +98,13 @@ int kvThread::setPriority(int priority) {
 }
 
 int kvThread::pushMemoryPoolContext(kvMemoryPoolContext* context) {
-    if (_memoryPoolContextStackIndex >= kMaxMemoryPoolContexts)
+    if (!context)
         return kFailure;
     if (_memoryPoolContextStackIndex == 0)
         ++_threadsWithMemoryPoolContextCount;
+    if (_memoryPoolContextStackIndex >= kMaxMemoryPoolContexts)
+        return kFailure;
+    context->ref();
     _memoryPoolContextStack[_memoryPoolContextStackIndex++] = context;
     return kSuccess;
 }
@@ -107,22 +114,38 @@ kvMemoryPoolContext* kvThread::popMemoryPoolContext() {
         return nullptr;
     kvMemoryPoolContext* top = _memoryPoolContextStack[--_memoryPoolContextStackIndex];
     _memoryPoolContextStack[_memoryPoolContextStackIndex] = nullptr;
+    top->unref();
     if (_memoryPoolContextStackIndex == 0)
         --_threadsWithMemoryPoolContextCount;
     return top;
 }
 
 kvMemoryPoolContext* kvThread::getMemoryPoolContext() const {
-    return _memoryPoolContextStackIndex ? _memoryPoolContextStack[_memoryPoolContextStackIndex - 1] : nullptr;
+    return _memoryPoolContextStackIndex ? _memoryPoolContextStack[_memoryPoolContextStackIndex - 1]
+                                        : kvKelvaneMemoryPoolContext;
 }
 
 kvMemoryPoolContext* kvThread::getIndexedMemoryPoolContext(int index) const {
     if (index < 0 || index >= _memoryPoolContextStackIndex)
-        return nullptr;
+        return kvKelvaneMemoryPoolContext;
     return _memoryPoolContextStack[index];
 }
 
+kvMemoryPoolContext* kvThread::getNamedMemoryPoolContext(const char* name) const {
+    if (!name)
+        return nullptr;
+    for (int i = _memoryPoolContextStackIndex - 1; i >= 0; --i)
+        if (std::strcmp(_memoryPoolContextStack[i]->getName(), name) == 0)
+            return _memoryPoolContextStack[i];
+    if (kvKelvaneMemoryPoolContext && std::strcmp(kvKelvaneMemoryPoolContext->getName(), name) == 0)
+        return kvKelvaneMemoryPoolContext;
+    return nullptr;
+}
+
 int kvThread::getMemoryPoolContextCount() const {
+    // Nothing consults thread contexts once the engine has begun to stop.
+    if (ArkCore && ArkCore->_exitPrepared)
+        return 0;
     return _memoryPoolContextStackIndex;
 }
 

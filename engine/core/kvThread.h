@@ -72,6 +72,7 @@ public:
     kvMemoryPoolContext* popMemoryPoolContext();
     kvMemoryPoolContext* getMemoryPoolContext() const;
     kvMemoryPoolContext* getIndexedMemoryPoolContext(int index) const;
+    kvMemoryPoolContext* getNamedMemoryPoolContext(const char* name) const;
     int getMemoryPoolContextCount() const;
 
 protected:

@@ -1,15 +1,15 @@
 #include "engine/core/kvSemaphore.h"
 #include "engine/core/kvThread.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace Zuz::Core;
-using Zuz::kFailure;
-using Zuz::kSuccess;
 
 namespace {
 
@@ -275,19 +275,32 @@ TEST_F(ThreadTest, StacksAndPriority) {
 
 TEST_F(ThreadTest, MemoryPoolContextStack) {
     kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
-    auto fake = [](int i) { return reinterpret_cast<kvMemoryPoolContext*>(uintptr_t(0x1000 + 16 * i)); };
+    std::vector<kvMemoryPoolContext*> contexts;
+    for (int i = 0; i < 9; ++i)
+        contexts.push_back(new kvMemoryPoolContext(i == 3 ? "named" : "plain"));
     const int before = kvThread::_threadsWithMemoryPoolContextCount;
     EXPECT_EQ(self->popMemoryPoolContext(), nullptr);
+    EXPECT_EQ(self->getMemoryPoolContext(), kvKelvaneMemoryPoolContext);
+    EXPECT_EQ(self->pushMemoryPoolContext(nullptr), kFailure);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(self->pushMemoryPoolContext(fake(i)), kSuccess);
+        EXPECT_EQ(self->pushMemoryPoolContext(contexts[size_t(i)]), kSuccess);
         EXPECT_EQ(kvThread::_threadsWithMemoryPoolContextCount, before + 1);
     }
-    EXPECT_EQ(self->pushMemoryPoolContext(fake(8)), kFailure);
+    EXPECT_EQ(self->pushMemoryPoolContext(contexts[8]), kFailure);
+    EXPECT_EQ(contexts[8]->getRefCount(), 1);
+    EXPECT_EQ(contexts[0]->getRefCount(), 2);
     EXPECT_EQ(self->getMemoryPoolContextCount(), 8);
-    EXPECT_EQ(self->getMemoryPoolContext(), fake(7));
-    EXPECT_EQ(self->getIndexedMemoryPoolContext(0), fake(0));
-    EXPECT_EQ(self->getIndexedMemoryPoolContext(8), nullptr);
+    EXPECT_EQ(self->getMemoryPoolContext(), contexts[7]);
+    EXPECT_EQ(self->getIndexedMemoryPoolContext(0), contexts[0]);
+    EXPECT_EQ(self->getIndexedMemoryPoolContext(8), kvKelvaneMemoryPoolContext);
+    EXPECT_EQ(self->getNamedMemoryPoolContext("named"), contexts[3]);
+    EXPECT_EQ(self->getNamedMemoryPoolContext("plain"), contexts[7]);
+    EXPECT_EQ(self->getNamedMemoryPoolContext("none"), nullptr);
     for (int i = 7; i >= 0; --i)
-        EXPECT_EQ(self->popMemoryPoolContext(), fake(i));
+        EXPECT_EQ(self->popMemoryPoolContext(), contexts[size_t(i)]);
     EXPECT_EQ(kvThread::_threadsWithMemoryPoolContextCount, before);
+    for (kvMemoryPoolContext* context : contexts) {
+        EXPECT_EQ(context->getRefCount(), 1);
+        context->unref();
+    }
 }
