@@ -201,7 +201,8 @@ bool kvMemoryDirEntry::readSetup(kvKVBFile* file) {
   kvMetaField* kind = _memTypeIndex >= 0 ? file->getMetaFieldInFile(_memTypeIndex) : kvCharMetaField::getMetaField();
   if (_alignmentTypeIndex >= 0 && file->alignmentInFile(_alignmentTypeIndex) < 0)
     kind = nullptr;
-  if (!kind || _memSize < 0 || (dynamic_cast<kvRefMetaField*>(kind) && _memSize % 4 != 0)) {
+  if (!kind || _memSize < 0 || (dynamic_cast<kvRefMetaField*>(kind) && _memSize % 4 != 0) ||
+      !file->reserveMemoryBlock(size_t(_memSize))) {
     file->_hasCriticalFailure = true;
     return false;
   }

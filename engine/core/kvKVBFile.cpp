@@ -183,6 +183,7 @@ struct kvKVBFile::ReadState {
   std::vector<int> poolHandles;
   std::vector<uint8_t> kinds_of_slots;
   std::vector<uint8_t> objectsRead;
+  size_t memoryBudget = 0;
   kvResource* externalsLoader = nullptr;
   std::vector<std::string> loadedExternals;
   int fieldCountOfObject = 0;
@@ -731,6 +732,14 @@ struct Reader {
 
   bool setupEntries() {
     const int n = file->getCount();
+    rs.memoryBudget = rs.memory.size;
+    // Every object needs a record of at least 8 bytes.
+    size_t objects = 0;
+    for (int i = 0; i < n; ++i)
+      if (auto* entry = dynamic_cast<kvObjectDirEntry*>(file->getEntry(i)); entry && entry->_typeMetaIndex >= 0)
+        ++objects;
+    if (objects > rs.objects.size / 8)
+      return false;
     for (int i = 0; i < n; ++i) {
       kvDirEntry* entry = file->getEntry(i);
       if (!entry->readSetup(file))
@@ -973,6 +982,13 @@ int kvKVBFile::alignmentInFile(int index) const {
 }
 
 int kvKVBFile::mapMemoryPoolHandle(int handle) const { return handle; }
+
+bool kvKVBFile::reserveMemoryBlock(size_t stored) {
+  if (!_read || roundUp4(stored) > _read->memoryBudget)
+    return false;
+  _read->memoryBudget -= roundUp4(stored);
+  return true;
+}
 
 int kvKVBFile::readFile(const char* name) {
   if (!_file && !name)

@@ -100,6 +100,9 @@ class kvKVBFile : public kvDirectory {
   const char* basePath() const;
   kvMetaObject* getMetaObjectInFile(int index) const;
   int mapMemoryPoolHandle(int handle) const;
+  // Takes stored bytes of a memory block from what the file's memory-block
+  // section can hold; false when the file asks for more.
+  bool reserveMemoryBlock(size_t stored);
   int alignmentInFile(int index) const;
 
  private:
