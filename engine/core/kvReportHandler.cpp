@@ -1,5 +1,6 @@
 #include "engine/core/kvReportHandler.h"
 
+#include "engine/core/kvMetaObject.h"
 #include "engine/core/kvOutput.h"
 #include "engine/core/kvRegistry.h"
 
@@ -121,6 +122,16 @@ void kvReportHandler::arkCoreExit() {
 void kvReportHandler::reportStackTrace() {
     kvOutput::toStandardError("No stack trace available in this build.\n");
     kvOutput::flushStandardError();
+}
+
+bool kvPromptAsExperimental(const kvMetaObject* meta) {
+    kvRegistry* registry = kvRegistry::getMainRegistry();
+    if (!registry || !meta)
+        return true;
+    const int section = registry->findSection("EXPERIMENTAL", true);
+    bool allowed = true;
+    registry->getValue(section, meta->getName(), allowed, true, false);
+    return allowed;
 }
 
 // ---------------------------------------------------------------------------

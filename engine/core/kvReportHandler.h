@@ -4,6 +4,7 @@
 namespace Zuz::Core {
 
 class kvRegistry;
+class kvMetaObject;
 
 class kvReportHandler {
 public:
@@ -54,6 +55,10 @@ public:
     int reportWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int internalErrorHandling(int type, const char* format, va_list args);
 };
+
+// Whether the ini file lets a class marked experimental run (section
+// EXPERIMENTAL, one bool key per class name, default true).
+bool kvPromptAsExperimental(const kvMetaObject* meta);
 
 } // namespace Zuz::Core
 

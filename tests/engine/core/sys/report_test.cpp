@@ -1,4 +1,6 @@
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvFile.h"
+#include "engine/core/kvMetaObject.h"
 #include "engine/core/kvOutput.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvReportHandler.h"
@@ -203,4 +205,18 @@ TEST_F(ReportTest, AttachedFileGetsCutCopyProcessStreamGetsAllWithoutFile) {
     kvOutput::flushStandardOut();
     EXPECT_EQ(GetCapturedStdout(), longText);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(ReportTest, ExperimentalClassesRunUnlessTheIniFileSaysNo) {
+    ASSERT_EQ(Zuz::kvRefKelvane(3500), 0);
+    kvRegistry* registry = kvRegistry::getMainRegistry();
+    ASSERT_NE(registry, nullptr);
+    const kvMetaObject* strings = kvMetaObject::findType("kvStringObj");
+    const kvMetaObject* lists = kvMetaObject::findType("kvStringObjList");
+    ASSERT_NE(strings, nullptr);
+    ASSERT_NE(lists, nullptr);
+    registry->setValue(registry->findSection("experimental", true), "kvStringObj", "false");
+    EXPECT_FALSE(kvPromptAsExperimental(strings));
+    EXPECT_TRUE(kvPromptAsExperimental(lists));
+    Zuz::kvReleaseKelvane();
 }
