@@ -6,14 +6,13 @@ usage: coursegen.py <output folder>"""
 
 import math
 import os
-import random
 import sys
 
 sys.dont_write_bytecode = True
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from coursedata import f32, lines, load_areas, load_keyed, load_totals  # noqa: E402
+from coursedata import load_areas, load_keyed, load_totals  # noqa: E402
 from geometry import build_geometry, sample  # noqa: E402
 import tables as T  # noqa: E402
 import stages as S  # noqa: E402
@@ -34,7 +33,6 @@ def build_records(a, lanes):
         az.append(recs_fixed[1][0])
     for i in range(a.first, a.nsection):
         az.append(az[-1] + math.hypot(pts[i + 1][0] - pts[i][0], pts[i + 1][1] - pts[i][1]))
-    scale = 1.0
     az[-1] = a.length
     n0, n1 = a.node0, a.node1
     L = a.length
@@ -62,7 +60,7 @@ def build_records(a, lanes):
         if L > 2000000.0:
             amp = 12000.0 if a.name.startswith('Hk') else 1500.0
             y += amp * math.sin(math.pi * u) * math.sin(3.0 * math.pi * u)
-        k = c.dtheta(c_u(a, i)) / 1.0  # 1/mm
+        k = c.dtheta(c_u(a, i))  # 1/mm
         taper = min(1.0, s / 60000.0, (L - s) / 60000.0)
         slope = max(-0.12, min(0.12, k * 12000.0)) * taper
         out.append([s, z, x, side_z, side_x, left, right, y, slope, 0.0])
@@ -85,7 +83,7 @@ def main():
     tell = load_keyed('telling_rows.txt')
     nodes = build_geometry(areas, order)
     lanes = T.build_lanes(areas, order, tell, int(totals['Lane']))
-    T.node_widths([n for n in nodes], areas, lanes)
+    T.node_widths(nodes, areas, lanes)
     T.node_heights(nodes, areas)
     records = {a.name: build_records(a, lanes[a.name]) for a in order}
     tabs = T.build_tables(areas, order, records, lanes, tell, totals)

@@ -187,7 +187,6 @@ def evenly(n, L, start=0.0):
 def build_tables(areas, order, records, lanes, tell, totals):
     real = [a for a in order if a.name != 'Test']
     tabs = {a.name: {} for a in order}
-    rnd = random.Random(11)
     W = [a.length for a in real]
 
     def per_area(key, minimum=0):
