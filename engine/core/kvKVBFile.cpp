@@ -890,7 +890,7 @@ struct Reader {
     file->setReadStringRefCompatibilityMode(rs.version <= 7);
     if (!stringTable() || !metaFieldTable() || !alignmentTable() || !metaObjectTable() || !externalTable() ||
         !poolNameTable() || !entrySection() || !setupEntries() || !objectSection() || !memorySection() ||
-        !infoIndex() || !listsAreSound())
+        !listsAreSound() || !infoIndex())
       return false;
     return true;
   }
