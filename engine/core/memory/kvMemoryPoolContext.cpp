@@ -8,6 +8,8 @@
 #include "engine/core/memory/kvSystemMemory.h"
 #include "engine/core/memory/kvMemory.h"
 
+#include "engine/core/kvRegistry.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -371,8 +373,17 @@ kvResult kvMemoryPoolContext::initializeMemoryPoolInfos(bool defaults) {
         if (h == kKVMemoryPoolBootstrap) {
             info._releaseOptions = "InhibitEventTracker";
         } else if (h == kKVMemoryPoolSystem) {
-            if (main && kvMemoryPoolContext::_systemPoolPreSize == 0)
+            if (main && _systemPoolSize)
+                info._size = (long long)_systemPoolSize;
+            else if (main)
                 info._aliasedTo = "Bootstrap";
+        } else if (h == kKVMemoryPoolDefault) {
+            if (main && _defaultPoolPreSize)
+                info._size = (long long)_defaultPoolPreSize;
+        } else if (h == kKVMemoryPoolFast && _scratchPoolSize) {
+            const size_t page = kvGetPageSize();
+            info._size = (long long)((_scratchPoolSize + page - 1) / page * page);
+            info._scope = "OnDemand";
         } else if (h == kKVMemoryPoolCurrent) {
             info._aliasedTo = "Default";
             info._directAlias = true;
@@ -635,8 +646,12 @@ kvResult kvMemoryPoolContext::bootstrapMemoryPoolInitialization() {
     return kSuccess;
 }
 
-kvResult kvMemoryPoolContext::globalMemoryPoolInitialize() {
+kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
     kvResult result = kSuccess;
+    if (!registry)
+        registry = kvRegistry::getMainRegistry();
+    if (registry)
+        applyCoreSettings(registry);
     const int defaults = kvMemoryPool::_defaultPoolOptionFlags;
     for (Entry& e : _entries) {
         if (!e.pool)
@@ -649,6 +664,9 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize() {
             e.pool->setAutoLockAllocationState(true);
     }
     if (initializeMemoryPoolInfos(true) != kSuccess)
+        result = kFailure;
+    if (registry && registry->findSection("MEMORYPOOLS", false) >= 0 &&
+        loadFromRegistry(registry, "MEMORYPOOLS") != kSuccess)
         result = kFailure;
     kvMemoryPool* bootstrap = _entries[kKVMemoryPoolBootstrap].pool;
     for (int h = kKVMemoryPoolDefault; h < kKVMemoryPoolHandleCount; ++h) {
@@ -675,6 +693,8 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize() {
         kvMemoryPool* pool = kvCreateMemoryPoolOfClass("kvArenaMemoryPool");
         if (pool) {
             pool->setPoolOptionFlags(pool->getPoolOptionFlags() & ~kvMemoryPool::kDelayFree);
+            if (_nonTrackedPoolPreSize)
+                pool->setPreSize(_nonTrackedPoolPreSize);
             pool->activate();
             setMemoryPool(kKVMemoryPoolNonTracked, pool);
             pool->unref();

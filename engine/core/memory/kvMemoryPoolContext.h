@@ -89,6 +89,7 @@ extern const char* const kvKelvaneMemoryPoolNames[kKVMemoryPoolHandleCount];
 int kvKelvaneMemoryPoolHandle(const char* name);
 
 class kvMemoryPoolInfo;
+class kvRegistry;
 
 class kvMemoryPoolContext {
 public:
@@ -151,7 +152,9 @@ public:
     // Start-up and shut-down, driven by the engine core.
     kvResult bootstrapMemoryPoolInitialization();
     kvResult bootstrapPostInitialization() { return kSuccess; }
-    kvResult globalMemoryPoolInitialize();
+    // Reads the CORE keys and the pool description sections of registry (the engine core's
+    // registry when null; the defaults without any).
+    kvResult globalMemoryPoolInitialize(kvRegistry* registry = nullptr);
     kvResult globalMemoryPoolPreReset();
     kvResult globalMemoryPoolReset();
     kvResult bootstrapMemoryPoolReset();
@@ -161,8 +164,11 @@ public:
     kvResult handleStateTransition(int state, bool leaving, int);
     static kvResult handleAllContextStateTransition(int state, bool leaving, int n);
 
-    // Descriptions: the defaults of a context, and setting one entry's description.
+    // Descriptions: the defaults of a context, the ini file's pool sections, and setting one
+    // entry's description.
     kvResult initializeMemoryPoolInfos(bool defaults);
+    kvResult loadFromRegistry(kvRegistry* registry, const char* sectionName);
+    static kvResult readMemoryPoolInfo(kvRegistry* registry, const char* sectionName, kvMemoryPoolInfo& info);
     kvResult writeMemoryPoolInfo(int handle, const kvMemoryPoolInfo& info, bool build);
     const kvMemoryPoolInfo* getMemoryPoolInfo(int handle) const;
     void resetMemoryPoolInfos();
@@ -189,6 +195,7 @@ public:
 
 private:
     ~kvMemoryPoolContext();
+    void applyCoreSettings(kvRegistry* registry);
 
     struct Entry {
         kvMemoryPool* pool = nullptr;
@@ -207,6 +214,10 @@ private:
     void clearEntries();
 
     int _refCount = 1;
+    size_t _nonTrackedPoolPreSize = 0;
+    size_t _defaultPoolPreSize = 0;
+    size_t _systemPoolSize = 0;
+    size_t _scratchPoolSize = 0;
     char _name[64] = {};
     int _nextUserHandle = 41;
     int _memoryPoolContextFlags = 0;
