@@ -487,6 +487,71 @@ float CSlit::GetApproxInvR_Sporadically(float ahead, float half) const {
     return float((h1 - h2).Units()) * geo::CAngle::ANG2RAD / half;
 }
 
+float CSlit::GetPXCompensationRate(float dOdo) const {
+    float t, spl, sx;
+    CVector2 c, l, w;
+    Get_InterPara2(&t, &c, &l, &spl, &sx, &w, SectionAry[1], SectionAry[2], fOdo + dOdo, fPX);
+    const float a = ((vCenter + vSide * fSXSpline) - (c + l * spl)).Length();
+    const float b = (vPos - w).Length();
+    return a / b;
+}
+
+void CSlit::GetTenRivalLine(CVector3* left, CVector3* right, float dAZ) const {
+    SAreaData* area = AreaInfo.pArea;
+    float az = fOdo - fSigmaAZMax + dAZ;
+    if (az >= area->fLength) {
+        az -= area->fLength;
+        area = pAreaProc->GetAreaNext(AreaInfo);
+    }
+    area->GetCPLineApprox(left, right, az);
+}
+
+int CSlit::GetNeighborPolygon(SRoadPoly* out, int max, float ahead, float behind) const {
+    if (out == nullptr || max < 1)
+        return 0;
+    auto length = [this](int d) {
+        const SSectInfo si = GetSectInfo_InterArea(d);
+        const SSectionData* r = si.pArea->pSection;
+        const int i = std::min(si.nSection, si.pArea->nSection - 1);
+        return r[i + 1].fAZ - r[i].fAZ;
+    };
+    int k = 0;
+    for (float sum = 0.0f; ahead > 0.0f && sum < ahead && k < 4096; ++k) {
+        const SSectInfo si = GetSectInfo_InterArea(k);
+        if (si.nSection >= si.pArea->nSection)
+            break; // the road ahead is not decided yet
+        sum += length(k);
+    }
+    int j = -1;
+    if (behind > 0.0f) {
+        for (float sum = 0.0f; sum < behind && j > -4096;) {
+            sum += length(j);
+            --j;
+        }
+    }
+    int n = k - j;
+    if (n > max) {
+        j = k - max;
+        n = max;
+    }
+    auto line = [this](int d, CVector3* l, CVector3* r) {
+        const SSectInfo si = GetSectInfo_InterArea(d);
+        const SSectionData& s = si.pArea->pSection[si.nSection];
+        *l = s.GetV3Left();
+        *r = s.GetV3Right();
+    };
+    CVector3 l0, r0;
+    line(j, &l0, &r0);
+    for (int i = 0; i < n; ++i) {
+        CVector3 l1, r1;
+        line(j + i + 1, &l1, &r1);
+        out[i] = {l0, r0, r1, l1};
+        l0 = l1;
+        r0 = r1;
+    }
+    return n;
+}
+
 EAreaId CSlit::GetAreaId_Next() const {
     const SAreaData* n = pAreaProc->ReferAreaNext(AreaInfo);
     return n != nullptr ? n->eAreaId : EAreaId_NONE;

@@ -105,6 +105,9 @@ public:
     bool GetHit_OfNeighbor(geo::CVector2* push, geo::CVector2* wall, const geo::CVector2& p) const;
     float GetApproxInvR_Sporadically(float ahead, float half) const;
     EAreaId GetAreaId_Next() const;
+    float GetPXCompensationRate(float dOdo) const;
+    void GetTenRivalLine(geo::CVector3* left, geo::CVector3* right, float dAZ) const;
+    int GetNeighborPolygon(SRoadPoly* out, int max, float ahead, float behind) const;
     float GetAZ() const { return fOdo - fSigmaAZMax; }
 
     float fT = 0;

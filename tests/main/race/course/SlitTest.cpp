@@ -112,6 +112,19 @@ TEST(Slit, StraightRoadHasNoSplineOffsetAndFacesMinusZ) {
     EXPECT_NEAR(wall.y, -1.0f, 1e-5f); // into the road
     EXPECT_FALSE(s.GetHit_OfNeighbor(&push, &wall, {-505000.0f, 6000.0f}));
 
+    EXPECT_NEAR(s.GetPXCompensationRate(1000.0f), 1.0f, 1e-4f);
+    geo::CVector3 l, r;
+    s.GetTenRivalLine(&l, &r, 30000.0f);
+    EXPECT_NEAR(l.z, -530000.0f, 1.0f);
+    EXPECT_NEAR(r.x, 6000.0f, 1e-2f);
+    SRoadPoly quads[12];
+    ASSERT_EQ(s.GetNeighborPolygon(quads, 12, 0.0f, 0.0f), 1); // the previous interval alone
+    EXPECT_NEAR(quads[0].vLeft0.z, -490000.0f, 1.0f);
+    EXPECT_NEAR(quads[0].vLeft1.z, -500000.0f, 1.0f);
+    EXPECT_EQ(s.GetNeighborPolygon(quads, 12, 100000.0f, 50000.0f), 12); // the ones behind are dropped
+    EXPECT_NEAR(quads[0].vLeft0.z, -480000.0f, 1.0f); // ten ahead, two of the six behind
+    EXPECT_NEAR(quads[11].vRight1.z, -600000.0f, 1.0f);
+
     s.MoveSX(-2000.0f);
     EXPECT_NEAR(s.fPX, -2000.0f, 1e-3f);
     EXPECT_NEAR(s.fOdo, 500000.0f, 1e-3f);
