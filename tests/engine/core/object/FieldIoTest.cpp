@@ -6,6 +6,8 @@
 #include "EngineFixture.h"
 #include "TestClasses.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvBracketText.h"
+#include "engine/core/kvMemoryFile.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvFieldDirectory.h"
@@ -340,4 +342,27 @@ TEST_F(EngineTest, MemoryBlocksOfReferencesStartEmpty) {
   o->_raw = before;
   refs->release();
   o->release();
+}
+
+TEST_F(EngineTest, BracketPairsAreReadUpToTheirMatchAndNeverPastTheFile) {
+  static const char kText[] = "key = { a { b } c } tail";
+  kvMemoryFile::setMemoryFile("brackets.txt", kText, sizeof kText - 1);
+  kvMemoryFile* file = new kvMemoryFile;
+  ASSERT_NE(file->fopen("brackets.txt", "r"), nullptr);
+  char buffer[64];
+  EXPECT_EQ(readBracketPair(file, buffer, sizeof buffer), '}');
+  EXPECT_STREQ(buffer, "{ a { b } c }");
+  // No further brace: the end of the file ends the search.
+  EXPECT_EQ(readBracketPair(file, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "");
+  file->fseek(0, SEEK_SET);
+  char small[6];
+  readBracketPair(file, small, sizeof small);
+  EXPECT_STREQ(small, "{ a {");
+  file->fseek(0, SEEK_SET);
+  EXPECT_EQ(ReadPastFileChar(file, '='), '=');
+  EXPECT_EQ(ReadPastFileChar(file, '#'), 0);
+  file->fclose();
+  file->decrementRefCount();
+  kvMemoryFile::removeMemoryFile("brackets.txt");
 }
