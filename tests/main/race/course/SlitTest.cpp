@@ -281,3 +281,52 @@ TEST(AreaProcessors, JunctionListGrowsPastItsFirstSize) {
     info = {j.At(150), 150};
     EXPECT_EQ(j.GetAreaNext(info), j.At(151));
 }
+
+TEST(SectionWindow, MovesOnSectionLinesAndWalksAcrossAreas) {
+    Fork f;
+    SAreaData* list[] = {&f.base, &f.fork, &f.left, nullptr};
+    CAreaProcessorStraight st;
+    st.Init(list);
+    CSlitAdv s;
+    s.Init(st);
+    s.SetFirst(&f.base, 55000.0f, 0.0f, 0.0f);
+    ASSERT_EQ(s.nSectionCur, 5);
+    // a distance exactly on entry 2's line moves the window one interval on
+    s.CSectionManager::Drive(s.SectionAry[2].fOdo - 0.5f);
+    EXPECT_EQ(s.nSectionCur, 5);
+    s.CSectionManager::Drive(s.SectionAry[2].fOdo);
+    EXPECT_EQ(s.nSectionCur, 6);
+    // across the end of the area: the next area's interval 0, SigmaAZMax grows by the length
+    for (float odo = 60000.0f; odo <= f.base.fLength + 2000.0f; odo += 3000.0f)
+        s.Consist(odo, 0.0f);
+    EXPECT_EQ(s.GetArea(), &f.fork);
+    EXPECT_EQ(s.nSectionCur, 0);
+    EXPECT_FLOAT_EQ(s.fSigmaAZMax, f.base.fLength);
+    EXPECT_NEAR(s.SectionAry[0].fOdo, f.base.pSection[f.base.nSection - 1].fAZ, 1e-3f);
+    const SSectInfo back = s.GetSectInfo_InterArea(-1);
+    EXPECT_EQ(back.pArea, &f.base);
+    EXPECT_EQ(back.nSection, f.base.nSection - 1);
+    const SFirstPoint fp = s.GetFirstPoint(f.base.fLength - 1000.0f, 0.0f);
+    EXPECT_EQ(fp.pArea, &f.base);
+    EXPECT_FLOAT_EQ(fp.fSigmaAZMax, 0.0f);
+    EXPECT_FLOAT_EQ(fp.fAZ, f.base.fLength - 1000.0f);
+    // back over the boundary undoes it
+    for (float odo = s.fOdo; odo > f.base.fLength - 20000.0f; odo -= 3000.0f)
+        s.Consist(odo, 0.0f);
+    EXPECT_EQ(s.GetArea(), &f.base);
+    EXPECT_FLOAT_EQ(s.fSigmaAZMax, 0.0f);
+
+    // heading of a road toward -Z, and the pull-back of a car that went back too far
+    EXPECT_EQ(s.GetApproxPhi_Sporadically(0, 20000).Units(), -32768);
+    geo::CVector3 out;
+    s.fOdoMax = s.fOdo + 30000.0f;
+    EXPECT_TRUE(s.LimitReverse(&out, {0, 0, 0}, 30000.0f, 0.0f) == false);
+    s.fOdoMax = s.fOdo + 30000.0f;
+    EXPECT_FALSE(s.LimitReverse(&out, {0, 0, 0}, 30000.0f, 1.0f)); // exactly at the limit
+    s.fOdoMax = s.fOdo + 29000.0f;
+    EXPECT_FALSE(s.LimitReverse(&out, {0, 0, 0}, 30000.0f, 1.0f));
+    EXPECT_EQ(out.x, 0.0f);
+    s.fOdoMax = s.fOdo + 31000.0f;
+    EXPECT_TRUE(s.LimitReverse(&out, {s.vPos.y, 0, s.vPos.x}, 30000.0f, 13888.889f));
+    EXPECT_NEAR(out.z, -1020.0f, 1.0f); // 1 m short of the limit plus 20 mm, toward -Z
+}
