@@ -42,12 +42,12 @@ kvArenaMemoryPool* sharedPool(int flags) {
 }
 
 struct Malloc {
-    static void* allocate(int, size_t n) { return std::malloc(n); }
-    static void release(int, void* p) { std::free(p); }
+    static void* allocate(kvArenaMemoryPool*, size_t n) { return std::malloc(n); }
+    static void release(kvArenaMemoryPool*, void* p) { std::free(p); }
 };
 struct Arena {
-    static void* allocate(int flags, size_t n) { return sharedPool(flags)->malloc(n); }
-    static void release(int flags, void* p) { sharedPool(flags)->free(p); }
+    static void* allocate(kvArenaMemoryPool* pool, size_t n) { return pool->malloc(n); }
+    static void release(kvArenaMemoryPool* pool, void* p) { pool->free(p); }
 };
 
 template <class Allocator>
@@ -61,18 +61,19 @@ void mixed(benchmark::State& state, Sizes sizes, int flags) {
         return x;
     };
     const uint32_t span = sizes.high - sizes.low + 1;
+    kvArenaMemoryPool* const pool = flags ? sharedPool(flags) : nullptr;
     // Untimed warm-up: both allocators reach their steady state and have touched their pages.
     for (int i = 0; i < 100000; ++i) {
         void*& slot = live[next() % kLive];
         if (slot)
-            Allocator::release(flags, slot);
-        slot = Allocator::allocate(flags, sizes.low + next() % span);
+            Allocator::release(pool, slot);
+        slot = Allocator::allocate(pool, sizes.low + next() % span);
     }
     for (auto _ : state) {
         void*& slot = live[next() % kLive];
         if (slot)
-            Allocator::release(flags, slot);
-        void* block = Allocator::allocate(flags, sizes.low + next() % span);
+            Allocator::release(pool, slot);
+        void* block = Allocator::allocate(pool, sizes.low + next() % span);
         // Kept apart from the vector slot: GCC may write a stale register back through the
         // read-write constraint of DoNotOptimize on a reference.
         benchmark::DoNotOptimize(block);
@@ -80,7 +81,7 @@ void mixed(benchmark::State& state, Sizes sizes, int flags) {
     }
     for (void* p : live)
         if (p)
-            Allocator::release(flags, p);
+            Allocator::release(pool, p);
     state.SetItemsProcessed(state.iterations());
     if (flags)
         state.counters["poolMiB"] = double(sharedPool(flags)->getDynamicSize()) / (1 << 20);
@@ -90,6 +91,8 @@ void mixed(benchmark::State& state, Sizes sizes, int flags) {
 
 constexpr int kPlain = kvMemoryPool::kAutoLock;
 constexpr int kEngineDefault = kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock;
+// A pool used by one thread only may go without its lock (kAutoLock clear).
+constexpr int kUnlocked = kvMemoryPool::kInhibitArenaCountMessage;
 
 void MallocSmall(benchmark::State& s) { mixed<Malloc>(s, kSmall, 0); }
 void MallocMedium(benchmark::State& s) { mixed<Malloc>(s, kMedium, 0); }
@@ -97,13 +100,17 @@ void ArenaSmall(benchmark::State& s) { mixed<Arena>(s, kSmall, kPlain); }
 void ArenaMedium(benchmark::State& s) { mixed<Arena>(s, kMedium, kPlain); }
 void ArenaZeroedSmall(benchmark::State& s) { mixed<Arena>(s, kSmall, kEngineDefault); }
 void ArenaZeroedMedium(benchmark::State& s) { mixed<Arena>(s, kMedium, kEngineDefault); }
+void ArenaUnlockedSmall(benchmark::State& s) { mixed<Arena>(s, kSmall, kUnlocked); }
+void ArenaUnlockedMedium(benchmark::State& s) { mixed<Arena>(s, kMedium, kUnlocked); }
 
 BENCHMARK(MallocSmall)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaSmall)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaZeroedSmall)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(ArenaUnlockedSmall)->Threads(1)->UseRealTime();
 BENCHMARK(MallocMedium)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaMedium)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaZeroedMedium)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(ArenaUnlockedMedium)->Threads(1)->UseRealTime();
 
 // Collects allocations per second to print the ratios against malloc after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
