@@ -366,3 +366,61 @@ TEST_F(EngineTest, BracketPairsAreReadUpToTheirMatchAndNeverPastTheFile) {
   file->decrementRefCount();
   kvMemoryFile::removeMemoryFile("brackets.txt");
 }
+
+TEST_F(EngineTest, DispatchIgnoresUnknownMethodsAndComparesPointersByDistance) {
+  tstScalars* a = tstScalars::_instantiate();
+  tstScalars* b = tstScalars::_instantiate();
+  kvMetaField* field = tstScalars::k_i;
+  b->_i = 1;
+  field->_resetMethod = kvMetaField::kResetByValueShallow;
+  field->reset(b);
+  EXPECT_EQ(b->_i, 1);
+  field->_resetMethod = kvMetaField::kResetByValue;
+  field->copy(b, a, 9);
+  EXPECT_EQ(b->_i, 1);
+  EXPECT_FALSE(field->isAlike(a, b, 9));
+  EXPECT_EQ(field->compare(a, b), 1);
+  a->release();
+  b->release();
+
+  kvRawRefMetaField* raw = makeField<kvRawRefMetaField>();
+  void* x = reinterpret_cast<void*>(uintptr_t(0x1000));
+  void* y = reinterpret_cast<void*>(uintptr_t(0x1010));
+  EXPECT_EQ(raw->compare(reinterpret_cast<kvObject*>(&x), reinterpret_cast<kvObject*>(&y)), -16);
+  raw->release();
+}
+
+namespace {
+int gConstructed = 0;
+}  // namespace
+
+TEST_F(EngineTest, StructsWithAConstructorResetByBuildingAgain) {
+  kvStructMetaField* field = makeField<kvStructMetaField>();
+  field->setRecord(4, 4, [](void* at) {
+    ++gConstructed;
+    *static_cast<int*>(at) = 3;
+  });
+  field->validate();
+  int value = 0;
+  kvObject* asObject = reinterpret_cast<kvObject*>(&value);
+  EXPECT_TRUE(field->constructPerformsReset());
+  field->reset(asObject);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(gConstructed, 1);
+  field->release();
+}
+
+TEST_F(EngineTest, ClassesCanKeepTheirLiveInstances) {
+  tstLeaf::arkRegister();
+  tstLeaf::_Meta->keepInstanceList();
+  tstLeaf* a = tstLeaf::_instantiate();
+  tstLeaf* b = tstLeaf::_instantiate();
+  b->_label.set("second");
+  EXPECT_EQ(tstLeaf::_Meta->getInstanceCount(false), 2);
+  EXPECT_EQ(tstLeaf::_Meta->getInstance(1, false), b);
+  EXPECT_EQ(tstLeaf::_Meta->getInstance(tstLeaf::k_label, "second", false), b);
+  a->release();
+  EXPECT_EQ(tstLeaf::_Meta->getInstance(0, false), b);
+  b->release();
+  EXPECT_EQ(tstLeaf::_Meta->getInstanceCount(true), 0);
+}
