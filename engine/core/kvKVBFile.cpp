@@ -194,6 +194,10 @@ namespace {
 struct Reader {
   kvKVBFile* file;
   kvKVBFile::ReadState& rs;
+  // Scratch of one record, kept between records.
+  std::vector<int> positions;
+  std::vector<size_t> offsets;
+  std::vector<int> claims;
 
   bool fail() { return false; }
 
@@ -284,9 +288,9 @@ struct Reader {
     kvMetaObject* meta = o->getMeta();
     const int first = rs.fieldCountOfObject;
     const int count = meta->getMetaFieldCount();
-    std::vector<int> positions;
-    std::vector<size_t> offsets;
-    std::vector<int> claims;
+    positions.clear();
+    offsets.clear();
+    claims.clear();
     size_t at = 8;
     if (rs.version >= 4) {
       if (meta != cls.meta)
@@ -1065,7 +1069,7 @@ int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
     rs.basePath = cut == std::string::npos ? std::string() : path.substr(0, cut);
   }
   _read = &rs;
-  Reader reader{this, rs};
+  Reader reader{this, rs, {}, {}, {}};
   bool ok = reader.run();
 
   for (int i = 0; i < getCount(); ++i) {
