@@ -79,6 +79,12 @@ KV_UTILS_LIBRARY_START;
 KV_DEFER(kvDataPump);
 KV_FIELDS_END
 
+KV_IMPLEMENT_CLASS(kvDataPumpInfo, ::Zuz::Core::kvInfo)
+KV_FIELDS(kvDataPumpInfo)
+KV_UTILS_LIBRARY_START;
+KV_OBJECT_FIELD(_dataPumpList, kvDataPumpList)->_construct = true;
+KV_FIELDS_END
+
 KV_IMPLEMENT_CLASS(kvDataPumpManager, ::Zuz::Core::kvObject)
 KV_FIELDS(kvDataPumpManager)
 KV_UTILS_LIBRARY_START;
@@ -315,6 +321,41 @@ bool kvDataPumpManager::remove(kvDataPump* pump)
 }
 
 bool kvDataPumpManager::remove(kvDataPumpList* pumps)
+{
+    if (pumps)
+        for (int i = 0; i < pumps->getCount(); ++i)
+            remove(pumps->get(i));
+    return true;
+}
+
+namespace {
+bool appendTo(kvDataPumpList* list, kvDataPump* pump)
+{
+    if (!list)
+        return false;
+    list->append(pump);
+    return true;
+}
+bool removeFrom(kvDataPumpList* list, kvDataPump* pump)
+{
+    const int at = list ? list->find(pump) : -1;
+    if (at < 0)
+        return false;
+    list->remove(at);
+    return true;
+}
+} // namespace
+
+bool kvDataPumpInfo::append(kvDataPump* pump) { return appendTo(_dataPumpList, pump); }
+bool kvDataPumpInfo::remove(kvDataPump* pump) { return removeFrom(_dataPumpList, pump); }
+bool kvDataPumpInfo::append(kvDataPumpList* pumps)
+{
+    if (pumps)
+        for (int i = 0; i < pumps->getCount(); ++i)
+            append(pumps->get(i));
+    return true;
+}
+bool kvDataPumpInfo::remove(kvDataPumpList* pumps)
 {
     if (pumps)
         for (int i = 0; i < pumps->getCount(); ++i)

@@ -5,6 +5,7 @@
 #include "engine/core/kvBitMask.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvDirectory.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvObjectList.h"
 #include "engine/core/kvStringRef.h"
@@ -146,6 +147,21 @@ public:
 
 KV_OBJECT_LIST_CLASS(kvDataPumpList, kvDataPump)
 
+// A scene file's record of its pumps.
+class kvDataPumpInfo : public Core::kvInfo {
+    KV_DECLARE_CLASS(kvDataPumpInfo)
+
+public:
+    kvDataPumpList* getList() const { return _dataPumpList; }
+    bool append(kvDataPump* pump);
+    bool append(kvDataPumpList* pumps);
+    bool remove(kvDataPump* pump);
+    bool remove(kvDataPumpList* pumps);
+
+    kvDataPumpList* _dataPumpList = nullptr;
+    KV_FIELD_HANDLES(_dataPumpList)
+};
+
 class kvDataPumpManager : public Core::kvObject {
     KV_DECLARE_CLASS(kvDataPumpManager)
 
@@ -155,6 +171,8 @@ public:
     bool append(kvDataPumpList* pumps);
     bool remove(kvDataPump* pump);
     bool remove(kvDataPumpList* pumps);
+    bool append(kvDataPumpInfo* info) { return append(info ? info->getList() : nullptr); }
+    bool remove(kvDataPumpInfo* info) { return remove(info ? info->getList() : nullptr); }
 
     kvDataPumpList* _dataPumpList = nullptr;
     KV_FIELD_HANDLES(_dataPumpList)

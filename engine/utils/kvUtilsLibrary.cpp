@@ -30,6 +30,7 @@ void libKVUtils_arkRegister()
     kvDataPumpBitMaskSource::arkRegister();
     kvDataPumpFloatLinearInterface::arkRegister();
     kvDataPumpFloatSource::arkRegister();
+    kvDataPumpInfo::arkRegister();
     kvDataPumpInterface::arkRegister();
     kvDataPumpList::arkRegister();
     kvDataPumpManager::arkRegister();

@@ -153,3 +153,25 @@ TEST_F(DataPumps, ManagerAndBezier)
     s4->release();
     controls->release();
 }
+
+TEST_F(DataPumps, InfoCarriesPumpsToTheManager)
+{
+    kvDataPumpInfo* info = kvDataPumpInfo::_instantiate();
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->getList(), nullptr);
+    EXPECT_TRUE(info->append(pump));
+    EXPECT_TRUE(info->append(pump)); // duplicates are allowed
+    EXPECT_EQ(info->getList()->getCount(), 2);
+    kvDataPumpManager* manager = kvDataPumpManager::_instantiate();
+    EXPECT_TRUE(manager->append(info));
+    EXPECT_EQ(manager->_dataPumpList->getCount(), 2);
+    source->setTimeMode(kvDataPumpSource::TIME_MODE_CLAMP);
+    manager->update(5);
+    EXPECT_FLOAT_EQ(target->_value, 0.5f);
+    EXPECT_TRUE(manager->remove(info));
+    EXPECT_EQ(manager->_dataPumpList->getCount(), 0);
+    EXPECT_TRUE(info->remove(pump));
+    EXPECT_EQ(info->getList()->getCount(), 1);
+    manager->release();
+    info->release();
+}
