@@ -232,7 +232,8 @@ int kvMediaFile::fflush() {
   if (_isBinary || !_write || !_media)
     return 0;
   _media->seek(handle(), 0, SEEK_SET);
-  _media->write(handle(), _fBuf, _fileSize);
+  if (_fileSize > 0)
+    _media->write(handle(), _fBuf, _fileSize);
   return 0;
 }
 

@@ -43,6 +43,8 @@ class tstMemoryMedia : public kvMedia {
   int write(int handle, const void* buffer, int bytes) override {
     Open& o = _open[handle];
     std::string& f = files[o.path];
+    if (bytes <= 0)
+      return 0;
     if (f.size() < size_t(o.position + bytes))
       f.resize(size_t(o.position + bytes));
     std::memcpy(&f[size_t(o.position)], buffer, size_t(bytes));
