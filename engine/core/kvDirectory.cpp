@@ -219,7 +219,7 @@ int kvDirectory::addObjectRef(kvObject* object, const char* name, int method) {
     return -1;
   object->clean();
   kvMetaObject* meta = object->getMeta();
-  if (dynamic_cast<kvKVBFile*>(this)) {
+  if (isOfType(kvKVBFile::getClassMetaSafe())) {
     if (_autoWriteFilePreProcessState)
       object->preFileWrite();
     if (meta->_writeProxy)

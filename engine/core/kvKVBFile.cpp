@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/kvDataList.h"
@@ -117,6 +118,16 @@ struct Cursor {
 
 bool isRefKind(const kvMetaField* f) { return dynamic_cast<const kvRefMetaField*>(f) != nullptr; }
 
+kvObjectDirEntry* objectEntryOf(kvDirEntry* entry) {
+  return entry && entry->getMeta()->isOfType(kvObjectDirEntry::getClassMeta()) ? static_cast<kvObjectDirEntry*>(entry)
+                                                                                 : nullptr;
+}
+
+kvMemoryDirEntry* memoryEntryOf(kvDirEntry* entry) {
+  return entry && entry->getMeta()->isOfType(kvMemoryDirEntry::getClassMeta()) ? static_cast<kvMemoryDirEntry*>(entry)
+                                                                                 : nullptr;
+}
+
 // Names in tables of the form: size, 1, count, lengths, names.
 bool readNameTable(Cursor c, std::vector<std::string>& names) {
   uint32_t size, unused;
@@ -199,6 +210,26 @@ struct Reader {
   std::vector<size_t> offsets;
   std::vector<int> claims;
 
+  enum class Kind : uint8_t { Plain, String, Object, Memory, OtherReference };
+  std::unordered_map<const kvMetaField*, Kind> kinds;
+
+  Kind kindOf(kvMetaField* f) {
+    auto found = kinds.find(f);
+    if (found != kinds.end())
+      return found->second;
+    Kind kind = Kind::Plain;
+    if (dynamic_cast<kvStringMetaField*>(f))
+      kind = Kind::String;
+    else if (dynamic_cast<kvObjectRefMetaField*>(f))
+      kind = Kind::Object;
+    else if (dynamic_cast<kvMemoryRefMetaField*>(f))
+      kind = Kind::Memory;
+    else if (dynamic_cast<kvRefMetaField*>(f))
+      kind = Kind::OtherReference;
+    kinds.emplace(f, kind);
+    return kind;
+  }
+
   bool fail() { return false; }
 
   Cursor cursor(const kvKVBFile::ReadState::Section& s) const {
@@ -212,15 +243,15 @@ struct Reader {
   // Bytes a stored value of field f takes at p (with remain bytes left in its
   // record), after checking every index it holds; -1 when it is not valid.
   long valueBytes(kvMetaField* f, const uint8_t* p, size_t remain, std::vector<int>* claims) {
-    auto* ref = dynamic_cast<kvRefMetaField*>(f);
-    if (!ref) {
+    const Kind kind = kindOf(f);
+    if (kind == Kind::Plain) {
       const long n = f->getIoSize(nullptr);
       return n >= 0 && size_t(n) <= remain ? n : -1;
     }
-    const int elements = ref->elementCount();
+    const int elements = static_cast<kvRefMetaField*>(f)->elementCount();
     if (elements < 1)
       return -1;
-    if (dynamic_cast<kvStringMetaField*>(f) && file->_stringRefCompatibilityMode) {
+    if (kind == Kind::String && file->_stringRefCompatibilityMode) {
       if (elements != 1 || remain < 4)
         return -1;
       const int32_t n = int32_t(load32(p, rs.swap));
@@ -241,18 +272,21 @@ struct Reader {
   }
 
   bool checkReference(kvMetaField* f, int32_t index, std::vector<int>* claims) {
-    if (dynamic_cast<kvStringMetaField*>(f))
+    const Kind fieldKind = kindOf(f);
+    if (fieldKind == Kind::String)
       return index >= 0 && index < file->getStringCount();
     if (index < 0 || index >= file->getCount())
       return false;
     const int kind = rs.kinds_of_slots[size_t(index)];
-    if (auto* object = dynamic_cast<kvObjectRefMetaField*>(f)) {
+    if (fieldKind == Kind::Object) {
+      auto* object = static_cast<kvObjectRefMetaField*>(f);
       if (kind != kvDirEntry::kReferentObject)
         return false;
       auto* target = static_cast<kvObject*>(file->getRef(index));
       return !object->_metaObject || target->isOfType(object->_metaObject);
     }
-    if (auto* memory = dynamic_cast<kvMemoryRefMetaField*>(f)) {
+    if (fieldKind == Kind::Memory) {
+      auto* memory = static_cast<kvMemoryRefMetaField*>(f);
       if (kind != kvDirEntry::kReferentMemory)
         return false;
       auto* entry = static_cast<kvMemoryDirEntry*>(file->getEntry(index));
@@ -352,12 +386,13 @@ struct Reader {
       }
     }
     for (size_t k = 0; k < positions.size(); ++k) {
-      auto* memory = dynamic_cast<kvMemoryRefMetaField*>(meta->getIndexedMetaField(positions[k]));
-      if (!memory)
+      kvMetaField* field = meta->getIndexedMetaField(positions[k]);
+      if (kindOf(field) != Kind::Memory)
         continue;
+      auto* memory = static_cast<kvMemoryRefMetaField*>(field);
       for (int e = 0; e < memory->elementCount(); ++e) {
         const int32_t index = int32_t(load32(rec + offsets[k] + 4 * e, rs.swap));
-        if (auto* entry = dynamic_cast<kvMemoryDirEntry*>(file->getEntry(index))) {
+        if (auto* entry = memoryEntryOf(file->getEntry(index))) {
           entry->_claimed = true;
           if (memory->_destruct)
             entry->_ownsBlock = false;
@@ -740,7 +775,7 @@ struct Reader {
     // Every object needs a record of at least 8 bytes.
     size_t objects = 0;
     for (int i = 0; i < n; ++i)
-      if (auto* entry = dynamic_cast<kvObjectDirEntry*>(file->getEntry(i)); entry && entry->_typeMetaIndex >= 0)
+      if (auto* entry = objectEntryOf(file->getEntry(i)); entry && entry->_typeMetaIndex >= 0)
         ++objects;
     if (objects > rs.objects.size / 8)
       return false;
@@ -762,7 +797,7 @@ struct Reader {
   bool objectSection() {
     Cursor c = cursor(rs.objects);
     for (int i = 0; i < file->getCount(); ++i) {
-      auto* entry = dynamic_cast<kvObjectDirEntry*>(file->getEntry(i));
+      auto* entry = objectEntryOf(file->getEntry(i));
       kvObject* object = entry ? entry->getObject() : nullptr;
       if (!object)
         continue;
@@ -801,7 +836,7 @@ struct Reader {
         if (entry->_refCounted)
           static_cast<kvObject*>(elements[e])->incrementRefCount();
       } else if (dynamic_cast<kvMemoryRefMetaField*>(kind)) {
-        auto* nested = dynamic_cast<kvMemoryDirEntry*>(file->getEntry(index));
+        auto* nested = memoryEntryOf(file->getEntry(index));
         if (target != kvDirEntry::kReferentMemory || nested->_claimed || nested == entry)
           return false;
         nested->_claimed = true;
@@ -818,7 +853,7 @@ struct Reader {
   bool memorySection() {
     Cursor c = cursor(rs.memory);
     for (int i = 0; i < file->getCount(); ++i) {
-      auto* entry = dynamic_cast<kvMemoryDirEntry*>(file->getEntry(i));
+      auto* entry = memoryEntryOf(file->getEntry(i));
       if (!entry)
         continue;
       const size_t stored = size_t(entry->_memSize);
@@ -1069,11 +1104,11 @@ int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
     rs.basePath = cut == std::string::npos ? std::string() : path.substr(0, cut);
   }
   _read = &rs;
-  Reader reader{this, rs, {}, {}, {}};
+  Reader reader{this, rs, {}, {}, {}, {}};
   bool ok = reader.run();
 
   for (int i = 0; i < getCount(); ++i) {
-    auto* entry = dynamic_cast<kvObjectDirEntry*>(getEntry(i));
+    auto* entry = objectEntryOf(getEntry(i));
     kvObject* object = entry ? entry->getObject() : nullptr;
     if (!object)
       continue;
@@ -1245,10 +1280,19 @@ int kvKVBFile::writeFile(const char* name) {
   const int slots = getCount();
   const int first = kvObject::getClassMetaSafe()->getMetaFieldCount();
   _objectCount = _objectBufferSize = _memoryRefCount = _memoryRefBufferSize = 0;
+  kvMetaObject* const objectEntryClass = kvObjectDirEntry::getClassMetaSafe();
+  kvMetaObject* const memoryEntryClass = kvMemoryDirEntry::getClassMetaSafe();
+  auto asObjectEntry = [&](kvDirEntry* entry) {
+    return entry && entry->getMeta()->isOfType(objectEntryClass) ? static_cast<kvObjectDirEntry*>(entry) : nullptr;
+  };
+  auto asMemoryEntry = [&](kvDirEntry* entry) {
+    return entry && entry->getMeta()->isOfType(memoryEntryClass) ? static_cast<kvMemoryDirEntry*>(entry) : nullptr;
+  };
+  std::unordered_map<kvMetaObject*, std::vector<kvStringMetaField*>> entryStrings;
   for (int i = 0; i < slots; ++i) {
     kvDirEntry* entry = getEntry(i);
     entry->_index = i;
-    if (auto* objectEntry = dynamic_cast<kvObjectDirEntry*>(entry)) {
+    if (auto* objectEntry = asObjectEntry(entry)) {
       kvObject* object = objectEntry->getObject();
       if (!object)
         continue;
@@ -1259,7 +1303,7 @@ int kvKVBFile::writeFile(const char* name) {
       objectEntry->_typeMetaIndex = kvMetaObject::appendUniqueMetaObjectToListWithParents(classes, meta);
       ++_objectCount;
       _objectBufferSize += object->getIoSize();
-    } else if (auto* memoryEntry = dynamic_cast<kvMemoryDirEntry*>(entry)) {
+    } else if (auto* memoryEntry = asMemoryEntry(entry)) {
       ++_memoryRefCount;
       _memoryRefBufferSize += int32_t(roundUp4(size_t(memoryEntry->_memSize)));
       if (dynamic_cast<kvStringMetaField*>(memoryEntry->_memType) && entry->getRef()) {
@@ -1270,11 +1314,18 @@ int kvKVBFile::writeFile(const char* name) {
       }
     }
     kvMetaObject* meta = entry->getMeta();
-    for (int f = first; f < meta->getMetaFieldCount(); ++f)
-      if (auto* text = dynamic_cast<kvStringMetaField*>(meta->getIndexedMetaField(f)); text && text->_persistent)
-        for (int e = 0; e < text->elementCount(); ++e)
-          if (const char* s = text->get(entry, e))
-            useString(s);
+    auto known = entryStrings.find(meta);
+    if (known == entryStrings.end()) {
+      std::vector<kvStringMetaField*> texts;
+      for (int f = first; f < meta->getMetaFieldCount(); ++f)
+        if (auto* text = dynamic_cast<kvStringMetaField*>(meta->getIndexedMetaField(f)); text && text->_persistent)
+          texts.push_back(text);
+      known = entryStrings.emplace(meta, std::move(texts)).first;
+    }
+    for (kvStringMetaField* text : known->second)
+      for (int e = 0; e < text->elementCount(); ++e)
+        if (const char* s = text->get(entry, e))
+          useString(s);
   }
 
   // Entries, shared or one per slot.
@@ -1323,7 +1374,7 @@ int kvKVBFile::writeFile(const char* name) {
   objects.bytes.resize(size_t(_objectBufferSize), 0);
   size_t place = 0;
   for (int i = 0; i < slots; ++i)
-    if (auto* entry = dynamic_cast<kvObjectDirEntry*>(getEntry(i)); entry && entry->getObject()) {
+    if (auto* entry = asObjectEntry(getEntry(i)); entry && entry->getObject()) {
       kvObject* object = entry->getObject();
       const int size = object->getIoSize();
       if (place + size_t(size) > objects.bytes.size()) {
@@ -1338,7 +1389,7 @@ int kvKVBFile::writeFile(const char* name) {
   Out memory{{}, swap};
   memory.bytes.reserve(size_t(_memoryRefBufferSize));
   for (int i = 0; i < slots; ++i) {
-    auto* entry = dynamic_cast<kvMemoryDirEntry*>(getEntry(i));
+    auto* entry = asMemoryEntry(getEntry(i));
     if (!entry)
       continue;
     const size_t stored = size_t(entry->_memSize);
@@ -1509,7 +1560,7 @@ void kvKVBFile::writeFilePostProcess() {
   if (_concreteState)
     return;
   for (int i = 0; i < getCount(); ++i)
-    if (auto* entry = dynamic_cast<kvObjectDirEntry*>(getEntry(i)); entry && entry->getObject() && entry->_typeMeta &&
+    if (auto* entry = objectEntryOf(getEntry(i)); entry && entry->getObject() && entry->_typeMeta &&
                                                                     entry->_typeMeta->_abstractProxy)
       entry->getObject()->makeConcrete(entry->_typeMeta);
   _concreteState = true;
