@@ -38,17 +38,24 @@ struct kvResource::Alignments {
 namespace {
 
 kvResource* gGlobalResource = nullptr;
+// Nothing may make a new manager once the engine has begun to stop.
+bool gStopped = false;
 
-void stopGlobalResource() { kvResource::releaseGlobalResource(); }
+void startGlobalResource() { gStopped = false; }
+
+void stopGlobalResource() {
+  kvResource::releaseGlobalResource();
+  gStopped = true;
+}
 
 }  // namespace
 
 kvResource* kvResource::getGlobalResource() {
-  if (gGlobalResource || !ArkCore)
+  if (gGlobalResource || !ArkCore || gStopped)
     return gGlobalResource;
   static bool hooked = false;
   if (!hooked) {
-    kvAddCoreService({nullptr, &stopGlobalResource});
+    kvAddCoreService({&startGlobalResource, &stopGlobalResource});
     hooked = true;
   }
   gGlobalResource = _instantiate();

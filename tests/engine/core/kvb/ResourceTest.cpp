@@ -6,6 +6,7 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvResource.h"
 
@@ -148,4 +149,18 @@ TEST_F(KvbTest, UnloadAllKVBsKeepsOtherDirectories) {
   EXPECT_NE(system, nullptr);
   if (system)
     system->decrementRefCount();
+}
+
+TEST_F(KvbTest, GlobalManagerComesBackAfterTheEngineRestarts) {
+  ASSERT_NE(kvResource::getGlobalResource(), nullptr);
+  kvReleaseKelvane();
+  EXPECT_EQ(gStatObjectCount, 0);
+  ASSERT_EQ(kvRefKelvane(kKelvaneVersion), 0);
+  kvbtest::registerTestClasses();
+  kvResource* again = kvResource::getGlobalResource();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->getDirectoryCount(), 1);
+  const std::string file = path("after.kvb");
+  writeLeafFile(file, 2, "scene");
+  ASSERT_NE(again->load(file.c_str()), nullptr);
 }
