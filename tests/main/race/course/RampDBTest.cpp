@@ -1,3 +1,4 @@
+#include "main/race/course/CFloatEdit.h"
 #include "main/race/course/CPaceMaker.h"
 #include "main/race/course/CRampDB.h"
 
@@ -88,4 +89,20 @@ TEST(PaceMaker, WeightsFromTuneCountsAndLevels) {
     EXPECT_NEAR(r.fRate22Pow, 0.3f, 1e-6f);
     EXPECT_NEAR(r.fRate22Handle, 0.3f, 1e-6f);
     EXPECT_NEAR(r.fRateNorm, 0.4f, 1e-6f);
+}
+
+TEST(FloatEdit, KeepsThirtyTwoEntriesButStillSetsAndAdvances) {
+    CFloatEdit e;
+    float values[40] = {};
+    for (int i = 0; i < 33; ++i)
+        e.Regist(float(i), &values[i], 0.0f, 100.0f, 1.0f, "v");
+    EXPECT_EQ(e.nEntry, 32);
+    EXPECT_EQ(values[32], 32.0f); // the 33rd is not stored but its value is set
+    EXPECT_EQ(e.nRowNext, 33);
+    EXPECT_EQ(e.Entry[5].nY, 5);
+    e.Regist(8, 11, 3.0f, &values[35], 0.0f, 111111.11f, 5.0f, "VPre");
+    EXPECT_EQ(values[35], 3.0f);
+    e.Disp(0, 0);
+    e.Disp(0, 0);
+    EXPECT_EQ(e.nFrame, 2);
 }
