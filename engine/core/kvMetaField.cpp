@@ -18,6 +18,7 @@
 namespace Zuz::Core {
 
 __internalObjectList* kvMetaField::_MetaFieldList = nullptr;
+const char* kvMetaField::_readLimit = nullptr;
 
 KV_IMPLEMENT_ABSTRACT_CLASS(kvMetaField, kvObject)
 

@@ -138,6 +138,11 @@ class kvMetaField : public kvObject {
   }
   static kvMemoryPool* metaDataPool();
 
+  // End of the scene-file record being read (null: unknown); values whose
+  // length comes from the file are not read past it.
+  static void setReadLimit(const void* end) { _readLimit = static_cast<const char*>(end); }
+  static const char* _readLimit;
+
   static kvMetaEnum* getResetTypeMetaEnum();
   static kvMetaEnum* getCopyTypeMetaEnum();
   static kvMetaEnum* getIsAlikeCompareTypeMetaEnum();

@@ -155,6 +155,11 @@ int kvStringMetaField::readRawFieldMemoryCompat(void* value, const void* buffer,
     return 4;
   }
   const char* bytes = static_cast<const char*>(buffer) + 4;
+  if (_readLimit && (bytes > _readLimit || size_t(_readLimit - bytes) < size_t(n))) {
+    kvStringRef::releaseRef(slot);
+    slot = nullptr;
+    return 4;
+  }
   const char* pooled;
   if (std::memchr(bytes, 0, size_t(n))) {
     pooled = kvStringRef::intern(bytes);

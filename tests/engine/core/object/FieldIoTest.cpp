@@ -186,7 +186,11 @@ TEST_F(EngineTest, StringsTravelAsStringTableIndices) {
   read = nullptr;
   EXPECT_EQ(field->readRawFieldMemory(&read, inline5, &directory, false), 9);
   EXPECT_STREQ(read, "hello");
-  kvStringRef::releaseRef(read);
+  // A length that runs past the record reads nothing.
+  kvMetaField::setReadLimit(inline5 + 8);
+  EXPECT_EQ(field->readRawFieldMemory(&read, inline5, &directory, false), 4);
+  EXPECT_EQ(read, nullptr);
+  kvMetaField::setReadLimit(nullptr);
   field->release();
 }
 
