@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 
 namespace Zuz::Utils {
@@ -239,6 +240,29 @@ bool kvSetRegistryValue(Core::kvRegistry* r, int section, const char* key, const
 bool kvSetRegistryValue(Core::kvRegistry* r, int section, const char* key, const kvRay* v)
 {
     return r && v && r->setValue(section, key, rayText(v, Text::kTwoPointsOut).c_str());
+}
+
+bool kvGetRegistryValue(Core::kvRegistry* r, int section, const char* key, kvStringRef& value, const char* def,
+                        bool writeBack)
+{
+    std::string text;
+    if (!r)
+        return false;
+    const bool present = r->getValue(section, key, text, def, writeBack);
+    value = kvStringRef(text.c_str());
+    return present;
+}
+
+bool kvGetRegistryValue(Core::kvRegistry* r, int section, const char* key, Core::kvStringRefList* list,
+                        bool writeBack)
+{
+    std::vector<std::string> items;
+    if (!r || !list || !r->getValue(section, key, &items, writeBack))
+        return false;
+    list->setCount(0);
+    for (const std::string& item : items)
+        list->append(kvStringRef(item.c_str()));
+    return true;
 }
 
 int kvCreateMatrix(kvMatrix44f& matrix, const kvAABox* box, const char* script)

@@ -5,6 +5,7 @@
 
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvStringRef.h"
+#include "engine/core/kvStringRefList.h"
 #include "engine/math/kvAABox.h"
 #include "engine/math/kvPlane.h"
 #include "engine/math/kvRay.h"
@@ -60,6 +61,12 @@ bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key
 bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvSphere* value);
 bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvPlane* value);
 bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvRay* value);
+
+// Pooled-string forms of the registry's text reads.
+bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, Core::kvStringRef& value,
+                        const char* defaultValue, bool writeBack);
+bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, Core::kvStringRefList* list,
+                        bool writeBack);
 
 int kvCreateMatrix(Math::kvMatrix44f& matrix, const Math::kvAABox* box, const char* script);
 

@@ -144,3 +144,18 @@ TEST_F(ValueText, FuzzyFieldComparison)
     for (kvObject* o : std::initializer_list<kvObject*>{a, b, m1, m2})
         o->release();
 }
+
+TEST_F(ValueText, PooledStringRegistryValues)
+{
+    kvRegistry registry;
+    const int section = registry.findSection("text", true);
+    registry.setValue(section, "names", "alpha, beta ,gamma");
+    kvStringRefList* list = kvStringRefList::_instantiate();
+    ASSERT_TRUE(kvGetRegistryValue(&registry, section, "names", list, false));
+    ASSERT_EQ(list->getCount(), 3);
+    EXPECT_STREQ((*list)[1].c_str(), "beta");
+    kvStringRef one;
+    EXPECT_FALSE(kvGetRegistryValue(&registry, section, "title", one, "fallback", false));
+    EXPECT_STREQ(one.c_str(), "fallback");
+    list->release();
+}
