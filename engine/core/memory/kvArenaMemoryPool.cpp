@@ -1431,7 +1431,7 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
             std::memset(c + H::headerLength(c), 0xFD, chunk - H::headerLength(c));
         if (H::isSystemBlock(c)) {
             countFree(H::recordedSize(c) - oldExtra, chunk);
-            kvSystemFree(c);
+            kvSystemFree(c - 4); // the header sits 4 bytes into its system block
         } else if (H::isGangMember(c)) {
             u8* record = c - (H::isLongGangLink(c) ? 6 : 4);
             const uint16_t distance = *reinterpret_cast<uint16_t*>(record);
@@ -1769,8 +1769,18 @@ int kvArenaMemoryPool::getMemoryBlockMemoryPoolIndex(const kvMemory* block) {
 bool kvArenaMemoryPool::contains(const kvMemory* block) {
     if (!block)
         return false;
+    // A block outside this pool's arenas can only be one of its system blocks; anything else
+    // (memory of no pool at all) is not claimed because of what the bytes before it hold.
+    bool inArena = containsAddress(block);
+    for (size_t i = 0; !inArena && i < getRegisteredPoolCount(); ++i) {
+        // A block another arena pool handed over by rewriting its header.
+        auto* other = dynamic_cast<kvArenaMemoryPool*>(getRankedPool(i));
+        inArena = other && other != this && other->containsAddress(block);
+    }
     const u8* c = arenaHeader(block);
-    return c && getMemoryPoolByIndex(int(H::poolIndex(c))) == this;
+    if (!c || (!inArena && !(H::isSystemBlock(c) && (H::word2(c) & 0x7C000000u) == 0)))
+        return false;
+    return getMemoryPoolByIndex(int(H::poolIndex(c))) == this;
 }
 
 kvResult kvArenaMemoryPool::setContainingMemoryPool(const kvMemory* block, kvMemoryPool* pool) {

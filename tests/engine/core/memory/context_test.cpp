@@ -242,3 +242,25 @@ TEST(GlobalFunctions, NullAndForeignBlocks) {
     kvSetDefaultMemoryPoolContextFlags(0);
     EXPECT_TRUE(messages.reports.empty()) << messages.joined();
 }
+
+TEST(GlobalFunctions, MemoryOfNoPoolIsLeftAlone) {
+    MemoryMessages messages;
+    kvSetDefaultMemoryPoolContextFlags(kvMemoryPoolContext::kSeparatePools);
+    ASSERT_EQ(kvMemoryPoolsStartUp(), kSuccess);
+    // Zero bytes in front of the block read as a header naming pool 0.
+    alignas(16) static uint8_t foreign[64] = {};
+    void* p = foreign + 16;
+    EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(p)), nullptr);
+    EXPECT_EQ(kvMemory::kvRealloc(p, 100), nullptr);
+    kvMemory::kvFree(p);
+    for (uint8_t b : foreign)
+        EXPECT_EQ(b, 0);
+    // A system block of a pool is still found by its header.
+    kvMemoryPool* pool = kvGetMemoryPool(kKVMemoryPoolDefault);
+    kvMemory* big = pool->selfContiguousMalloc(100);
+    EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(big), pool);
+    kvMemory::kvFree(big);
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+    kvMemoryPoolsShutDown();
+    kvSetDefaultMemoryPoolContextFlags(0);
+}
