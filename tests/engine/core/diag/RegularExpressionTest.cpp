@@ -321,3 +321,21 @@ TEST_F(RegularExpressionTest, SubstitutesAsPythonSubDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegularExpressionTest, LongSubjectsEndWithoutExhaustingTheStack) {
+  std::string subject;
+  for (int i = 0; i < 100000; ++i)
+    subject += "ab";
+  subject += "c";
+  _re->setRegularExpression("(ab)+c");
+  _re->execute(subject.c_str());  // too deep to follow: no match rather than a crash
+  EXPECT_LE(_re->getMatchCount(), 1);
+  _re->setRegularExpression("a[ab]*c");  // single-character repetition needs no depth
+  _re->execute(subject.c_str());
+  ASSERT_EQ(_re->getMatchCount(), 1);
+  EXPECT_EQ(_re->getMatchLength(0), int(subject.size()));
+}
+
+}  // namespace
