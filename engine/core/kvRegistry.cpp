@@ -1,6 +1,9 @@
 #include "engine/core/kvRegistry.h"
 
 #include "engine/core/kvFolder.h"
+#include "engine/core/kvStringObj.h"
+#include "engine/core/kvStringRef.h"
+#include "engine/core/kvStringRefList.h"
 
 #include <climits>
 #include <cmath>
@@ -381,6 +384,46 @@ bool kvRegistry::getValue(int section, const char* key, std::vector<std::string>
         setValue(section, key, joined.c_str());
     }
     return false;
+}
+
+bool kvRegistry::getValue(int section, const char* key, kvStringObj& out, const char* defaultValue,
+                          bool writeBack) {
+    std::string text;
+    const bool found = getValue(section, key, text, defaultValue, writeBack);
+    out.set(text.c_str());
+    return found;
+}
+
+bool kvRegistry::getValue(int section, const char* key, kvStringRef& out, const char* defaultValue,
+                          bool writeBack) {
+    std::string text;
+    const bool found = getValue(section, key, text, defaultValue, writeBack);
+    out.set(text.c_str());
+    return found;
+}
+
+bool kvRegistry::getValue(int section, const char* key, kvStringRefList* list, bool writeBack) {
+    if (!list)
+        return false;
+    std::vector<std::string> items;
+    for (int i = 0; i < list->getCount(); ++i)
+        items.push_back(list->get(i).c_str());
+    const bool found = getValue(section, key, &items, writeBack);
+    if (found) {
+        list->clearAll();
+        list->setCount(0);
+        for (const std::string& item : items)
+            list->append(item.c_str());
+    }
+    return found;
+}
+
+bool kvRegistry::getKeyName(int section, unsigned int n, kvStringObj& out) {
+    std::string name;
+    if (!getKeyName(section, n, name))
+        return false;
+    out.set(name.c_str());
+    return true;
 }
 
 // --- files -----------------------------------------------------------------

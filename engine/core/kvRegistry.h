@@ -10,6 +10,10 @@
 
 namespace Zuz::Core {
 
+class kvStringObj;
+class kvStringRef;
+class kvStringRefList;
+
 class kvRegistryValue : public kvSysObject {
 public:
     int _section = -1;
@@ -76,6 +80,11 @@ public:
     bool getValue(int section, const char* key, bool& out, bool defaultValue, bool writeBack);
     bool getValue(int section, const char* key, std::string& out, const char* defaultValue, bool writeBack);
     bool getValue(int section, const char* key, std::vector<std::string>* list, bool writeBack);
+    // The same in the object model's string types.
+    bool getValue(int section, const char* key, kvStringObj& out, const char* defaultValue, bool writeBack);
+    bool getValue(int section, const char* key, kvStringRef& out, const char* defaultValue, bool writeBack);
+    bool getValue(int section, const char* key, kvStringRefList* list, bool writeBack);
+    bool getKeyName(int section, unsigned int n, kvStringObj& out);
 
     bool setValue(int section, const char* key, int value);
     bool setValue(int section, const char* key, float value);

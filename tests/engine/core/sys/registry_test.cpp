@@ -1,5 +1,9 @@
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvMemoryFile.h"
 #include "engine/core/kvRegistry.h"
+#include "engine/core/kvStringObj.h"
+#include "engine/core/kvStringRef.h"
+#include "engine/core/kvStringRefList.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,12 @@ protected:
     fs::path _dir;
     kvRegistry _registry;
 };
+
+std::string textOf(kvRegistry& registry, int section, const char* key) {
+    std::string out;
+    registry.getValue(section, key, out, "<absent>", false);
+    return out;
+}
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -352,4 +362,37 @@ TEST_F(RegistryTest, EnumerationsAndFlags) {
     _registry.setFlagsValue(kvRegistry::kSg, "bits", &meta, 5u);
     EXPECT_TRUE(_registry.getFlagsValue(kvRegistry::kSg, "bits", &meta, flags, 0u, false));
     EXPECT_EQ(flags, 5u);
+}
+
+TEST_F(RegistryTest, ObjectModelStringTypes) {
+    ASSERT_EQ(Zuz::kvRefKelvane(3500), 0);
+    {
+        kvRegistry registry;
+        registry.setValue(kvRegistry::kUtils, "name", "text");
+        registry.setValue(kvRegistry::kUtils, "items", " a ,b,");
+        kvStringObj* object = kvStringObj::_instantiate();
+        EXPECT_TRUE(registry.getValue(kvRegistry::kUtils, "name", *object, "d", false));
+        EXPECT_STREQ(object->get(), "text");
+        EXPECT_FALSE(registry.getValue(kvRegistry::kUtils, "none", *object, "d", true));
+        EXPECT_STREQ(object->get(), "d");
+        EXPECT_TRUE(registry.getKeyName(kvRegistry::kUtils, 0, *object));
+        EXPECT_STREQ(object->get(), "name");
+        object->decrementRefCount();
+
+        kvStringRef ref;
+        EXPECT_TRUE(registry.getValue(kvRegistry::kUtils, "name", ref, "d", false));
+        EXPECT_STREQ(ref.c_str(), "text");
+
+        kvStringRefList* list = kvStringRefList::_instantiate();
+        list->append("old");
+        list->append("older");
+        EXPECT_TRUE(registry.getValue(kvRegistry::kUtils, "items", list, false));
+        ASSERT_EQ(list->getCount(), 2);
+        EXPECT_STREQ(list->get(0).c_str(), "a");
+        EXPECT_STREQ(list->get(1).c_str(), "b");
+        EXPECT_FALSE(registry.getValue(kvRegistry::kUtils, "nolist", list, true));
+        EXPECT_EQ(textOf(registry, kvRegistry::kUtils, "nolist"), "a,b");
+        list->decrementRefCount();
+    }
+    Zuz::kvReleaseKelvane();
 }
