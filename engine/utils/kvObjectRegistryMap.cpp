@@ -158,6 +158,23 @@ kvObject* kvObjectRegistryMap::instantiateObjectFromSection(kvRegistry* registry
     return meta ? meta->createInstance() : nullptr;
 }
 
+kvSmartPointer<kvObject> kvObjectRegistryMap::instantiateObjectFromSectionRef(kvRegistry* registry, int section)
+{
+    kvSmartPointer<kvObject> result;
+    result.adopt(instantiateObjectFromSection(registry, section));
+    return result;
+}
+
+bool kvObjectRegistryMap::load(kvSmartPointer<kvObject>& object, kvRegistry* registry, const char* name,
+                               int* fieldCount, kvUnresolvedSymbolList* unresolved)
+{
+    kvObject* raw = object.get();
+    if (!load(raw, registry, name, fieldCount, unresolved))
+        return false;
+    object = raw;
+    return true;
+}
+
 kvObject* kvObjectRegistryMap::resolved(kvObject* found, kvObject* owner, kvMetaField* field)
 {
     auto* resolver = dynamic_cast<kvObjectRefResolver*>(found);

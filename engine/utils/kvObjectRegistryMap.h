@@ -4,6 +4,7 @@
 // sections resolved in a second pass.
 
 #include "engine/core/kvClassMacros.h"
+#include "engine/core/kvSmartPointer.h"
 #include "engine/core/kvNamedObject.h"
 #include "engine/core/kvObjectList.h"
 #include "engine/core/kvObjectStringMap.h"
@@ -64,6 +65,10 @@ public:
               int* fieldCount);
     Core::kvMetaObject* getMetaObjectFromSection(Core::kvRegistry* registry, int section);
     Core::kvObject* instantiateObjectFromSection(Core::kvRegistry* registry, int section);
+    Core::kvSmartPointer<Core::kvObject> instantiateObjectFromSectionRef(Core::kvRegistry* registry, int section);
+    // The same with the object held by a counted pointer: on success it holds the object read.
+    bool load(Core::kvSmartPointer<Core::kvObject>& object, Core::kvRegistry* registry, const char* section,
+              int* fieldCount, kvUnresolvedSymbolList* unresolved);
     int preloadAllDefinedSections(Core::kvRegistry* registry, bool clearLoaded, kvUnresolvedSymbolList* unresolved);
     bool resolveUnresolvedSymbols(kvUnresolvedSymbolList* unresolved);
     int processSection(Core::kvObject* object, Core::kvRegistry* registry, const char* section, bool loading,

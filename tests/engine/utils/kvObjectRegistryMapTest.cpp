@@ -195,3 +195,33 @@ TEST_F(RegistryMap, PreloadAndSave)
     EXPECT_EQ(text, "4.000000");
     f->release();
 }
+
+// The counted forms keep the object alive on their own: a reload that makes
+// the map drop its reference leaves the caller's object intact.
+TEST_F(RegistryMap, CountedPointersHoldWhatTheyLoad)
+{
+    set("kvFloatObject", "value", "4");
+    const int section = registry.findSection("kvFloatObject", false);
+    {
+        kvSmartPointer<kvObject> fresh = map->instantiateObjectFromSectionRef(&registry, section);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(fresh->getMeta(), kvFloatObject::getClassMeta());
+        EXPECT_EQ(fresh->getRefCount(), 1u);
+        EXPECT_FALSE(map->instantiateObjectFromSectionRef(&registry, -1));
+    }
+
+    kvSmartPointer<kvObject> held;
+    ASSERT_TRUE(map->load(held, &registry, "kvFloatObject", nullptr, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->getRefCount(), 2u); // the map's loaded symbols and ours
+    map->_forceReload = true;
+    kvSmartPointer<kvObject> reloaded;
+    ASSERT_TRUE(map->load(reloaded, &registry, "kvFloatObject", nullptr, nullptr));
+    EXPECT_NE(reloaded.get(), held.get());
+    EXPECT_EQ(held->getRefCount(), 1u);
+    EXPECT_EQ(static_cast<kvFloatObject*>(held.get())->_value, 4.0f);
+
+    kvSmartPointer<kvObject> missing;
+    EXPECT_FALSE(map->load(missing, &registry, "absent", nullptr, nullptr));
+    EXPECT_FALSE(missing);
+}
