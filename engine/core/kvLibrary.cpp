@@ -10,11 +10,11 @@ namespace Zuz::Core {
 namespace {
 // The raw function and handle words are the process's own: never saved or copied.
 void keepPrivate(kvMetaField* field) {
-  field->_persistent = false;
-  field->_shallowCopyMethod = kvMetaField::kCopyByReset;
-  field->_deepCopyMethod = kvMetaField::kCopyByReset;
+    field->_persistent = false;
+    field->_shallowCopyMethod = kvMetaField::kCopyByReset;
+    field->_deepCopyMethod = kvMetaField::kCopyByReset;
 }
-}  // namespace
+} // namespace
 
 KV_IMPLEMENT_CLASS(kvLibrary, kvObject)
 KV_FIELDS(kvLibrary)
@@ -36,49 +36,53 @@ KV_FIELDS(kvLinuxLibraryLoader)
 KV_OBJECT_FIELD(_libraries, kvLibraryList)->_construct = true;
 KV_FIELDS_END
 
-int kvLibrary::registerAll() { return _registerFunction ? _registerFunction() : 0; }
+int kvLibrary::registerAll() {
+    return _registerFunction ? _registerFunction() : 0;
+}
 
-kvLibraryLoader* kvLibraryLoader::create(kvMemoryPool* pool) { return kvLinuxLibraryLoader::_instantiate(pool); }
+kvLibraryLoader* kvLibraryLoader::create(kvMemoryPool* pool) {
+    return kvLinuxLibraryLoader::_instantiate(pool);
+}
 
 kvLibrary* kvLinuxLibraryLoader::load(const char* path) {
-  if (!path || !*path)
-    return nullptr;
-  void* handle = dlopen(path, RTLD_LAZY | RTLD_GLOBAL);
-  if (!handle)
-    return nullptr;
-  using CreateFunction = void (*)(kvLibrary**);
-  kvLibrary* library = nullptr;
-  if (auto create = reinterpret_cast<CreateFunction>(dlsym(handle, "createLibraryObject"))) {
-    create(&library);
-    if (!library || !library->isOfType(kvLinuxLibrary::getClassMetaSafe())) {
-      // No usable object: the library counts as not opened.
-      if (library)
-        library->release();
-      dlclose(handle);
-      return nullptr;
+    if (!path || !*path)
+        return nullptr;
+    void* handle = dlopen(path, RTLD_LAZY | RTLD_GLOBAL);
+    if (!handle)
+        return nullptr;
+    using CreateFunction = void (*)(kvLibrary**);
+    kvLibrary* library = nullptr;
+    if (auto create = reinterpret_cast<CreateFunction>(dlsym(handle, "createLibraryObject"))) {
+        create(&library);
+        if (!library || !library->isOfType(kvLinuxLibrary::getClassMetaSafe())) {
+            // No usable object: the library counts as not opened.
+            if (library)
+                library->release();
+            dlclose(handle);
+            return nullptr;
+        }
+    } else {
+        library = kvLinuxLibrary::_instantiate(getMemoryPool());
+        if (!library) {
+            dlclose(handle);
+            return nullptr;
+        }
     }
-  } else {
-    library = kvLinuxLibrary::_instantiate(getMemoryPool());
-    if (!library) {
-      dlclose(handle);
-      return nullptr;
-    }
-  }
-  static_cast<kvLinuxLibrary*>(library)->_handle = handle;
-  return library;
+    static_cast<kvLinuxLibrary*>(library)->_handle = handle;
+    return library;
 }
 
 void kvLinuxLibraryLoader::unload(kvLibrary* library) {
-  if (!library)
-    return;
-  const int index = _libraries->find(static_cast<kvObject*>(library));
-  if (index < 0)
-    return;
-  auto* opened = static_cast<kvLinuxLibrary*>(library);
-  if (opened->_handle)
-    dlclose(opened->_handle);
-  opened->_handle = nullptr;
-  _libraries->remove(index);
+    if (!library)
+        return;
+    const int index = _libraries->find(static_cast<kvObject*>(library));
+    if (index < 0)
+        return;
+    auto* opened = static_cast<kvLinuxLibrary*>(library);
+    if (opened->_handle)
+        dlclose(opened->_handle);
+    opened->_handle = nullptr;
+    _libraries->remove(index);
 }
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

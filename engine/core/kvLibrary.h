@@ -9,50 +9,50 @@
 namespace Zuz::Core {
 
 class kvLibrary : public kvObject {
-  KV_DECLARE_CLASS(kvLibrary)
+    KV_DECLARE_CLASS(kvLibrary)
 
- public:
-  using RegisterFunction = int (*)();
-  // Calls the library's registration function; 0 without one.
-  int registerAll();
+public:
+    using RegisterFunction = int (*)();
+    // Calls the library's registration function; 0 without one.
+    int registerAll();
 
-  RegisterFunction _registerFunction = nullptr;
-  KV_FIELD_HANDLES(_registerFunction)
+    RegisterFunction _registerFunction = nullptr;
+    KV_FIELD_HANDLES(_registerFunction)
 };
 
 class kvLinuxLibrary : public kvLibrary {
-  KV_DECLARE_CLASS(kvLinuxLibrary)
+    KV_DECLARE_CLASS(kvLinuxLibrary)
 
- public:
-  void* _handle = nullptr;
-  KV_FIELD_HANDLES(_handle)
+public:
+    void* _handle = nullptr;
+    KV_FIELD_HANDLES(_handle)
 };
 
 KV_OBJECT_LIST_CLASS(kvLibraryList, kvLibrary)
 
 class kvLibraryLoader : public kvObject {
-  KV_DECLARE_CLASS(kvLibraryLoader)
+    KV_DECLARE_CLASS(kvLibraryLoader)
 
- public:
-  // A new loader of this system's kind (counted for the caller).
-  static kvLibraryLoader* create(kvMemoryPool* pool = nullptr);
+public:
+    // A new loader of this system's kind (counted for the caller).
+    static kvLibraryLoader* create(kvMemoryPool* pool = nullptr);
 
-  // The opened library (counted for the caller), or null.
-  virtual kvLibrary* load(const char*) { return nullptr; }
-  virtual void unload(kvLibrary*) {}
+    // The opened library (counted for the caller), or null.
+    virtual kvLibrary* load(const char*) { return nullptr; }
+    virtual void unload(kvLibrary*) {}
 };
 
 // Libraries it opens stay open for the life of the process: classes they
 // registered may still be in use when the loader goes.
 class kvLinuxLibraryLoader : public kvLibraryLoader {
-  KV_DECLARE_CLASS(kvLinuxLibraryLoader)
+    KV_DECLARE_CLASS(kvLinuxLibraryLoader)
 
- public:
-  kvLibrary* load(const char* path) override;
-  void unload(kvLibrary* library) override;
+public:
+    kvLibrary* load(const char* path) override;
+    void unload(kvLibrary* library) override;
 
-  kvLibraryList* _libraries = nullptr;
-  KV_FIELD_HANDLES(_libraries)
+    kvLibraryList* _libraries = nullptr;
+    KV_FIELD_HANDLES(_libraries)
 };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

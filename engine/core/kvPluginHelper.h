@@ -18,56 +18,56 @@ namespace Zuz::Core {
 class kvFolder;
 
 class kvPluginRepository : public kvObject {
-  KV_DECLARE_CLASS(kvPluginRepository)
+    KV_DECLARE_CLASS(kvPluginRepository)
 
- public:
-  enum LOCATION_TYPE { ABSOLUTE_BASE = 0, KELVANE_BASE = 1, APPLICATION_BASE = 2 };
+public:
+    enum LOCATION_TYPE { ABSOLUTE_BASE = 0, KELVANE_BASE = 1, APPLICATION_BASE = 2 };
 
-  const char* getName() const { return _name.c_str(); }
-  void setName(const char* name) { _name.set(name); }
+    const char* getName() const { return _name.c_str(); }
+    void setName(const char* name) { _name.set(name); }
 
-  kvStringRef _name;
-  kvStringRef _location;
-  int32_t _locationType = ABSOLUTE_BASE;
-  KV_FIELD_HANDLES(_name, _location, _locationType)
+    kvStringRef _name;
+    kvStringRef _location;
+    int32_t _locationType = ABSOLUTE_BASE;
+    KV_FIELD_HANDLES(_name, _location, _locationType)
 };
 
 KV_OBJECT_LIST_CLASS(kvPluginRepositoryList, kvPluginRepository)
 
 class kvPluginHelper : public kvObject {
-  KV_DECLARE_CLASS(kvPluginHelper)
+    KV_DECLARE_CLASS(kvPluginHelper)
 
- public:
-  void userConstruct() override;
-  void userRelease() override;
+public:
+    void userConstruct() override;
+    void userRelease() override;
 
-  void appendRepository(const char* name, const char* location, kvPluginRepository::LOCATION_TYPE type);
-  void appendRepository(const char* name, const char* location);
-  void removeRepository(const char* name);
-  // New lists and folders, counted for the caller.
-  kvPluginRepositoryList* getRepositoryList(const char* name);
-  kvFolder* getRepositoryFolder(kvPluginRepository* repository);
-  kvStringRefList* getPluginList(const char* name);
-  void loadPlugin(const char* fileName, const char* repositoryName);
-  kvLibraryList* loadAllPlugins(const char* repositoryName);
-  void loadDefaultRepositories();
+    void appendRepository(const char* name, const char* location, kvPluginRepository::LOCATION_TYPE type);
+    void appendRepository(const char* name, const char* location);
+    void removeRepository(const char* name);
+    // New lists and folders, counted for the caller.
+    kvPluginRepositoryList* getRepositoryList(const char* name);
+    kvFolder* getRepositoryFolder(kvPluginRepository* repository);
+    kvStringRefList* getPluginList(const char* name);
+    void loadPlugin(const char* fileName, const char* repositoryName);
+    kvLibraryList* loadAllPlugins(const char* repositoryName);
+    void loadDefaultRepositories();
 
-  // The folder plug-ins must lie in (canonical), empty when none is set.
-  static std::string getPluginFolder();
-  // Whether path (a plug-in file) lies inside the plug-in folder.
-  static bool isInsidePluginFolder(const char* path);
+    // The folder plug-ins must lie in (canonical), empty when none is set.
+    static std::string getPluginFolder();
+    // Whether path (a plug-in file) lies inside the plug-in folder.
+    static bool isInsidePluginFolder(const char* path);
 
-  // The engine's helper, made on first use with the default repositories.
-  static kvPluginHelper* getGlobalPluginHelper();
+    // The engine's helper, made on first use with the default repositories.
+    static kvPluginHelper* getGlobalPluginHelper();
 
-  kvStringRef _pluginExtension;
-  kvPluginRepositoryList* _repositoryList = nullptr;
-  kvLibraryLoader* _libraryLoader = nullptr;
-  kvLibraryList* _loadedPlugins = nullptr;
-  KV_FIELD_HANDLES(_pluginExtension, _repositoryList, _libraryLoader, _loadedPlugins)
+    kvStringRef _pluginExtension;
+    kvPluginRepositoryList* _repositoryList = nullptr;
+    kvLibraryLoader* _libraryLoader = nullptr;
+    kvLibraryList* _loadedPlugins = nullptr;
+    KV_FIELD_HANDLES(_pluginExtension, _repositoryList, _libraryLoader, _loadedPlugins)
 
- private:
-  kvLibrary* openPlugin(const std::string& path);
+private:
+    kvLibrary* openPlugin(const std::string& path);
 };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -7,8 +7,8 @@
 
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvObject.h"
-#include "engine/core/kvSysObject.h"
 #include "engine/core/kvStringRef.h"
+#include "engine/core/kvSysObject.h"
 
 namespace Zuz::Core {
 
@@ -18,32 +18,32 @@ class kvSymbolTable;
 // Reads no format of its own: its symbol operations fail and its dumps
 // print nothing.
 class kvProgramFile : public kvObject {
-  KV_DECLARE_CLASS(kvProgramFile)
+    KV_DECLARE_CLASS(kvProgramFile)
 
- public:
-  void userDestruct() override;
+public:
+    void userDestruct() override;
 
-  virtual void reset();
-  virtual int open(const char* name);
-  virtual int close();
-  virtual int readBlock(unsigned offset, unsigned length, void** buffer);
-  virtual int loadSymbols() { return kFailure; }
-  virtual int loadSymbolTable(kvSymbolTable*, bool) { return kFailure; }
-  virtual int demangle(const char*, char*, int, int) { return kFailure; }
-  virtual void dumpHeader() {}
-  virtual void dumpSectionHeaders() {}
-  virtual void dumpSymbols() {}
+    virtual void reset();
+    virtual int open(const char* name);
+    virtual int close();
+    virtual int readBlock(unsigned offset, unsigned length, void** buffer);
+    virtual int loadSymbols() { return kFailure; }
+    virtual int loadSymbolTable(kvSymbolTable*, bool) { return kFailure; }
+    virtual int demangle(const char*, char*, int, int) { return kFailure; }
+    virtual void dumpHeader() {}
+    virtual void dumpSectionHeaders() {}
+    virtual void dumpSymbols() {}
 
-  const char* getFileName() const { return _fileName.c_str(); }
-  bool isOpen() const { return _file != nullptr; }
+    const char* getFileName() const { return _fileName.c_str(); }
+    bool isOpen() const { return _file != nullptr; }
 
-  kvStringRef _fileName;
-  kvFile* _file = nullptr;
+    kvStringRef _fileName;
+    kvFile* _file = nullptr;
 
- protected:
-  // Prints a message naming the file, closes it and answers failure.
-  int failWith(const char* format, unsigned value = 0);
-  long long fileSize();
+protected:
+    // Prints a message naming the file, closes it and answers failure.
+    int failWith(const char* format, unsigned value = 0);
+    long long fileSize();
 };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -15,86 +15,86 @@ namespace Zuz::Core {
 // Texts stored back to back, each once, found again through a hash; a text
 // is named by the offset of its first character.
 class kvSymbolTextTable : public kvObject {
-  KV_DECLARE_CLASS(kvSymbolTextTable)
+    KV_DECLARE_CLASS(kvSymbolTextTable)
 
- public:
-  void setCapacity(int bytes) { _capacity = bytes; }
-  void setHashCapacity(int slots) { _hashCapacity = slots; }
-  int getCapacity() const { return _capacity; }
-  int getHashCapacity() const { return _hashCapacity; }
-  void activate();
-  void deactivate();
-  void reset();
-  // Offset of the text, appended when absent; -1 for null.
-  int appendUnique(const char* text);
-  int find(const char* text) const;
-  // The text starting at offset, or null unless a stored text starts there.
-  const char* get(int offset) const;
-  int getSize() const { return _text->getCount(); }
+public:
+    void setCapacity(int bytes) { _capacity = bytes; }
+    void setHashCapacity(int slots) { _hashCapacity = slots; }
+    int getCapacity() const { return _capacity; }
+    int getHashCapacity() const { return _hashCapacity; }
+    void activate();
+    void deactivate();
+    void reset();
+    // Offset of the text, appended when absent; -1 for null.
+    int appendUnique(const char* text);
+    int find(const char* text) const;
+    // The text starting at offset, or null unless a stored text starts there.
+    const char* get(int offset) const;
+    int getSize() const { return _text->getCount(); }
 
-  int _capacity = 0;
-  int _hashCapacity = 0;
-  kvCharListNoClean* _text = nullptr;
-  kvIntListNoClean* _hashIndex = nullptr;
-  KV_FIELD_HANDLES(_capacity, _hashCapacity, _text, _hashIndex)
+    int _capacity = 0;
+    int _hashCapacity = 0;
+    kvCharListNoClean* _text = nullptr;
+    kvIntListNoClean* _hashIndex = nullptr;
+    KV_FIELD_HANDLES(_capacity, _hashCapacity, _text, _hashIndex)
 
- private:
-  unsigned slotOf(const char* text) const;
-  bool addHash(int offset);
-  void rehash(int size);
+private:
+    unsigned slotOf(const char* text) const;
+    bool addHash(int offset);
+    void rehash(int size);
 };
 
 class kvSymbolTable : public kvObject {
-  KV_DECLARE_CLASS(kvSymbolTable)
+    KV_DECLARE_CLASS(kvSymbolTable)
 
- public:
-  static constexpr int kWordsPerSymbol = 4;
+public:
+    static constexpr int kWordsPerSymbol = 4;
 
-  virtual int getCount() const;
-  virtual int setCount(int n);
-  virtual int get(int index, char* name, int nameLength, uintptr_t& start, int& size, char* file,
-                  int fileLength) const;
-  virtual int find(uintptr_t address) const;
-  virtual int find(uintptr_t address, char* name, int nameLength, uintptr_t& start, int& size, char* file,
-                   int fileLength, int& line) const;
-  virtual int appendUnique(const char* name, uintptr_t address, int size, const char* file);
-  virtual int append(const char* name, uintptr_t address, int size, const char* file);
-  virtual unsigned hash(uintptr_t address) const;
-  virtual bool addHashSymbol(uintptr_t address, int index);
-  virtual void rehash(int size);
+    virtual int getCount() const;
+    virtual int setCount(int n);
+    virtual int get(int index, char* name, int nameLength, uintptr_t& start, int& size, char* file,
+                    int fileLength) const;
+    virtual int find(uintptr_t address) const;
+    virtual int find(uintptr_t address, char* name, int nameLength, uintptr_t& start, int& size, char* file,
+                     int fileLength, int& line) const;
+    virtual int appendUnique(const char* name, uintptr_t address, int size, const char* file);
+    virtual int append(const char* name, uintptr_t address, int size, const char* file);
+    virtual unsigned hash(uintptr_t address) const;
+    virtual bool addHashSymbol(uintptr_t address, int index);
+    virtual void rehash(int size);
 
-  int getCapacity() const { return _capacity; }
-  void setCapacity(int n) { _capacity = n; }
-  int getHashCapacity() const { return _hashCapacity; }
-  void setHashCapacity(int n) { _hashCapacity = n; }
-  void activate();
-  void deactivate();
-  bool isActive() const { return _capacity != 0; }
-  void reset();
-  uintptr_t getLowAddress() const { return _lowAddress; }
-  uintptr_t getHighAddress() const { return _highAddress; }
-  uintptr_t getHashIncrement() const { return _hashIncrement; }
-  void setAddressRange(uintptr_t low, uintptr_t high);
+    int getCapacity() const { return _capacity; }
+    void setCapacity(int n) { _capacity = n; }
+    int getHashCapacity() const { return _hashCapacity; }
+    void setHashCapacity(int n) { _hashCapacity = n; }
+    void activate();
+    void deactivate();
+    bool isActive() const { return _capacity != 0; }
+    void reset();
+    uintptr_t getLowAddress() const { return _lowAddress; }
+    uintptr_t getHighAddress() const { return _highAddress; }
+    uintptr_t getHashIncrement() const { return _hashIncrement; }
+    void setAddressRange(uintptr_t low, uintptr_t high);
 
-  int _capacity = 0;
-  int _hashCapacity = 0;
-  uint64_t _lowAddress = 0;
-  uint64_t _highAddress = ~uint64_t(0);
-  uint64_t _hashIncrement = 1;
-  kvUnsignedLongList* _symbols = nullptr;
-  kvIntListNoClean* _hashIndex = nullptr;
-  kvSymbolTextTable* _symbolNames = nullptr;
-  kvSymbolTextTable* _sourceFileNames = nullptr;
-  KV_FIELD_HANDLES(_capacity, _hashCapacity, _lowAddress, _highAddress, _hashIncrement, _symbols, _hashIndex,
-                   _symbolNames, _sourceFileNames)
+    int _capacity = 0;
+    int _hashCapacity = 0;
+    uint64_t _lowAddress = 0;
+    uint64_t _highAddress = ~uint64_t(0);
+    uint64_t _hashIncrement = 1;
+    kvUnsignedLongList* _symbols = nullptr;
+    kvIntListNoClean* _hashIndex = nullptr;
+    kvSymbolTextTable* _symbolNames = nullptr;
+    kvSymbolTextTable* _sourceFileNames = nullptr;
+    KV_FIELD_HANDLES(_capacity, _hashCapacity, _lowAddress, _highAddress, _hashIncrement, _symbols,
+                     _hashIndex, _symbolNames, _sourceFileNames)
 
- private:
-  bool covers(int index, uintptr_t address) const;
-  void computeIncrement();
+private:
+    bool covers(int index, uintptr_t address) const;
+    void computeIncrement();
 };
 
 // Copies text into a buffer of length characters (terminator included); a
 // null text gives an empty one. Nothing for a null buffer or length <= 0.
 void kvCopyText(char* out, int length, const char* text);
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -11,13 +11,13 @@ constexpr int kRegexpSubexpressions = 10;
 constexpr unsigned char kRegexpMagic = 0x9C;
 
 struct regexp {
-  const char* startp[kRegexpSubexpressions];
-  const char* endp[kRegexpSubexpressions];
-  char regstart;
-  char reganch;
-  const char* regmust;
-  int regmlen;
-  char program[1];
+    const char* startp[kRegexpSubexpressions];
+    const char* endp[kRegexpSubexpressions];
+    char regstart;
+    char reganch;
+    const char* regmust;
+    int regmlen;
+    char program[1];
 };
 
 // Null on error (reported through the error function). The block comes from
@@ -31,4 +31,4 @@ int regexecFrom(regexp* program, const char* subject, const char* start);
 void regerror(const char* text);
 void set_regerror_func(void (*function)(const char*));
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

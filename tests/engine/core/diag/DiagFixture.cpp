@@ -14,49 +14,51 @@ extern char** environ;
 using namespace Zuz::Core;
 
 void DiagEngineTest::SetUp() {
-  ASSERT_EQ(kvGetKelvaneRefCount(), 0);
-  ASSERT_EQ(kvRefKelvane(kKelvaneVersion), 0);
+    ASSERT_EQ(kvGetKelvaneRefCount(), 0);
+    ASSERT_EQ(kvRefKelvane(kKelvaneVersion), 0);
 }
 
-void DiagEngineTest::TearDown() { kvReleaseKelvane(); }
+void DiagEngineTest::TearDown() {
+    kvReleaseKelvane();
+}
 
 std::string runProgram(const std::vector<std::string>& argv, int* status) {
-  int fds[2];
-  if (pipe(fds) != 0)
-    return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> args;
-  for (const std::string& a : argv)
-    args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-      out.append(buffer, size_t(n));
-  }
-  close(fds[0]);
-  int st = -1;
-  if (rc == 0)
-    waitpid(pid, &st, 0);
-  if (status)
-    *status = rc == 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    int st = -1;
+    if (rc == 0)
+        waitpid(pid, &st, 0);
+    if (status)
+        *status = rc == 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
 }
 
 std::string makeTempFolder(const char* tag) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/diag-" + tag + "-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const char* made = mkdtemp(buffer.data());
-  return made ? made : "";
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/diag-" + tag + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* made = mkdtemp(buffer.data());
+    return made ? made : "";
 }

@@ -7,9 +7,9 @@
 
 // Starts the engine for one test and stops it afterwards.
 class DiagEngineTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 // Runs a program (no shell) and returns its standard output; exit status in *status.

@@ -1,2 +1,4 @@
 // A plug-in whose library object never comes.
-extern "C" void createLibraryObject(void** library) { *library = nullptr; }
+extern "C" void createLibraryObject(void** library) {
+    *library = nullptr;
+}

@@ -3,8 +3,10 @@ extern "C" void* diagMakeLibrary(int (*registerFunction)());
 extern "C" void diagPluginRegistered(const char* name);
 
 static int registerPlugin() {
-  diagPluginRegistered("full");
-  return 42;
+    diagPluginRegistered("full");
+    return 42;
 }
 
-extern "C" void createLibraryObject(void** library) { *library = diagMakeLibrary(&registerPlugin); }
+extern "C" void createLibraryObject(void** library) {
+    *library = diagMakeLibrary(&registerPlugin);
+}

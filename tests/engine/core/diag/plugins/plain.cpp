@@ -1,2 +1,4 @@
 // A plug-in without a library object of its own.
-extern "C" int diagPlainPluginValue() { return 7; }
+extern "C" int diagPlainPluginValue() {
+    return 7;
+}
