@@ -129,7 +129,8 @@ kvAliasMemoryPool* kvAliasMemoryPool::createSiblingFromPool(kvMemoryPool* T) {
 
 int kvAliasMemoryPool::getSiblingCount() const {
     int n = 0;
-    for (const kvAliasMemoryPool* s = _masterLink ? _masterLink->_siblingLink : nullptr; s; s = s->_siblingLink)
+    for (const kvAliasMemoryPool* s = _masterLink ? _masterLink->_siblingLink : nullptr; s;
+         s = s->_siblingLink)
         ++n;
     return n;
 }
@@ -168,7 +169,7 @@ void kvAliasMemoryPool::poolDeleted(kvMemoryPool* pool) {
         return;
     if (_aliasedMemoryPool == pool)
         _aliasedMemoryPool = nullptr; // its last reference is going away right now
-    for (kvAliasMemoryPool* prev = this, *s = _siblingLink; s;) {
+    for (kvAliasMemoryPool *prev = this, *s = _siblingLink; s;) {
         kvAliasMemoryPool* next = s->_siblingLink;
         if (s->_aliasedMemoryPool == pool) {
             prev->_siblingLink = next;
@@ -222,18 +223,21 @@ kvMemory* kvAliasMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
     if (_poolOptionFlags & kAssertOnMemoryOperation) {
         if (_messageLevel >= 2)
             kvMemoryReport(mE110, kMemoryReportWarning,
-                           "kvArenaMemoryPool(E110): Assert-on-memory-operation is in effect and %s was requested on pool %s.",
+                           "kvArenaMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
+                           "requested on pool %s.",
                            freeing ? "a deallocation" : "an allocation", _poolName);
         if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
             return nullptr;
     }
     if (!_isActive && _messageLevel >= 1)
         kvMemoryReport(mInactive, kMemoryReportError,
-                       "A memory operation has been attempted on a pool (%s) that has not had its activate function called.",
+                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
+                       "function called.",
                        _poolName);
     if (!_aliasedMemoryPool && _aliasedMemoryPoolHandle == -1 && _messageLevel >= 1)
         kvMemoryReport(mNoTarget, kMemoryReportError,
-                       "A memory operation has been attempted on an alias pool (%s) that has not had its target pool set.",
+                       "A memory operation has been attempted on an alias pool (%s) that has not had its "
+                       "target pool set.",
                        _poolName);
     enterAndLock();
     const unsigned short A = alignment > _alignment ? alignment : _alignment;
@@ -244,9 +248,10 @@ kvMemory* kvAliasMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
         if (!owner) {
             unlock();
             if (_messageLevel >= 1)
-                kvMemoryReport(mWrongFree, kMemoryReportError,
-                               "kvAliasMemoryPool::free: Attempt to free user block 0x%08lx with the wrong pool (%d).",
-                               (unsigned long)reinterpret_cast<uintptr_t>(block), _poolIndex);
+                kvMemoryReport(
+                    mWrongFree, kMemoryReportError,
+                    "kvAliasMemoryPool::free: Attempt to free user block 0x%08lx with the wrong pool (%d).",
+                    (unsigned long)reinterpret_cast<uintptr_t>(block), _poolIndex);
             return nullptr;
         }
         kvMemoryPool* target = owner->_aliasedMemoryPool;
@@ -280,7 +285,8 @@ kvMemory* kvAliasMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
             unlock();
             if (_messageLevel >= 1)
                 kvMemoryReport(mWrongRealloc, kMemoryReportError,
-                               "kvAliasMemoryPool::realloc: Attempt to realloc user block 0x%08lx with the wrong pool (%d).",
+                               "kvAliasMemoryPool::realloc: Attempt to realloc user block 0x%08lx with the "
+                               "wrong pool (%d).",
                                (unsigned long)reinterpret_cast<uintptr_t>(block), _poolIndex);
             return nullptr;
         }
@@ -377,7 +383,8 @@ size_t kvAliasMemoryPool::getMemorySize(const kvMemory* block) {
 
 kvResult kvAliasMemoryPool::setContainingMemoryPool(const kvMemory* block, kvMemoryPool* pool) {
     kvAliasMemoryPool* s = getCurrentSibling();
-    return s && s->_aliasedMemoryPool ? s->_aliasedMemoryPool->setContainingMemoryPool(block, pool) : kFailure;
+    return s && s->_aliasedMemoryPool ? s->_aliasedMemoryPool->setContainingMemoryPool(block, pool)
+                                      : kFailure;
 }
 
 bool kvAliasMemoryPool::isReassignable(kvMemoryPool*) {
@@ -392,7 +399,8 @@ bool kvAliasMemoryPool::isReassignable(kvMemoryPool*) {
 
 kvResult kvAliasMemoryPool::setRawMemoryForPool(void*, size_t, bool) {
     if (_messageLevel >= 1)
-        kvMemoryReport(mRaw, kMemoryReportError, "setRawMemoryForPool not allowed on kvAliasMemoryPool %s.", _poolName);
+        kvMemoryReport(mRaw, kMemoryReportError, "setRawMemoryForPool not allowed on kvAliasMemoryPool %s.",
+                       _poolName);
     return kFailure;
 }
 

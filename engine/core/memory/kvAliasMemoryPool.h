@@ -30,7 +30,9 @@ public:
     }
     kvMemory* calloc(size_t count, size_t size) override { return callocAligned(count, size, _alignment); }
     kvMemory* callocAligned(size_t count, size_t size, unsigned short alignment) override;
-    kvMemory* realloc(kvMemory* block, size_t size) override { return memoryOperation(block, ptrdiff_t(size), _alignment); }
+    kvMemory* realloc(kvMemory* block, size_t size) override {
+        return memoryOperation(block, ptrdiff_t(size), _alignment);
+    }
     kvMemory* reallocAligned(kvMemory* block, size_t size, unsigned short alignment) override {
         return memoryOperation(block, ptrdiff_t(size), alignment);
     }

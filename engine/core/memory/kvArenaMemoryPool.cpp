@@ -64,14 +64,16 @@ u32 binIndex(u32 s) {
     return 32 + 4 * m + ((s >> (m + 6)) & 3u);
 }
 
-kvMemoryMessage mE1, mE2, mE3, mE4, mE5, mE6, mE10, mE11, mE12, mE13, mE14, mE15, mE16, mE17, mE18, mE19, mE20,
-    mE21, mE22, mE23, mE24, mE38, mE39, mE40, mE41, mE42, mE44, mE46, mE47, mE59, mE60, mE64, mE65, mE66, mE67q,
-    mE67, mE68, mE69, mE70, mE71, mE72, mE73, mE74, mE75, mE76, mE82, mE83, mE88, mE89, mE90, mE91, mE92, mE94,
-    mE95, mE96, mE98, mE99, mE100, mE101, mE102, mE103, mE104, mE105, mE106, mE107, mE108, mE109, mE110, mE111,
-    mE112, mE113, mE115, mE116, mInactive, mGangTwice, mNoState, mNotActivated[4], mNcopies, mNclears, mNewsize;
+kvMemoryMessage mE1, mE2, mE3, mE4, mE5, mE6, mE10, mE11, mE12, mE13, mE14, mE15, mE16, mE17, mE18, mE19,
+    mE20, mE21, mE22, mE23, mE24, mE38, mE39, mE40, mE41, mE42, mE44, mE46, mE47, mE59, mE60, mE64, mE65,
+    mE66, mE67q, mE67, mE68, mE69, mE70, mE71, mE72, mE73, mE74, mE75, mE76, mE82, mE83, mE88, mE89, mE90,
+    mE91, mE92, mE94, mE95, mE96, mE98, mE99, mE100, mE101, mE102, mE103, mE104, mE105, mE106, mE107, mE108,
+    mE109, mE110, mE111, mE112, mE113, mE115, mE116, mInactive, mGangTwice, mNoState, mNotActivated[4],
+    mNcopies, mNclears, mNewsize;
 
 const char* const kBlockErrorMessage = "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s";
-const char* const kBlockErrorMessageAddress = "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s: 0x%lx";
+const char* const kBlockErrorMessageAddress =
+    "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s: 0x%lx";
 const char* const kQuickBlockCheck = "%s(name %s)(index %d):  %s - Possibly corrupt memory block at: 0x%lx";
 const char* const kErrorMessage = "%s(name %s)(index %d): %s";
 
@@ -126,7 +128,9 @@ struct kvArenaCore {
         if (prev)
             H::setPreviousInUse(c);
     }
-    void writeFree(u8* c, u32 size) { H::setHeader(c, index(), H::kFreeForm, size, false, false, false, false); }
+    void writeFree(u8* c, u32 size) {
+        H::setHeader(c, index(), H::kFreeForm, size, false, false, false, false);
+    }
 
     void unlink(u8* c) {
         const u32 F = fd(c), B = bk(c);
@@ -162,13 +166,15 @@ struct kvArenaCore {
             return;
         p.displayPoolStatistics(nullptr);
         kvMemoryReport(m, kMemoryReportError, kBlockErrorMessageAddress, p.getClassName(), p._poolName,
-                       p._poolIndex, (unsigned long)reinterpret_cast<uintptr_t>(c), text, (unsigned long)value);
+                       p._poolIndex, (unsigned long)reinterpret_cast<uintptr_t>(c), text,
+                       (unsigned long)value);
     }
     void plainError(kvMemoryMessage& m, const char* text) {
         if (msg() < 1)
             return;
         p.displayPoolStatistics(nullptr);
-        kvMemoryReport(m, kMemoryReportError, kErrorMessage, p.getClassName(), p._poolName, p._poolIndex, text);
+        kvMemoryReport(m, kMemoryReportError, kErrorMessage, p.getClassName(), p._poolName, p._poolIndex,
+                       text);
     }
     bool quickCheck(const u8* c) const {
         const uintptr_t a = reinterpret_cast<uintptr_t>(c);
@@ -179,8 +185,8 @@ struct kvArenaCore {
         if (msg() < 1 || !hasRange() || quickCheck(c))
             return;
         p.displayPoolStatistics(nullptr);
-        kvMemoryReport(m, kMemoryReportError, kQuickBlockCheck, p.getClassName(), p._poolName, p._poolIndex, text,
-                       (unsigned long)reinterpret_cast<uintptr_t>(c));
+        kvMemoryReport(m, kMemoryReportError, kQuickBlockCheck, p.getClassName(), p._poolName, p._poolIndex,
+                       text, (unsigned long)reinterpret_cast<uintptr_t>(c));
     }
 
     // Chunk checks.
@@ -199,7 +205,8 @@ struct kvArenaCore {
             if (a < p._lowMemory)
                 blockErrorValue(mE3, c, "(E3) Below used address range", p._lowMemory);
             if (a + H::chunkSize(c) > p._highMemory)
-                blockErrorValue(mE4, c, "(E4) Above used address range", reinterpret_cast<uintptr_t>(S->_top));
+                blockErrorValue(mE4, c, "(E4) Above used address range",
+                                reinterpret_cast<uintptr_t>(S->_top));
         }
     }
     bool isFree(const u8* c) const { return c != S->_top && !H::previousInUse(c + H::chunkSize(c)); }
@@ -250,7 +257,8 @@ struct kvArenaCore {
             if (!H::previousInUse(next))
                 blockError(mE23, c, "(E23) This block should be marked as in use but it's not.");
             if (H::chunkSize(next) < splitMin())
-                blockErrorValue(mE24, c, "(E24) Block size too small, possible corruption", H::chunkSize(next));
+                blockErrorValue(mE24, c, "(E24) Block size too small, possible corruption",
+                                H::chunkSize(next));
         }
     }
 
@@ -268,7 +276,8 @@ struct kvArenaCore {
         for (u32 i = 0; i < kFastBinCount; ++i) {
             u32 r = S->_fastBins[i];
             if (r && (i + 2) * 8 > maxFast)
-                plainError(mE40, "(E40) Corrupted control structure - all bins past _maxFastBinSize are not empty.");
+                plainError(
+                    mE40, "(E40) Corrupted control structure - all bins past _maxFastBinSize are not empty.");
             if (r)
                 quickCheckReport(mE95, chunk(r), "kvArenaDoCheckMallocState(E95)");
             int guard = 0;
@@ -277,7 +286,8 @@ struct kvArenaCore {
                 anyFast = true;
                 checkInUseChunk(c);
                 if (H::chunkSize(c) != (i + 2) * 8)
-                    blockError(mE41, c, "(E41) Corrupted control structure - chunk doesn't belong in this bin.");
+                    blockError(mE41, c,
+                               "(E41) Corrupted control structure - chunk doesn't belong in this bin.");
                 r = fd(c);
                 if (r)
                     quickCheckReport(mE96, chunk(r), "(E96) Corrupted free block link in block.");
@@ -299,9 +309,11 @@ struct kvArenaCore {
                 const u32 size = H::chunkSize(c);
                 if (i >= 2) {
                     if (binIndex(size) != i)
-                        blockError(mE46, c, "(E46) Corrupted block or free block list - bin block wrong size.");
+                        blockError(mE46, c,
+                                   "(E46) Corrupted block or free block list - bin block wrong size.");
                     if (size >= 256 && prevSize != 0xFFFFFFFFu && prevSize < size)
-                        blockError(mE47, c, "(E47) Corrupted block or free block list - bad links or block size.");
+                        blockError(mE47, c,
+                                   "(E47) Corrupted block or free block list - bad links or block size.");
                 }
                 prevSize = size;
                 for (u8* q = c + size; q != S->_top && H::chunkSize(q) >= splitMin() && !isFree(q);
@@ -322,16 +334,18 @@ struct kvArenaCore {
         S->_topPad = 0;
         S->_mapMaximum = 0;
         S->_trimThreshold = S->_mapThreshold = 0x40000;
-        S->_maxFastBinSize = (p._smallestChunkSize < 76 ? 72u : p._smallestChunkSize) | (S->_maxFastBinSize & 3u);
+        S->_maxFastBinSize =
+            (p._smallestChunkSize < 76 ? 72u : p._smallestChunkSize) | (S->_maxFastBinSize & 3u);
         S->_top = nullptr;
-        S->_linkBase = kvSystemMemoryManager ? reinterpret_cast<uintptr_t>(kvSystemMemoryManager->getReservedBase())
-                                             : 0;
+        S->_linkBase =
+            kvSystemMemoryManager ? reinterpret_cast<uintptr_t>(kvSystemMemoryManager->getReservedBase()) : 0;
         if (p._fixedSize) {
             u8* raw = static_cast<u8*>(p.getRawMemoryForPool());
             if (!raw) {
                 if (msg() >= 1) {
                     p.displayPoolStatistics(nullptr);
-                    kvMemoryReport(mE1, kMemoryReportError, "kvArenaMemoryPool(E1): Raw memory size set, but no memory");
+                    kvMemoryReport(mE1, kMemoryReportError,
+                                   "kvArenaMemoryPool(E1): Raw memory size set, but no memory");
                 }
             } else {
                 uintptr_t start = reinterpret_cast<uintptr_t>(raw);
@@ -345,7 +359,8 @@ struct kvArenaCore {
                     if (msg() >= 1) {
                         p.displayPoolStatistics(nullptr);
                         kvMemoryReport(mE2, kMemoryReportError,
-                                       "kvArenaMemoryPool(E2): Raw memory pool size too small.  Must be bigger than %d bytes.",
+                                       "kvArenaMemoryPool(E2): Raw memory pool size too small.  Must be "
+                                       "bigger than %d bytes.",
                                        int(p._smallestChunkSize));
                     }
                 } else {
@@ -482,25 +497,30 @@ struct kvArenaCore {
                     if (msg() >= 1) {
                         p.displayPoolStatistics(nullptr);
                         kvMemoryReport(mE101, kMemoryReportError,
-                                       "kvArenaMemoryPool(%s)(E101): Maximum memory size limit of %zu bytes reached.\n%zu bytes already allocated.",
+                                       "kvArenaMemoryPool(%s)(E101): Maximum memory size limit of %zu bytes "
+                                       "reached.\n%zu bytes already allocated.",
                                        p._poolName, p._maxSize, p.getPoolSize());
                     }
                 } else if (msg() >= 3) {
                     kvMemoryReport(mE91, kMemoryReportNotice,
-                                   "kvArenaMemoryPool(%s)(E91) - Operation refused request of %zu bytes\nPool has already allocated %zu bytes of maximum %zu bytes\n",
+                                   "kvArenaMemoryPool(%s)(E91) - Operation refused request of %zu "
+                                   "bytes\nPool has already allocated %zu bytes of maximum %zu bytes\n",
                                    p._poolName, n, p.getPoolSize(), p._maxSize);
                 }
                 p.lock();
                 return nullptr;
             }
-            if (!p._fixedSize && p._poolPreSized == 1 && (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
+            if (!p._fixedSize && p._poolPreSized == 1 &&
+                (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
                 p.unlock();
                 if (!p.allocationFailure(n, kAllocationFailurePreSize, attempt)) {
                     if (msg() >= 1)
-                        kvMemoryReport(mE102, kMemoryReportError,
-                                       "kvArenaMemoryPool(E102): Pre size value of %zu bytes reached in pool %s.\n    %zu bytes already allocated (%zu with overhead).  %zu bytes total arena size.",
-                                       p._preSize, p._poolName, p._localNetAllocated, p._localNetAllocatedWithOverhead,
-                                       p.getPoolSize());
+                        kvMemoryReport(
+                            mE102, kMemoryReportError,
+                            "kvArenaMemoryPool(E102): Pre size value of %zu bytes reached in pool %s.\n    "
+                            "%zu bytes already allocated (%zu with overhead).  %zu bytes total arena size.",
+                            p._preSize, p._poolName, p._localNetAllocated, p._localNetAllocatedWithOverhead,
+                            p.getPoolSize());
                     p._poolPreSized = 2;
                 }
                 p.lock();
@@ -520,7 +540,8 @@ struct kvArenaCore {
                         p.displayPoolStatistics(nullptr);
                     if (msg() >= 1)
                         kvMemoryReport(mE103, kMemoryReportError,
-                                       "kvArenaMemoryPool(E103): %s memory exhausted pool %s (index %d) on attemped allocation of %zu bytes.",
+                                       "kvArenaMemoryPool(E103): %s memory exhausted pool %s (index %d) on "
+                                       "attemped allocation of %zu bytes.",
                                        "System", p._poolName, p._poolIndex, n);
                 }
             } else if (!p.allocationFailure(n, kAllocationFailureArenaExhausted, 0)) {
@@ -528,7 +549,8 @@ struct kvArenaCore {
                     p.displayPoolStatistics(nullptr);
                 if (msg() >= 1)
                     kvMemoryReport(mE116, kMemoryReportError,
-                                   "kvArenaMemoryPool(E116): Fixed size pool %s (index %d) exhausted on attemped allocation of %zu bytes.",
+                                   "kvArenaMemoryPool(E116): Fixed size pool %s (index %d) exhausted on "
+                                   "attemped allocation of %zu bytes.",
                                    p._poolName, p._poolIndex, n);
             }
             p.lock();
@@ -710,12 +732,15 @@ struct kvArenaCore {
                                             ? roundP(p._preSize - p._localNetAllocatedWithOverhead)
                                             : 0;
                     X = std::max({X, want, p._minimumIncrement});
-                } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
+                } else if (p._poolPreSized == 0 &&
+                           (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
                     p.unlock();
                     if (!p.allocationFailure(n, kAllocationFailurePreSize, 0)) {
                         if (msg() >= 1)
                             kvMemoryReport(mE105, kMemoryReportError,
-                                           "kvArenaMemoryPool(E105): Pre size value of %zu bytes reached in pool %s.\n    %zu bytes already allocated (%zu with overhead).  %zu bytes total arena size.",
+                                           "kvArenaMemoryPool(E105): Pre size value of %zu bytes reached in "
+                                           "pool %s.\n    %zu bytes already allocated (%zu with overhead).  "
+                                           "%zu bytes total arena size.",
                                            p._preSize, p._poolName, p._localNetAllocated,
                                            p._localNetAllocatedWithOverhead, p.getPoolSize());
                         p._poolPreSized = 2;
@@ -746,13 +771,16 @@ struct kvArenaCore {
         if (p._preSize) {
             if (p._dynamicSize + Z < p._preSize) {
                 p._poolPreSized = 1;
-                Z = std::max<size_t>(Z, roundP(p._preSize - std::min(p._preSize, p._localNetAllocatedWithOverhead)));
+                Z = std::max<size_t>(
+                    Z, roundP(p._preSize - std::min(p._preSize, p._localNetAllocatedWithOverhead)));
             } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
                 if (msg() >= 1)
-                    kvMemoryReport(mE106, kMemoryReportError,
-                                   "kvArenaMemoryPool(E106): Pre size value of %zu bytes reached in pool %s.\n    %zu bytes already allocated (%zu with overhead).  %zu bytes total arena size.",
-                                   p._preSize, p._poolName, p._localNetAllocated, p._localNetAllocatedWithOverhead,
-                                   p.getPoolSize());
+                    kvMemoryReport(
+                        mE106, kMemoryReportError,
+                        "kvArenaMemoryPool(E106): Pre size value of %zu bytes reached in pool %s.\n    %zu "
+                        "bytes already allocated (%zu with overhead).  %zu bytes total arena size.",
+                        p._preSize, p._poolName, p._localNetAllocated, p._localNetAllocatedWithOverhead,
+                        p.getPoolSize());
                 p._poolPreSized = 2;
             }
         }
@@ -811,7 +839,8 @@ struct kvArenaCore {
             }
             if (S->_arenaTableCount + 2 > S->_arenaTableCapacity) {
                 const int capacity = S->_arenaTableCapacity + 2 <= 0 ? 16 : S->_arenaTableCapacity + 2;
-                auto* grown = static_cast<uintptr_t*>(kvSystemRealloc(t, sizeof(uintptr_t) * size_t(capacity)));
+                auto* grown =
+                    static_cast<uintptr_t*>(kvSystemRealloc(t, sizeof(uintptr_t) * size_t(capacity)));
                 if (!grown) {
                     if (msg() >= 1)
                         kvMemoryReport(mE68, kMemoryReportError,
@@ -832,7 +861,8 @@ struct kvArenaCore {
             if (t[i] <= address && address <= t[i + 1]) {
                 if (found) {
                     if (msg() >= 2)
-                        kvMemoryReport(mE67, kMemoryReportWarning, "kvArenaMemoryPool(E67): Block list is invalid.");
+                        kvMemoryReport(mE67, kMemoryReportWarning,
+                                       "kvArenaMemoryPool(E67): Block list is invalid.");
                     return;
                 }
                 found = true;
@@ -964,7 +994,8 @@ struct kvArenaCore {
                 if (msg() >= 3)
                     p.displayPoolStatistics(nullptr);
                 if (msg() >= 1)
-                    kvMemoryReport(mE104, kMemoryReportError, "kvArenaMemoryPool(E104): %s memory exhausted pool %s (index %d).",
+                    kvMemoryReport(mE104, kMemoryReportError,
+                                   "kvArenaMemoryPool(E104): %s memory exhausted pool %s (index %d).",
                                    p._fixedSize ? "Raw" : "System", p._poolName, p._poolIndex);
             }
             p.lock();
@@ -985,7 +1016,8 @@ struct kvArenaCore {
             S->_top = newTop;
             size = nb;
             return finishKept(c, user, wasExt, needExt, forceExt, n, size, oldUser);
-        } else if (next != S->_top && !H::previousInUse(next + H::chunkSize(next)) && W + H::chunkSize(next) >= nb) {
+        } else if (next != S->_top && !H::previousInUse(next + H::chunkSize(next)) &&
+                   W + H::chunkSize(next) >= nb) {
             size = W + H::chunkSize(next);
             unlink(next);
             kept = true;
@@ -1034,7 +1066,8 @@ struct kvArenaCore {
         return fresh;
     }
 
-    void* finishKept(u8* c, void* user, bool wasExt, bool needExt, bool forceExt, size_t n, u32 size, u32 oldUser) {
+    void* finishKept(u8* c, void* user, bool wasExt, bool needExt, bool forceExt, size_t n, u32 size,
+                     u32 oldUser) {
         if (!wasExt && needExt) {
             // The header grows by 8 bytes: move the data up inside the chunk.
             std::memmove(static_cast<u8*>(user) + 8, user, std::min<size_t>(oldUser, size - 12));
@@ -1124,21 +1157,26 @@ struct kvArenaCore {
         if (hasRange() && (start < p._lowMemory || start > p._highMemory)) {
             if (report && msg() >= 1)
                 kvMemoryReport(mE71, kMemoryReportError,
-                               "kvArenaMemoryPool::checkHeap(E71): At index %d, block (0x%lx) is not in a valid range (0x%lx-0x%lx).",
-                               index, (unsigned long)start, (unsigned long)p._lowMemory, (unsigned long)p._highMemory);
+                               "kvArenaMemoryPool::checkHeap(E71): At index %d, block (0x%lx) is not in a "
+                               "valid range (0x%lx-0x%lx).",
+                               index, (unsigned long)start, (unsigned long)p._lowMemory,
+                               (unsigned long)p._highMemory);
             return false;
         }
         if (hasRange() && (end < p._lowMemory || end > p._highMemory)) {
             if (report && msg() >= 1)
                 kvMemoryReport(mE72, kMemoryReportError,
-                               "kvArenaMemoryPool::checkHeap(E72): At index %d, block end (0x%lx) is not in a valid range (0x%lx-0x%lx).",
-                               index, (unsigned long)end, (unsigned long)p._lowMemory, (unsigned long)p._highMemory);
+                               "kvArenaMemoryPool::checkHeap(E72): At index %d, block end (0x%lx) is not in "
+                               "a valid range (0x%lx-0x%lx).",
+                               index, (unsigned long)end, (unsigned long)p._lowMemory,
+                               (unsigned long)p._highMemory);
             return false;
         }
         if (end < start) {
             if (report && msg() >= 1)
                 kvMemoryReport(mE73, kMemoryReportError,
-                               "kvArenaMemoryPool::checkHeap(E73): At index %d, the end block (0x%lx) is less than the start block (0x%lx).",
+                               "kvArenaMemoryPool::checkHeap(E73): At index %d, the end block (0x%lx) is "
+                               "less than the start block (0x%lx).",
                                index, (unsigned long)end, (unsigned long)start);
             return false;
         }
@@ -1146,7 +1184,8 @@ struct kvArenaCore {
         if (end - start >= 4 && !H::previousInUse(c)) {
             if (report && msg() >= 1)
                 kvMemoryReport(mE74, kMemoryReportError,
-                               "kvArenaMemoryPool::checkHeap(E74): Arena (0x%lx) corrupted.  First block should have had previous in use bit set.",
+                               "kvArenaMemoryPool::checkHeap(E74): Arena (0x%lx) corrupted.  First block "
+                               "should have had previous in use bit set.",
                                (unsigned long)reinterpret_cast<uintptr_t>(&p));
             return false;
         }
@@ -1173,7 +1212,8 @@ struct kvArenaCore {
             if (bad) {
                 if (report && msg() >= 1)
                     kvMemoryReport(mE75, kMemoryReportError,
-                                   "kvArenaMemoryPool::checkHeap(E75): The block at 0x%lx at block index %d chunk index %d has an invalid chunk size 0x%x.",
+                                   "kvArenaMemoryPool::checkHeap(E75): The block at 0x%lx at block index %d "
+                                   "chunk index %d has an invalid chunk size 0x%x.",
                                    (unsigned long)reinterpret_cast<uintptr_t>(c), index, chunkIndex, size);
                 return false;
             }
@@ -1195,7 +1235,8 @@ struct kvArenaCore {
             return true;
         if (!S->_arenaTable || S->_arenaTableCapacity == 0) {
             if (msg() >= 1)
-                kvMemoryReport(mE69, kMemoryReportError, "kvArenaMemoryPool::checkHeap(E69): No arena block list.");
+                kvMemoryReport(mE69, kMemoryReportError,
+                               "kvArenaMemoryPool::checkHeap(E69): No arena block list.");
             return false;
         }
         if (S->_arenaTableCount < 0 || S->_arenaTableCount > S->_arenaTableCapacity) {
@@ -1220,7 +1261,9 @@ kvArenaMemoryPool::kvArenaMemoryPool() {
     allocateState();
 }
 
-kvArenaMemoryPool::~kvArenaMemoryPool() { releaseState(); }
+kvArenaMemoryPool::~kvArenaMemoryPool() {
+    releaseState();
+}
 
 bool kvArenaMemoryPool::allocateState() {
     if (!_arenaState)
@@ -1270,13 +1313,21 @@ bool kvArenaMemoryPool::setMemoryPoolIndex(int index) {
     return index >= 256;
 }
 
-void* kvArenaMemoryPool::kvArena_malloc(size_t n) { return kvArenaCore(*this).malloc(n); }
-void kvArenaMemoryPool::kvArena_free(void* user) { kvArenaCore(*this).free(user); }
-void* kvArenaMemoryPool::kvArena_realloc(void* user, size_t n) { return kvArenaCore(*this).realloc(user, n); }
+void* kvArenaMemoryPool::kvArena_malloc(size_t n) {
+    return kvArenaCore(*this).malloc(n);
+}
+void kvArenaMemoryPool::kvArena_free(void* user) {
+    kvArenaCore(*this).free(user);
+}
+void* kvArenaMemoryPool::kvArena_realloc(void* user, size_t n) {
+    return kvArenaCore(*this).realloc(user, n);
+}
 void* kvArenaMemoryPool::kvArena_memalign(size_t alignment, size_t n) {
     return kvArenaCore(*this).memalign(alignment, n);
 }
-bool kvArenaMemoryPool::consolidate() { return _arenaState && kvArenaCore(*this).consolidate(); }
+bool kvArenaMemoryPool::consolidate() {
+    return _arenaState && kvArenaCore(*this).consolidate();
+}
 
 size_t kvArenaMemoryPool::kvArena_musable(void* user) {
     if (!user)
@@ -1297,8 +1348,8 @@ int kvArenaMemoryPool::kvArena_mallopt(int parameter, int value) {
     case 1:
         if (value < 0 || value > 80)
             return 0;
-        S->_maxFastBinSize =
-            (value == 0 ? 8u : std::max<u32>(_smallestChunkSize, u32(value + 11) & ~7u)) | (S->_maxFastBinSize & 3u);
+        S->_maxFastBinSize = (value == 0 ? 8u : std::max<u32>(_smallestChunkSize, u32(value + 11) & ~7u)) |
+                             (S->_maxFastBinSize & 3u);
         return 1;
     case -1:
         S->_trimThreshold = u32(value);
@@ -1327,7 +1378,9 @@ uint32_t readWord(const void* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-void writeWord(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void writeWord(void* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 void writeTail(u8* p) {
     p[0] = 0xBF;
     p[1] = p[2] = p[3] = 0xBB;
@@ -1339,7 +1392,8 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
     if (_poolOptionFlags & kAssertOnMemoryOperation) {
         if (_messageLevel >= 2)
             kvMemoryReport(mE110, kMemoryReportWarning,
-                           "kvArenaMemoryPool(E110): Assert-on-memory-operation is in effect and %s was requested from pool %s.",
+                           "kvArenaMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
+                           "requested from pool %s.",
                            freeing ? "a deallocation" : "an allocation", _poolName);
         if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
             return nullptr;
@@ -1347,15 +1401,17 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
     if (!_isActive && _messageLevel >= 1) {
         displayPoolStatistics(nullptr);
         kvMemoryReport(mInactive, kMemoryReportError,
-                       "A memory operation has been attempted on a pool (%s) that has not had its activate function called.",
+                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
+                       "function called.",
                        _poolName);
     }
     if (!freeing && size_t(size) >= kvMaxBlockSize) {
         allocationFailure(size_t(size), kAllocationFailureMaxSize, 0);
         if (_messageLevel >= 3)
-            kvMemoryReport(mE94, kMemoryReportNotice,
-                           "kvArenaMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
-                           _poolIndex, size_t(size));
+            kvMemoryReport(
+                mE94, kMemoryReportNotice,
+                "kvArenaMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
+                _poolIndex, size_t(size));
         return nullptr;
     }
     enterAndLock();
@@ -1379,7 +1435,8 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
                 if (_messageLevel >= 1) {
                     displayPoolStatistics(nullptr);
                     kvMemoryReport(mE89, kMemoryReportError,
-                                   "kvArenaMemoryPool::free(E89): Bad head sentinel.  Address 0x%lx, expected 0x%x, got 0x%x.",
+                                   "kvArenaMemoryPool::free(E89): Bad head sentinel.  Address 0x%lx, "
+                                   "expected 0x%x, got 0x%x.",
                                    (unsigned long)reinterpret_cast<uintptr_t>(user), kHeadSentinel, head);
                 }
                 rejected = true;
@@ -1388,7 +1445,8 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
                 if (offset > kMaxSentinelOffset) {
                     if (_messageLevel >= 1)
                         kvMemoryReport(mE107, kMemoryReportError,
-                                       "kvArenaMemoryPool::free(E107): Bad head sentinel off.  Address 0x%lx, Offset 0x%x.",
+                                       "kvArenaMemoryPool::free(E107): Bad head sentinel off.  Address "
+                                       "0x%lx, Offset 0x%x.",
                                        (unsigned long)reinterpret_cast<uintptr_t>(user), offset);
                     return unlockAndReturn(nullptr);
                 }
@@ -1400,15 +1458,18 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
                 if (tail != kTailSentinel && _messageLevel >= 1) {
                     displayPoolStatistics(nullptr);
                     kvMemoryReport(sentinels ? mE88 : mE108, kMemoryReportError,
-                                   sentinels ? "kvArenaMemoryPool::free(E88): Bad tail sentinel.  Address 0x%lx, expected 0x%x, got 0x%x."
-                                             : "kvArenaMemoryPool::free(E108): Bad tail sentinel.  Address 0x%lx, expected 0x%x, got 0x%x.",
+                                   sentinels ? "kvArenaMemoryPool::free(E88): Bad tail sentinel.  Address "
+                                               "0x%lx, expected 0x%x, got 0x%x."
+                                             : "kvArenaMemoryPool::free(E108): Bad tail sentinel.  Address "
+                                               "0x%lx, expected 0x%x, got 0x%x.",
                                    (unsigned long)reinterpret_cast<uintptr_t>(user), kTailSentinel, tail);
                 }
             }
         }
         if (rejected) {
             if (_messageLevel >= 3)
-                kvMemoryReport(mE90, kMemoryReportNotice, "kvArenaMemoryPool::free(E90) - Invalid memory block 0x%lx.\n",
+                kvMemoryReport(mE90, kMemoryReportNotice,
+                               "kvArenaMemoryPool::free(E90) - Invalid memory block 0x%lx.\n",
                                (unsigned long)reinterpret_cast<uintptr_t>(user));
             return unlockAndReturn(nullptr);
         }
@@ -1418,9 +1479,10 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
             kvMemoryPool* other = getMemoryPoolByIndex(owner);
             if (_messageLevel >= 3)
                 kvMemoryReport(mE112, kMemoryReportNotice,
-                               "kvArenaMemoryPool::free(E112): Attempt to free or realloc user block 0x%08lx from pool[%d - %s] with pool[%d - %s].",
-                               (unsigned long)reinterpret_cast<uintptr_t>(user), owner, other ? other->getName() : "",
-                               _poolIndex, _poolName);
+                               "kvArenaMemoryPool::free(E112): Attempt to free or realloc user block 0x%08lx "
+                               "from pool[%d - %s] with pool[%d - %s].",
+                               (unsigned long)reinterpret_cast<uintptr_t>(user), owner,
+                               other ? other->getName() : "", _poolIndex, _poolName);
             unlock();
             if (other && other != this)
                 other->reallocAligned(block, size_t(-1), (unsigned short)A);
@@ -1484,7 +1546,8 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
             if (tail != kTailSentinel && _messageLevel >= 1) {
                 displayPoolStatistics(nullptr);
                 kvMemoryReport(mE92, kMemoryReportError,
-                               "kvArenaMemoryPool::realloc(E92): Bad tail sentinel.  Address 0x%lx, expected 0x%x, got 0x%x.",
+                               "kvArenaMemoryPool::realloc(E92): Bad tail sentinel.  Address 0x%lx, expected "
+                               "0x%x, got 0x%x.",
                                (unsigned long)reinterpret_cast<uintptr_t>(user), kTailSentinel, tail);
             }
         } else if (sentinels && _messageLevel >= 1) {
@@ -1501,11 +1564,13 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
             kvMemoryPool* other = getMemoryPoolByIndex(owner);
             if (_messageLevel >= 3)
                 kvMemoryReport(mE113, kMemoryReportNotice,
-                               "kvArenaMemoryPool::free(E113): Attempt to free or realloc user block 0x%08lx from pool[%d - %s] with pool[%d - %s].",
-                               (unsigned long)reinterpret_cast<uintptr_t>(user), owner, other ? other->getName() : "",
-                               _poolIndex, _poolName);
+                               "kvArenaMemoryPool::free(E113): Attempt to free or realloc user block 0x%08lx "
+                               "from pool[%d - %s] with pool[%d - %s].",
+                               (unsigned long)reinterpret_cast<uintptr_t>(user), owner,
+                               other ? other->getName() : "", _poolIndex, _poolName);
             unlock();
-            return other && other != this ? other->reallocAligned(block, size_t(size), (unsigned short)A) : nullptr;
+            return other && other != this ? other->reallocAligned(block, size_t(size), (unsigned short)A)
+                                          : nullptr;
         }
         const size_t oldUserSize = H::recordedSize(c) - oldExtra;
         const u32 oldChunk = H::chunkSize(c);
@@ -1516,7 +1581,8 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
         if (move) {
             void* fresh = A == 8 ? core.malloc(request) : core.memalign(A, request);
             if (fresh) {
-                std::memcpy(static_cast<u8*>(fresh) + (sentinels ? A : 0), user, std::min(size_t(size), oldUserSize));
+                std::memcpy(static_cast<u8*>(fresh) + (sentinels ? A : 0), user,
+                            std::min(size_t(size), oldUserSize));
                 unlock();
                 free(block);
                 lock();
@@ -1530,9 +1596,10 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
     }
     if (!result) {
         if (_messageLevel >= 3)
-            kvMemoryReport(mE94, kMemoryReportNotice,
-                           "kvArenaMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
-                           _poolIndex, size_t(size));
+            kvMemoryReport(
+                mE94, kMemoryReportNotice,
+                "kvArenaMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
+                _poolIndex, size_t(size));
         return unlockAndReturn(nullptr);
     }
     u8* c = H::headerOf(result);
@@ -1605,12 +1672,14 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
             if (_messageLevel >= 1) {
                 static kvMemoryMessage m;
                 kvMemoryReport(m, kMemoryReportError,
-                               "kvArenaMemoryPool(E98): Maximum memory size limit of %zu bytes reached in pool %s (index %d).  %zu bytes already allocated.",
+                               "kvArenaMemoryPool(E98): Maximum memory size limit of %zu bytes reached in "
+                               "pool %s (index %d).  %zu bytes already allocated.",
                                _maxSize, _poolName, _poolIndex, _localNetAllocated);
             }
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE100, kMemoryReportNotice,
-                           "kvMallocMemoryPool(E100) - refused request of %zu bytes\nPool %s (index %d) has already allocated %zu bytes of maximum %zu bytes\n",
+                           "kvMallocMemoryPool(E100) - refused request of %zu bytes\nPool %s (index %d) has "
+                           "already allocated %zu bytes of maximum %zu bytes\n",
                            total, _poolName, _poolIndex, _localNetAllocated, _maxSize);
         }
         for (unsigned i = 0; i < count; ++i)
@@ -1630,7 +1699,8 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
         if (_updateGlobalStatistics) {
             _globalAllocationCount += count;
             _globalNetAllocationCount += count;
-            _globalNetAllocationCountHigh = std::max(_globalNetAllocationCountHigh, _globalNetAllocationCount);
+            _globalNetAllocationCountHigh =
+                std::max(_globalNetAllocationCountHigh, _globalNetAllocationCount);
         }
     }
     writeWord(master + 4, uint32_t(total));
@@ -1696,11 +1766,13 @@ kvMemory* kvArenaMemoryPool::selfContiguousMalloc(size_t n) {
         if (_poolOptionFlags & kAssertOnMaxSizeReached) {
             if (_messageLevel >= 1)
                 kvMemoryReport(mE99, kMemoryReportError,
-                               "kvArenaMemoryPool(E99): Maximum memory size limit of %zu bytes reached.  %zu bytes already allocated.",
+                               "kvArenaMemoryPool(E99): Maximum memory size limit of %zu bytes reached.  %zu "
+                               "bytes already allocated.",
                                _maxSize, _localNetAllocated);
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE83, kMemoryReportNotice,
-                           "kvMallocMemoryPool[%d](E83) - refused request of %zu bytes\nPool has already allocated %zu bytes of maximum %zu bytes\n",
+                           "kvMallocMemoryPool[%d](E83) - refused request of %zu bytes\nPool has already "
+                           "allocated %zu bytes of maximum %zu bytes\n",
                            _poolIndex, n, _localNetAllocated, _maxSize);
         }
         return nullptr;
@@ -1710,8 +1782,9 @@ kvMemory* kvArenaMemoryPool::selfContiguousMalloc(size_t n) {
     auto* c = static_cast<u8*>(kvSystemMalloc(n + 12 + extra + 4));
     if (!c) {
         if (_messageLevel >= 3)
-            kvMemoryReport(mE82, kMemoryReportNotice, "kvArenaMemoryPool[%d](E82) - malloc failed on request of %zu bytes\n",
-                           _poolIndex, n);
+            kvMemoryReport(mE82, kMemoryReportNotice,
+                           "kvArenaMemoryPool[%d](E82) - malloc failed on request of %zu bytes\n", _poolIndex,
+                           n);
         return unlockAndReturn(nullptr);
     }
     // The C heap gives 16-aligned memory; the header starts 4 in so the block is 8-aligned.
@@ -1800,8 +1873,10 @@ bool kvArenaMemoryPool::isReassignable(kvMemoryPool* pool) {
 bool kvArenaMemoryPool::containsAddress(const void* address) const {
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
     if (_rawMemory && _fixedSize)
-        return a >= reinterpret_cast<uintptr_t>(_rawMemory) && a < reinterpret_cast<uintptr_t>(_rawMemory) + _fixedSize;
-    if (!_arenaState || !_arenaState->_arenaTable || _arenaState->_arenaTableCount > _arenaState->_arenaTableCapacity)
+        return a >= reinterpret_cast<uintptr_t>(_rawMemory) &&
+               a < reinterpret_cast<uintptr_t>(_rawMemory) + _fixedSize;
+    if (!_arenaState || !_arenaState->_arenaTable ||
+        _arenaState->_arenaTableCount > _arenaState->_arenaTableCapacity)
         return false;
     for (int i = 0; i < _arenaState->_arenaTableCount; i += 2)
         if (_arenaState->_arenaTable[i] <= a && a < _arenaState->_arenaTable[i + 1])
@@ -1809,15 +1884,20 @@ bool kvArenaMemoryPool::containsAddress(const void* address) const {
     return false;
 }
 
-int kvArenaMemoryPool::getArenaCount() const { return _arenaState ? _arenaState->_arenaTableCount / 2 : 0; }
-int kvArenaMemoryPool::getArenaCountHigh() const { return _arenaState ? _arenaState->_arenaCountHigh : 0; }
+int kvArenaMemoryPool::getArenaCount() const {
+    return _arenaState ? _arenaState->_arenaTableCount / 2 : 0;
+}
+int kvArenaMemoryPool::getArenaCountHigh() const {
+    return _arenaState ? _arenaState->_arenaCountHigh : 0;
+}
 
 kvResult kvArenaMemoryPool::setPoolOptionFlags(int flags) {
     if (_isActive && ((flags ^ _poolOptionFlags) & kSentinels)) {
         if (_messageLevel >= 1) {
             displayPoolStatistics(nullptr);
             kvMemoryReport(mE111, kMemoryReportError,
-                           "kvArenaMemoryPool::setPoolOptionFlags(E111): You are not allowed to change the kSentinels flag on an activated pool.");
+                           "kvArenaMemoryPool::setPoolOptionFlags(E111): You are not allowed to change the "
+                           "kSentinels flag on an activated pool.");
         }
         return kFailure;
     }
@@ -1830,9 +1910,10 @@ kvResult kvArenaMemoryPool::setPoolOptionFlags(int flags) {
 
 namespace {
 void reportNotActivated(kvMemoryMessage& m, const char* function, const char* pool) {
-    kvMemoryReport(m, kMemoryReportError,
-                   "The %s function (called on pool %s) should only be called on a pool that is not activated.",
-                   function, pool);
+    kvMemoryReport(
+        m, kMemoryReportError,
+        "The %s function (called on pool %s) should only be called on a pool that is not activated.",
+        function, pool);
 }
 } // namespace
 
@@ -1869,7 +1950,8 @@ kvResult kvArenaMemoryPool::createFixedSizeArenaFromSystem(size_t size) {
     size = (size + kvGetPageSize() - 1) / kvGetPageSize() * kvGetPageSize();
     kvSystemMemory::startUp();
     for (int attempt = 0;; ++attempt) {
-        void* memory = kvSystemMemoryManager ? kvSystemMemoryManager->systemAllocate(nullptr, size) : kvSystemMemory::kFail;
+        void* memory = kvSystemMemoryManager ? kvSystemMemoryManager->systemAllocate(nullptr, size)
+                                             : kvSystemMemory::kFail;
         if (memory != kvSystemMemory::kFail) {
             _isOwnedMemory = true;
             return setRawMemoryForPool(memory, size, false);
@@ -1881,8 +1963,9 @@ kvResult kvArenaMemoryPool::createFixedSizeArenaFromSystem(size_t size) {
         if (_messageLevel >= 3)
             displayPoolStatistics(nullptr);
         if (_messageLevel >= 1)
-            kvMemoryReport(mE115, kMemoryReportError, "kvArenaMemoryPool(E115): %s memory exhausted pool %s (index %d).",
-                           "System", _poolName, _poolIndex);
+            kvMemoryReport(mE115, kMemoryReportError,
+                           "kvArenaMemoryPool(E115): %s memory exhausted pool %s (index %d).", "System",
+                           _poolName, _poolIndex);
     }
     return kFailure;
 }
@@ -1935,7 +2018,8 @@ bool kvArenaMemoryPool::trim(bool force) {
     }
     if (S->_arenaTableCount < 0 || S->_arenaTableCount > S->_arenaTableCapacity) {
         if (_messageLevel >= 3)
-            kvMemoryReport(mE76, kMemoryReportNotice, "kvArenaMemoryPool::trim(E76): Arena block list data corrupted.");
+            kvMemoryReport(mE76, kMemoryReportNotice,
+                           "kvArenaMemoryPool::trim(E76): Arena block list data corrupted.");
         unlock();
         return false;
     }
@@ -1984,7 +2068,8 @@ bool kvArenaMemoryPool::trim(bool force) {
         if (S->_lastRemainder && reinterpret_cast<uintptr_t>(S->_lastRemainder) >= start &&
             reinterpret_cast<uintptr_t>(S->_lastRemainder) < end)
             S->_lastRemainder = nullptr;
-        if (S->_top && reinterpret_cast<uintptr_t>(S->_top) >= start && reinterpret_cast<uintptr_t>(S->_top) < end)
+        if (S->_top && reinterpret_cast<uintptr_t>(S->_top) >= start &&
+            reinterpret_cast<uintptr_t>(S->_top) < end)
             S->_top = nullptr;
         const uintptr_t P = S->_pageSize;
         const uintptr_t from = start / P * P, to = (end + P - 1) / P * P;
@@ -2045,8 +2130,9 @@ kvResult kvArenaMemoryPool::walkHeap(WalkCallback callback, void* data) {
 
 void kvArenaMemoryPool::displayPoolStatistics(const char* title) {
     kvMemoryPool::displayPoolStatistics(title);
-    kvMemoryOutput("    Arena count:                          %d\n    Arena count high:                     %d\n",
-                   getArenaCount(), getArenaCountHigh());
+    kvMemoryOutput(
+        "    Arena count:                          %d\n    Arena count high:                     %d\n",
+        getArenaCount(), getArenaCountHigh());
 }
 
 void kvArenaMemoryPool::displayOutstandingAllocations() {
@@ -2077,7 +2163,8 @@ void kvArenaMemoryPool::displayAllBlocks() {
             return kSuccess;
         },
         &counts);
-    kvMemoryOutput("    %d blocks total,  %d allocated,  %d freed.\n\n", counts.total, counts.allocated, counts.freed);
+    kvMemoryOutput("    %d blocks total,  %d allocated,  %d freed.\n\n", counts.total, counts.allocated,
+                   counts.freed);
 }
 
 } // namespace Zuz::Core

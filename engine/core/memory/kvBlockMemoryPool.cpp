@@ -6,8 +6,12 @@
 namespace Zuz::Core {
 
 namespace {
-uint32_t sizeOf(uint32_t d) { return d & ~kvBlockMemoryPool::kInUse; }
-bool used(uint32_t d) { return (d & kvBlockMemoryPool::kInUse) != 0; }
+uint32_t sizeOf(uint32_t d) {
+    return d & ~kvBlockMemoryPool::kInUse;
+}
+bool used(uint32_t d) {
+    return (d & kvBlockMemoryPool::kInUse) != 0;
+}
 } // namespace
 
 kvResult kvBlockMemoryPool::activate() {

@@ -7,7 +7,9 @@
 
 namespace Zuz::Core {
 
-kvFixedSizeMemoryPool::~kvFixedSizeMemoryPool() { kvSystemFree(_bitArray); }
+kvFixedSizeMemoryPool::~kvFixedSizeMemoryPool() {
+    kvSystemFree(_bitArray);
+}
 
 size_t kvFixedSizeMemoryPool::padding(const uint8_t* p, size_t alignment) const {
     return alignment <= 1 ? 0 : (alignment - reinterpret_cast<uintptr_t>(p) % alignment) % alignment;
@@ -65,7 +67,9 @@ kvMemory* kvFixedSizeMemoryPool::allocElement() {
     return nullptr;
 }
 
-kvMemory* kvFixedSizeMemoryPool::malloc(size_t size) { return size > _elementSize ? nullptr : allocElement(); }
+kvMemory* kvFixedSizeMemoryPool::malloc(size_t size) {
+    return size > _elementSize ? nullptr : allocElement();
+}
 
 kvMemory* kvFixedSizeMemoryPool::mallocAligned(size_t size, unsigned short alignment) {
     if (size > _elementSize || !_isActive || !_bitArray)
@@ -127,7 +131,9 @@ void kvFixedSizeMemoryPool::free(kvMemory* block) {
         setBit(size_t(i), false);
 }
 
-kvMemory* kvFixedSizeMemoryPool::realloc(kvMemory* block, size_t size) { return reallocAligned(block, size, 1); }
+kvMemory* kvFixedSizeMemoryPool::realloc(kvMemory* block, size_t size) {
+    return reallocAligned(block, size, 1);
+}
 
 kvMemory* kvFixedSizeMemoryPool::reallocAligned(kvMemory* block, size_t size, unsigned short alignment) {
     if (!block)
@@ -244,6 +250,8 @@ size_t kvFixedSizeMemoryPool::getTotalAllocatedSize() {
     return n * _elementSize;
 }
 
-size_t kvFixedSizeMemoryPool::getLargestAvailableAllocationSize() { return getTotalFreeSize() ? _elementSize : 0; }
+size_t kvFixedSizeMemoryPool::getLargestAvailableAllocationSize() {
+    return getTotalFreeSize() ? _elementSize : 0;
+}
 
 } // namespace Zuz::Core

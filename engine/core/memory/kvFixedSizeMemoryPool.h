@@ -48,10 +48,13 @@ private:
         else
             _bitArray[i / 8] &= uint8_t(~(1u << (i % 8)));
     }
-    uint8_t* element(size_t i) const { return static_cast<uint8_t*>(_rawMemory) + _offset + i * _elementSize; }
+    uint8_t* element(size_t i) const {
+        return static_cast<uint8_t*>(_rawMemory) + _offset + i * _elementSize;
+    }
     long long indexOf(const void* block) const;
     size_t padding(const uint8_t* p, size_t alignment) const;
-    kvResult gang(unsigned short count, const size_t* sizes, kvMemory** blocks, const unsigned short* alignments);
+    kvResult gang(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                  const unsigned short* alignments);
 
     size_t _offset = 0;
     size_t _numBits = 0;

@@ -104,8 +104,8 @@ public:
         const uint32_t w = word0(c);
         const bool mapped = isMapped(c), systemBlock = isSystemBlock(c);
         const bool ext = isExtended(c);
-        setHeader(c, index, size, chunk, (w & kLongGangLink) != 0, (w & kGangMember) != 0, mapped, systemBlock,
-                  ext && size <= 65535u && (index > 255u || mapped || systemBlock));
+        setHeader(c, index, size, chunk, (w & kLongGangLink) != 0, (w & kGangMember) != 0, mapped,
+                  systemBlock, ext && size <= 65535u && (index > 255u || mapped || systemBlock));
         word0(c) |= (w & kPrevInUse);
     }
 

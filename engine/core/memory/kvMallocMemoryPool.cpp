@@ -15,18 +15,26 @@ using H = kvMallocMemory;
 
 namespace {
 
-kvMemoryMessage mE110, mInactive, mE89, mE90, mE88, mE112, mE101, mE91, mE93, mE92, mE113, mE65, mE1, mE94, mE98,
-    mE100, mGangTwice, mRaw;
+kvMemoryMessage mE110, mInactive, mE89, mE90, mE88, mE112, mE101, mE91, mE93, mE92, mE113, mE65, mE1, mE94,
+    mE98, mE100, mGangTwice, mRaw;
 
 uint32_t readWord(const void* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
-void writeWord(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
-size_t round4(size_t v) { return (v + 3) & ~size_t(3); }
-size_t chunkLength(const u8* header) { return H::headerLength(header) + round4(H::recordedSize(header)); }
-bool isAligned(const u8* header) { return H::isLongGangLink(header) && !H::isGangMember(header); }
+void writeWord(void* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+size_t round4(size_t v) {
+    return (v + 3) & ~size_t(3);
+}
+size_t chunkLength(const u8* header) {
+    return H::headerLength(header) + round4(H::recordedSize(header));
+}
+bool isAligned(const u8* header) {
+    return H::isLongGangLink(header) && !H::isGangMember(header);
+}
 uint16_t distanceOf(const u8* header) {
     uint16_t d;
     std::memcpy(&d, header - 2, 2);
@@ -51,7 +59,8 @@ void kvMallocMemoryPool::bootstrapInit() {
 
 kvResult kvMallocMemoryPool::setRawMemoryForPool(void*, size_t, bool) {
     if (_messageLevel >= 1)
-        kvMemoryReport(mRaw, kMemoryReportError, "setRawMemoryForPool not allowed on kvMallocMemoryPool %s.", _poolName);
+        kvMemoryReport(mRaw, kMemoryReportError, "setRawMemoryForPool not allowed on kvMallocMemoryPool %s.",
+                       _poolName);
     return kFailure;
 }
 
@@ -150,7 +159,8 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
     if (_poolOptionFlags & kAssertOnMemoryOperation) {
         if (_messageLevel >= 2)
             kvMemoryReport(mE110, kMemoryReportWarning,
-                           "kvMallocMemoryPool(E110): Assert-on-memory-operation is in effect and %s was requested of pool %s (index %d).",
+                           "kvMallocMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
+                           "requested of pool %s (index %d).",
                            freeing ? "a deallocation" : "an allocation", _poolName, _poolIndex);
         if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
             return nullptr;
@@ -158,7 +168,8 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
     if (!_isActive && _messageLevel >= 1) {
         displayPoolStatistics(nullptr);
         kvMemoryReport(mInactive, kMemoryReportError,
-                       "A memory operation has been attempted on a pool (%s) that has not had its activate function called.",
+                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
+                       "function called.",
                        _poolName);
     }
     enterAndLock();
@@ -179,8 +190,10 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
             if (_messageLevel >= 1) {
                 displayPoolStatistics(nullptr);
                 kvMemoryReport(forFree ? mE89 : mE93, kMemoryReportError,
-                               forFree ? "kvMallocMemoryPool::free(E89): Bad head sentinel.  Address 0x%lx, expected 0x%x, got 0x%x."
-                                       : "kvMallocMemoryPool::realloc(E93): Bad head sentinel.  Address 0x%lx, expected 0x%x, got 0x%x.",
+                               forFree ? "kvMallocMemoryPool::free(E89): Bad head sentinel.  Address 0x%lx, "
+                                         "expected 0x%x, got 0x%x."
+                                       : "kvMallocMemoryPool::realloc(E93): Bad head sentinel.  Address "
+                                         "0x%lx, expected 0x%x, got 0x%x.",
                                (unsigned long)reinterpret_cast<uintptr_t>(user), kHeadSentinel, head);
             }
             return false;
@@ -193,15 +206,18 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
         if (tail != kTailSentinel && _messageLevel >= 1) {
             displayPoolStatistics(nullptr);
             kvMemoryReport(forFree ? mE88 : mE92, kMemoryReportError,
-                           forFree ? "kvMallocMemoryPool::free(E88): Bad tail sentinel.  Address 0x%lx, expected 0x%x, got 0x%x."
-                                   : "kvMallocMemoryPool::realloc(E92): Bad tail sentinel.  Address 0x%lx, expected 0x%x, got 0x%x.",
+                           forFree ? "kvMallocMemoryPool::free(E88): Bad tail sentinel.  Address 0x%lx, "
+                                     "expected 0x%x, got 0x%x."
+                                   : "kvMallocMemoryPool::realloc(E92): Bad tail sentinel.  Address 0x%lx, "
+                                     "expected 0x%x, got 0x%x.",
                            (unsigned long)reinterpret_cast<uintptr_t>(user), kTailSentinel, tail);
         }
         const int owner = int(H::poolIndex(c));
         if (owner != _poolIndex && _messageLevel >= 1) {
             displayPoolStatistics(nullptr);
             kvMemoryReport(forFree ? mE112 : mE113, kMemoryReportError,
-                           "kvMallocMemoryPool::free(E112): Attempt to free user block 0x%08lx from pool[%d] with pool[%d].",
+                           "kvMallocMemoryPool::free(E112): Attempt to free user block 0x%08lx from pool[%d] "
+                           "with pool[%d].",
                            (unsigned long)reinterpret_cast<uintptr_t>(data), owner, _poolIndex);
         }
         return true;
@@ -214,7 +230,8 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
         size_t oldExtra;
         if (!locate(true, data, oldExtra)) {
             if (_messageLevel >= 3)
-                kvMemoryReport(mE90, kMemoryReportNotice, "kvMallocMemoryPool::free(E90) - Invalid memory block 0x%lx.\n",
+                kvMemoryReport(mE90, kMemoryReportNotice,
+                               "kvMallocMemoryPool::free(E90) - Invalid memory block 0x%lx.\n",
                                (unsigned long)reinterpret_cast<uintptr_t>(user));
             return unlockAndReturn(nullptr);
         }
@@ -222,8 +239,10 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
         if (!sentinels && int(H::poolIndex(c)) != _poolIndex && _messageLevel >= 1) {
             displayPoolStatistics(nullptr);
             kvMemoryReport(mE112, kMemoryReportError,
-                           "kvMallocMemoryPool::free(E112): Attempt to free user block 0x%08lx from pool[%d] with pool[%d].",
-                           (unsigned long)reinterpret_cast<uintptr_t>(data), int(H::poolIndex(c)), _poolIndex);
+                           "kvMallocMemoryPool::free(E112): Attempt to free user block 0x%08lx from pool[%d] "
+                           "with pool[%d].",
+                           (unsigned long)reinterpret_cast<uintptr_t>(data), int(H::poolIndex(c)),
+                           _poolIndex);
         }
         if (_poolOptionFlags & kFillMemory)
             std::memset(data, 0xFD, H::recordedSize(c));
@@ -269,7 +288,8 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
     int attempt = 0;
     while (_localNetAllocated + size_t(size) > _maxSize || size_t(size) >= kvMaxBlockSize) {
         unlock();
-        if (size_t(size) < kvMaxBlockSize && allocationFailure(size_t(size), kAllocationFailureMaxSize, attempt++)) {
+        if (size_t(size) < kvMaxBlockSize &&
+            allocationFailure(size_t(size), kAllocationFailureMaxSize, attempt++)) {
             lock();
             continue;
         }
@@ -277,12 +297,14 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
             if (_messageLevel >= 1) {
                 displayPoolStatistics(nullptr);
                 kvMemoryReport(mE101, kMemoryReportError,
-                               "kvMallocMemoryPool(E101): Maximum memory size limit of %zu bytes reached in pool %s (index %d).  %zu bytes already allocated.",
+                               "kvMallocMemoryPool(E101): Maximum memory size limit of %zu bytes reached in "
+                               "pool %s (index %d).  %zu bytes already allocated.",
                                _maxSize, _poolName, _poolIndex, _localNetAllocated);
             }
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE91, kMemoryReportNotice,
-                           "kvMallocMemoryPool::memoryOperation(E91) - Operation refused request of %zu bytes\nPool %s (index %d) has already allocated %zu bytes of maximum %zu bytes\n",
+                           "kvMallocMemoryPool::memoryOperation(E91) - Operation refused request of %zu "
+                           "bytes\nPool %s (index %d) has already allocated %zu bytes of maximum %zu bytes\n",
                            size_t(size), _poolName, _poolIndex, _localNetAllocated, _maxSize);
         }
         return nullptr;
@@ -299,8 +321,8 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
         const u8* c = H::headerOf(oldData);
         oldUser = H::recordedSize(c) - oldExtra;
         oldLength = chunkLength(c);
-        if (A == 4 && oldExtra == extra && reinterpret_cast<uintptr_t>(oldData) % A == 0 && !H::isLongGangLink(c) &&
-            !H::isGangMember(c)) {
+        if (A == 4 && oldExtra == extra && reinterpret_cast<uintptr_t>(oldData) % A == 0 &&
+            !H::isLongGangLink(c) && !H::isGangMember(c)) {
             data = kvMalloc_realloc(oldData, g);
             inPlace = true;
         } else {
@@ -311,23 +333,26 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
     }
     if (!data) {
         if (_messageLevel >= 3)
-            kvMemoryReport(mE94, kMemoryReportNotice,
-                           "kvMallocMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
-                           _poolIndex, size_t(size));
+            kvMemoryReport(
+                mE94, kMemoryReportNotice,
+                "kvMallocMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
+                _poolIndex, size_t(size));
         return unlockAndReturn(nullptr);
     }
     u8* c = H::headerOf(data);
     if (_messageLevel >= 1 && H::recordedSize(c) != g) {
         displayPoolStatistics(nullptr);
-        kvMemoryReport(mE65, kMemoryReportError, "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s",
-                       getClassName(), getClassName(), _poolIndex, (unsigned long)reinterpret_cast<uintptr_t>(c),
+        kvMemoryReport(mE65, kMemoryReportError,
+                       "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s", getClassName(),
+                       getClassName(), _poolIndex, (unsigned long)reinterpret_cast<uintptr_t>(c),
                        "(E65) Software error - unexpected block size.");
     }
     if (_messageLevel >= 1 && reinterpret_cast<uintptr_t>(data) % A) {
         displayPoolStatistics(nullptr);
-        kvMemoryReport(mE1, kMemoryReportError,
-                       "(E1) Software error - kvMallocMemoryPool::memoryOperation(0x%zx, 0x%zx) didn't align:  0x%lx\n",
-                       A, g, (unsigned long)reinterpret_cast<uintptr_t>(data));
+        kvMemoryReport(
+            mE1, kMemoryReportError,
+            "(E1) Software error - kvMallocMemoryPool::memoryOperation(0x%zx, 0x%zx) didn't align:  0x%lx\n",
+            A, g, (unsigned long)reinterpret_cast<uintptr_t>(data));
     }
     u8* out = data + F;
     if (user) {
@@ -446,11 +471,13 @@ kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes
         if (_poolOptionFlags & kAssertOnMaxSizeReached) {
             if (_messageLevel >= 1)
                 kvMemoryReport(mE98, kMemoryReportError,
-                               "kvMallocMemoryPool(E98): Maximum memory size limit of %zu bytes reached in pool %s (index %d).  %zu bytes already allocated.",
+                               "kvMallocMemoryPool(E98): Maximum memory size limit of %zu bytes reached in "
+                               "pool %s (index %d).  %zu bytes already allocated.",
                                _maxSize, _poolName, _poolIndex, _localNetAllocated);
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE100, kMemoryReportNotice,
-                           "kvMallocMemoryPool(E100) - refused request of %zu bytes\nPool %s (index %d) has already allocated %zu bytes of maximum %zu bytes\n",
+                           "kvMallocMemoryPool(E100) - refused request of %zu bytes\nPool %s (index %d) has "
+                           "already allocated %zu bytes of maximum %zu bytes\n",
                            total, _poolName, _poolIndex, _localNetAllocated, _maxSize);
         }
         return refuse();
@@ -469,7 +496,8 @@ kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes
         if (_updateGlobalStatistics) {
             _globalAllocationCount += count;
             _globalNetAllocationCount += count;
-            _globalNetAllocationCountHigh = std::max(_globalNetAllocationCountHigh, _globalNetAllocationCount);
+            _globalNetAllocationCountHigh =
+                std::max(_globalNetAllocationCountHigh, _globalNetAllocationCount);
         }
     }
     writeWord(data + 4, uint32_t(total));

@@ -9,8 +9,12 @@
 
 namespace Zuz::Core {
 
-kvMemory* kvMemory::kvMalloc(size_t size) { return kvMemoryPool::getCurrentMemoryPool()->malloc(size); }
-kvMemory* kvMemory::kvMallocFromPool(size_t size, kvMemoryPool* pool) { return pool->malloc(size); }
+kvMemory* kvMemory::kvMalloc(size_t size) {
+    return kvMemoryPool::getCurrentMemoryPool()->malloc(size);
+}
+kvMemory* kvMemory::kvMallocFromPool(size_t size, kvMemoryPool* pool) {
+    return pool->malloc(size);
+}
 kvMemory* kvMemory::kvMallocAligned(size_t size, unsigned short alignment) {
     return kvMemoryPool::getCurrentMemoryPool()->mallocAligned(size, alignment);
 }
@@ -48,7 +52,9 @@ void kvMemory::kvFree(void* block) {
         pool->free(b);
 }
 
-void kvMemory::kvFreeToPool(void* block, kvMemoryPool* pool) { pool->free(static_cast<kvMemory*>(block)); }
+void kvMemory::kvFreeToPool(void* block, kvMemoryPool* pool) {
+    pool->free(static_cast<kvMemory*>(block));
+}
 
 namespace {
 char* copyInto(kvMemory* block, const char* text, size_t n) {
@@ -62,7 +68,9 @@ char* kvMemory::kvStrdup(const char* text) {
     const size_t n = std::strlen(text) + 1;
     return copyInto(kvMemoryPool::getCurrentMemoryPool()->malloc(n), text, n);
 }
-char* kvMemory::kvStrdupFromPool(const char* text, kvMemoryPool* pool) { return pool->strdup(text); }
+char* kvMemory::kvStrdupFromPool(const char* text, kvMemoryPool* pool) {
+    return pool->strdup(text);
+}
 char* kvMemory::kvStrdupAligned(const char* text, unsigned short alignment) {
     const size_t n = std::strlen(text) + 1;
     return copyInto(kvMemoryPool::getCurrentMemoryPool()->mallocAligned(n, alignment), text, n);
@@ -78,7 +86,9 @@ void kvMemory::release() {
         pool->free(this);
 }
 
-void kvMemory::release(kvMemoryPool* pool) { pool->free(this); }
+void kvMemory::release(kvMemoryPool* pool) {
+    pool->free(this);
+}
 
 kvMemory* kvMemory::createCopy() const {
     kvMemoryPool* pool = getMemoryPool();
@@ -93,12 +103,18 @@ kvMemory* kvMemory::createCopy(kvMemoryPool* pool) const {
     return copy;
 }
 
-void* kvMemory::operator new(size_t, size_t size) { return kvMalloc(size); }
-void* kvMemory::operator new(size_t, size_t size, kvMemoryPool* pool) { return pool->malloc(size); }
-void kvMemory::operator delete(void* block) { kvFree(block); }
+void* kvMemory::operator new(size_t, size_t size) {
+    return kvMalloc(size);
+}
+void* kvMemory::operator new(size_t, size_t size, kvMemoryPool* pool) {
+    return pool->malloc(size);
+}
+void kvMemory::operator delete(void* block) {
+    kvFree(block);
+}
 
-void kvMemory::dump(unsigned kind, unsigned count, unsigned width, const void* address, unsigned long long length,
-                    const char* fileName) {
+void kvMemory::dump(unsigned kind, unsigned count, unsigned width, const void* address,
+                    unsigned long long length, const char* fileName) {
     FILE* file = nullptr;
     if (fileName) {
         file = std::fopen(fileName, "w");
@@ -134,7 +150,7 @@ void kvMemory::dump(unsigned kind, unsigned count, unsigned width, const void* a
             unsigned long long v = 0;
             for (unsigned b = 0; b < n; ++b)
                 v |= (unsigned long long)p[b] << (8 * b);
-            static const char* const formats[] = {"", "%02llx ", "%04llx ", "%06llx ", "%08llx ",
+            static const char* const formats[] = {"",        "%02llx ", "%04llx ", "%06llx ", "%08llx ",
                                                   "%010llx", "%012llx", "%014llx", "%016llx"};
             std::snprintf(buf, sizeof buf, formats[w], v);
             line += buf;

@@ -7,7 +7,9 @@
 
 namespace Zuz::Core {
 
-kvMemoryDictionary::~kvMemoryDictionary() { deactivate(); }
+kvMemoryDictionary::~kvMemoryDictionary() {
+    deactivate();
+}
 
 kvMemoryDictionary::Slot* kvMemoryDictionary::allocateTable(int capacity) {
     const size_t bytes = sizeof(Slot) * size_t(capacity);

@@ -21,10 +21,11 @@ size_t kvMemoryPool::_delayedFreeBlockCapacity = 262144;
 int kvMemoryPool::_memoryDictionarySize = 4096;
 kvMemoryPool::AllocationFailureCallback kvMemoryPool::_allocationFailureCallback = nullptr;
 
-size_t kvMemoryPool::_globalAllocated = 0, kvMemoryPool::_globalFreed = 0, kvMemoryPool::_globalNetAllocated = 0,
-       kvMemoryPool::_globalNetAllocatedHigh = 0;
+size_t kvMemoryPool::_globalAllocated = 0, kvMemoryPool::_globalFreed = 0,
+       kvMemoryPool::_globalNetAllocated = 0, kvMemoryPool::_globalNetAllocatedHigh = 0;
 size_t kvMemoryPool::_globalAllocatedWithOverhead = 0, kvMemoryPool::_globalFreedWithOverhead = 0,
-       kvMemoryPool::_globalNetAllocatedWithOverhead = 0, kvMemoryPool::_globalNetAllocatedWithOverheadHigh = 0;
+       kvMemoryPool::_globalNetAllocatedWithOverhead = 0,
+       kvMemoryPool::_globalNetAllocatedWithOverheadHigh = 0;
 size_t kvMemoryPool::_globalAllocationCount = 0, kvMemoryPool::_globalFreeCount = 0,
        kvMemoryPool::_globalNetAllocationCount = 0, kvMemoryPool::_globalNetAllocationCountHigh = 0;
 
@@ -58,7 +59,9 @@ void* kvMemoryPool::operator new(size_t size) {
     return p;
 }
 
-void kvMemoryPool::operator delete(void* p) { std::free(p); }
+void kvMemoryPool::operator delete(void* p) {
+    std::free(p);
+}
 
 kvMemoryPool::kvMemoryPool()
     : _poolOptionFlags(_defaultPoolOptionFlags), _messageLevel(_defaultMessageLevel),
@@ -73,7 +76,9 @@ kvMemoryPool::~kvMemoryPool() {
         delete _allocationLock;
 }
 
-void kvMemoryPool::ref() { ++_countWord; }
+void kvMemoryPool::ref() {
+    ++_countWord;
+}
 
 void kvMemoryPool::unref() {
     if ((_countWord & 0x3FFFFFu) == 0)
@@ -86,9 +91,13 @@ void kvMemoryPool::unref() {
     delete this;
 }
 
-int kvMemoryPool::getRefCount() const { return int(_countWord & 0x3FFFFFu); }
+int kvMemoryPool::getRefCount() const {
+    return int(_countWord & 0x3FFFFFu);
+}
 
-kvMemory* kvMemoryPool::allocElement() { return malloc(_elementSize); }
+kvMemory* kvMemoryPool::allocElement() {
+    return malloc(_elementSize);
+}
 
 char* kvMemoryPool::strdup(const char* text) {
     const size_t n = std::strlen(text) + 1;
@@ -106,7 +115,9 @@ char* kvMemoryPool::strdupAligned(const char* text, unsigned short alignment) {
     return copy;
 }
 
-kvMemory* kvMemoryPool::selfContiguousMalloc(size_t size) { return malloc(size); }
+kvMemory* kvMemoryPool::selfContiguousMalloc(size_t size) {
+    return malloc(size);
+}
 
 void kvMemoryPool::setName(const char* name) {
     std::strncpy(_poolName, name ? name : "", sizeof _poolName - 1);
@@ -127,7 +138,8 @@ void kvMemoryPool::reportInactive() {
     static kvMemoryMessage m;
     if (_messageLevel >= 1)
         kvMemoryReport(m, kMemoryReportError,
-                       "A memory operation has been attempted on a pool (%s) that has not had its activate function called.",
+                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
+                       "function called.",
                        _poolName);
 }
 
@@ -169,19 +181,22 @@ kvResult kvMemoryPool::deactivate() {
         static bool hinted = false;
         if (_messageLevel >= 3) {
             kvMemoryReport(mArenaCount, kMemoryReportNotice,
-                           "Memory pool %s index %d used %d arenas, a potential concern for system memory fragmentation.",
+                           "Memory pool %s index %d used %d arenas, a potential concern for system memory "
+                           "fragmentation.",
                            _poolName, _poolIndex, getArenaCount());
             if (!hinted) {
                 hinted = true;
-                kvMemoryReport(mArenaCountHint, kMemoryReportNotice,
-                               "To disable this message, set the kelvane.ini inhibitArenaCountMessage option to true\nor set the kInhibitArenaCountMessage flag in the pool option flags.");
+                kvMemoryReport(
+                    mArenaCountHint, kMemoryReportNotice,
+                    "To disable this message, set the kelvane.ini inhibitArenaCountMessage option to "
+                    "true\nor set the kInhibitArenaCountMessage flag in the pool option flags.");
             }
         }
     }
     if (_localNetAllocationCount && _messageLevel > 2) {
         kvMemoryReport(mOutstanding, kMemoryReportNotice,
-                       "Deactivating a pool (%s index %d) that has %zu outstanding allocations.", _poolName, _poolIndex,
-                       _localNetAllocationCount);
+                       "Deactivating a pool (%s index %d) that has %zu outstanding allocations.", _poolName,
+                       _poolIndex, _localNetAllocationCount);
         displayPoolStatistics(nullptr);
     }
     reset();
@@ -201,7 +216,9 @@ kvResult kvMemoryPool::reset() {
     return kSuccess;
 }
 
-bool kvMemoryPool::trim(bool) { return false; }
+bool kvMemoryPool::trim(bool) {
+    return false;
+}
 
 size_t kvMemoryPool::getTotalFreeSize() {
     const size_t limit = _fixedSize ? _fixedSize : _maxSize;
@@ -211,7 +228,8 @@ size_t kvMemoryPool::getTotalFreeSize() {
 void kvMemoryPool::clearLocalStatistics(bool subtractFromGlobal) {
     if (subtractFromGlobal && _updateGlobalStatistics) {
         _globalNetAllocated -= std::min(_globalNetAllocated, _localNetAllocated);
-        _globalNetAllocatedWithOverhead -= std::min(_globalNetAllocatedWithOverhead, _localNetAllocatedWithOverhead);
+        _globalNetAllocatedWithOverhead -=
+            std::min(_globalNetAllocatedWithOverhead, _localNetAllocatedWithOverhead);
         _globalNetAllocationCount -= std::min(_globalNetAllocationCount, _localNetAllocationCount);
     }
     _localAllocated = _localFreed = _localNetAllocated = _localNetAllocatedHigh = 0;
@@ -235,7 +253,8 @@ void kvMemoryPool::updateLocalStatistics(size_t size, size_t sizeWithOverhead, b
         ++_localAllocationCount;
         ++_localNetAllocationCount;
         _localNetAllocatedHigh = std::max(_localNetAllocatedHigh, _localNetAllocated);
-        _localNetAllocatedWithOverheadHigh = std::max(_localNetAllocatedWithOverheadHigh, _localNetAllocatedWithOverhead);
+        _localNetAllocatedWithOverheadHigh =
+            std::max(_localNetAllocatedWithOverheadHigh, _localNetAllocatedWithOverhead);
         _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, _localNetAllocationCount);
     } else {
         _localFreed += size;
@@ -292,7 +311,8 @@ kvResult kvMemoryPool::setRawMemoryForPool(void* memory, size_t size, bool isKel
     if (_isActive) {
         if (_messageLevel >= 1)
             kvMemoryReport(mNotActivated[0], kMemoryReportError,
-                           "The setRawMemoryForPool function (called on pool %s) should only be called on a pool that is not activated.",
+                           "The setRawMemoryForPool function (called on pool %s) should only be called on a "
+                           "pool that is not activated.",
                            _poolName);
         return kFailure;
     }
@@ -316,7 +336,8 @@ kvResult kvMemoryPool::createFixedSizeArenaFromSystem(size_t size) {
     if (_isActive) {
         if (_messageLevel >= 1)
             kvMemoryReport(mNotActivated[1], kMemoryReportError,
-                           "The createFixedSizeArenaFromSystem function (called on pool %s) should only be called on a pool that is not activated.",
+                           "The createFixedSizeArenaFromSystem function (called on pool %s) should only be "
+                           "called on a pool that is not activated.",
                            _poolName);
         return kFailure;
     }
@@ -325,8 +346,8 @@ kvResult kvMemoryPool::createFixedSizeArenaFromSystem(size_t size) {
     size = (size + kvGetPageSize() - 1) / kvGetPageSize() * kvGetPageSize();
     kvSystemMemory::startUp();
     for (int attempt = 0;; ++attempt) {
-        void* memory =
-            kvSystemMemoryManager ? kvSystemMemoryManager->systemAllocate(nullptr, size) : kvSystemMemory::kFail;
+        void* memory = kvSystemMemoryManager ? kvSystemMemoryManager->systemAllocate(nullptr, size)
+                                             : kvSystemMemory::kFail;
         if (memory != kvSystemMemory::kFail) {
             _isOwnedMemory = true;
             return setRawMemoryForPool(memory, size, false);
@@ -343,7 +364,8 @@ kvResult kvMemoryPool::createFixedSizeArenaFromPool(size_t size, kvMemoryPool* s
     if (_isActive) {
         if (_messageLevel >= 1)
             kvMemoryReport(mNotActivated[2], kMemoryReportError,
-                           "The createFixedSizeArenaFromPool function (called on pool %s) should only be called on a pool that is not activated.",
+                           "The createFixedSizeArenaFromPool function (called on pool %s) should only be "
+                           "called on a pool that is not activated.",
                            _poolName);
         return kFailure;
     }
@@ -361,7 +383,8 @@ kvResult kvMemoryPool::deleteArena() {
     if (_isActive) {
         if (_messageLevel >= 1)
             kvMemoryReport(mNotActivated[3], kMemoryReportError,
-                           "The deleteArena function (called on pool %s) should only be called on a pool that is not activated.",
+                           "The deleteArena function (called on pool %s) should only be called on a pool "
+                           "that is not activated.",
                            _poolName);
         return kFailure;
     }
@@ -450,7 +473,8 @@ kvResult kvMemoryPool::setPoolOptionFlags(int flags) {
                 if (_messageLevel > 0) {
                     displayPoolStatistics(nullptr);
                     kvMemoryReport(*g.message, kMemoryReportError,
-                                   "kvMallocMemoryPool::setPoolOptionFlags(E111): You are not allowed to change the %s flag on an activated non-empty pool.",
+                                   "kvMallocMemoryPool::setPoolOptionFlags(E111): You are not allowed to "
+                                   "change the %s flag on an activated non-empty pool.",
                                    g.name);
                 }
                 return kFailure;
@@ -506,8 +530,8 @@ kvResult kvMemoryPool::checkDelayedFreeBlocks() {
             if (bytes[i] != 0x99) {
                 if (_messageLevel > 2)
                     kvMemoryReport(mDelayedModified, kMemoryReportNotice,
-                                   "Delayed free block %p from pool %s modified at offset %zu (0x%zx).\n", block,
-                                   _poolName, i, i);
+                                   "Delayed free block %p from pool %s modified at offset %zu (0x%zx).\n",
+                                   block, _poolName, i, i);
                 return kFailure;
             }
         }
@@ -599,7 +623,8 @@ void kvMemoryPool::removeMemoryPool(kvMemoryPool* pool) {
     for (kvMemoryPool* other : byIndex)
         if (other && other != pool)
             other->poolDeleted(pool);
-    if (pool->_poolIndex >= 0 && size_t(pool->_poolIndex) < byIndex.size() && byIndex[size_t(pool->_poolIndex)] == pool)
+    if (pool->_poolIndex >= 0 && size_t(pool->_poolIndex) < byIndex.size() &&
+        byIndex[size_t(pool->_poolIndex)] == pool)
         byIndex[size_t(pool->_poolIndex)] = nullptr;
     auto& byRank = poolsByRank();
     byRank.erase(std::remove(byRank.begin(), byRank.end(), pool), byRank.end());
@@ -608,8 +633,9 @@ void kvMemoryPool::removeMemoryPool(kvMemoryPool* pool) {
 
 void kvMemoryPool::updatePoolRankList() {
     auto& byRank = poolsByRank();
-    std::stable_sort(byRank.begin(), byRank.end(),
-                     [](const kvMemoryPool* a, const kvMemoryPool* b) { return a->_poolRank < b->_poolRank; });
+    std::stable_sort(byRank.begin(), byRank.end(), [](const kvMemoryPool* a, const kvMemoryPool* b) {
+        return a->_poolRank < b->_poolRank;
+    });
     for (size_t i = 0; i < byRank.size(); ++i)
         byRank[i]->_poolRankIndex = int(i);
 }
@@ -619,7 +645,9 @@ kvMemoryPool* kvMemoryPool::getMemoryPoolByIndex(int index) {
     return index >= 0 && size_t(index) < byIndex.size() ? byIndex[size_t(index)] : nullptr;
 }
 
-size_t kvMemoryPool::getRegisteredPoolCount() { return poolsByRank().size(); }
+size_t kvMemoryPool::getRegisteredPoolCount() {
+    return poolsByRank().size();
+}
 
 kvMemoryPool* kvMemoryPool::getRankedPool(size_t position) {
     auto& byRank = poolsByRank();
@@ -680,7 +708,9 @@ kvResult kvMemoryPool::checkGlobalStatisticsConsistency() {
 
 // Address dictionary -------------------------------------------------------------------------------
 
-kvMemoryDictionary* kvMemoryPool::getMemoryDictionary() { return gMemoryDictionary; }
+kvMemoryDictionary* kvMemoryPool::getMemoryDictionary() {
+    return gMemoryDictionary;
+}
 
 void kvMemoryPool::setMemoryDictionary(kvMemoryDictionary* dictionary) {
     if (dictionary == gMemoryDictionary)
@@ -727,10 +757,19 @@ kvResult kvMemoryPool::removeMemoryDirectoryEntry(void* address, kvMemoryPool* p
 
 namespace {
 std::string flagNames(int flags) {
-    static const char* const names[] = {"kSentinels", "kFillMemory", "kZeroMemory", "kAutoLock", "kUseGlobalLock",
-                                        "kContiguous", "kAssertOnMaxSizeReached", "kAssertOnPreSizeReached",
-                                        "kAssertOnSystemMemoryExhausted", "kAssertOnMemoryOperation",
-                                        "kInhibitArenaCountMessage", "kPageAllocator", "kPhysicalAllocator",
+    static const char* const names[] = {"kSentinels",
+                                        "kFillMemory",
+                                        "kZeroMemory",
+                                        "kAutoLock",
+                                        "kUseGlobalLock",
+                                        "kContiguous",
+                                        "kAssertOnMaxSizeReached",
+                                        "kAssertOnPreSizeReached",
+                                        "kAssertOnSystemMemoryExhausted",
+                                        "kAssertOnMemoryOperation",
+                                        "kInhibitArenaCountMessage",
+                                        "kPageAllocator",
+                                        "kPhysicalAllocator",
                                         "kDelayFree"};
     std::string text;
     for (int i = 0; i < 14; ++i) {
@@ -743,11 +782,13 @@ std::string flagNames(int flags) {
     return text.substr(0, 255);
 }
 const char* checkName(int level) {
-    static const char* const names[] = {"kNoChecking", "kLightChecking", "kModerateChecking", "kHeavyChecking"};
+    static const char* const names[] = {"kNoChecking", "kLightChecking", "kModerateChecking",
+                                        "kHeavyChecking"};
     return level >= 0 && level < 4 ? names[level] : "";
 }
 const char* messageName(int level) {
-    static const char* const names[] = {"kNoMessages", "kErrorMessages", "kWarningMessages", "kNotifications"};
+    static const char* const names[] = {"kNoMessages", "kErrorMessages", "kWarningMessages",
+                                        "kNotifications"};
     return level >= 0 && level < 4 ? names[level] : "";
 }
 } // namespace
@@ -782,11 +823,11 @@ void kvMemoryPool::displayPoolStatistics(const char* title) {
                    _localAllocated, _localFreed, _localNetAllocated, _localNetAllocatedHigh,
                    _localAllocatedWithOverhead, _localFreedWithOverhead, _localNetAllocatedWithOverhead,
                    _localNetAllocatedWithOverheadHigh, _localAllocationCount, _localFreeCount,
-                   _localNetAllocationCount, _localNetAllocationCountHigh, getPoolSize(), getPreSize(), getMaxSize(),
-                   getMinimumIncrement(), getRawMemoryForPool(), (unsigned long)getLowestAddress(),
-                   (unsigned long)getHighestAddress(), (unsigned long)getAddressSpan(), getMemoryPoolIndex(),
-                   flagNames(_poolOptionFlags).c_str(), checkName(_heapIntegrityCheckLevel),
-                   messageName(_messageLevel));
+                   _localNetAllocationCount, _localNetAllocationCountHigh, getPoolSize(), getPreSize(),
+                   getMaxSize(), getMinimumIncrement(), getRawMemoryForPool(),
+                   (unsigned long)getLowestAddress(), (unsigned long)getHighestAddress(),
+                   (unsigned long)getAddressSpan(), getMemoryPoolIndex(), flagNames(_poolOptionFlags).c_str(),
+                   checkName(_heapIntegrityCheckLevel), messageName(_messageLevel));
 }
 
 void kvMemoryPool::displayPoolStatisticsSummary(bool header) {
@@ -823,9 +864,10 @@ void kvMemoryPool::displayGlobalPoolStatisticsSummary(bool header) {
         kvMemoryOutput("     Owned Allocated    Freed   NetOvhd  NetOvhdHi  PoolFree  NetCnt  NetCntHi\n");
     const size_t allocated = kvSystemMemory::getAllocatedSize();
     kvMemoryOutput("%10zu%10zu%9lld%10zu%11zu%10lld%8zu%10zu\n", kvSystemMemory::getOwnedSize(), allocated,
-                   kvSystemMemory::getFreeSize(), _globalNetAllocatedWithOverhead, _globalNetAllocatedWithOverheadHigh,
-                   (long long)allocated - (long long)_globalNetAllocatedWithOverheadHigh, _globalNetAllocationCount,
-                   _globalNetAllocationCountHigh);
+                   kvSystemMemory::getFreeSize(), _globalNetAllocatedWithOverhead,
+                   _globalNetAllocatedWithOverheadHigh,
+                   (long long)allocated - (long long)_globalNetAllocatedWithOverheadHigh,
+                   _globalNetAllocationCount, _globalNetAllocationCountHigh);
 }
 
 void kvMemoryPool::displayAllPoolStatistics(const char* title) {
@@ -857,12 +899,26 @@ void kvMemoryPool::displayAllPoolStatisticsSummary(const char* title) {
 
 // Handle shortcuts -------------------------------------------------------------------------------
 
-kvMemoryPool* kvMemoryPool::getDefaultMemoryPool() { return kvGetMemoryPool(kKVMemoryPoolDefault); }
-void kvMemoryPool::setDefaultMemoryPool(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolDefault, pool); }
-kvMemoryPool* kvMemoryPool::getCurrentMemoryPool() { return kvGetMemoryPool(kKVMemoryPoolCurrent); }
-void kvMemoryPool::setCurrentMemoryPool(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolCurrent, pool); }
-kvMemoryPool* kvMemoryPool::getNonTrackedMemoryPool() { return kvGetMemoryPool(kKVMemoryPoolNonTracked); }
-void kvMemoryPool::setNonTrackedMemoryPool(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolNonTracked, pool); }
-kvMemoryPool* kvMemoryPool::getSystemMemoryPool() { return kvGetMemoryPool(kKVMemoryPoolSystem); }
+kvMemoryPool* kvMemoryPool::getDefaultMemoryPool() {
+    return kvGetMemoryPool(kKVMemoryPoolDefault);
+}
+void kvMemoryPool::setDefaultMemoryPool(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolDefault, pool);
+}
+kvMemoryPool* kvMemoryPool::getCurrentMemoryPool() {
+    return kvGetMemoryPool(kKVMemoryPoolCurrent);
+}
+void kvMemoryPool::setCurrentMemoryPool(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolCurrent, pool);
+}
+kvMemoryPool* kvMemoryPool::getNonTrackedMemoryPool() {
+    return kvGetMemoryPool(kKVMemoryPoolNonTracked);
+}
+void kvMemoryPool::setNonTrackedMemoryPool(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolNonTracked, pool);
+}
+kvMemoryPool* kvMemoryPool::getSystemMemoryPool() {
+    return kvGetMemoryPool(kKVMemoryPoolSystem);
+}
 
 } // namespace Zuz::Core

@@ -6,9 +6,9 @@
 
 #include "engine/core/memory/kvMemoryTypes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -343,7 +343,8 @@ protected:
 };
 
 // The failure policy used when no callback is installed.
-bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t size, kvAllocationFailureReason reason, int attempt);
+bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t size, kvAllocationFailureReason reason,
+                                int attempt);
 
 // The process-wide lock for pools with kUseGlobalLock.
 kvPoolLock& kvMemoryPoolGlobalLock();

@@ -48,7 +48,8 @@ void kvMemoryPoolContext::applyCoreSettings(kvRegistry* r) {
     const size_t bootstrapPreSize = readSize(r, "bootstrapPoolPreSize", _bootstrapPoolPreSize);
     if (bootstrapPreSize && _entries[kKVMemoryPoolBootstrap].pool)
         _entries[kKVMemoryPoolBootstrap].pool->setPreSize(bootstrapPreSize);
-    kvMemoryPool::_defaultUpdateStatistics = readBool(r, "updatePoolStatistics", kvMemoryPool::_defaultUpdateStatistics);
+    kvMemoryPool::_defaultUpdateStatistics =
+        readBool(r, "updatePoolStatistics", kvMemoryPool::_defaultUpdateStatistics);
     auto flag = [this, r](const char* key, int bit) {
         if (readBool(r, key, (_memoryPoolContextFlags & bit) != 0))
             _memoryPoolContextFlags |= bit;
@@ -82,7 +83,8 @@ void kvMemoryPoolContext::applyCoreSettings(kvRegistry* r) {
     kvMemoryPool::_delayedFreeBlockCapacity = delayed > 0 ? size_t(delayed) : 262144;
 }
 
-kvResult kvMemoryPoolContext::readMemoryPoolInfo(kvRegistry* r, const char* sectionName, kvMemoryPoolInfo& info) {
+kvResult kvMemoryPoolContext::readMemoryPoolInfo(kvRegistry* r, const char* sectionName,
+                                                 kvMemoryPoolInfo& info) {
     if (!r || !sectionName || !*sectionName)
         return kFailure;
     const int section = r->findSection(sectionName, false);
@@ -148,15 +150,16 @@ kvResult kvMemoryPoolContext::loadFromRegistry(kvRegistry* r, const char* sectio
         if (info._handleName.empty() && kvKelvaneMemoryPoolHandle(info._name.c_str()) >= 0)
             info._handleName = info._name;
         for (auto it = infos.begin(); it != infos.end();) {
-            const bool sameHandle = !info._handleName.empty() &&
-                                    getMemoryPoolHandleFromHandleName(it->_handleName.c_str()) ==
-                                        getMemoryPoolHandleFromHandleName(info._handleName.c_str());
+            const bool sameHandle =
+                !info._handleName.empty() && getMemoryPoolHandleFromHandleName(it->_handleName.c_str()) ==
+                                                 getMemoryPoolHandleFromHandleName(info._handleName.c_str());
             it = sameHandle || it->_name == info._name ? infos.erase(it) : it + 1;
         }
         infos.push_back(info);
     }
     for (const kvMemoryPoolInfo& info : infos) {
-        const int h = info._handleName.empty() ? -1 : getMemoryPoolHandleFromHandleName(info._handleName.c_str());
+        const int h =
+            info._handleName.empty() ? -1 : getMemoryPoolHandleFromHandleName(info._handleName.c_str());
         if (writeMemoryPoolInfo(h, info, false) != kSuccess)
             result = kFailure;
     }

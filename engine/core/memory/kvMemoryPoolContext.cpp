@@ -1,12 +1,12 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
 
+#include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryDictionary.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolFactory.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvSystemMemory.h"
-#include "engine/core/memory/kvMemory.h"
 
 #include "engine/core/kvRegistry.h"
 
@@ -17,13 +17,17 @@
 namespace Zuz::Core {
 
 const char* const kvKelvaneMemoryPoolNames[kKVMemoryPoolHandleCount] = {
-    "Bootstrap", "System", "Static", "MetaData", "String", "NonTracked", "Default", "Current", "Fast", "AGP",
-    "Auxiliary", "LongTerm", "MediumTerm", "ShortTerm", "Application", "VisualContext", "Statistics", "Level",
-    "World", "Actor", "AnimationData", "Geometry", "Vertex", "Image", "ImageObject", "Attribute", "Node", "Physics",
-    "AI", "Audio", "Video", "Temporary", "Frame", "DMA", "Shader", "RenderList", "Texture", "Clut", "DriverData",
-    "Handles", "List", "User0", "User1", "User2", "User3", "User4", "User5", "User6", "User7", "User8", "User9",
-    "User10", "User11", "User12", "User13", "User14", "User15", "User16", "User17", "User18", "User19", "User20",
-    "User21", "User22", "User23", "User24", "User25", "User26", "User27", "User28", "User29", "User30", "User31"};
+    "Bootstrap",   "System",        "Static",     "MetaData",    "String",    "NonTracked", "Default",
+    "Current",     "Fast",          "AGP",        "Auxiliary",   "LongTerm",  "MediumTerm", "ShortTerm",
+    "Application", "VisualContext", "Statistics", "Level",       "World",     "Actor",      "AnimationData",
+    "Geometry",    "Vertex",        "Image",      "ImageObject", "Attribute", "Node",       "Physics",
+    "AI",          "Audio",         "Video",      "Temporary",   "Frame",     "DMA",        "Shader",
+    "RenderList",  "Texture",       "Clut",       "DriverData",  "Handles",   "List",       "User0",
+    "User1",       "User2",         "User3",      "User4",       "User5",     "User6",      "User7",
+    "User8",       "User9",         "User10",     "User11",      "User12",    "User13",     "User14",
+    "User15",      "User16",        "User17",     "User18",      "User19",    "User20",     "User21",
+    "User22",      "User23",        "User24",     "User25",      "User26",    "User27",     "User28",
+    "User29",      "User30",        "User31"};
 
 int kvKelvaneMemoryPoolHandle(const char* name) {
     if (!name || !*name)
@@ -54,7 +58,9 @@ int gStackIndex = 0;
 // Guards alias chains that lead back to themselves.
 thread_local int gResolveDepth = 0;
 
-bool validHandle(int h) { return unsigned(h) < unsigned(kKVMemoryPoolHandleCount); }
+bool validHandle(int h) {
+    return unsigned(h) < unsigned(kKVMemoryPoolHandleCount);
+}
 
 void copyName(char* to, size_t size, const char* from) {
     std::strncpy(to, from ? from : "", size - 1);
@@ -63,14 +69,23 @@ void copyName(char* to, size_t size, const char* from) {
 
 } // namespace
 
-void kvSetDefaultMemoryPoolContextFlags(int flags) { gDefaultContextFlags = flags; }
-int kvGetDefaultMemoryPoolContextFlags() { return gDefaultContextFlags; }
-void kvSetDefaultMemoryPoolClassName(const char* name) { gDefaultPoolClassName = name ? name : ""; }
-const char* kvGetDefaultMemoryPoolClassName() { return gDefaultPoolClassName.c_str(); }
+void kvSetDefaultMemoryPoolContextFlags(int flags) {
+    gDefaultContextFlags = flags;
+}
+int kvGetDefaultMemoryPoolContextFlags() {
+    return gDefaultContextFlags;
+}
+void kvSetDefaultMemoryPoolClassName(const char* name) {
+    gDefaultPoolClassName = name ? name : "";
+}
+const char* kvGetDefaultMemoryPoolClassName() {
+    return gDefaultPoolClassName.c_str();
+}
 
 kvMemoryPoolContext::kvMemoryPoolContext(const char* name)
-    : kvMemoryPoolContext(name, kvKelvaneMemoryPoolContext ? kvKelvaneMemoryPoolContext->_memoryPoolContextFlags
-                                                           : gDefaultContextFlags) {}
+    : kvMemoryPoolContext(name, kvKelvaneMemoryPoolContext
+                                    ? kvKelvaneMemoryPoolContext->_memoryPoolContextFlags
+                                    : gDefaultContextFlags) {}
 
 kvMemoryPoolContext::kvMemoryPoolContext(const char* name, int flags) : _memoryPoolContextFlags(flags) {
     setName(name);
@@ -88,7 +103,9 @@ void kvMemoryPoolContext::unref() {
         delete this;
 }
 
-void kvMemoryPoolContext::setName(const char* name) { copyName(_name, sizeof _name, name); }
+void kvMemoryPoolContext::setName(const char* name) {
+    copyName(_name, sizeof _name, name);
+}
 
 void kvMemoryPoolContext::clearEntries() {
     for (int h = 0; h < kKVMemoryPoolHandleCount; ++h) {
@@ -166,9 +183,13 @@ void kvMemoryPoolContext::setCommonMemoryPool(const int* handles, kvMemoryPool* 
         setMemoryPool(*handles, pool);
 }
 
-bool kvMemoryPoolContext::isMemoryPoolSet(int h) const { return validHandle(h) && _entries[h].pool; }
+bool kvMemoryPoolContext::isMemoryPoolSet(int h) const {
+    return validHandle(h) && _entries[h].pool;
+}
 
-int kvMemoryPoolContext::getMemoryPoolAliasHandle(int h) const { return validHandle(h) ? _entries[h].alias : -1; }
+int kvMemoryPoolContext::getMemoryPoolAliasHandle(int h) const {
+    return validHandle(h) ? _entries[h].alias : -1;
+}
 
 int kvMemoryPoolContext::getMemoryPoolAliasHandle(const char* name) const {
     if (!name)
@@ -223,7 +244,9 @@ const char* withContext(const char* context, const char* name) {
 }
 } // namespace
 
-const char* kvMemoryPoolContext::getMemoryPoolNameWithContext(int h) { return withContext(_name, getMemoryPoolName(h)); }
+const char* kvMemoryPoolContext::getMemoryPoolNameWithContext(int h) {
+    return withContext(_name, getMemoryPoolName(h));
+}
 
 const char* kvMemoryPoolContext::getMemoryPoolNameWithContext(kvMemoryPool* pool) {
     return withContext(_name, getMemoryPoolName(pool));
@@ -268,7 +291,9 @@ int kvMemoryPoolContext::getMemoryPoolHandleFromHandleName(const char* text) {
     return kvKelvaneMemoryPoolHandle(text);
 }
 
-int kvMemoryPoolContext::getMemoryPoolScopeOptions(int h) const { return validHandle(h) ? _entries[h].scopeOptions : 0; }
+int kvMemoryPoolContext::getMemoryPoolScopeOptions(int h) const {
+    return validHandle(h) ? _entries[h].scopeOptions : 0;
+}
 
 void kvMemoryPoolContext::setMemoryPoolScopeOptions(int h, int options) {
     if (validHandle(h))
@@ -396,7 +421,8 @@ kvResult kvMemoryPoolContext::initializeMemoryPoolInfos(bool defaults) {
             alias = "MediumTerm";
         } else if (h == kKVMemoryPoolTemporary || h == kKVMemoryPoolFrame) {
             alias = "ShortTerm";
-        } else if (h == kKVMemoryPoolDMA || h == kKVMemoryPoolShader || (h >= kKVMemoryPoolTexture && h <= kKVMemoryPoolHandles)) {
+        } else if (h == kKVMemoryPoolDMA || h == kKVMemoryPoolShader ||
+                   (h >= kKVMemoryPoolTexture && h <= kKVMemoryPoolHandles)) {
             alias = "VisualContext";
         }
         if (alias) {
@@ -542,7 +568,9 @@ kvResult kvMemoryPoolContext::initializePool(int h, bool force) {
     return kSuccess;
 }
 
-kvResult kvMemoryPoolContext::initializeOnDemandPool(int h) { return initializePool(h, true); }
+kvResult kvMemoryPoolContext::initializeOnDemandPool(int h) {
+    return initializePool(h, true);
+}
 
 kvResult kvMemoryPoolContext::destroyPool(int h) {
     if (!validHandle(h) || !_entries[h].pool)
@@ -606,7 +634,8 @@ kvResult kvMemoryPoolContext::handleAllContextStateTransition(int state, bool le
 kvResult kvMemoryPoolContext::bootstrapMemoryPoolInitialization() {
     kvSystemMemory::startUp();
     pushMemoryPoolContext(this);
-    const char* className = gDefaultPoolClassName == "kvMallocMemoryPool" ? "kvMallocMemoryPool" : "kvArenaMemoryPool";
+    const char* className =
+        gDefaultPoolClassName == "kvMallocMemoryPool" ? "kvMallocMemoryPool" : "kvArenaMemoryPool";
     kvMemoryPool* bootstrap = createPoolOfClass(className);
     if (!bootstrap)
         return kFailure;
@@ -656,7 +685,8 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
     for (Entry& e : _entries) {
         if (!e.pool)
             continue;
-        int flags = (defaults & ~kvMemoryPool::kSentinels) | (e.pool->getPoolOptionFlags() & kvMemoryPool::kSentinels);
+        int flags = (defaults & ~kvMemoryPool::kSentinels) |
+                    (e.pool->getPoolOptionFlags() & kvMemoryPool::kSentinels);
         if (defaults)
             flags |= kvMemoryPool::kAutoLock;
         e.pool->setPoolOptionFlags(flags);
@@ -783,7 +813,9 @@ kvMemoryPoolContext* kvMemoryPoolContext::getNamedMemoryPoolContext(const char* 
     return nullptr;
 }
 
-int kvMemoryPoolContext::getMemoryPoolContextCount() { return gStackIndex; }
+int kvMemoryPoolContext::getMemoryPoolContextCount() {
+    return gStackIndex;
+}
 
 kvResult kvMemoryPoolContext::pushMemoryPoolContext(kvMemoryPoolContext* c) {
     if (!c || gStackIndex >= kStackDepth)
@@ -808,7 +840,8 @@ void kvMemoryPoolContext::displayPoolStatistics(const char* title, kvMemoryPool*
     int first = -1;
     for (int h = 0; h < kKVMemoryPoolHandleCount; ++h) {
         if (_entries[h].pool == pool) {
-            kvMemoryOutput("%s %s (%s %s):\n", title, _entries[h].name, pool->getClassName(), pool->getName());
+            kvMemoryOutput("%s %s (%s %s):\n", title, _entries[h].name, pool->getClassName(),
+                           pool->getName());
             if (first < 0)
                 first = h;
         }
@@ -817,7 +850,8 @@ void kvMemoryPoolContext::displayPoolStatistics(const char* title, kvMemoryPool*
         kvMemoryOutput("%s:\n", title);
     pool->displayPoolStatistics(nullptr);
     if (first >= 0)
-        kvMemoryOutput("    Handle:                               %s (%d)\n", kvKelvaneMemoryPoolNames[first], first);
+        kvMemoryOutput("    Handle:                               %s (%d)\n", kvKelvaneMemoryPoolNames[first],
+                       first);
 }
 
 void kvMemoryPoolContext::displayPoolStatistics(const char* title) {
@@ -922,10 +956,18 @@ int kvGetMemoryPoolHandleFromHandleName(const char* handleName) {
     return c ? c->getMemoryPoolHandleFromHandleName(handleName) : -1;
 }
 
-kvMemoryPoolContext* kvGetCurrentMemoryPoolContext() { return kvMemoryPoolContext::getCurrentMemoryPoolContext(); }
-kvResult kvPushMemoryPoolContext(kvMemoryPoolContext* c) { return kvMemoryPoolContext::pushMemoryPoolContext(c); }
-kvMemoryPoolContext* kvPopMemoryPoolContext() { return kvMemoryPoolContext::popMemoryPoolContext(); }
-int kvGetStackMemoryPoolContextCount() { return kvMemoryPoolContext::getMemoryPoolContextCount(); }
+kvMemoryPoolContext* kvGetCurrentMemoryPoolContext() {
+    return kvMemoryPoolContext::getCurrentMemoryPoolContext();
+}
+kvResult kvPushMemoryPoolContext(kvMemoryPoolContext* c) {
+    return kvMemoryPoolContext::pushMemoryPoolContext(c);
+}
+kvMemoryPoolContext* kvPopMemoryPoolContext() {
+    return kvMemoryPoolContext::popMemoryPoolContext();
+}
+int kvGetStackMemoryPoolContextCount() {
+    return kvMemoryPoolContext::getMemoryPoolContextCount();
+}
 
 kvResult kvMemoryPoolsStartUp() {
     if (kvKelvaneMemoryPoolContext)

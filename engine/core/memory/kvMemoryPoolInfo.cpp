@@ -31,7 +31,8 @@ const char* kvFindSubStringIgnoreCase(const char* text, const char* word) {
         const char* a = t;
         const char* w = word;
         while (*a && *w) {
-            const bool match = *a == *w || (std::isupper((unsigned char)*w) && *a == char(std::tolower((unsigned char)*w)));
+            const bool match =
+                *a == *w || (std::isupper((unsigned char)*w) && *a == char(std::tolower((unsigned char)*w)));
             if (!match)
                 break;
             ++a;
@@ -111,7 +112,8 @@ kvResult kvConfigurePoolFromInfo(kvMemoryPool* pool, const kvMemoryPoolInfo& inf
     if (!info._releaseOptions.empty()) {
         int flags = kvMemoryPoolOptionFlagsFromText(info._releaseOptions.c_str());
         if (keepSentinels)
-            flags = (flags & ~kvMemoryPool::kSentinels) | (pool->getPoolOptionFlags() & kvMemoryPool::kSentinels);
+            flags =
+                (flags & ~kvMemoryPool::kSentinels) | (pool->getPoolOptionFlags() & kvMemoryPool::kSentinels);
         pool->setPoolOptionFlags(flags);
     }
     if (!info._releaseChecking.empty()) {

@@ -49,6 +49,7 @@ int kvMemoryPoolMessageLevelFromText(const char* text);
 int kvMemoryPoolScopeFromText(const char* text);
 
 // Applies a description's limits and option words to a pool.
-kvResult kvConfigurePoolFromInfo(kvMemoryPool* pool, const kvMemoryPoolInfo& info, bool keepSentinels = false);
+kvResult kvConfigurePoolFromInfo(kvMemoryPool* pool, const kvMemoryPoolInfo& info,
+                                 bool keepSentinels = false);
 
 } // namespace Zuz::Core

@@ -50,7 +50,9 @@ void kvSetMemoryReportHandler(kvMemoryReportHandler handler, void* data) {
     gReportHandler = handler ? handler : defaultReport;
 }
 
-kvMemoryReportHandler kvGetMemoryReportHandler() { return gReportHandler; }
+kvMemoryReportHandler kvGetMemoryReportHandler() {
+    return gReportHandler;
+}
 
 int kvMemoryReportV(kvMemoryMessage& message, int level, const char* format, va_list args) {
     if (message.silenced.load(std::memory_order_relaxed))

@@ -12,7 +12,9 @@ namespace {
 kvMemoryMessage mE110, mInactive, mE101, mE91, mE94;
 }
 
-kvPageMemoryPool::~kvPageMemoryPool() { freeRegions(); }
+kvPageMemoryPool::~kvPageMemoryPool() {
+    freeRegions();
+}
 
 void kvPageMemoryPool::freeRegions() {
     for (auto& r : _regions) {
@@ -124,7 +126,8 @@ kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, uns
     if (_poolOptionFlags & kAssertOnMemoryOperation) {
         if (_messageLevel >= 2)
             kvMemoryReport(mE110, kMemoryReportWarning,
-                           "kvPageMemoryPool(E110): Assert-on-memory-operation is in effect and %s was requested of pool %s (%d).",
+                           "kvPageMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
+                           "requested of pool %s (%d).",
                            freeing ? "a deallocation" : "an allocation", _poolName, _poolIndex);
         if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
             return nullptr;
@@ -132,7 +135,8 @@ kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, uns
     if (!_isActive && _messageLevel >= 1) {
         displayPoolStatistics(nullptr);
         kvMemoryReport(mInactive, kMemoryReportError,
-                       "A memory operation has been attempted on a pool (%s) that has not had its activate function called.",
+                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
+                       "function called.",
                        _poolName);
     }
     enterAndLock();
@@ -160,11 +164,13 @@ kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, uns
         if (_poolOptionFlags & kAssertOnMaxSizeReached) {
             if (_messageLevel >= 1)
                 kvMemoryReport(mE101, kMemoryReportError,
-                               "kvPageMemoryPool(E101): Maximum memory size limit of %zu bytes reached.  %zu bytes already allocated.",
+                               "kvPageMemoryPool(E101): Maximum memory size limit of %zu bytes reached.  %zu "
+                               "bytes already allocated.",
                                _maxSize, _localNetAllocated);
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE91, kMemoryReportNotice,
-                           "kvPageMemoryPool::memoryOperation[%d](E91) - Operation refused request of %zu bytes\nPool has already allocated %zu bytes of maximum %zu bytes\n",
+                           "kvPageMemoryPool::memoryOperation[%d](E91) - Operation refused request of %zu "
+                           "bytes\nPool has already allocated %zu bytes of maximum %zu bytes\n",
                            _poolIndex, rounded, _localNetAllocated, _maxSize);
         }
         return nullptr;
@@ -198,9 +204,10 @@ kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, uns
         }
     }
     if (!result && _messageLevel >= 3)
-        kvMemoryReport(mE94, kMemoryReportNotice,
-                       "kvPageMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
-                       _poolIndex, size_t(size));
+        kvMemoryReport(
+            mE94, kMemoryReportNotice,
+            "kvPageMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
+            _poolIndex, size_t(size));
     return unlockAndReturn(reinterpret_cast<kvMemory*>(result));
 }
 

@@ -22,7 +22,9 @@ public:
     }
     kvMemory* calloc(size_t count, size_t size) override { return callocAligned(count, size, 0); }
     kvMemory* callocAligned(size_t count, size_t size, unsigned short alignment) override;
-    kvMemory* realloc(kvMemory* block, size_t size) override { return memoryOperation(block, ptrdiff_t(size), 0); }
+    kvMemory* realloc(kvMemory* block, size_t size) override {
+        return memoryOperation(block, ptrdiff_t(size), 0);
+    }
     kvMemory* reallocAligned(kvMemory* block, size_t size, unsigned short alignment) override {
         return memoryOperation(block, ptrdiff_t(size), alignment);
     }

@@ -7,7 +7,9 @@
 namespace Zuz::Core {
 
 namespace {
-size_t pad(uintptr_t p, size_t a) { return a <= 1 ? 0 : (a - p % a) % a; }
+size_t pad(uintptr_t p, size_t a) {
+    return a <= 1 ? 0 : (a - p % a) % a;
+}
 } // namespace
 
 uintptr_t kvStackMemoryPool::startNextInt() const {
@@ -46,7 +48,9 @@ kvMemory* kvStackMemoryPool::allocate(size_t size, size_t alignment) {
     return reinterpret_cast<kvMemory*>(result);
 }
 
-kvMemory* kvStackMemoryPool::malloc(size_t size) { return size ? allocate(size, _alignment) : nullptr; }
+kvMemory* kvStackMemoryPool::malloc(size_t size) {
+    return size ? allocate(size, _alignment) : nullptr;
+}
 
 kvMemory* kvStackMemoryPool::mallocAligned(size_t size, unsigned short alignment) {
     return allocate(size ? size : 1, std::max<size_t>(alignment, _alignment));
@@ -206,7 +210,9 @@ size_t kvStackMemoryPool::getTotalFreeSize() {
     return _nextInt > _stackPtr ? size_t(_nextInt - _stackPtr) : 0;
 }
 
-size_t kvStackMemoryPool::getLargestAvailableAllocationSize() { return getTotalFreeSize(); }
+size_t kvStackMemoryPool::getLargestAvailableAllocationSize() {
+    return getTotalFreeSize();
+}
 
 size_t kvStackMemoryPool::getTotalAllocatedSize() {
     if (!_isActive)
@@ -217,7 +223,9 @@ size_t kvStackMemoryPool::getTotalAllocatedSize() {
     return sum;
 }
 
-size_t kvStackMemoryPool::getTotalAllocatedSizeWithOverhead() { return _fixedSize - getLargestAvailableAllocationSize(); }
+size_t kvStackMemoryPool::getTotalAllocatedSizeWithOverhead() {
+    return _fixedSize - getLargestAvailableAllocationSize();
+}
 
 // Fast stack -------------------------------------------------------------------------------------
 

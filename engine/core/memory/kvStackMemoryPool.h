@@ -48,7 +48,8 @@ private:
     // The live allocation whose data holds block: its length word's address and its data start.
     bool find(const void* block, uintptr_t& wordAt, uintptr_t& start) const;
     void popMarked();
-    kvResult gang(unsigned short count, const size_t* sizes, kvMemory** blocks, const unsigned short* alignments);
+    kvResult gang(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                  const unsigned short* alignments);
 
     uintptr_t _stackPtr = 0;
     uintptr_t _nextInt = 0;

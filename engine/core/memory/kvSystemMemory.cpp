@@ -32,11 +32,15 @@ kvLinuxSystemMemory& linuxManager() {
 
 std::mutex gStartLock;
 
-constexpr size_t roundUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
+constexpr size_t roundUp(size_t v, size_t a) {
+    return (v + a - 1) / a * a;
+}
 
 } // namespace
 
-kvSystemMemory::~kvSystemMemory() { systemMemoryClean(); }
+kvSystemMemory::~kvSystemMemory() {
+    systemMemoryClean();
+}
 
 bool kvSystemMemory::reserve() {
     if (_base)
@@ -75,7 +79,9 @@ void kvSystemMemory::shutDown() {
     kvSystemMemoryManager = nullptr;
 }
 
-bool kvSystemMemory::isStarted() { return kvSystemMemoryManager != nullptr; }
+bool kvSystemMemory::isStarted() {
+    return kvSystemMemoryManager != nullptr;
+}
 
 void kvSystemMemory::systemMemoryClean() {
     for (auto& map : _arenaManagers) {
@@ -97,11 +103,21 @@ void kvSystemMemory::systemMemoryClean() {
     _highestAddress = 0;
 }
 
-void* kvSystemMemory::systemMalloc(size_t size) { return std::malloc(size); }
-void* kvSystemMemory::systemMemalign(size_t size, size_t) { return std::malloc(size); }
-void* kvSystemMemory::systemCalloc(size_t count, size_t size) { return std::calloc(count, size); }
-void* kvSystemMemory::systemRealloc(void* block, size_t size) { return std::realloc(block, size); }
-void kvSystemMemory::systemFree(void* block) { std::free(block); }
+void* kvSystemMemory::systemMalloc(size_t size) {
+    return std::malloc(size);
+}
+void* kvSystemMemory::systemMemalign(size_t size, size_t) {
+    return std::malloc(size);
+}
+void* kvSystemMemory::systemCalloc(size_t count, size_t size) {
+    return std::calloc(count, size);
+}
+void* kvSystemMemory::systemRealloc(void* block, size_t size) {
+    return std::realloc(block, size);
+}
+void kvSystemMemory::systemFree(void* block) {
+    std::free(block);
+}
 
 char* kvSystemMemory::systemStrdup(const char* text) {
     if (!text)
@@ -397,7 +413,9 @@ void kvSystemMemory::setMinimumSize(size_t size) {
         kvSystemMemoryManager->preSize(size - _ownedSize);
 }
 
-void kvSystemMemory::setMaximumSize(size_t size) { _maximumSize = size; }
+void kvSystemMemory::setMaximumSize(size_t size) {
+    _maximumSize = size;
+}
 
 long long kvSystemMemory::getSystemMemoryStatistics(kvSystemMemoryStatistics& r) {
     long long* fields = &r.totalSystemMemorySize;
@@ -415,11 +433,29 @@ long long kvSystemMemory::getSystemMemoryStatistics(kvSystemMemoryStatistics& r)
 }
 
 void kvSystemMemory::dumpStatistics() {
-    static const char* const names[] = {
-        "totalSystemMemorySize", "allocationSpan", "maximumSpan", "allocatedAndInUse", "allocatedAndAvailable",
-        "minimumSize", "maximumSize", "freeFromTop", "codeStart", "codeSize", "dataStart", "dataSize",
-        "initializedStart", "initializedSize", "uninitializedStart", "uninitializedSize", "stackStart",
-        "stackSize", "fastStart", "fastSize", "virtualStart", "virtualSize", "heapTop"};
+    static const char* const names[] = {"totalSystemMemorySize",
+                                        "allocationSpan",
+                                        "maximumSpan",
+                                        "allocatedAndInUse",
+                                        "allocatedAndAvailable",
+                                        "minimumSize",
+                                        "maximumSize",
+                                        "freeFromTop",
+                                        "codeStart",
+                                        "codeSize",
+                                        "dataStart",
+                                        "dataSize",
+                                        "initializedStart",
+                                        "initializedSize",
+                                        "uninitializedStart",
+                                        "uninitializedSize",
+                                        "stackStart",
+                                        "stackSize",
+                                        "fastStart",
+                                        "fastSize",
+                                        "virtualStart",
+                                        "virtualSize",
+                                        "heapTop"};
     kvSystemMemoryStatistics r;
     getSystemMemoryStatistics(r);
     const long long* fields = &r.totalSystemMemorySize;
@@ -453,7 +489,8 @@ void kvSystemMemory::dumpMemoryMap(const char* title, bool system, bool) {
     kvMemoryOutput("%s:\n\n", title ? title : "Memory Map");
     kvMemoryOutput("%18s %18s %10s %-18s %s \n\n", "Start", "End", "Size", "Pool Name", "Annotation");
     if (system && _base && _lowestAddress != ~uintptr_t(0)) {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(_lowestAddress) - (_lowestAddress - uintptr_t(_base)) % kPageSize;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(_lowestAddress) -
+                           (_lowestAddress - uintptr_t(_base)) % kPageSize;
         const uint8_t* end = reinterpret_cast<const uint8_t*>(_highestAddress);
         while (p < end) {
             const unsigned state = getPageState(p);
@@ -468,11 +505,19 @@ void kvSystemMemory::dumpMemoryMap(const char* title, bool system, bool) {
     kvMemoryOutput("\n");
 }
 
-kvResult kvSystemMemoryStartup() { return kvSystemMemory::startUp(); }
-void kvSystemMemoryShutdown() { kvSystemMemory::shutDown(); }
+kvResult kvSystemMemoryStartup() {
+    return kvSystemMemory::startUp();
+}
+void kvSystemMemoryShutdown() {
+    kvSystemMemory::shutDown();
+}
 
-size_t kvGetPageSize() { return kvSystemMemory::kPageSize; }
-size_t kvGetRegionSize() { return kvSystemMemory::kRegionSize; }
+size_t kvGetPageSize() {
+    return kvSystemMemory::kPageSize;
+}
+size_t kvGetRegionSize() {
+    return kvSystemMemory::kRegionSize;
+}
 
 void* kvSBrk(ptrdiff_t change) {
     if (!kvSystemMemoryManager)

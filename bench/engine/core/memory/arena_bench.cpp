@@ -9,8 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,8 +50,7 @@ struct Arena {
     static void release(kvArenaMemoryPool* pool, void* p) { pool->free(p); }
 };
 
-template <class Allocator>
-void mixed(benchmark::State& state, Sizes sizes, int flags) {
+template <class Allocator> void mixed(benchmark::State& state, Sizes sizes, int flags) {
     std::vector<void*> live(kLive, nullptr);
     uint32_t x = 2463534242u + uint32_t(state.thread_index()) * 7919u;
     auto next = [&x]() {
@@ -94,14 +93,30 @@ constexpr int kEngineDefault = kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLo
 // A pool used by one thread only may go without its lock (kAutoLock clear).
 constexpr int kUnlocked = kvMemoryPool::kInhibitArenaCountMessage;
 
-void MallocSmall(benchmark::State& s) { mixed<Malloc>(s, kSmall, 0); }
-void MallocMedium(benchmark::State& s) { mixed<Malloc>(s, kMedium, 0); }
-void ArenaSmall(benchmark::State& s) { mixed<Arena>(s, kSmall, kPlain); }
-void ArenaMedium(benchmark::State& s) { mixed<Arena>(s, kMedium, kPlain); }
-void ArenaZeroedSmall(benchmark::State& s) { mixed<Arena>(s, kSmall, kEngineDefault); }
-void ArenaZeroedMedium(benchmark::State& s) { mixed<Arena>(s, kMedium, kEngineDefault); }
-void ArenaUnlockedSmall(benchmark::State& s) { mixed<Arena>(s, kSmall, kUnlocked); }
-void ArenaUnlockedMedium(benchmark::State& s) { mixed<Arena>(s, kMedium, kUnlocked); }
+void MallocSmall(benchmark::State& s) {
+    mixed<Malloc>(s, kSmall, 0);
+}
+void MallocMedium(benchmark::State& s) {
+    mixed<Malloc>(s, kMedium, 0);
+}
+void ArenaSmall(benchmark::State& s) {
+    mixed<Arena>(s, kSmall, kPlain);
+}
+void ArenaMedium(benchmark::State& s) {
+    mixed<Arena>(s, kMedium, kPlain);
+}
+void ArenaZeroedSmall(benchmark::State& s) {
+    mixed<Arena>(s, kSmall, kEngineDefault);
+}
+void ArenaZeroedMedium(benchmark::State& s) {
+    mixed<Arena>(s, kMedium, kEngineDefault);
+}
+void ArenaUnlockedSmall(benchmark::State& s) {
+    mixed<Arena>(s, kSmall, kUnlocked);
+}
+void ArenaUnlockedMedium(benchmark::State& s) {
+    mixed<Arena>(s, kMedium, kUnlocked);
+}
 
 BENCHMARK(MallocSmall)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaSmall)->Threads(1)->Threads(4)->UseRealTime();
@@ -130,12 +145,13 @@ public:
             if (name.rfind("Arena", 0) != 0)
                 continue;
             std::string base = name;
-            base.replace(0, name.find("Small") != std::string::npos ? name.find("Small") : name.find("Medium"),
+            base.replace(0,
+                         name.find("Small") != std::string::npos ? name.find("Small") : name.find("Medium"),
                          "Malloc");
             auto b = rates.find(base);
             if (b != rates.end() && b->second > 0)
-                std::printf("  %-34s %12.0f /s  malloc %12.0f /s  ratio %.2f\n", name.c_str(), rate, b->second,
-                            rate / b->second);
+                std::printf("  %-34s %12.0f /s  malloc %12.0f /s  ratio %.2f\n", name.c_str(), rate,
+                            b->second, rate / b->second);
         }
     }
 

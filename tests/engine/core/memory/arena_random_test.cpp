@@ -1,9 +1,9 @@
 // A long randomised run of mixed operations against a shadow model, with the arena's heaviest
 // checking on: no report, no lost or overlapping byte, counters in step.
 
+#include "MemoryTestSupport.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvMemory.h"
-#include "MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,9 @@ struct Gang {
     size_t bytes; // what the pool counts for the gang's one block
 };
 
-uint8_t patternByte(uint32_t seed, size_t i) { return uint8_t((seed * 2654435761u + i * 40503u) >> 13); }
+uint8_t patternByte(uint32_t seed, size_t i) {
+    return uint8_t((seed * 2654435761u + i * 40503u) >> 13);
+}
 
 struct Variant {
     const char* name;
@@ -69,8 +71,9 @@ protected:
         if (a % b.alignment)
             return ::testing::AssertionFailure() << p << " not aligned to " << b.alignment;
         if (b.gang < 0 && pool->getMemorySize(static_cast<kvMemory*>(p)) != b.size)
-            return ::testing::AssertionFailure() << "recorded size " << pool->getMemorySize(static_cast<kvMemory*>(p))
-                                                 << " for a request of " << b.size;
+            return ::testing::AssertionFailure()
+                   << "recorded size " << pool->getMemorySize(static_cast<kvMemory*>(p))
+                   << " for a request of " << b.size;
         auto next = live.lower_bound(p);
         if (next != live.end() && a + std::max<size_t>(b.size, 1) > reinterpret_cast<uintptr_t>(next->first))
             return ::testing::AssertionFailure() << p << " overlaps the block at " << next->first;
@@ -123,7 +126,8 @@ TEST_P(ArenaRandom, MixedOperationsMatchTheShadowModel) {
         } else if (grow && choice < 55) {
             const size_t alignment = size_t(16) << pick(0, 3);
             const Block b{randomSize(), seed++, alignment, -1};
-            ASSERT_TRUE(place(pool->mallocAligned(b.size, (unsigned short)alignment), b)) << "operation " << op;
+            ASSERT_TRUE(place(pool->mallocAligned(b.size, (unsigned short)alignment), b))
+                << "operation " << op;
         } else if (grow && choice < 62) {
             const size_t count = pick(0, 16), each = pick(0, 64);
             void* p = pool->calloc(count, each);
@@ -210,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
     Options, ArenaRandom,
     ::testing::Values(Variant{"Plain", kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock, 100000},
                       Variant{"SentinelsAndFill",
-                              kvMemoryPool::kSentinels | kvMemoryPool::kFillMemory | kvMemoryPool::kAutoLock, 100000},
+                              kvMemoryPool::kSentinels | kvMemoryPool::kFillMemory | kvMemoryPool::kAutoLock,
+                              100000},
                       Variant{"Contiguous", kvMemoryPool::kContiguous | kvMemoryPool::kAutoLock, 20000}),
     [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 

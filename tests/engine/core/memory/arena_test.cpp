@@ -1,8 +1,8 @@
+#include "MemoryTestSupport.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvMallocMemory.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvSystemMemory.h"
-#include "MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,9 @@ PoolPtr makePool(int flags = kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock
     return pool;
 }
 
-const uint8_t* chunkOf(const void* user) { return H::headerOf(user); }
+const uint8_t* chunkOf(const void* user) {
+    return H::headerOf(user);
+}
 
 uint32_t wordAt(const void* p) {
     uint32_t v;
@@ -121,7 +123,8 @@ TEST(ArenaPool, BadSentinelsAreReported) {
     q[-1] ^= 0xFF;
     pool->free(q);
     EXPECT_TRUE(messages.contains("kvArenaMemoryPool::free(E89): Bad head sentinel.")) << messages.joined();
-    EXPECT_TRUE(messages.contains("kvArenaMemoryPool::free(E90) - Invalid memory block")) << messages.joined();
+    EXPECT_TRUE(messages.contains("kvArenaMemoryPool::free(E90) - Invalid memory block"))
+        << messages.joined();
     EXPECT_EQ(pool->getAllocationCount(), 1u) << "a block with a bad head sentinel is rejected";
     q[-1] ^= 0xFF;
     pool->free(q);
@@ -247,7 +250,8 @@ TEST(ArenaPool, CorruptFooterIsReportedUntilSilenced) {
     const uint32_t bad = saved + 8;
     std::memcpy(foot, &bad, 4);
     pool->checkHeap();
-    EXPECT_TRUE(messages.contains("(E15) Footer size doesn't match, possible corruption")) << messages.joined();
+    EXPECT_TRUE(messages.contains("(E15) Footer size doesn't match, possible corruption"))
+        << messages.joined();
     pool->checkHeap();
     size_t e15 = 0;
     for (const auto& r : messages.reports)
@@ -412,16 +416,18 @@ TEST(ArenaPool, SummaryLine) {
     void* p = pool->malloc(100);
     messages.output.clear();
     pool->displayPoolStatisticsSummary(true);
-    const std::string header = "Pool name            NetOvhd  NetOvhdHi NetCnt NetCntHi  PreSize  PoolSize AHi\n";
+    const std::string header =
+        "Pool name            NetOvhd  NetOvhdHi NetCnt NetCntHi  PreSize  PoolSize AHi\n";
     EXPECT_EQ(messages.output.substr(0, header.size()), header);
     char expected[128];
-    std::snprintf(expected, sizeof expected, "%-19s%9d%11d%7d%9d%9d%10zu%4d\n", "AVeryLongPoolNameOf", 104, 104, 1, 1, 0,
-                  pool->getPoolSize(), 1);
+    std::snprintf(expected, sizeof expected, "%-19s%9d%11d%7d%9d%9d%10zu%4d\n", "AVeryLongPoolNameOf", 104,
+                  104, 1, 1, 0, pool->getPoolSize(), 1);
     EXPECT_EQ(messages.output.substr(header.size()), expected);
     messages.output.clear();
     pool->displayPoolStatistics(nullptr);
     EXPECT_NE(messages.output.find("    Net allocated:                        100\n"), std::string::npos);
-    EXPECT_NE(messages.output.find("    Pool flags:                           kZeroMemory kAutoLock\n"), std::string::npos)
+    EXPECT_NE(messages.output.find("    Pool flags:                           kZeroMemory kAutoLock\n"),
+              std::string::npos)
         << messages.output;
     EXPECT_NE(messages.output.find("    Arena count:                          1\n"), std::string::npos);
     pool->free(p);

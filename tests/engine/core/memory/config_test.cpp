@@ -1,7 +1,7 @@
+#include "MemoryTestSupport.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
-#include "MemoryTestSupport.h"
 
 #include "engine/core/kvRegistry.h"
 

@@ -1,8 +1,8 @@
+#include "MemoryTestSupport.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
-#include "MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,8 @@ TEST_F(Pools, GameSettingsGiveEveryHandleItsOwnPool) {
     EXPECT_STREQ(kvGetMemoryPool(kKVMemoryPoolGeometry)->getName(), "Main.Geometry");
     // The global functions allocate from the current pool and free through the owner.
     void* p = kvMemory::kvMalloc(100);
-    EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(p)), kvGetMemoryPool(kKVMemoryPoolDefault));
+    EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(p)),
+              kvGetMemoryPool(kKVMemoryPoolDefault));
     kvMemory::kvFree(p);
     EXPECT_EQ(kvGetMemoryPool(kKVMemoryPoolDefault)->getAllocationCount(), 0u);
 }
@@ -228,7 +229,8 @@ TEST(GlobalFunctions, NullAndForeignBlocks) {
     kvMemory::kvFree(nullptr);
     void* p = kvMemory::kvRealloc(nullptr, 40);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(p)), kvMemoryPool::getCurrentMemoryPool());
+    EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(p)),
+              kvMemoryPool::getCurrentMemoryPool());
     char* s = kvMemory::kvStrdup("text");
     EXPECT_STREQ(s, "text");
     kvMemory* copy = reinterpret_cast<kvMemory*>(s)->createCopy();

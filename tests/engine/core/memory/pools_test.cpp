@@ -1,3 +1,4 @@
+#include "MemoryTestSupport.h"
 #include "engine/core/memory/kvAliasMemoryPool.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvBlockMemoryPool.h"
@@ -7,7 +8,6 @@
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvPageMemoryPool.h"
 #include "engine/core/memory/kvStackMemoryPool.h"
-#include "MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,9 @@ namespace {
 struct PoolDeleter {
     void operator()(kvMemoryPool* p) const { p->unref(); }
 };
-template <typename T>
-using PoolPtr = std::unique_ptr<T, PoolDeleter>;
+template <typename T> using PoolPtr = std::unique_ptr<T, PoolDeleter>;
 
-template <typename T>
-PoolPtr<T> make(void* raw = nullptr, size_t size = 0, unsigned short alignment = 0) {
+template <typename T> PoolPtr<T> make(void* raw = nullptr, size_t size = 0, unsigned short alignment = 0) {
     PoolPtr<T> pool(new T);
     pool->setName("Test");
     if (alignment)
@@ -198,8 +196,8 @@ TEST(StackPool, FreesCheckTheirArguments) {
     void* a = pool->malloc(16);
     void* b = pool->malloc(16);
     const uintptr_t sp = pool->getStackPointer(), ni = pool->getNextInt();
-    pool->free(elsewhere);              // not this pool's
-    pool->free(raw + 100);              // above the stack: no live allocation there
+    pool->free(elsewhere); // not this pool's
+    pool->free(raw + 100); // above the stack: no live allocation there
     EXPECT_EQ(pool->getStackPointer(), sp);
     EXPECT_EQ(pool->getNextInt(), ni);
     pool->free(a);
@@ -238,8 +236,8 @@ TEST(BlockPool, BestFitScores) {
     EXPECT_EQ(pool->getDescriptors(), (std::vector<uint32_t>{100 | kvBlockMemoryPool::kInUse, 900}));
     void* b = pool->malloc(100);
     EXPECT_EQ(b, raw + 896);
-    EXPECT_EQ(pool->getDescriptors(),
-              (std::vector<uint32_t>{100 | kvBlockMemoryPool::kInUse, 796, 100 | kvBlockMemoryPool::kInUse, 4}));
+    EXPECT_EQ(pool->getDescriptors(), (std::vector<uint32_t>{100 | kvBlockMemoryPool::kInUse, 796,
+                                                             100 | kvBlockMemoryPool::kInUse, 4}));
     EXPECT_TRUE(pool->sanityCheck());
     EXPECT_TRUE(pool->contains(static_cast<kvMemory*>(static_cast<void*>(raw + 100))));
     EXPECT_FALSE(pool->contains(static_cast<kvMemory*>(static_cast<void*>(raw + 101))));
@@ -260,7 +258,8 @@ TEST(PagePool, WholePages) {
     EXPECT_EQ(pool->getPageCount(), 1u);
     void* two = pool->malloc(4097);
     EXPECT_EQ(pool->getMemorySize(static_cast<kvMemory*>(two)), 8192u);
-    EXPECT_FALSE(pool->contains(static_cast<kvMemory*>(static_cast<void*>(static_cast<uint8_t*>(two) + 4096))));
+    EXPECT_FALSE(
+        pool->contains(static_cast<kvMemory*>(static_cast<void*>(static_cast<uint8_t*>(two) + 4096))));
     void* many = pool->malloc(100 * 4096);
     EXPECT_EQ(pool->getMemorySize(static_cast<kvMemory*>(many)), 409600u);
     pool->free(static_cast<kvMemory*>(nullptr));
@@ -308,7 +307,8 @@ TEST(AliasPool, DictionaryOwnershipAndTheWrongPool) {
     EXPECT_TRUE(alias->contains(static_cast<kvMemory*>(p)));
     EXPECT_TRUE(other->contains(static_cast<kvMemory*>(q)));
     other->free(p); // not its block
-    EXPECT_TRUE(messages.contains("kvAliasMemoryPool::free: Attempt to free user block")) << messages.joined();
+    EXPECT_TRUE(messages.contains("kvAliasMemoryPool::free: Attempt to free user block"))
+        << messages.joined();
     EXPECT_TRUE(alias->contains(static_cast<kvMemory*>(p))) << "the block stays allocated";
     alias->free(p);
     other->free(q);

@@ -1,7 +1,7 @@
-#include "engine/core/memory/kvMemoryDictionary.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvSystemMemory.h"
 #include "MemoryTestSupport.h"
+#include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/memory/kvMemoryDictionary.h"
+#include "engine/core/memory/kvSystemMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@ kvSystemMemory& sys() {
     kvSystemMemory::startUp();
     return *kvSystemMemoryManager;
 }
-uint8_t* top() { return static_cast<uint8_t*>(sys().getSystemTop()); }
+uint8_t* top() {
+    return static_cast<uint8_t*>(sys().getSystemTop());
+}
 } // namespace
 
 TEST(SystemMemory, PagesNeverMoveTheProgramBreak) {
@@ -99,7 +101,9 @@ TEST(SystemMemory, RefusesSizesThatDoNotFit) {
 // Address dictionary ---------------------------------------------------------------------------
 
 namespace {
-void* addr(uintptr_t a) { return reinterpret_cast<void*>(a); }
+void* addr(uintptr_t a) {
+    return reinterpret_cast<void*>(a);
+}
 } // namespace
 
 TEST(MemoryDictionary, FindRemoveAndFreedSlots) {
