@@ -118,6 +118,13 @@ struct Cursor {
 
 bool isRefKind(const kvMetaField* f) { return dynamic_cast<const kvRefMetaField*>(f) != nullptr; }
 
+// A file's bool may hold any byte; only 0 and 1 are bools.
+void normaliseBools(void* value, size_t bytes) {
+  auto* p = static_cast<unsigned char*>(value);
+  for (size_t i = 0; i < bytes; ++i)
+    p[i] = p[i] != 0;
+}
+
 kvObjectDirEntry* objectEntryOf(kvDirEntry* entry) {
   return entry && entry->getMeta()->isOfType(kvObjectDirEntry::getClassMeta()) ? static_cast<kvObjectDirEntry*>(entry)
                                                                                  : nullptr;
@@ -210,7 +217,7 @@ struct Reader {
   std::vector<size_t> offsets;
   std::vector<int> claims;
 
-  enum class Kind : uint8_t { Plain, String, Object, Memory, OtherReference };
+  enum class Kind : uint8_t { Plain, Bool, String, Object, Memory, OtherReference };
   std::unordered_map<const kvMetaField*, Kind> kinds;
 
   Kind kindOf(kvMetaField* f) {
@@ -218,7 +225,9 @@ struct Reader {
     if (found != kinds.end())
       return found->second;
     Kind kind = Kind::Plain;
-    if (dynamic_cast<kvStringMetaField*>(f))
+    if (dynamic_cast<kvBoolMetaField*>(f))
+      kind = Kind::Bool;
+    else if (dynamic_cast<kvStringMetaField*>(f))
       kind = Kind::String;
     else if (dynamic_cast<kvObjectRefMetaField*>(f))
       kind = Kind::Object;
@@ -244,7 +253,7 @@ struct Reader {
   // record), after checking every index it holds; -1 when it is not valid.
   long valueBytes(kvMetaField* f, const uint8_t* p, size_t remain, std::vector<int>* claims) {
     const Kind kind = kindOf(f);
-    if (kind == Kind::Plain) {
+    if (kind == Kind::Plain || kind == Kind::Bool) {
       const long n = f->getIoSize(nullptr);
       return n >= 0 && size_t(n) <= remain ? n : -1;
     }
@@ -378,6 +387,8 @@ struct Reader {
         continue;
       if (next < positions.size() && positions[next] == i) {
         f->readFromMemory(o, rec + offsets[next], file, rs.swap);
+        if (kindOf(f) == Kind::Bool)
+          normaliseBools(f->valueOf(o), f->_size);
         ++next;
       } else {
         f->construct(o);
@@ -869,6 +880,8 @@ struct Reader {
         continue;
       }
       std::memcpy(entry->getRef(), bytes, stored);
+      if (dynamic_cast<kvBoolMetaField*>(entry->_memType))
+        normaliseBools(entry->getRef(), stored);
       const int elementSize = entry->_memType->computeSize();
       if (rs.swap && elementSize > 0)
         entry->_memType->endianSwapMemory(entry->getRef(), int(stored / size_t(elementSize)));
