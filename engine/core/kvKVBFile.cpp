@@ -904,7 +904,7 @@ struct Reader {
       return false;
     auto* infos = static_cast<kvInfoList*>(list);
     for (int i = 0; i < infos->getCount(); ++i)
-      if (kvObject* info = infos->get(i); info && !info->isOfType(kvInfo::getClassMetaSafe()))
+      if (kvObject* info = infos->kvObjectList::get(i); info && !info->isOfType(kvInfo::getClassMetaSafe()))
         return false;
     list->incrementRefCount();
     if (file->_infoList)
