@@ -27,6 +27,11 @@ pthread_mutex_t* kvArkCore::_refCountCriticalSection = nullptr;
 
 void kvStartCoreSettings();
 void kvStopCoreSettings();
+void kvStartCoreDrivers(kvArkCore* core);
+void kvStartCoreResources(kvArkCore* core);
+void kvStartCoreTimeAndStatistics(kvArkCore* core);
+void kvStopCoreResources(kvArkCore* core);
+void kvStopCoreDrivers(kvArkCore* core);
 
 namespace {
 
@@ -80,16 +85,20 @@ void setupPaths(kvArkCore* core) {
 void initCore(kvArkCore* core) {
   setupPaths(core);
   kvStartCoreSettings();
+  kvStartCoreDrivers(core);
+  core->_coreClassCount = core->getNumObjectMetas();
+  core->_coreMetaFieldCount = int(gStatMetaFieldCount);
   for (int i = 0; i < gServiceCount; ++i)
     if (gServices[i].start)
       gServices[i].start();
-  core->_coreClassCount = core->getNumObjectMetas();
-  core->_coreMetaFieldCount = int(gStatMetaFieldCount);
+  kvStartCoreResources(core);
+  kvStartCoreTimeAndStatistics(core);
   kvInternalStringPool::enableLock(true);
   core->_bootstrapping = false;
 }
 
 void exitCore(kvArkCore* core) {
+  kvStopCoreResources(core);
   kvInternalStringPool::enableLock(false);
   for (int i = gServiceCount - 1; i >= 0; --i)
     if (gServices[i].stop)
@@ -99,6 +108,7 @@ void exitCore(kvArkCore* core) {
     for (int i = core->_classDestructors->getCount() - 1; i >= 0; --i)
       core->_classDestructors->get(i)();
   core->_shuttingDown = false;
+  kvStopCoreDrivers(core);
   kvStopCoreSettings();
 }
 

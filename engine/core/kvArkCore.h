@@ -20,6 +20,11 @@ class kvMetaEnum;
 class kvObject;
 class __internalObjectList;
 class __internalFunctionList;
+class kvDriverDatabase;
+class kvResource;
+class kvPluginHelper;
+class kvStringTable;
+class kvStatisticContext;
 
 constexpr int kKelvaneVersion = 3500;
 
@@ -42,6 +47,11 @@ class kvArkCore {
   __internalObjectList* _metaEnums = nullptr;
   __internalFunctionList* _classDestructors = nullptr;
   __internalFunctionList* _registrationCallbacks = nullptr;
+  kvDriverDatabase* _driverDatabase = nullptr;
+  kvResource* _resource = nullptr;  // the global resource manager, which owns itself
+  kvPluginHelper* _pluginHelper = nullptr;  // the global plug-in helper, which owns itself
+  kvStringTable* _vTableCache = nullptr;
+  kvStatisticContext* _statisticContext = nullptr;
   kvMetaObject* _dummyMeta = nullptr;
   bool _failOnDllVersionMismatch = true;
   bool _warnOnDllDateMismatch = true;
@@ -86,6 +96,25 @@ class kvArkCore {
 };
 
 extern kvArkCore* ArkCore;
+
+// Counters of the core's statistic group not kept by another library.
+extern int64_t gStatKvbTime;
+extern int64_t gStatKvbEntryCount;
+extern int64_t gStatKvbEntrySize;
+extern int64_t gStatKvbMetaObjectCount;
+extern int64_t gStatKvbMetaObjectSize;
+extern int64_t gStatKvbObjectSize;
+extern int64_t gStatKvbMetaFieldCount;
+extern int64_t gStatKvbMetaFieldSize;
+extern int64_t gStatKvbMemoryRefCount;
+extern int64_t gStatKvbMemoryRefSize;
+extern int64_t gStatKvbStringSize;
+extern int64_t gStatKvbIndexSize;
+extern int64_t gStatGetTimeCount;
+extern int64_t gStatGetStatTimeCount;
+extern bool gUseQueryPerformanceCounter;
+constexpr int kCoreStatisticCount = 24;
+extern const char* const kKelvaneReleaseBanner;
 
 int kvRefKelvane(int version);
 void kvReleaseKelvane();
