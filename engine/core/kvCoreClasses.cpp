@@ -8,6 +8,7 @@
 #include "engine/core/kvNamedObject.h"
 #include "engine/core/kvNamedObjectInfo.h"
 #include "engine/core/kvObjectList.h"
+#include "engine/core/kvObjectListList.h"
 #include "engine/core/kvObjectPool.h"
 #include "engine/core/kvObjectStringMap.h"
 #include "engine/core/kvSpecialMetaFields.h"
@@ -108,6 +109,17 @@ void libKVCore_arkRegister() {
       &kvStringObjList::arkRegister,
       &kvBitMask::arkRegister,
       &kvBitMaskList::arkRegister,
+      &kvObjectListList::arkRegister,
+      &kvBoolListList::arkRegister,
+      &kvShortListList::arkRegister,
+      &kvUnsignedShortListList::arkRegister,
+      &kvIntListList::arkRegister,
+      &kvUnsignedIntListList::arkRegister,
+      &kvFloatListList::arkRegister,
+      &kvPointerListList::arkRegister,
+      &kvStringRefListList::arkRegister,
+      &kvMetaObjectList::arkRegister,
+      &kvMetaObjectListList::arkRegister,
       &kvObjectStringMap::arkRegister,
       &kvDependencyList::arkRegister,
       &kvDependencyOrderedList::arkRegister,

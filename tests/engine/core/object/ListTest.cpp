@@ -9,6 +9,7 @@
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvObjectList.h"
+#include "engine/core/kvObjectListList.h"
 #include "engine/core/kvStringMetaField.h"
 #include "engine/core/kvStringRefList.h"
 
@@ -192,4 +193,48 @@ TEST_F(EngineTest, StringRefListCountsEveryString) {
   copy->release();
   list->release();
   EXPECT_EQ(kvStringRef::getRefCount(abc.get()), 1);
+}
+
+TEST_F(EngineTest, ListsOfListsRegisterTheirElementClassAndKeepTheirElements) {
+  struct Case {
+    void (*registerList)();
+    const char* list;
+    const char* element;
+  };
+  const Case cases[] = {
+      {&kvObjectListList::arkRegister, "kvObjectListList", "kvObjectList"},
+      {&kvBoolListList::arkRegister, "kvBoolListList", "kvBoolList"},
+      {&kvShortListList::arkRegister, "kvShortListList", "kvShortList"},
+      {&kvUnsignedShortListList::arkRegister, "kvUnsignedShortListList", "kvUnsignedShortList"},
+      {&kvIntListList::arkRegister, "kvIntListList", "kvIntList"},
+      {&kvUnsignedIntListList::arkRegister, "kvUnsignedIntListList", "kvUnsignedIntList"},
+      {&kvFloatListList::arkRegister, "kvFloatListList", "kvFloatList"},
+      {&kvPointerListList::arkRegister, "kvPointerListList", "kvPointerList"},
+      {&kvStringRefListList::arkRegister, "kvStringRefListList", "kvStringRefList"},
+      {&kvMetaObjectListList::arkRegister, "kvMetaObjectListList", "kvMetaObjectList"},
+      {&kvMetaObjectList::arkRegister, "kvMetaObjectList", "kvMetaObject"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    c.registerList();
+    kvMetaObject* list = kvMetaObject::findType(c.list);
+    kvMetaObject* element = kvMetaObject::findType(c.element);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(list->_parent, kvObjectList::_Meta);
+    kvObjectList* made = static_cast<kvObjectList*>(list->createInstance());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getElementType(), element);
+    made->release();
+  }
+
+  kvIntListList* lists = kvIntListList::_instantiate();
+  kvIntList* inner = kvIntList::_instantiate();
+  inner->append(7);
+  lists->append(inner);
+  inner->release();
+  ASSERT_EQ(lists->getCount(), 1);
+  EXPECT_EQ(lists->get(0)->get(0), 7);
+  EXPECT_EQ(inner->getRefCount(), 1u);
+  lists->release();
 }
