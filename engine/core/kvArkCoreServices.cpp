@@ -5,6 +5,7 @@
 #include "engine/core/kvFile.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvLibrary.h"
+#include "engine/core/kvMetaFieldInfo.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/kvPluginHelper.h"
@@ -134,7 +135,18 @@ void kvStartCoreDrivers(kvArkCore* core) {
   kvLinuxLibrary::arkRegister();
 }
 
-void kvStartCoreResources(kvArkCore* core) { core->_resource = kvResource::getGlobalResource(); }
+void kvStartCoreResources(kvArkCore* core) {
+  core->_resource = kvResource::getGlobalResource();
+  kvDirectory* system = core->_resource ? core->_resource->getDirectory(kvResource::systemDirectoryName) : nullptr;
+  if (!system)
+    return;
+  if (kvMetaFieldInfo* info = kvMetaFieldInfo::_instantiate()) {
+    info->setName("metafield info");
+    system->appendInfo(info);
+    info->release();
+  }
+  system->release();
+}
 
 void kvStartCoreTimeAndStatistics(kvArkCore* core) {
   kvRegistry* registry = kvRegistry::getMainRegistry();

@@ -9,6 +9,7 @@
 #include "engine/core/kvNamedObjectInfo.h"
 #include "engine/core/kvObjectList.h"
 #include "engine/core/kvObjectListList.h"
+#include "engine/core/kvMetaFieldInfo.h"
 #include "engine/core/kvObjectPool.h"
 #include "engine/core/kvObjectStringMap.h"
 #include "engine/core/kvSpecialMetaFields.h"
@@ -121,6 +122,8 @@ void libKVCore_arkRegister() {
       &kvMetaObjectList::arkRegister,
       &kvMetaObjectListList::arkRegister,
       &kvObjectStringMap::arkRegister,
+      &kvObjectStringMapInfo::arkRegister,
+      &kvMetaFieldInfo::arkRegister,
       &kvDependencyList::arkRegister,
       &kvDependencyOrderedList::arkRegister,
       &kvStringTable::arkRegister,

@@ -6,7 +6,10 @@
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDriverDatabase.h"
 #include "engine/core/kvKVBFile.h"
+#include "engine/core/kvMetaFieldInfo.h"
+#include "engine/core/kvMetaField.h"
 #include "engine/core/kvMetaObject.h"
+#include "engine/core/kvNamedObject.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/kvPluginHelper.h"
 #include "engine/core/kvRegistry.h"
@@ -137,6 +140,59 @@ TEST_F(CoreServices, VTableCacheTakesTheClassesNotSwitchedOff) {
     }
     stopAndCheck();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoreServices, SystemDirectoryResolvesFieldDescriptorsByName) {
+  start();
+  kvDirectory* system = kvResource::getGlobalResource()->getDirectory(kvResource::systemDirectoryName);
+  ASSERT_NE(system, nullptr);
+  auto* info = dynamic_cast<kvMetaFieldInfo*>(system->getInfo("metafield info"));
+  ASSERT_NE(info, nullptr);
+
+  kvObjectStringMap::arkRegister();
+  kvMetaField* names = kvObjectStringMap::_Meta->getMetaField("_names");
+  ASSERT_NE(names, nullptr);
+  struct Case {
+    const char* name;
+    kvMetaField* expected;
+  };
+  const Case cases[] = {
+      {"__MF_kvObjectStringMap::_names", names},
+      {"kvObjectStringMap::_names", nullptr},
+      {"__MF_zzNoSuchClass::_names", nullptr},
+      {"__MF_kvObjectStringMap::_noSuchField", nullptr},
+      {"__MF_noSuchField", nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(info->resolve(c.name, system), c.expected) << c.name;
+  EXPECT_STREQ(kvMetaFieldResolveName(names).get(), "__MF_kvObjectStringMap::_names");
+
+  kvDirectory* target = kvDirectory::_instantiate();
+  EXPECT_TRUE(info->attemptResolve(target, names));
+  EXPECT_TRUE(target->contains(names));
+  kvObjectStringMap* notAField = kvObjectStringMap::_instantiate();
+  EXPECT_FALSE(info->attemptResolve(target, notAField));
+  notAField->release();
+  target->release();
+  system->release();
+  stopAndCheck();
+}
+
+TEST_F(CoreServices, StringMapInfoComesWithItsMap) {
+  start();
+  kvObjectStringMapInfo* info = kvObjectStringMapInfo::_instantiate();
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(info->_objectStringMap, nullptr);
+  kvNamedObject* object = kvNamedObject::_instantiate();
+  info->_objectStringMap->addObject("one", object);
+  EXPECT_EQ(info->_objectStringMap->findObject("one"), object);
+  object->release();
+  info->release();
+  stopAndCheck();
 }
 
 }  // namespace
