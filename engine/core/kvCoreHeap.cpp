@@ -66,6 +66,43 @@ void* reallocate(kvMemoryPool* pool, void* block, size_t size) {
   return owner->realloc(static_cast<kvMemory*>(block), size ? size : 1);
 }
 
+namespace {
+
+bool alignmentUsable(size_t alignment) {
+  return alignment != 0 && (alignment & (alignment - 1)) == 0 && alignment <= 0x8000 &&
+         (poolsUp() || alignment <= kHeader);
+}
+
+}  // namespace
+
+void* allocateAligned(kvMemoryPool* pool, size_t size, size_t alignment) {
+  if (!alignmentUsable(alignment))
+    return nullptr;
+  if (!poolsUp())
+    return allocate(pool, size);
+  const auto a = static_cast<unsigned short>(alignment);
+  void* block = pool ? pool->mallocAligned(size ? size : 1, a) : kvMemory::kvMallocAligned(size ? size : 1, a);
+  if (block)
+    ++gLive;
+  return block;
+}
+
+void* reallocateAligned(kvMemoryPool* pool, void* block, size_t size, size_t alignment) {
+  if (!block)
+    return allocateAligned(pool, size, alignment);
+  if (!alignmentUsable(alignment))
+    return nullptr;
+  if (!poolsUp())
+    return reallocate(pool, block, size);
+  const auto a = static_cast<unsigned short>(alignment);
+  kvMemoryPool* owner = kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(block));
+  if (!owner)
+    owner = pool;
+  if (!owner)
+    return kvMemory::kvReallocAligned(block, size ? size : 1, a);
+  return owner->reallocAligned(static_cast<kvMemory*>(block), size ? size : 1, a);
+}
+
 void release(void* block) {
   if (!block)
     return;

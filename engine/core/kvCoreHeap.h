@@ -15,6 +15,10 @@ namespace kvCoreHeap {
 void* allocate(kvMemoryPool* pool, size_t size);
 void* allocateZeroed(kvMemoryPool* pool, size_t size);
 void* reallocate(kvMemoryPool* pool, void* block, size_t size);
+// Alignment is a power of two; before the pools are up only the header's
+// own 16 bytes can be honoured and larger requests fail.
+void* allocateAligned(kvMemoryPool* pool, size_t size, size_t alignment);
+void* reallocateAligned(kvMemoryPool* pool, void* block, size_t size, size_t alignment);
 void release(void* block);
 size_t sizeOf(const void* block);
 

@@ -231,17 +231,28 @@ void* kvObject::getClassStorage() const {
 }
 
 void* kvObject::malloc(size_t size) const { return kvCoreHeap::allocate(getMemoryPool(), size); }
-void* kvObject::mallocAligned(size_t size, size_t) const { return malloc(size); }
+void* kvObject::mallocAligned(size_t size, size_t alignment) const {
+  return kvCoreHeap::allocateAligned(getMemoryPool(), size, alignment);
+}
 void* kvObject::calloc(size_t count, size_t size) const {
   if (size && count > SIZE_MAX / size)
     return nullptr;
   return kvCoreHeap::allocateZeroed(getMemoryPool(), count * size);
 }
-void* kvObject::callocAligned(size_t count, size_t size, size_t) const { return calloc(count, size); }
+void* kvObject::callocAligned(size_t count, size_t size, size_t alignment) const {
+  if (size && count > SIZE_MAX / size)
+    return nullptr;
+  void* block = mallocAligned(count * size, alignment);
+  if (block)
+    std::memset(block, 0, count * size);
+  return block;
+}
 void* kvObject::realloc(void* memory, size_t size) const {
   return kvCoreHeap::reallocate(getMemoryPool(), memory, size);
 }
-void* kvObject::reallocAligned(void* memory, size_t size, size_t) const { return realloc(memory, size); }
+void* kvObject::reallocAligned(void* memory, size_t size, size_t alignment) const {
+  return kvCoreHeap::reallocateAligned(getMemoryPool(), memory, size, alignment);
+}
 void kvObject::free(void* memory) const { kvCoreHeap::release(memory); }
 char* kvObject::strdup(const char* text) const {
   if (!text)

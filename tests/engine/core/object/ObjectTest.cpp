@@ -261,3 +261,32 @@ TEST_F(EngineTest, FieldSetByStringFindsTheFieldByName) {
   EXPECT_FALSE(o->_flag);
   o->release();
 }
+
+TEST_F(EngineTest, AlignedMemoryOfAnObjectHonoursTheAlignment) {
+  tst::tstLeaf* owner = tst::tstLeaf::_instantiate();
+  for (size_t alignment : {size_t(4), size_t(16), size_t(64), size_t(256), size_t(4096)}) {
+    SCOPED_TRACE(alignment);
+    auto* block = static_cast<unsigned char*>(owner->mallocAligned(100, alignment));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignment, 0u);
+    for (int i = 0; i < 100; ++i)
+      block[i] = static_cast<unsigned char>(i);
+    block = static_cast<unsigned char*>(owner->reallocAligned(block, 5000, alignment));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignment, 0u);
+    for (int i = 0; i < 100; ++i)
+      ASSERT_EQ(block[i], i);
+    owner->free(block);
+
+    auto* zeroed = static_cast<unsigned char*>(owner->callocAligned(30, 7, alignment));
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(zeroed) % alignment, 0u);
+    for (int i = 0; i < 210; ++i)
+      ASSERT_EQ(zeroed[i], 0);
+    owner->free(zeroed);
+  }
+  for (size_t bad : {size_t(0), size_t(3), size_t(24)})
+    EXPECT_EQ(owner->mallocAligned(8, bad), nullptr) << bad;
+  EXPECT_EQ(owner->callocAligned(SIZE_MAX / 2, 4, 16), nullptr);
+  owner->release();
+}
