@@ -374,10 +374,16 @@ public:
         return true;
     }
 
+    // Once a try has gone too deep the search as a whole gives up: a later
+    // start could only report a match that is not the leftmost one.
+    bool tooDeep() const { return _tooDeep; }
+
 private:
     bool match(const char* prog, int depth) {
-        if (depth > kMaxMatchDepth)
+        if (depth > kMaxMatchDepth) {
+            _tooDeep = true;
             return false;
+        }
         const char* scan = prog;
         while (scan) {
             const char* next = nextNode(scan);
@@ -517,6 +523,7 @@ private:
     regexp* _program;
     const char* _bol;
     const char* _input = nullptr;
+    bool _tooDeep = false;
 };
 
 } // namespace
@@ -600,6 +607,8 @@ int regexecFrom(regexp* program, const char* subject, const char* start) {
         while ((s = std::strchr(s, program->regstart)) != nullptr) {
             if (matcher.tryAt(s))
                 return 1;
+            if (matcher.tooDeep())
+                return 0;
             ++s;
         }
         return 0;
@@ -607,6 +616,8 @@ int regexecFrom(regexp* program, const char* subject, const char* start) {
     do {
         if (matcher.tryAt(s))
             return 1;
+        if (matcher.tooDeep())
+            return 0;
     } while (*s++ != '\0');
     return 0;
 }

@@ -337,7 +337,7 @@ TEST_F(RegularExpressionTest, LongSubjectsEndWithoutExhaustingTheStack) {
     subject += "c";
     _re->setRegularExpression("(ab)+c");
     _re->execute(subject.c_str()); // too deep to follow: no match rather than a crash
-    EXPECT_LE(_re->getMatchCount(), 1);
+    EXPECT_EQ(_re->getMatchCount(), 0);
     _re->setRegularExpression("a[ab]*c"); // single-character repetition needs no depth
     _re->execute(subject.c_str());
     ASSERT_EQ(_re->getMatchCount(), 1);
