@@ -8,7 +8,7 @@
 // The values a's apply passes are compared, in order, with those b's apply
 // passes; names and comments are ignored. Working from the two apply runs
 // rather than from field offsets also covers values an apply forms on the
-// spot (the date's components, Part 1.112).
+// spot (the date's components in clDateTime::applyDateTime).
 #include "main/util/teBound.h"
 
 #include <cstdint>

@@ -49,7 +49,7 @@ TEST(clSystemActions, TerminalNetworkAndMountCommands) {
     clRecordingSystemActions* rec = installRecorder();
     clSystemActions& a = clSystemActions::current();
     EXPECT_TRUE(a.setTerminal("/dev/tty0", {"-isig", "-ixoff"}));
-    EXPECT_TRUE(a.setAddress("eth0", "192.168.3.2", 24));
+    EXPECT_TRUE(a.setAddress("eth0", "198.51.100.2", 24));
     EXPECT_TRUE(a.addRoute("224.0.0.0/4", "eth0"));
     EXPECT_TRUE(a.mount("/dev/sda1", "/tmp/data/usb", "vfat", "ro"));
     EXPECT_TRUE(a.unmount("/tmp/data/usb"));
@@ -59,7 +59,7 @@ TEST(clSystemActions, TerminalNetworkAndMountCommands) {
     EXPECT_EQ(c[0].stdinPath, "/dev/tty0");
     EXPECT_FALSE(c[0].privileged);
     EXPECT_EQ(c[1].argv, (Strings{"ip", "addr", "flush", "dev", "eth0"}));
-    EXPECT_EQ(c[2].argv, (Strings{"ip", "addr", "add", "192.168.3.2/24", "dev", "eth0"}));
+    EXPECT_EQ(c[2].argv, (Strings{"ip", "addr", "add", "198.51.100.2/24", "dev", "eth0"}));
     EXPECT_EQ(c[3].argv, (Strings{"ip", "link", "set", "eth0", "up"}));
     EXPECT_EQ(c[4].argv, (Strings{"ip", "route", "replace", "224.0.0.0/4", "dev", "eth0"}));
     EXPECT_EQ(c[5].argv, (Strings{"mount", "-t", "vfat", "-o", "ro", "/dev/sda1", "/tmp/data/usb"}));
