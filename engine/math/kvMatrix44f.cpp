@@ -323,21 +323,21 @@ template <class Real>
 void kvTMatrix44<Real>::makeRotation(const Vec3& from, const Vec3& to)
     requires std::is_same_v<Real, float>
 {
-    const float d = to.dot(from);
+    const Real d = to.dot(from);
     if (std::fabs(d - 1) <= eps6) {
         makeIdentity();
         return;
     }
     if (std::fabs(d + 1) <= eps6) {
-        kvVec3f a;
-        a.cross(to, kvVec3f::XVector);
+        Vec3 a;
+        a.cross(to, Vec3::XVector);
         if (a.lengthSquared() <= eps6)
-            a.cross(to, kvVec3f::YVector);
+            a.cross(to, Vec3::YVector);
         a.normalize();
         makeRotationRadians(singlePi, a);
         return;
     }
-    kvVec3f a, b;
+    Vec3 a, b;
     a.cross(from, to);
     a.normalize();
     b.cross(a, from);
@@ -345,7 +345,7 @@ void kvTMatrix44<Real>::makeRotation(const Vec3& from, const Vec3& to)
     f(0, 0) = from.x, f(0, 1) = from.y, f(0, 2) = from.z;
     f(1, 0) = b.x, f(1, 1) = b.y, f(1, 2) = b.z;
     f(2, 0) = a.x, f(2, 1) = a.y, f(2, 2) = a.z;
-    const kvVec3f c(to.dot(from), to.dot(b), to.dot(a));
+    const Vec3 c(to.dot(from), to.dot(b), to.dot(a));
     kvTMatrix44 g = identityMatrix;
     g(0, 0) = c.x, g(0, 1) = c.y, g(0, 2) = c.z;
     g(1, 0) = -c.y, g(1, 1) = c.x, g(1, 2) = c.z;
