@@ -4,6 +4,17 @@
 
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define KV_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef KV_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +64,11 @@ bool kvSystemMemory::reserve() {
             _base = static_cast<uint8_t*>(p);
             _reservedSize = size;
             _break = 0;
+#ifdef KV_LEAK_CHECKER
+            // Engine objects live in this range; the leak checker must see the pointers they
+            // hold, or whatever they own on the C++ heap looks lost.
+            __lsan_register_root_region(p, size);
+#endif
             return true;
         }
     }
