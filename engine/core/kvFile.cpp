@@ -3,6 +3,8 @@
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvTimer.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace Zuz::Core {
@@ -168,6 +170,12 @@ int kvStandardFile::fclose() {
 
 bool kvStandardFile::tryOpen(const char* candidate, const char* mode) {
     generateFilename(candidate);
+    // Engine files are plain files: a device or pipe named by a data file could block the open
+    // or never end a read.
+    struct stat info;
+    if (std::strchr(mode, 'r') && !std::strchr(mode, '+') && ::stat(candidate, &info) == 0 &&
+        !S_ISREG(info.st_mode))
+        return false;
     std::FILE* f = std::fopen(candidate, mode);
     if (!f)
         return false;

@@ -298,6 +298,12 @@ TEST_F(RegistryTest, IncludesMergeAndNestAtMostTwelveDeep) {
     write("many.ini", many + "m = 2\n");
     ASSERT_TRUE(_registry.load("many.ini", nullptr));
     EXPECT_EQ(text(kvRegistry::kApps, "m"), "2");
+
+    // An include naming a device is skipped rather than read for ever.
+    write("device.ini", "[APPS]\n#include \"/dev/zero\"\nd = 3\n");
+    ASSERT_TRUE(_registry.load("device.ini", nullptr));
+    EXPECT_EQ(text(kvRegistry::kApps, "d"), "3");
+    EXPECT_FALSE(_registry.load("/dev/zero", nullptr));
 }
 
 TEST_F(RegistryTest, SaveWritesSectionsWithValuesOnly) {
