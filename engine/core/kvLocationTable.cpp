@@ -130,12 +130,7 @@ int kvLocationTable::appendUnique(uintptr_t address, const char* symbol, int off
 void kvLocationTable::activate() {
     _locations->setCapacity(kWordsPerLocation * _capacity, sizeof(uint64_t));
     rehash(_hashCapacity);
-    _symbolNames->setCapacity(4 * _capacity);
-    _symbolNames->setHashCapacity(_capacity);
-    _symbolNames->activate();
-    _sourceFileNames->setCapacity(4096);
-    _sourceFileNames->setHashCapacity(256);
-    _sourceFileNames->activate();
+    kvActivateNameTables(_symbolNames, _sourceFileNames, _capacity);
 }
 
 void kvLocationTable::deactivate() {
@@ -143,14 +138,12 @@ void kvLocationTable::deactivate() {
     _locations->setCapacity(0, sizeof(uint64_t));
     _hashIndex->setCount(0);
     _hashIndex->setCapacity(0, 4);
-    _symbolNames->deactivate();
-    _sourceFileNames->deactivate();
+    kvDeactivateNameTables(_symbolNames, _sourceFileNames);
 }
 
 void kvLocationTable::reset() {
     setCount(0);
-    for (int i = 0; i < _hashIndex->getCount(); ++i)
-        _hashIndex->set(i, -1);
+    kvClearHashIndex(_hashIndex);
 }
 
 } // namespace Zuz::Core

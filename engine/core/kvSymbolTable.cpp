@@ -53,8 +53,7 @@ void kvSymbolTextTable::deactivate() {
 
 void kvSymbolTextTable::reset() {
     _text->setCount(0);
-    for (int i = 0; i < _hashIndex->getCount(); ++i)
-        _hashIndex->set(i, -1);
+    kvClearHashIndex(_hashIndex);
 }
 
 const char* kvSymbolTextTable::get(int offset) const {
@@ -324,12 +323,7 @@ int kvSymbolTable::appendUnique(const char* name, uintptr_t address, int size, c
 void kvSymbolTable::activate() {
     _symbols->setCapacity(kWordsPerSymbol * _capacity, sizeof(uint64_t));
     rehash(_hashCapacity);
-    _symbolNames->setCapacity(4 * _capacity);
-    _symbolNames->setHashCapacity(_capacity);
-    _symbolNames->activate();
-    _sourceFileNames->setCapacity(4096);
-    _sourceFileNames->setHashCapacity(256);
-    _sourceFileNames->activate();
+    kvActivateNameTables(_symbolNames, _sourceFileNames, _capacity);
 }
 
 void kvSymbolTable::deactivate() {
@@ -337,14 +331,31 @@ void kvSymbolTable::deactivate() {
     _symbols->setCapacity(0, sizeof(uint64_t));
     _hashIndex->setCount(0);
     _hashIndex->setCapacity(0, 4);
-    _symbolNames->deactivate();
-    _sourceFileNames->deactivate();
+    kvDeactivateNameTables(_symbolNames, _sourceFileNames);
 }
 
 void kvSymbolTable::reset() {
     setCount(0);
-    for (int i = 0; i < _hashIndex->getCount(); ++i)
-        _hashIndex->set(i, -1);
+    kvClearHashIndex(_hashIndex);
+}
+
+void kvActivateNameTables(kvSymbolTextTable* names, kvSymbolTextTable* files, int capacity) {
+    names->setCapacity(4 * capacity);
+    names->setHashCapacity(capacity);
+    names->activate();
+    files->setCapacity(4096);
+    files->setHashCapacity(256);
+    files->activate();
+}
+
+void kvDeactivateNameTables(kvSymbolTextTable* names, kvSymbolTextTable* files) {
+    names->deactivate();
+    files->deactivate();
+}
+
+void kvClearHashIndex(kvIntListNoClean* index) {
+    for (int i = 0; i < index->getCount(); ++i)
+        index->set(i, -1);
 }
 
 } // namespace Zuz::Core

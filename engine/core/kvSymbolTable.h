@@ -97,4 +97,12 @@ private:
 // null text gives an empty one. Nothing for a null buffer or length <= 0.
 void kvCopyText(char* out, int length, const char* text);
 
+// The name and file tables that symbol and location tables keep beside their
+// words: sized for `capacity` names when the owner is activated, emptied when
+// it is deactivated.
+void kvActivateNameTables(kvSymbolTextTable* names, kvSymbolTextTable* files, int capacity);
+void kvDeactivateNameTables(kvSymbolTextTable* names, kvSymbolTextTable* files);
+// Marks every slot of an address hash index empty.
+void kvClearHashIndex(kvIntListNoClean* index);
+
 } // namespace Zuz::Core
