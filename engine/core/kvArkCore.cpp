@@ -18,6 +18,7 @@
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringObj.h"
 #include "engine/core/kvStringTable.h"
+#include "engine/core/memory/kvMemoryTracking.h"
 
 namespace Zuz::Core {
 
@@ -85,6 +86,7 @@ void setupPaths(kvArkCore* core) {
 void initCore(kvArkCore* core) {
   setupPaths(core);
   kvStartCoreSettings();
+  kvMemoryTrackingCoreStart();
   kvStartCoreDrivers(core);
   core->_coreClassCount = core->getNumObjectMetas();
   core->_coreMetaFieldCount = int(gStatMetaFieldCount);
@@ -98,6 +100,7 @@ void initCore(kvArkCore* core) {
 }
 
 void exitCore(kvArkCore* core) {
+  kvMemoryTrackingCoreStop();
   kvStopCoreResources(core);
   kvInternalStringPool::enableLock(false);
   for (int i = gServiceCount - 1; i >= 0; --i)

@@ -1,6 +1,7 @@
 // The text side of the event tracker: formats, names, printing and leak roots.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,30 @@
 namespace Zuz::Core {
 
 // Names and formats.
+
+namespace {
+
+// The engine's own defaults, set from its ini file; 127 characters at most.
+char gDefaultFormats[3][128];
+
+int defaultFormatSlot(int kind) {
+    return kind == kvEventTracker::kMarker ? 1 : kind == kvEventTracker::kNotification ? 2 : 0;
+}
+
+} // namespace
+
+void kvEventTracker::setDefaultReportFormat(int kind, const char* format) {
+    std::snprintf(gDefaultFormats[defaultFormatSlot(kind)], sizeof gDefaultFormats[0], "%s", format ? format : "");
+}
+
+const char* kvEventTracker::getDefaultReportFormat(int kind) {
+    const char* set = gDefaultFormats[defaultFormatSlot(kind)];
+    if (*set)
+        return set;
+    return kind == kMarker         ? kDefaultMarkerEventReportFormat
+           : kind == kNotification ? kDefaultNotificationEventReportFormat
+                                   : kDefaultMemoryEventReportFormat;
+}
 
 void kvEventTracker::setNameOffset(int32_t* slots, int count, int index, const char* name) {
     if (index < 0 || index >= count || !_names)
@@ -134,11 +159,11 @@ char* kvEventTracker::formatEvent(kvEventData* event, char* out, int length) {
     if (!hasText(format)) {
         if (type >= 1 && type <= 12)
             format = hasText(_defaultMemoryEventFormat) ? _defaultMemoryEventFormat
-                                                        : kDefaultMemoryEventReportFormat;
+                                                        : getDefaultReportFormat(kMemoryAllocation);
         else if (type == kMarker)
-            format = kDefaultMarkerEventReportFormat;
+            format = getDefaultReportFormat(kMarker);
         else if (type == kNotification)
-            format = kDefaultNotificationEventReportFormat;
+            format = getDefaultReportFormat(kNotification);
         else
             format = kDefaultCustomEventReportFormat;
     }

@@ -13,6 +13,7 @@
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSemaphore.h"
 #include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryTracking.h"
 
 namespace Zuz::Core {
 
@@ -957,6 +958,13 @@ void kvEventTracker::userResetFields(bool fresh) {
     _eventTagOffset = -1;
     _eventClassName[0] = '\0';
     _eventClassNameOffset = -1;
+    if (ArkCore) {
+        const kvMemoryTrackingSettings& settings = kvGetMemoryTrackingSettings();
+        _eventTypeFilterFlags = uint32_t(settings._eventTypeFilter);
+        _markerTypeFilterFlags = uint32_t(settings._markerTypeFilter);
+        _notificationTypeFilterFlags = uint32_t(settings._notificationTypeFilter);
+        _notificationCodeFilterFlags = uint32_t(settings._notificationCodeFilter);
+    }
     if (!_names)
         return;
     _names->setCapacity(4096);
@@ -1107,6 +1115,8 @@ int kvEventTracker::writeToFile(const char* fileName) {
 kvEventTracker* kvEventTracker::readFromFile(const char* fileName) {
     if (!fileName)
         return nullptr;
+    // A process that has made no tracker yet must still know the class the file holds.
+    arkRegister();
     kvMemoryPool* pool = kvMemoryPool::getNonTrackedMemoryPool();
     kvResource* resource = kvResource::_instantiate(pool);
     if (!resource)

@@ -242,6 +242,10 @@ public:
     const char* getNotificationCodeName(int code) const;
     void setNotificationCodeName(int code, const char* name);
     const char* getFormatBuffer() const { return _formatBuffer; }
+    // The process-wide default format of memory (kMemoryAllocation), marker or notification events
+    // for trackers without a format of their own; null or empty restores the built-in one.
+    static void setDefaultReportFormat(int kind, const char* format);
+    static const char* getDefaultReportFormat(int kind);
 
     // LEB128 codec of the records; the readers stop at end and answer null
     // when the value does not end before it.

@@ -97,6 +97,24 @@ class kvObject {
   void* reallocAligned(void* memory, size_t size, size_t alignment) const;
   void free(void* memory) const;
   char* strdup(const char* text) const;
+  // Tracked twins: the same, plus one event in the pool's tracker. The tail is the event scope
+  // flags, three caller texts, the caller's line and the call depth.
+  void* mallocTracked(size_t size, unsigned scopeFlags, const char* text1, const char* text2, const char* text3,
+                      int line, int depth) const;
+  void* mallocAlignedTracked(size_t size, size_t alignment, unsigned scopeFlags, const char* text1,
+                             const char* text2, const char* text3, int line, int depth) const;
+  void* callocTracked(size_t count, size_t size, unsigned scopeFlags, const char* text1, const char* text2,
+                      const char* text3, int line, int depth) const;
+  void* callocAlignedTracked(size_t count, size_t size, size_t alignment, unsigned scopeFlags, const char* text1,
+                             const char* text2, const char* text3, int line, int depth) const;
+  void* reallocTracked(void* memory, size_t size, unsigned scopeFlags, const char* text1, const char* text2,
+                       const char* text3, int line, int depth) const;
+  void* reallocAlignedTracked(void* memory, size_t size, size_t alignment, unsigned scopeFlags, const char* text1,
+                              const char* text2, const char* text3, int line, int depth) const;
+  void freeTracked(void* memory, unsigned scopeFlags, const char* text1, const char* text2, const char* text3,
+                   int line, int depth) const;
+  char* strdupTracked(const char* text, unsigned scopeFlags, const char* text1, const char* text2,
+                      const char* text3, int line, int depth) const;
 
   static void* operator new(size_t size, size_t prefix, kvMemoryPool* pool);
   static void* operator new(size_t size, size_t prefix);
@@ -105,6 +123,14 @@ class kvObject {
   static void operator delete(void* p, size_t prefix);
   static void operator delete(void*, void*) noexcept {}
   static void operator delete(void* p);
+  static void* operator new(size_t size, size_t prefix, kvMemoryPool* pool, unsigned scopeFlags, const char* text1,
+                            const char* text2, const char* text3, int line, int depth);
+  static void* operator new(size_t size, size_t prefix, unsigned scopeFlags, const char* text1, const char* text2,
+                            const char* text3, int line, int depth);
+  static void operator delete(void* p, size_t prefix, kvMemoryPool* pool, unsigned scopeFlags, const char* text1,
+                              const char* text2, const char* text3, int line, int depth);
+  static void operator delete(void* p, size_t prefix, unsigned scopeFlags, const char* text1, const char* text2,
+                              const char* text3, int line, int depth);
 
   // Field-driven operations.
   void copy(const kvObject* source, int method);

@@ -6,6 +6,7 @@
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -70,6 +71,7 @@ kvMemoryPool::kvMemoryPool()
 }
 
 kvMemoryPool::~kvMemoryPool() {
+    kvMemoryPool::setEventTracker(nullptr);
     clearLocalStatistics(false);
     removeMemoryPool(this);
     if (_ownsAllocationLock)
@@ -796,6 +798,19 @@ const char* messageName(int level) {
 void kvMemoryPool::displayPoolStatistics(const char* title) {
     if (title && *title)
         kvMemoryOutput("%s:\n", title);
+    // Enumeration names come from the engine's object list; before it exists, numbers.
+    std::string flagsText = flagNames(_poolOptionFlags);
+    std::string checkText = checkName(_heapIntegrityCheckLevel);
+    std::string messageText = messageName(_messageLevel);
+    if (!kvCoreObjectListExists()) {
+        char number[3][16];
+        std::snprintf(number[0], sizeof number[0], "0x%08x", unsigned(_poolOptionFlags));
+        std::snprintf(number[1], sizeof number[1], "0x%08x", unsigned(_heapIntegrityCheckLevel));
+        std::snprintf(number[2], sizeof number[2], "0x%08x", unsigned(_messageLevel));
+        flagsText = number[0];
+        checkText = number[1];
+        messageText = number[2];
+    }
     kvMemoryOutput("    Total allocated:                      %zu\n"
                    "    Total freed:                          %zu\n"
                    "    Net allocated:                        %zu\n"
@@ -826,8 +841,8 @@ void kvMemoryPool::displayPoolStatistics(const char* title) {
                    _localNetAllocationCount, _localNetAllocationCountHigh, getPoolSize(), getPreSize(),
                    getMaxSize(), getMinimumIncrement(), getRawMemoryForPool(),
                    (unsigned long)getLowestAddress(), (unsigned long)getHighestAddress(),
-                   (unsigned long)getAddressSpan(), getMemoryPoolIndex(), flagNames(_poolOptionFlags).c_str(),
-                   checkName(_heapIntegrityCheckLevel), messageName(_messageLevel));
+                   (unsigned long)getAddressSpan(), getMemoryPoolIndex(), flagsText.c_str(), checkText.c_str(),
+                   messageText.c_str());
 }
 
 void kvMemoryPool::displayPoolStatisticsSummary(bool header) {

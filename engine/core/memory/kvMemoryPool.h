@@ -14,6 +14,10 @@
 
 namespace Zuz::Core {
 
+class kvEventTracker;
+struct kvEventData;
+class kvMemoryPoolStatisticsInfo;
+
 // The allocation lock of a pool: held for a few hundred instructions at most, so waiters spin
 // briefly and then yield instead of sleeping in the kernel.
 class kvPoolLock {
@@ -106,6 +110,58 @@ public:
     virtual kvMemory* selfContiguousMalloc(size_t size);
     virtual void free(kvMemory* block) = 0;
     void free(void* block) { free(static_cast<kvMemory*>(block)); }
+
+    // Tracked forms: the operation above plus one event record in the pool's event tracker. The
+    // tail is the event scope flags, three caller texts, the caller's line and the call depth.
+    virtual void kvRecordEvent(kvEventData* event, unsigned scopeFlags, int depth);
+    virtual kvMemory* allocElementTracked(unsigned scopeFlags, const char* text1, const char* text2,
+                                          const char* text3, int line, int depth);
+    virtual kvMemory* mallocTracked(size_t size, unsigned scopeFlags, const char* text1, const char* text2,
+                                    const char* text3, int line, int depth);
+    virtual kvMemory* mallocAlignedTracked(size_t size, unsigned short alignment, unsigned scopeFlags,
+                                           const char* text1, const char* text2, const char* text3, int line,
+                                           int depth);
+    virtual kvMemory* callocTracked(size_t count, size_t size, unsigned scopeFlags, const char* text1,
+                                    const char* text2, const char* text3, int line, int depth);
+    virtual kvMemory* callocAlignedTracked(size_t count, size_t size, unsigned short alignment,
+                                           unsigned scopeFlags, const char* text1, const char* text2,
+                                           const char* text3, int line, int depth);
+    virtual kvMemory* reallocTracked(kvMemory* block, size_t size, unsigned scopeFlags, const char* text1,
+                                     const char* text2, const char* text3, int line, int depth);
+    virtual kvMemory* reallocAlignedTracked(kvMemory* block, size_t size, unsigned short alignment,
+                                            unsigned scopeFlags, const char* text1, const char* text2,
+                                            const char* text3, int line, int depth);
+    virtual char* strdupTracked(const char* text, unsigned scopeFlags, const char* text1, const char* text2,
+                                const char* text3, int line, int depth);
+    virtual char* strdupAlignedTracked(const char* text, unsigned short alignment, unsigned scopeFlags,
+                                       const char* text1, const char* text2, const char* text3, int line,
+                                       int depth);
+    virtual kvResult gangAllocTracked(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                                      unsigned scopeFlags, const char* text1, const char* text2,
+                                      const char* text3, int line, int depth);
+    virtual kvResult gangAllocAlignedTracked(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                                             const unsigned short* alignments, unsigned scopeFlags,
+                                             const char* text1, const char* text2, const char* text3, int line,
+                                             int depth);
+    virtual kvResult gangFreeTracked(unsigned count, kvMemory** blocks, unsigned scopeFlags, const char* text1,
+                                     const char* text2, const char* text3, int line, int depth);
+    virtual kvMemory* selfContiguousMallocTracked(size_t size, unsigned scopeFlags, const char* text1,
+                                                  const char* text2, const char* text3, int line, int depth);
+    virtual void freeTracked(kvMemory* block, unsigned scopeFlags, const char* text1, const char* text2,
+                             const char* text3, int line, int depth);
+    virtual void freeTracked(void* block, unsigned scopeFlags, const char* text1, const char* text2,
+                             const char* text3, int line, int depth);
+
+    // The event tracker of the pool (a counted reference; never one that lives in this pool).
+    virtual kvEventTracker* getEventTracker() const { return _eventTracker; }
+    virtual void setEventTracker(kvEventTracker* tracker);
+    static unsigned getEventTrackerScopeFlags() { return _EventTrackerScopeFlags; }
+    static void setEventTrackerScopeFlags(int flags) { _EventTrackerScopeFlags = unsigned(flags); }
+
+    // Statistics snapshots.
+    kvResult getLocalMemoryPoolStatisticsInfo(kvMemoryPoolStatisticsInfo* info);
+    virtual kvResult getLocalMemoryPoolStatisticsInfoAdd(kvMemoryPoolStatisticsInfo* info);
+    static kvResult getGlobalMemoryPoolStatisticsInfo(kvMemoryPoolStatisticsInfo* info);
 
     // Raw memory and arenas.
     virtual void* getRawMemoryForPool() { return _rawMemory; }
@@ -336,6 +392,9 @@ protected:
     bool _updateGlobalStatistics = true;
     std::vector<void*> _delayedFreeList;
 
+    kvEventTracker* _eventTracker = nullptr;
+    static unsigned _EventTrackerScopeFlags;
+
     static AllocationFailureCallback _allocationFailureCallback;
     static int _memoryDictionarySize;
 
@@ -345,6 +404,9 @@ protected:
 // The failure policy used when no callback is installed.
 bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t size, kvAllocationFailureReason reason,
                                 int attempt);
+
+// True while the engine core's object list exists (enumeration names can be printed).
+bool kvCoreObjectListExists();
 
 // The process-wide lock for pools with kUseGlobalLock.
 kvPoolLock& kvMemoryPoolGlobalLock();

@@ -569,7 +569,10 @@ kvResult kvMemoryPoolContext::initializePool(int h, bool force) {
 }
 
 kvResult kvMemoryPoolContext::initializeOnDemandPool(int h) {
-    return initializePool(h, true);
+    const kvResult result = initializePool(h, true);
+    if (result == kSuccess)
+        attachOnDemandEventTracker(h);
+    return result;
 }
 
 kvResult kvMemoryPoolContext::destroyPool(int h) {

@@ -89,6 +89,8 @@ extern const char* const kvKelvaneMemoryPoolNames[kKVMemoryPoolHandleCount];
 int kvKelvaneMemoryPoolHandle(const char* name);
 
 class kvMemoryPoolInfo;
+class kvMemoryPoolStatisticsInfo;
+class kvEventTracker;
 class kvRegistry;
 
 class kvMemoryPoolContext {
@@ -177,6 +179,24 @@ public:
     void displayPoolStatistics(const char* title, kvMemoryPool* pool);
     void displayPoolStatistics(const char* title);
     void displayPoolStatisticsSummary(const char* title);
+    kvResult getMemoryPoolStatisticsInfo(kvMemoryPoolStatisticsInfo* info);
+
+    // Event tracking: set-up, exit output and reset, tags, class names and markers.
+    kvResult globalEventTrackingInitialize();
+    kvResult globalEventTrackingReset();
+    kvResult globalEventTrackingOutput();
+    kvResult eventTrackingInitialize();
+    // Answers the number of outstanding allocations it found.
+    int eventTrackingReset();
+    kvResult eventTrackingOutput();
+    kvResult attachOnDemandEventTracker(int handle);
+    void setEventTag(const char* tag);
+    void pushEventTag(const char* tag, const char** saved, int n);
+    void popEventTag(const char** saved, int n);
+    void setEventClassName(const char* className);
+    void pushEventClassName(const char* className, const char** saved, int n);
+    void popEventClassName(const char** saved, int n);
+    void appendMarker(int type, int code, const char* text);
 
     // The process stack and the current context.
     static kvMemoryPoolContext* getCurrentMemoryPoolContext();

@@ -1,0 +1,251 @@
+#include "engine/core/memory/kvMemoryTracking.h"
+
+#include "engine/core/kvEventTracker.h"
+#include "engine/core/memory/kvMemoryPoolStatisticsInfo.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Zuz::Core {
+
+namespace {
+
+kvMemoryTrackingSettings gSettings;
+
+void copyText(char* to, const char* text) {
+    std::snprintf(to, kvMemoryTrackingSettings::kTextSize, "%s", text ? text : "");
+}
+
+void copyTracked(char* to, const char* text) {
+    std::snprintf(to, 256, "%s", text ? text : "");
+}
+
+} // namespace
+
+kvMemoryTrackingSettings& kvGetMemoryTrackingSettings() {
+    return gSettings;
+}
+
+void kvMemoryTrackingSettings::setMemoryEventFormat(const char* format) {
+    copyText(_memoryEventFormat, format);
+    if (*_memoryEventFormat)
+        kvEventTracker::setDefaultReportFormat(kvEventTracker::kMemoryAllocation, _memoryEventFormat);
+}
+
+void kvMemoryTrackingSettings::setMarkerEventFormat(const char* format) {
+    copyText(_markerEventFormat, format);
+    if (*_markerEventFormat)
+        kvEventTracker::setDefaultReportFormat(kvEventTracker::kMarker, _markerEventFormat);
+}
+
+void kvMemoryTrackingSettings::setNotificationEventFormat(const char* format) {
+    copyText(_notificationEventFormat, format);
+    if (*_notificationEventFormat)
+        kvEventTracker::setDefaultReportFormat(kvEventTracker::kNotification, _notificationEventFormat);
+}
+
+void kvMemoryTrackingSettings::setEventTrackerFileName(const char* name) {
+    copyText(_eventTrackerFileName, name);
+}
+
+void kvMemoryTrackingSettings::setSystemPoolEventTrackerFileName(const char* name) {
+    copyText(_systemPoolEventTrackerFileName, name);
+}
+
+void kvMemoryTrackingSettings::setSymbolsFileName(const char* name) {
+    copyText(_symbolsFileName, name);
+}
+
+void kvMemoryTrackingSettings::clear() {
+    *this = kvMemoryTrackingSettings();
+    for (int kind : {int(kvEventTracker::kMemoryAllocation), int(kvEventTracker::kMarker),
+                     int(kvEventTracker::kNotification)})
+        kvEventTracker::setDefaultReportFormat(kind, nullptr);
+}
+
+kvEventTracker* kvCreateMemoryEventTracker(int capacity) {
+    if (!kvCoreObjectListExists())
+        return nullptr;
+    kvMemoryPool* pool = kvMemoryPool::getNonTrackedMemoryPool();
+    kvEventTracker* tracker = kvEventTracker::_instantiateFromPool(pool);
+    if (!tracker)
+        return nullptr;
+    tracker->setCapacity(capacity > 0 ? capacity : gSettings._eventTrackerInitialCapacity);
+    if (*gSettings._memoryEventFormat)
+        tracker->setDefaultMemoryEventFormat(gSettings._memoryEventFormat);
+    if (tracker->activate() != kSuccess) {
+        tracker->release();
+        return nullptr;
+    }
+    return tracker;
+}
+
+// Recording --------------------------------------------------------------------------------------
+
+void kvMemoryPool::kvRecordEvent(kvEventData* event, unsigned scopeFlags, int depth) {
+    kvEventTracker* tracker = _eventTracker;
+    if (!tracker || !event)
+        return;
+    if (scopeFlags != 0 && (scopeFlags & _EventTrackerScopeFlags) == 0) {
+        // Out of scope; a free is still recorded when the tracker holds its allocation, so that
+        // allocations and frees stay paired.
+        const int type = event->_type;
+        if (type != kvEventTracker::kMemoryDetach && type != kvEventTracker::kMemoryDeallocation &&
+            type != kvEventTracker::kObjectDetach && type != kvEventTracker::kObjectDeallocation)
+            return;
+        const int offset = tracker->findMemoryEvent(event->_memory);
+        kvEventTracker::EventType last = kvEventTracker::kEventTypeAny;
+        if (offset < 0 || tracker->getEventType(offset, last) != kSuccess ||
+            (last != kvEventTracker::kMemoryAllocation && last != kvEventTracker::kObjectAllocation))
+            return;
+    }
+    tracker->recordEvent(event, depth + 1);
+}
+
+void kvMemoryPool::setEventTracker(kvEventTracker* tracker) {
+    if (tracker == _eventTracker)
+        return;
+    // A pool never tracks its own tracker's allocations.
+    if (tracker && tracker->getMemoryPool() == this)
+        return;
+    if (tracker)
+        tracker->ref();
+    kvEventTracker* old = _eventTracker;
+    _eventTracker = tracker;
+    if (old)
+        old->release();
+}
+
+unsigned kvMemoryPool::_EventTrackerScopeFlags = ~0u;
+
+void kvRecordEvent(kvEventData* event, unsigned scopeFlags, int depth) {
+    if (kvMemoryPool* pool = kvGetMemoryPool(kKVMemoryPoolDefault))
+        pool->kvRecordEvent(event, scopeFlags, depth + 1);
+}
+
+void kvRecordMemoryEventFull(kvMemoryPool* pool, int type, void* block, int size, int alignment,
+                             unsigned scopeFlags, const char* group, const char* className,
+                             const char* memberName, const char* annotation, const char* sourceFile, int line,
+                             int depth) {
+    if (!pool)
+        pool = kvMemoryPool::getCurrentMemoryPool();
+    if (!pool)
+        return;
+    kvEventData event(type, block, size, alignment, group, className, memberName, annotation, sourceFile,
+                      unsigned(line), pool->getName());
+    pool->kvRecordEvent(&event, scopeFlags, depth + 1);
+}
+
+void kvRecordMemoryEvent(kvMemoryPool* pool, bool allocation, void* block, int size, int alignment,
+                         unsigned scopeFlags, const char* text1, const char* text2, const char* text3,
+                         int line, int depth) {
+    if (!pool && block)
+        pool = kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(block));
+    if (!pool)
+        pool = kvMemoryPool::getCurrentMemoryPool();
+    if (!pool)
+        return;
+    kvEventData event(allocation ? kvEventTracker::kMemoryAllocation : kvEventTracker::kMemoryDeallocation,
+                      block, size, alignment, text1, nullptr, nullptr, text2, text3, unsigned(line),
+                      pool->getName());
+    pool->kvRecordEvent(&event, scopeFlags, depth + 1);
+}
+
+void kvRecordObjectMemoryEvent(kvMemoryPool* pool, bool allocation, void* storage, int size, int alignment,
+                               unsigned scopeFlags, const char* text1, const char* className,
+                               const char* text3, const char* text4, int line, int depth) {
+    if (!pool)
+        pool = kvMemoryPool::getCurrentMemoryPool();
+    if (!pool)
+        return;
+    kvEventData event(allocation ? kvEventTracker::kObjectAllocation : kvEventTracker::kObjectDeallocation,
+                      storage, size, alignment, text1, className, nullptr, text3, text4, unsigned(line),
+                      pool->getName());
+    pool->kvRecordEvent(&event, scopeFlags, depth + 1);
+}
+
+// Scopes ---------------------------------------------------------------------------------------------
+
+kvTagMemoryTrackingScope::kvTagMemoryTrackingScope(const char* tag, kvMemoryPool* pool) : _pool(pool) {
+    _saved[0] = '\0';
+    kvEventTracker* tracker = pool ? pool->getEventTracker() : nullptr;
+    if (!tracker)
+        return;
+    copyTracked(_saved, tracker->_eventTag);
+    tracker->setEventTag(tag);
+}
+
+// The tag in force before the scope comes back when it ends.
+kvTagMemoryTrackingScope::~kvTagMemoryTrackingScope() {
+    if (kvEventTracker* tracker = _pool ? _pool->getEventTracker() : nullptr)
+        tracker->setEventTag(_saved);
+}
+
+kvClassNameMemoryTrackingScope::kvClassNameMemoryTrackingScope(const char* className, kvMemoryPool* pool)
+    : _pool(pool) {
+    _saved[0] = '\0';
+    kvEventTracker* tracker = pool ? pool->getEventTracker() : nullptr;
+    if (!tracker)
+        return;
+    copyTracked(_saved, tracker->_eventClassName);
+    tracker->setEventClassName(className);
+}
+
+kvClassNameMemoryTrackingScope::~kvClassNameMemoryTrackingScope() {
+    if (kvEventTracker* tracker = _pool ? _pool->getEventTracker() : nullptr)
+        tracker->setEventClassName(_saved);
+}
+
+kvTagMemoryTrackingScopeAll::kvTagMemoryTrackingScopeAll(const char* tag, kvMemoryPoolContext* context)
+    : _context(context) {
+    if (_context)
+        _context->pushEventTag(tag, _saved, kKVMemoryPoolHandleCount);
+}
+
+kvTagMemoryTrackingScopeAll::~kvTagMemoryTrackingScopeAll() {
+    if (_context)
+        _context->popEventTag(_saved, kKVMemoryPoolHandleCount);
+}
+
+kvClassNameMemoryTrackingScopeAll::kvClassNameMemoryTrackingScopeAll(const char* className,
+                                                                     kvMemoryPoolContext* context)
+    : _context(context) {
+    if (_context)
+        _context->pushEventClassName(className, _saved, kKVMemoryPoolHandleCount);
+}
+
+kvClassNameMemoryTrackingScopeAll::~kvClassNameMemoryTrackingScopeAll() {
+    if (_context)
+        _context->popEventClassName(_saved, kKVMemoryPoolHandleCount);
+}
+
+// Engine core start and stop -------------------------------------------------------------------------
+
+void kvMemoryTrackingCoreStart() {
+    if (kvKelvaneMemoryPoolContext)
+        kvKelvaneMemoryPoolContext->globalEventTrackingInitialize();
+}
+
+void kvMemoryTrackingCoreStop() {
+    kvMemoryPoolContext* main = kvKelvaneMemoryPoolContext;
+    if (kvEventTracker* global = kvEventTracker::getGlobalEventTracker()) {
+        global->preExitSetup();
+        global->setEventTag("exitPre");
+    }
+    if (main) {
+        main->globalEventTrackingOutput();
+        if (gSettings._saveEventTrackerOnExit)
+            main->eventTrackingOutput();
+        main->globalEventTrackingReset();
+        if (gSettings._showMemoryStatisticsSummaryOnExit)
+            main->displayPoolStatisticsSummary(nullptr);
+        if (gSettings._showMemoryStatisticsOnExit)
+            main->displayPoolStatistics(nullptr);
+    }
+    kvEventTracker::setGlobalEventTracker(nullptr);
+    const int leaks = gSettings._leakCount;
+    gSettings.clear();
+    gSettings._leakCount = leaks;
+}
+
+} // namespace Zuz::Core
