@@ -426,7 +426,8 @@ TEST(ArenaPool, SummaryLine) {
     messages.output.clear();
     pool->displayPoolStatistics(nullptr);
     EXPECT_NE(messages.output.find("    Net allocated:                        100\n"), std::string::npos);
-    EXPECT_NE(messages.output.find("    Pool flags:                           kZeroMemory kAutoLock\n"),
+    // No engine object list here: the flags print as a number.
+    EXPECT_NE(messages.output.find("    Pool flags:                           0x0000000c\n"),
               std::string::npos)
         << messages.output;
     EXPECT_NE(messages.output.find("    Arena count:                          1\n"), std::string::npos);
