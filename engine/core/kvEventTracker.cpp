@@ -196,12 +196,12 @@ KV_FIELD(_notificationCodeFilterFlags, kvUnsignedIntMetaField)->setDefault(0xFFF
 KV_FIELD(_capacity, kvIntMetaField)->setDefault(0);
 KV_FIELD(_count, kvIntMetaField)->setDefault(0);
 KV_FIELD(_detachAllocationsCounter, kvIntMetaField)->_persistent = false;
-KV_OBJECT_FIELD(_names, kvSymbolTextTable)->_construct = true;
-KV_OBJECT_FIELD(_groups, kvSymbolTextTable)->_construct = true;
-KV_OBJECT_FIELD(_classNames, kvSymbolTextTable)->_construct = true;
-KV_OBJECT_FIELD(_memberNames, kvSymbolTextTable)->_construct = true;
-KV_OBJECT_FIELD(_annotations, kvSymbolTextTable)->_construct = true;
-KV_OBJECT_FIELD(_sourceFileNames, kvSymbolTextTable)->_construct = true;
+KV_OBJECT_FIELD(_names, kvStringTable)->_construct = true;
+KV_OBJECT_FIELD(_groups, kvStringTable)->_construct = true;
+KV_OBJECT_FIELD(_classNames, kvStringTable)->_construct = true;
+KV_OBJECT_FIELD(_memberNames, kvStringTable)->_construct = true;
+KV_OBJECT_FIELD(_annotations, kvStringTable)->_construct = true;
+KV_OBJECT_FIELD(_sourceFileNames, kvStringTable)->_construct = true;
 KV_OBJECT_FIELD(_callStacks, kvCallStackTable)->_construct = true;
 KV_OBJECT_FIELD(_locations, kvLocationTable)->_construct = true;
 KV_OBJECT_FIELD(_eventRecords, kvCharListNoClean)->_construct = true;
@@ -330,7 +330,7 @@ bool isMemoryType(int type) {
     return type >= 0 && type <= 12;
 }
 
-int textOffset(kvSymbolTextTable* table, const char* text) {
+int textOffset(kvStringTable* table, const char* text) {
     return text && *text ? table->appendUnique(text) : -1;
 }
 
@@ -362,7 +362,7 @@ int kvEventTracker::recordEvent(kvEventData* event, int skip) {
     const int offset = _eventRecords->getCount();
     const uint32_t admit = _memoryFieldFilterFlags;
     unsigned present = 0;
-    auto enter = [&](unsigned flag, kvSymbolTextTable* table, const char* text) {
+    auto enter = [&](unsigned flag, kvStringTable* table, const char* text) {
         if (!(admit & flag))
             return -1;
         const int at = textOffset(table, text);
@@ -531,7 +531,7 @@ bool kvEventTracker::decode(int offset, kvEventData* out, int* next) const {
     long long s = 0;
     p = readUnsignedValue(p, end, u);
     const unsigned present = unsigned(u);
-    auto text = [](kvSymbolTextTable* table, long long at) {
+    auto text = [](kvStringTable* table, long long at) {
         return at >= 0 && at < INT32_MAX ? table->get(int(at)) : nullptr;
     };
     if (p && (present & kHasMemoryFields)) {

@@ -12,8 +12,8 @@ KV_FIELD(_capacity, kvIntMetaField)->setDefault(0);
 KV_FIELD(_hashCapacity, kvIntMetaField)->setDefault(0);
 KV_OBJECT_FIELD(_locations, kvUnsignedLongList)->_construct = true;
 KV_OBJECT_FIELD(_hashIndex, kvIntListNoClean)->_construct = true;
-KV_OBJECT_FIELD(_symbolNames, kvSymbolTextTable)->_construct = true;
-KV_OBJECT_FIELD(_sourceFileNames, kvSymbolTextTable)->_construct = true;
+KV_OBJECT_FIELD(_symbolNames, kvStringTable)->_construct = true;
+KV_OBJECT_FIELD(_sourceFileNames, kvStringTable)->_construct = true;
 KV_FIELDS_END
 
 namespace {

@@ -40,8 +40,8 @@ public:
     int _hashCapacity = 0;
     kvUnsignedLongList* _locations = nullptr;
     kvIntListNoClean* _hashIndex = nullptr;
-    kvSymbolTextTable* _symbolNames = nullptr;
-    kvSymbolTextTable* _sourceFileNames = nullptr;
+    kvStringTable* _symbolNames = nullptr;
+    kvStringTable* _sourceFileNames = nullptr;
     KV_FIELD_HANDLES(_capacity, _hashCapacity, _locations, _hashIndex, _symbolNames, _sourceFileNames)
 };
 

@@ -63,9 +63,11 @@ void kvStringTable::rehash(int slots) {
     _hashIndex->set(i, -1);
   if (!_strings)
     return;
-  for (int offset = 0; offset >= 0 && offset < _strings->getCount(); offset = next(offset))
-    if (!addHashString(_strings->data() + offset, offset))
+  for (int offset = 0; offset >= 0 && offset < _strings->getCount(); offset = next(offset)) {
+    const char* text = get(offset);
+    if (!text || !addHashString(text, offset))
       break;
+  }
 }
 
 void kvStringTable::activate() {
@@ -116,9 +118,13 @@ int kvStringTable::setCount(int n) {
 const char* kvStringTable::get(int offset) const {
   if (!_strings || offset < 0 || offset >= _strings->getCount())
     return nullptr;
-  if (offset != 0 && _strings->get(offset - 1) != 0)
+  const char* base = _strings->data();
+  if (offset != 0 && base[offset - 1] != 0)
     return nullptr;
-  return _strings->data() + offset;
+  // Tables read from scene files may lack their last terminator.
+  if (!std::memchr(base + offset, 0, size_t(_strings->getCount() - offset)))
+    return nullptr;
+  return base + offset;
 }
 
 int kvStringTable::next(int offset) const {
@@ -138,6 +144,8 @@ int kvStringTable::append(const char* text) {
   if (_strings->getCapacity() - offset < length && _strings->getCapacity() > 0)
     _strings->setCapacity(_strings->getCapacity() * 2, 1);
   _strings->kvDataList::append(length, text, 1);
+  if (_strings->getCount() != offset + length)
+    return -1;
   if (slotCount() > 0)
     addHashString(_strings->data() + offset, offset);
   return offset;
@@ -158,15 +166,20 @@ int kvStringTable::find(const char* text) const {
       const int offset = _hashIndex->get(slot);
       if (offset == -1)
         return -1;
-      if (std::strcmp(_strings->data() + offset, text) == 0)
+      // An index read from a file may hold offsets that start no text.
+      if (const char* stored = get(offset); stored && std::strcmp(stored, text) == 0)
         return offset;
       slot = (slot + 1) % slots;
     }
     return -1;
   }
-  for (int offset = 0; offset >= 0 && offset < _strings->getCount(); offset = next(offset))
-    if (std::strcmp(_strings->data() + offset, text) == 0)
+  for (int offset = 0; offset >= 0 && offset < _strings->getCount(); offset = next(offset)) {
+    const char* stored = get(offset);
+    if (!stored)
+      return -1;
+    if (std::strcmp(stored, text) == 0)
       return offset;
+  }
   return -1;
 }
 

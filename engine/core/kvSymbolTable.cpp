@@ -18,138 +18,6 @@ void kvCopyText(char* out, int length, const char* text) {
     out[n] = '\0';
 }
 
-// Text table.
-
-KV_IMPLEMENT_CLASS(kvSymbolTextTable, kvObject)
-KV_FIELDS(kvSymbolTextTable)
-KV_FIELD(_capacity, kvIntMetaField)->setDefault(0);
-KV_FIELD(_hashCapacity, kvIntMetaField)->setDefault(0);
-KV_OBJECT_FIELD(_text, kvCharListNoClean)->_construct = true;
-KV_OBJECT_FIELD(_hashIndex, kvIntListNoClean)->_construct = true;
-KV_FIELDS_END
-
-unsigned kvSymbolTextTable::slotOf(const char* text) const {
-    const int slots = _hashIndex->getCount();
-    if (slots <= 0)
-        return 0;
-    uint32_t h = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        h = (h ^ *p) * 16777619u;
-    return h % unsigned(slots);
-}
-
-void kvSymbolTextTable::activate() {
-    if (_capacity > _text->getCapacity())
-        _text->setCapacity(_capacity, 1);
-    rehash(_hashCapacity);
-}
-
-void kvSymbolTextTable::deactivate() {
-    _text->setCount(0);
-    _text->setCapacity(0, 1);
-    _hashIndex->setCount(0);
-    _hashIndex->setCapacity(0, 4);
-}
-
-void kvSymbolTextTable::reset() {
-    _text->setCount(0);
-    kvClearHashIndex(_hashIndex);
-}
-
-const char* kvSymbolTextTable::get(int offset) const {
-    const int n = _text->getCount();
-    if (offset < 0 || offset >= n)
-        return nullptr;
-    const char* base = _text->data();
-    if (offset > 0 && base[offset - 1] != '\0')
-        return nullptr;
-    // Tables read from files are checked for their terminator too.
-    if (!std::memchr(base + offset, '\0', size_t(n - offset)))
-        return nullptr;
-    return base + offset;
-}
-
-int kvSymbolTextTable::find(const char* text) const {
-    if (!text)
-        return -1;
-    const int slots = _hashIndex->getCount();
-    if (slots > 0) {
-        unsigned slot = slotOf(text);
-        for (int probe = 0; probe < slots; ++probe) {
-            const int offset = _hashIndex->get(int(slot));
-            if (offset < 0)
-                return -1;
-            const char* stored = get(offset);
-            if (stored && std::strcmp(stored, text) == 0)
-                return offset;
-            slot = (slot + 1) % unsigned(slots);
-        }
-        return -1;
-    }
-    const int n = _text->getCount();
-    for (int offset = 0; offset < n;) {
-        const char* stored = get(offset);
-        if (!stored)
-            return -1;
-        if (std::strcmp(stored, text) == 0)
-            return offset;
-        offset += int(std::strlen(stored)) + 1;
-    }
-    return -1;
-}
-
-bool kvSymbolTextTable::addHash(int offset) {
-    const int slots = _hashIndex->getCount();
-    if (slots <= 0)
-        return true;
-    const char* text = get(offset);
-    if (!text)
-        return true;
-    unsigned slot = slotOf(text);
-    for (int probe = 0; probe <= slots / 2; ++probe) {
-        if (_hashIndex->get(int(slot)) < 0) {
-            _hashIndex->set(int(slot), offset);
-            return true;
-        }
-        slot = (slot + 1) % unsigned(slots);
-    }
-    rehash(2 * slots);
-    return false;
-}
-
-void kvSymbolTextTable::rehash(int size) {
-    if (size < 0)
-        size = 0;
-    _hashCapacity = size;
-    _hashIndex->setCount(size);
-    for (int i = 0; i < size; ++i)
-        _hashIndex->set(i, -1);
-    const int n = _text->getCount();
-    for (int offset = 0; offset < n;) {
-        const char* stored = get(offset);
-        if (!stored)
-            break;
-        if (!addHash(offset))
-            return;
-        offset += int(std::strlen(stored)) + 1;
-    }
-}
-
-int kvSymbolTextTable::appendUnique(const char* text) {
-    if (!text)
-        return -1;
-    const int found = find(text);
-    if (found >= 0)
-        return found;
-    const int offset = _text->getCount();
-    const int length = int(std::strlen(text)) + 1;
-    _text->kvDataList::append(length, text, 1);
-    if (_text->getCount() != offset + length)
-        return -1;
-    addHash(offset);
-    return offset;
-}
-
 // Symbol table.
 
 KV_IMPLEMENT_CLASS(kvSymbolTable, kvObject)
@@ -161,8 +29,8 @@ KV_FIELD(_highAddress, kvUnsignedLongMetaField)->setDefault(~uint64_t(0));
 KV_FIELD(_hashIncrement, kvUnsignedLongMetaField)->setDefault(uint64_t(1));
 KV_OBJECT_FIELD(_symbols, kvUnsignedLongList)->_construct = true;
 KV_OBJECT_FIELD(_hashIndex, kvIntListNoClean)->_construct = true;
-KV_OBJECT_FIELD(_symbolNames, kvSymbolTextTable)->_construct = true;
-KV_OBJECT_FIELD(_sourceFileNames, kvSymbolTextTable)->_construct = true;
+KV_OBJECT_FIELD(_symbolNames, kvStringTable)->_construct = true;
+KV_OBJECT_FIELD(_sourceFileNames, kvStringTable)->_construct = true;
 KV_FIELDS_END
 
 namespace {
@@ -339,7 +207,7 @@ void kvSymbolTable::reset() {
     kvClearHashIndex(_hashIndex);
 }
 
-void kvActivateNameTables(kvSymbolTextTable* names, kvSymbolTextTable* files, int capacity) {
+void kvActivateNameTables(kvStringTable* names, kvStringTable* files, int capacity) {
     names->setCapacity(4 * capacity);
     names->setHashCapacity(capacity);
     names->activate();
@@ -348,7 +216,7 @@ void kvActivateNameTables(kvSymbolTextTable* names, kvSymbolTextTable* files, in
     files->activate();
 }
 
-void kvDeactivateNameTables(kvSymbolTextTable* names, kvSymbolTextTable* files) {
+void kvDeactivateNameTables(kvStringTable* names, kvStringTable* files) {
     names->deactivate();
     files->deactivate();
 }

@@ -1,48 +1,17 @@
 #pragma once
 
-// Code-address tables of the diagnostics: texts stored once, symbols with an
-// address-range hash. Addresses are native width.
+// Code-address tables of the diagnostics: symbols with an address-range hash,
+// their names kept once in string tables. Addresses are native width.
 
 #include <cstdint>
 
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvObject.h"
+#include "engine/core/kvStringTable.h"
 #include "engine/core/kvSysObject.h"
 
 namespace Zuz::Core {
-
-// Texts stored back to back, each once, found again through a hash; a text
-// is named by the offset of its first character.
-class kvSymbolTextTable : public kvObject {
-    KV_DECLARE_CLASS(kvSymbolTextTable)
-
-public:
-    void setCapacity(int bytes) { _capacity = bytes; }
-    void setHashCapacity(int slots) { _hashCapacity = slots; }
-    int getCapacity() const { return _capacity; }
-    int getHashCapacity() const { return _hashCapacity; }
-    void activate();
-    void deactivate();
-    void reset();
-    // Offset of the text, appended when absent; -1 for null.
-    int appendUnique(const char* text);
-    int find(const char* text) const;
-    // The text starting at offset, or null unless a stored text starts there.
-    const char* get(int offset) const;
-    int getSize() const { return _text->getCount(); }
-
-    int _capacity = 0;
-    int _hashCapacity = 0;
-    kvCharListNoClean* _text = nullptr;
-    kvIntListNoClean* _hashIndex = nullptr;
-    KV_FIELD_HANDLES(_capacity, _hashCapacity, _text, _hashIndex)
-
-private:
-    unsigned slotOf(const char* text) const;
-    bool addHash(int offset);
-    void rehash(int size);
-};
 
 class kvSymbolTable : public kvObject {
     KV_DECLARE_CLASS(kvSymbolTable)
@@ -83,8 +52,8 @@ public:
     uint64_t _hashIncrement = 1;
     kvUnsignedLongList* _symbols = nullptr;
     kvIntListNoClean* _hashIndex = nullptr;
-    kvSymbolTextTable* _symbolNames = nullptr;
-    kvSymbolTextTable* _sourceFileNames = nullptr;
+    kvStringTable* _symbolNames = nullptr;
+    kvStringTable* _sourceFileNames = nullptr;
     KV_FIELD_HANDLES(_capacity, _hashCapacity, _lowAddress, _highAddress, _hashIncrement, _symbols,
                      _hashIndex, _symbolNames, _sourceFileNames)
 
@@ -100,8 +69,8 @@ void kvCopyText(char* out, int length, const char* text);
 // The name and file tables that symbol and location tables keep beside their
 // words: sized for `capacity` names when the owner is activated, emptied when
 // it is deactivated.
-void kvActivateNameTables(kvSymbolTextTable* names, kvSymbolTextTable* files, int capacity);
-void kvDeactivateNameTables(kvSymbolTextTable* names, kvSymbolTextTable* files);
+void kvActivateNameTables(kvStringTable* names, kvStringTable* files, int capacity);
+void kvDeactivateNameTables(kvStringTable* names, kvStringTable* files);
 // Marks every slot of an address hash index empty.
 void kvClearHashIndex(kvIntListNoClean* index);
 
