@@ -17,6 +17,7 @@
 #include <new>
 #include <type_traits>
 
+#include "engine/core/kvBlindObject.h"
 #include "engine/core/kvObject.h"
 
 namespace Zuz::Core {
@@ -79,7 +80,9 @@ kvObject* kvPlacementConstruct(void* at) {
   static ::Zuz::Core::kvMetaObject* getClassMetaSafe();                                         \
   static ::Zuz::Core::kvMetaObject* getClassTypeSafe() { return getClassMetaSafe(); }           \
   static ::Zuz::Core::kvMetaObject* getClassMeta() { return _Meta; }                            \
-  ::Zuz::Core::kvMetaObject* getMeta() const override { return _Meta; }                         \
+  ::Zuz::Core::kvMetaObject* getMeta() const override {                                        \
+    return getFlagBit() ? ::Zuz::Core::kvBlindClassOf(this, _Meta) : _Meta;                     \
+  }                                                                                             \
   static void arkRegister() { ::Zuz::Core::kvArkRegister(&X::arkRegisterInternal); }            \
   static ::Zuz::Core::__internalFunctionList* arkRegisterInternal();                            \
   static void arkRegisterInitialize();                                                          \

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
@@ -581,6 +582,102 @@ struct Reader {
     return true;
   }
 
+  struct Descriptor {
+    uint16_t type, index, size;
+  };
+
+  // A class the program lacks, made from record i: its parent's fields, then
+  // one "Generated" field per stored field of its own, with one-byte
+  // "fakeField" fillers where the record skips positions. Null when the
+  // record cannot make one; nothing is registered then.
+  kvMetaObject* synthesise(const std::string& name, int32_t i, const uint32_t* r,
+                           const std::vector<Descriptor>& descriptors, const std::vector<int>& delta) {
+    constexpr int kMostFields = 4096;
+    const int parentRecord = rs.classes[size_t(i)].parent;
+    if (parentRecord < 0)
+      return nullptr;
+    kvMetaObject* parent = rs.classes[size_t(parentRecord)].meta;
+    if (!parent || parent->_abstractState || !parent->_placementConstruct ||
+        !parent->hasValidity(kvMetaObject::kInternals))
+      return nullptr;
+    const int regular = parent->getRegularFieldCount();
+    const int runTime = parent->getMetaFieldCount() - regular;
+    struct Planned {
+      kvMetaField* kind;
+      int position;
+      int size;
+    };
+    std::vector<Planned> planned;
+    int next = regular;
+    for (const Descriptor& d : descriptors) {
+      if (int(d.index) < rs.classes[size_t(parentRecord)].word5)
+        continue;
+      const int t = int(d.index) + delta[size_t(parentRecord)] - runTime;
+      kvMetaField* kind = d.type < rs.kinds.size() ? rs.kinds[d.type] : nullptr;
+      if (!kind || t < next || t >= kMostFields)
+        return nullptr;
+      planned.push_back({kind, t, int(d.size)});
+      next = t + 1;
+    }
+
+    kvMetaObject* meta = kvMetaObject::_instantiate(parent);
+    if (!meta)
+      return nullptr;
+    meta->setName(name.c_str());
+    // A later file naming the class compares its versions against these.
+    meta->_majorVersion = r[1] == 0 ? 1 : int(r[1]);
+    meta->_minorVersion = int(r[2]);
+    meta->_placementConstruct = parent->_placementConstruct;
+    meta->_blind = true;
+    auto give = [&](kvMetaField* field, const char* fieldName, int index, int storedSize) {
+      field->setStaticFieldName(fieldName);
+      field->_internalIndex = int16_t(index);
+      field->_parentMetaObject = meta;
+      meta->validateAndAppendMetaField(field);
+      // Room for what the file stored and for what the kind itself writes.
+      const int size = std::max(storedSize, int(field->_size));
+      const int alignment = std::max(field->computeRequiredAlignment(), 1);
+      const int offset = (meta->_sizeofSize + alignment - 1) / alignment * alignment;
+      field->_offset = offset;
+      meta->_requiredAlignment = uint16_t(std::max(int(meta->_requiredAlignment), alignment));
+      meta->_sizeofSize = offset + size;
+      field->decrementRefCount();
+    };
+    int f = regular;
+    for (const Planned& p : planned) {
+      for (; f < p.position; ++f) {
+        auto* filler = static_cast<kvMetaField*>(kvCharMetaField::getClassMetaSafe()->createInstance(
+            file->getTemporaryMemoryPoolInternal()));
+        if (!filler)
+          return abandon(meta, parent);
+        filler->_persistent = false;
+        give(filler, "fakeField", f, 1);
+      }
+      auto* field = static_cast<kvMetaField*>(p.kind->getMeta()->createInstance());
+      if (!field)
+        return abandon(meta, parent);
+      give(field, "Generated", p.position, p.size);
+      ++f;
+    }
+    const int alignment = std::max(int(meta->_requiredAlignment), 1);
+    meta->_sizeofSize = (meta->_sizeofSize + alignment - 1) / alignment * alignment;
+    meta->_validity |= kvMetaObject::kInheritance | kvMetaObject::kFields | kvMetaObject::kInternals;
+    meta->appendToArkCore();
+    if (!ArkCore || !ArkCore->_registry || ArkCore->_registry->find(meta) < 0)
+      return abandon(meta, parent);
+    // The registry holds the class from here on, as it holds every class.
+    meta->decrementRefCount();
+    ArkCore->callClassRegistrationFunctions(meta);
+    return meta;
+  }
+
+  static kvMetaObject* abandon(kvMetaObject* meta, kvMetaObject* parent) {
+    if (parent->_children)
+      parent->_children->remove(meta);
+    meta->decrementRefCount();
+    return nullptr;
+  }
+
   bool metaObjectTable() {
     Cursor c = cursor(rs.metaObjects);
     const int32_t n = file->_metaObjectCount;
@@ -598,9 +695,6 @@ struct Reader {
       if (!c.name(r[0], name))
         return false;
       auto& cls = rs.classes[size_t(i)];
-      struct Descriptor {
-        uint16_t type, index, size;
-      };
       std::vector<Descriptor> descriptors;
       if (words == 6) {
         const int32_t parent = int32_t(r[4]);
@@ -614,6 +708,8 @@ struct Reader {
             return false;
       }
       cls.meta = kvMetaObject::findType(name.c_str());
+      if (!cls.meta && words == 6 && kvKVBFile::gBlindObjectEnabled)
+        cls.meta = synthesise(name, i, r, descriptors, delta);
       if (!cls.meta) {
         static bool quiet = false;
         if (!quiet && kvReportError("kvKVBFile::readFile(%s) - class %s is not known%s\n", file->getName(),
@@ -763,7 +859,7 @@ struct Reader {
       return false;
     file->_indexBufferSize = int32_t(size);
     for (int32_t i = 0; i < slots; ++i) {
-      uint16_t u;
+      uint16_t u = 0;
       x.half(u);
       const int16_t unique = int16_t(u);
       if (unique < 0 || unique >= n)
@@ -893,7 +989,7 @@ struct Reader {
     if (!rs.info.present)
       return true;
     Cursor c = cursor(rs.info);
-    uint32_t place;
+    uint32_t place = 0;
     c.word(place);
     file->_infoListPlace = int32_t(place);
     const int slot = int32_t(place);

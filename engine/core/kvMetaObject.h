@@ -123,6 +123,8 @@ class kvMetaObject : public kvObject {
   // static _Meta slot, cleared when the core stops.
   kvObject* (*_placementConstruct)(void*) = nullptr;
   kvMetaObject** _metaSlot = nullptr;
+  // Made from a scene file's description; its objects are marked blind.
+  bool _blind = false;
 
   KV_FIELD_HANDLES(_id, _index, _majorVersion, _minorVersion, _volatile, _persistent, _abstractState, _name,
                    _runTimeSize, _validity, _metaFields, _instanceCount, _instances, _children, _parent,

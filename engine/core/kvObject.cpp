@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvBlindObject.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvFieldDirectory.h"
@@ -72,7 +73,7 @@ void kvObject::setPoolIndexFromStorage() {
   _word = (_word & (kRefCountMask | kFlagBit)) | (index << kPoolIndexShift);
 }
 
-kvMetaObject* kvObject::getMeta() const { return _Meta; }
+kvMetaObject* kvObject::getMeta() const { return getFlagBit() ? kvBlindClassOf(this, _Meta) : _Meta; }
 
 // Reference counting.
 
@@ -111,14 +112,21 @@ void kvObject::internalRelease() const {
     self->userDestruct();
     self->destruct();
     self->decommission();
-    kvCoreHeap::release(getClassStorage());
+    releaseStorage();
   } else {
     self->userRelease();
     self->userDestruct();
     self->__bootstrapDestruct();
-    kvCoreHeap::release(getClassStorage());
+    releaseStorage();
   }
   --gStatObjectCount;
+}
+
+void kvObject::releaseStorage() const {
+  void* storage = getClassStorage();
+  if (getFlagBit())
+    kvForgetBlindObject(this);
+  kvCoreHeap::release(storage);
 }
 
 // Construction.
@@ -141,6 +149,8 @@ kvObject* kvObject::constructDerivedFromFile(void* storage, kvMetaObject* meta) 
     return nullptr;
   kvObject* object = meta->_placementConstruct(storage);
   object->_word = 1;
+  if (meta->_blind)
+    kvMarkBlindObject(object, meta);
   object->setPoolIndexFromStorage();
   object->commission();
   return object;

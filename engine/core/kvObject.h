@@ -67,6 +67,8 @@ class kvObject {
   uint32_t getRefCount() const { return _word & kRefCountMask; }
   unsigned getMemoryPoolIndexBits() const { return _word >> kPoolIndexShift; }
   bool getFlagBit() const { return (_word & kFlagBit) != 0; }
+  // The flag bit marks an object of a blind class (kvBlindObject.h).
+  void setBlindBit() const { _word |= kFlagBit; }
 
   // Construction of a freshly allocated instance (meta objects and the
   // scene-file reader only).
@@ -194,6 +196,7 @@ class kvObject {
  private:
   friend class kvMetaObject;
   void internalRelease() const;
+  void releaseStorage() const;
   void setPoolIndexFromStorage();
   template <typename Op>
   void forEachOwnField(Op op) const;
