@@ -1,0 +1,15 @@
+#include "engine/sg/kvSgLibrary.h"
+
+#include "engine/sg/kvGroup.h"
+#include "engine/sg/kvNode.h"
+#include "engine/sg/kvSceneInfo.h"
+
+namespace Zuz {
+
+void libKVSg_arkRegister() {
+    Sg::kvNode::arkRegister();
+    Sg::kvGroup::arkRegister();
+    Sg::kvSceneInfo::arkRegister();
+}
+
+} // namespace Zuz
