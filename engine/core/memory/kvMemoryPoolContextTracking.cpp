@@ -361,13 +361,12 @@ namespace {
 
 void printObjectStatistics(kvEventTracker* tracker) {
     std::vector<std::string> names;
-    if (kvSymbolTextTable* table = tracker->_classNames) {
-        for (int offset = 0; offset < table->getSize();) {
+    if (kvStringTable* table = tracker->_classNames) {
+        for (int offset = 0; offset >= 0; offset = table->next(offset)) {
             const char* name = table->get(offset);
             if (!name)
                 break;
             names.emplace_back(name);
-            offset += int(std::strlen(name)) + 1;
         }
     }
     std::sort(names.begin(), names.end());
