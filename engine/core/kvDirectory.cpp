@@ -595,13 +595,28 @@ bool kvDirectory::resolveExternal(kvExternalDirEntry* entry) {
   return true;
 }
 
-int kvDirectory::loadRef() { return ++_loadedRefCount; }
+// The counts change under the managing resource's lock, which exists while
+// its background loading is on.
+int kvDirectory::loadRef() {
+  kvResource* resource = _managingResource;
+  if (resource)
+    resource->lockDirectoryList();
+  const int count = ++_loadedRefCount;
+  if (resource)
+    resource->unlockDirectoryList();
+  return count;
+}
 
 int kvDirectory::loadRelease() {
+  kvResource* resource = _managingResource;
+  if (resource)
+    resource->lockDirectoryList();
   const int count = --_loadedRefCount;
-  if (count < 1 && _managingResource) {
+  if (resource)
+    resource->unlockDirectoryList();
+  if (count < 1 && resource) {
     incrementRefCount();
-    _managingResource->removeDirectory(this);
+    resource->removeDirectory(this);
     decrementRefCount();
   }
   return count;

@@ -11,10 +11,15 @@
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaObject.h"
+#include "engine/core/kvQueue.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvSemaphore.h"
 #include "engine/core/kvStringMetaField.h"
+#include "engine/core/kvThread.h"
+#include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvStackMemoryPool.h"
 
 namespace Zuz::Core {
 
@@ -28,7 +33,12 @@ KV_FIELD(_autoCompatibility, kvBoolMetaField)->setDefault(true);
 KV_FIELD(_KVBSharingState, kvBoolMetaField)->setDefault(true);
 KV_FIELD(_KVBChunkSize, kvIntMetaField)->setDefault(0x20000);
 KV_FIELD(_useMemoryPoolAssignmentsState, kvBoolMetaField)->setDefault(true);
+KV_FIELD(_asynchronousLoadState, kvBoolMetaField)->_persistent = false;
+KV_FIELD(_postProcessAsynchronousFilesState, kvBoolMetaField)->setDefault(true);
 KV_FIELDS_END
+
+int kvResource::g_loadThreadPriority = 128;
+kvMemoryPool* kvResource::g_loadThreadPool = nullptr;
 
 struct kvResource::Alignments {
   std::vector<std::string> names;
@@ -40,6 +50,36 @@ namespace {
 kvResource* gGlobalResource = nullptr;
 // Nothing may make a new manager once the engine has begun to stop.
 bool gStopped = false;
+// The temporary stack pool of the global manager, sized by the ini file.
+kvMemoryPool* gTemporaryStackPool = nullptr;
+
+kvMemoryPool* makeTemporaryStackPool(int size) {
+  if (size <= 0)
+    return nullptr;
+  auto* pool = new kvStackMemoryPool;
+  pool->setName("resource temporary");
+  if (pool->createFixedSizeArenaFromPool(size_t(size), kvMemoryPool::getCurrentMemoryPool()) != kSuccess) {
+    pool->unref();
+    return nullptr;
+  }
+  std::memset(pool->getRawMemoryForPool(), 0, size_t(size));
+  if (pool->activate() != kSuccess) {
+    pool->deleteArena();
+    pool->unref();
+    return nullptr;
+  }
+  return pool;
+}
+
+void dropTemporaryStackPool() {
+  kvMemoryPool* pool = gTemporaryStackPool;
+  gTemporaryStackPool = nullptr;
+  if (!pool)
+    return;
+  pool->deactivate();
+  pool->deleteArena();
+  pool->unref();
+}
 
 void startGlobalResource() { gStopped = false; }
 
@@ -61,6 +101,9 @@ kvResource* kvResource::getGlobalResource() {
   gGlobalResource = _instantiate();
   if (!gGlobalResource)
     return nullptr;
+  if (!gTemporaryStackPool)
+    gTemporaryStackPool = makeTemporaryStackPool(ArkCore->_resourceTempMemoryPoolSize);
+  gGlobalResource->_temporaryMemoryPool = gTemporaryStackPool;
   if (kvDirectory* system = kvDirectory::_instantiate()) {
     system->setDirectoryName(systemDirectoryName);
     system->_managingResource = gGlobalResource;
@@ -75,10 +118,14 @@ void kvResource::releaseGlobalResource() {
   kvResource* resource = gGlobalResource;
   if (!resource)
     return;
+  // The loading thread finishes what it holds before the files go.
+  resource->disableAsynchronousLoading();
   resource->unloadAllKVBs();
   resource->unloadAll();
+  resource->_temporaryMemoryPool = nullptr;
   gGlobalResource = nullptr;
   resource->decrementRefCount();
+  dropTemporaryStackPool();
 }
 
 void kvResource::userConstruct() {
@@ -87,6 +134,7 @@ void kvResource::userConstruct() {
 }
 
 void kvResource::userDestruct() {
+  disableAsynchronousLoading();
   unloadAll();
   if (_directoryList) {
     _directoryList->decrementRefCount();
@@ -107,29 +155,38 @@ kvDirectory* kvResource::getDirectory(const char* name) {
       image->incrementRefCount();
     return image;
   }
-  for (int i = 0; i < _directoryList->getCount(); ++i)
+  kvDirectory* found = nullptr;
+  lockDirectoryList();
+  for (int i = 0; i < _directoryList->getCount() && !found; ++i)
     if (kvDirectory* d = _directoryList->get(i); d && d->getName() && std::strcmp(d->getName(), name) == 0) {
       d->incrementRefCount();
-      return d;
+      found = d;
     }
-  return nullptr;
+  unlockDirectoryList();
+  return found;
 }
 
 void kvResource::appendDirectory(kvDirectory* directory) {
-  if (directory && _directoryList)
-    _directoryList->append(directory);
+  if (!directory || !_directoryList)
+    return;
+  lockDirectoryList();
+  _directoryList->append(directory);
+  unlockDirectoryList();
 }
 
 kvDirectory* kvResource::getImageDirectory() {
+  lockDirectoryList();
   if (!_imageDirectory) {
     _imageDirectory = kvDirectory::_instantiate();
-    if (!_imageDirectory)
-      return nullptr;
-    _imageDirectory->setDirectoryName(imageDirectoryName);
-    _imageDirectory->_managingResource = this;
-    appendDirectory(_imageDirectory);
+    if (_imageDirectory) {
+      _imageDirectory->setDirectoryName(imageDirectoryName);
+      _imageDirectory->_managingResource = this;
+      _directoryList->append(_imageDirectory);
+    }
   }
-  return _imageDirectory;
+  kvDirectory* image = _imageDirectory;
+  unlockDirectoryList();
+  return image;
 }
 
 int kvResource::getDirectoryCount() const { return _directoryList ? _directoryList->getCount() : 0; }
@@ -143,15 +200,17 @@ kvDirectory* kvResource::getDirectoryAt(int index) const {
 void kvResource::removeDirectory(kvDirectory* directory) {
   if (!_directoryList)
     return;
+  lockDirectoryList();
   const int position = _directoryList->find(directory);
-  if (position < 0)
-    return;
-  ++_unloadedCount;
-  if (directory == _imageDirectory) {
-    _imageDirectory->decrementRefCount();
-    _imageDirectory = nullptr;
+  if (position >= 0) {
+    ++_unloadedCount;
+    if (directory == _imageDirectory) {
+      _imageDirectory->decrementRefCount();
+      _imageDirectory = nullptr;
+    }
+    _directoryList->remove(position);
   }
-  _directoryList->remove(position);
+  unlockDirectoryList();
 }
 
 // Loading.
@@ -173,9 +232,11 @@ kvKVBFile* kvResource::newFile(const char* name) {
   return file;
 }
 
-kvDirectory* kvResource::load(const char* name) { return loadSynchronous(name); }
+kvDirectory* kvResource::load(const char* name) { return loadNamed(name, _asynchronousLoadState); }
 
-kvDirectory* kvResource::loadSynchronous(const char* name) {
+kvDirectory* kvResource::loadSynchronous(const char* name) { return loadNamed(name, false); }
+
+kvDirectory* kvResource::loadNamed(const char* name, bool queue) {
   if (!name || !name[0])
     return nullptr;
   if (kvDirectory* loaded = getDirectory(name)) {
@@ -190,9 +251,24 @@ kvDirectory* kvResource::loadSynchronous(const char* name) {
       kvPopMemoryPoolContext();
     return nullptr;
   }
+  if (_asynchronousLoadState)
+    file->_autoReadFilePostProcessState = _postProcessAsynchronousFilesState;
   // In the table while it reads, so that files referring back to it find it.
   file->loadRef();
   appendDirectory(file);
+  if (queue) {
+    // The second count, and the creation reference, belong to the queue
+    // until the loading thread is done with the file.
+    file->loadRef();
+    if (_loadQueue->insert(file, true) != kSuccess) {
+      file->_loadPendingState = false;
+      unload(name);
+      file->decrementRefCount();
+    }
+    if (pushed)
+      kvPopMemoryPoolContext();
+    return file;
+  }
   doLoad(file);
   if (pushed)
     kvPopMemoryPoolContext();
@@ -200,9 +276,11 @@ kvDirectory* kvResource::loadSynchronous(const char* name) {
   if (!file->_validState) {
     file->_managingResource = nullptr;
     if (_directoryList) {
+      lockDirectoryList();
       const int position = _directoryList->find(file);
       if (position >= 0)
         _directoryList->remove(position);
+      unlockDirectoryList();
     }
     file->decrementRefCount();
     return nullptr;
@@ -235,39 +313,141 @@ void kvResource::unload(const char* name) {
   if (!directory->_managingResource)
     directory->_managingResource = this;
   const int left = directory->loadRelease();
-  if (directory == _imageDirectory && left <= 0)
+  if (left <= 0 && directory == _imageDirectory)
     removeDirectory(directory);
   directory->decrementRefCount();
 }
 
-void kvResource::unloadAll() {
-  if (_directoryList) {
-    while (_directoryList->getCount() > 0) {
-      const int last = _directoryList->getCount() - 1;
-      if (kvDirectory* d = _directoryList->get(last))
-        d->_managingResource = nullptr;
-      _directoryList->remove(last);
+void kvResource::removeWhere(bool (*which)(kvDirectory*)) {
+  if (!_directoryList)
+    return;
+  // Directories end after the lock is given back: their end unloads the
+  // files they refer to, which takes the lock again.
+  std::vector<kvDirectory*> removed;
+  lockDirectoryList();
+  for (int i = _directoryList->getCount() - 1; i >= 0; --i) {
+    kvDirectory* d = _directoryList->get(i);
+    if (d && !which(d))
+      continue;
+    if (d) {
+      d->_managingResource = nullptr;
+      d->incrementRefCount();
+      removed.push_back(d);
     }
+    _directoryList->remove(i);
   }
-  if (_imageDirectory) {
-    _imageDirectory->decrementRefCount();
-    _imageDirectory = nullptr;
-  }
+  unlockDirectoryList();
+  for (kvDirectory* d : removed)
+    d->decrementRefCount();
+}
+
+void kvResource::unloadAll() {
+  removeWhere([](kvDirectory*) { return true; });
+  lockDirectoryList();
+  kvDirectory* image = _imageDirectory;
+  _imageDirectory = nullptr;
+  unlockDirectoryList();
+  if (image)
+    image->decrementRefCount();
 }
 
 void kvResource::unloadAllKVBs() {
-  if (!_directoryList)
+  removeWhere([](kvDirectory* d) { return d->isOfType(kvKVBFile::getClassMetaSafe()); });
+}
+
+// Background loading.
+
+int kvResource::lockDirectoryList() {
+  return _directoryListSemaphore ? _directoryListSemaphore->obtainResource(true) : kSuccess;
+}
+
+int kvResource::unlockDirectoryList() {
+  return _directoryListSemaphore ? _directoryListSemaphore->releaseResource() : kSuccess;
+}
+
+void kvResource::enableAsynchronousLoading() {
+  if (_asynchronousLoadState)
     return;
-  kvMetaObject* kvb = kvKVBFile::getClassMetaSafe();
-  for (int i = _directoryList->getCount() - 1; i >= 0; --i) {
-    if (i >= _directoryList->getCount())
-      continue;
-    kvDirectory* d = _directoryList->get(i);
-    if (d && d->isOfType(kvb)) {
-      d->_managingResource = nullptr;
-      _directoryList->remove(i);
-    }
+  kvMemoryPool* pool = g_loadThreadPool ? g_loadThreadPool : getMemoryPool();
+  kvSemaphore* semaphore = kvSemaphore::_instantiateFromPool(pool);
+  kvQueue* queue = kvQueue::_instantiateFromPool(pool);
+  if (!semaphore || !queue || semaphore->activate() != kSuccess || queue->activate() != kSuccess) {
+    if (semaphore)
+      semaphore->decrementRefCount();
+    if (queue)
+      queue->decrementRefCount();
+    return;
   }
+  // Every allocation may now come from two threads at once.
+  if (kvMemoryPool* shared = kvGetMemoryPool(kKVMemoryPoolDefault))
+    shared->setAutoLockAllocationState(true);
+  _directoryListSemaphore = semaphore;
+  _loadQueue = queue;
+  _loadThread = queue->addServiceFunction(&resourceFileQueueFunction, _asynchronousLoadingThreadStackSize);
+  if (!_loadThread) {
+    _loadQueue->deactivate();
+    _loadQueue->decrementRefCount();
+    _loadQueue = nullptr;
+    _directoryListSemaphore->deactivate();
+    _directoryListSemaphore->decrementRefCount();
+    _directoryListSemaphore = nullptr;
+    return;
+  }
+  _loadThread->incrementRefCount();
+  _loadThread->setPriority(g_loadThreadPriority);
+  _asynchronousLoadState = true;
+}
+
+void kvResource::disableAsynchronousLoading() {
+  if (!_asynchronousLoadState)
+    return;
+  _asynchronousLoadState = false;
+  // A null item ends the service once everything queued before it is read.
+  _loadQueue->insert(nullptr, true);
+  _loadThread->getFunctionResult(true, nullptr);
+  _loadQueue->removeAllServiceFunctions();
+  _loadThread->decrementRefCount();
+  _loadThread = nullptr;
+  _loadQueue->deactivate();
+  _loadQueue->decrementRefCount();
+  _loadQueue = nullptr;
+  kvSemaphore* semaphore = _directoryListSemaphore;
+  _directoryListSemaphore = nullptr;
+  semaphore->deactivate();
+  semaphore->decrementRefCount();
+}
+
+void kvResource::cancelPendingLoads() {
+  if (!_asynchronousLoadState)
+    return;
+  void* item = nullptr;
+  while (_loadQueue->getCount() > 0 && _loadQueue->remove(&item, false) == kSuccess) {
+    auto* file = static_cast<kvKVBFile*>(item);
+    if (!file)
+      continue;
+    // Left pending, a cancelled name would never finish for whoever waits on
+    // it; it ends unread instead and gives back the queue's count.
+    file->_loadPendingState = false;
+    if (kvResource* resource = file->_managingResource)
+      resource->unload(file->getName());
+    file->decrementRefCount();
+  }
+}
+
+int kvResource::resourceFileQueueFunction(void* item) {
+  if (!item)
+    return kFailure;
+  auto* file = static_cast<kvKVBFile*>(item);
+  kvResource* resource = file->_managingResource;
+  // Only a name its caller still holds is read; the queue's own count is
+  // given back either way, so an abandoned name leaves the table.
+  if (resource && file->_loadedRefCount > 1)
+    resource->doLoad(file);
+  file->_loadPendingState = false;
+  if (resource)
+    resource->unload(file->getName());
+  file->decrementRefCount();
+  return kSuccess;
 }
 
 // Lookups.

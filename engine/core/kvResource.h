@@ -12,6 +12,9 @@ class kvKVBFile;
 class kvMemoryPool;
 class kvMemoryPoolContext;
 class kvObjectRefMetaField;
+class kvQueue;
+class kvSemaphore;
+class kvThread;
 
 class kvResource : public kvObject {
   KV_DECLARE_CLASS(kvResource)
@@ -51,6 +54,20 @@ class kvResource : public kvObject {
 
   void makeCompatible(const char* name);
 
+  // Background loading: load() queues new names for one loading thread and
+  // returns their directories while still pending.
+  void enableAsynchronousLoading();
+  void disableAsynchronousLoading();
+  // Queued names not yet taken by the loading thread are not read; their
+  // directories end pending, unread and not valid.
+  void cancelPendingLoads();
+  int lockDirectoryList();
+  int unlockDirectoryList();
+  static int resourceFileQueueFunction(void* file);
+  static constexpr unsigned _asynchronousLoadingThreadStackSize = 0x100000;
+  static int g_loadThreadPriority;
+  static kvMemoryPool* g_loadThreadPool;
+
   void setRelativeFilePath(const char* path) { _relativeFilePath.set(path); }
   void setAbsoluteFilePath(const char* path) { _absoluteFilePath.set(path); }
   const char* getRelativeFilePath() const { return _relativeFilePath.get(); }
@@ -67,8 +84,14 @@ class kvResource : public kvObject {
   bool _KVBSharingState = true;
   int32_t _KVBChunkSize = 0x20000;
   bool _useMemoryPoolAssignmentsState = true;
+  bool _asynchronousLoadState = false;
+  bool _postProcessAsynchronousFilesState = true;
   KV_FIELD_HANDLES(_relativeFilePath, _absoluteFilePath, _autoCompatibility, _KVBSharingState, _KVBChunkSize,
-                   _useMemoryPoolAssignmentsState)
+                   _useMemoryPoolAssignmentsState, _asynchronousLoadState, _postProcessAsynchronousFilesState)
+
+  kvSemaphore* _directoryListSemaphore = nullptr;
+  kvQueue* _loadQueue = nullptr;
+  kvThread* _loadThread = nullptr;
 
   kvMemoryPool* _temporaryMemoryPool = nullptr;
   kvMemoryPool* _dataMemoryPool = nullptr;
@@ -82,6 +105,10 @@ class kvResource : public kvObject {
  private:
   friend class kvDirectory;
   kvKVBFile* newFile(const char* name);
+  // The table entry of a name read at once or queued; null when none can be made.
+  kvDirectory* loadNamed(const char* name, bool queue);
+  // Removes entries under the lock, releasing them after it.
+  void removeWhere(bool (*which)(kvDirectory*));
   void removeDirectory(kvDirectory* directory);
 
   kvDirectoryList* _directoryList = nullptr;

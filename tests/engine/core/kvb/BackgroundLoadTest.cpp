@@ -1,0 +1,224 @@
+// The resource manager's loading thread, and its temporary stack pool.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "KvbSupport.h"
+#include "KvbTestClasses.h"
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvKVBFile.h"
+#include "engine/core/kvResource.h"
+#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/memory/kvMemoryPool.h"
+
+using namespace Zuz::Core;
+using kvbtest::tstLeaf;
+using kvbtest::tstSceneInfo;
+
+namespace gatetest {
+
+// Holds the loading thread inside its read until the test opens the gate.
+class tstGate : public kvObject {
+    KV_DECLARE_CLASS(tstGate)
+
+public:
+    void postFileRead() override {
+        entered = true;
+        while (!open)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    static inline std::atomic<bool> entered{false};
+    static inline std::atomic<bool> open{true};
+    int32_t _value;
+    KV_FIELD_HANDLES(_value)
+};
+
+KV_IMPLEMENT_CLASS(tstGate, kvObject)
+KV_FIELDS(tstGate)
+KV_FIELD(_value, kvIntMetaField);
+KV_FIELDS_END
+
+} // namespace gatetest
+
+using gatetest::tstGate;
+
+namespace {
+
+void writeFileWith(const std::string& file, kvObject* object) {
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    tstSceneInfo* info = tstSceneInfo::_instantiate();
+    info->setName("scene");
+    kvSmartPointerAssign(info->_root, object);
+    out->appendInfo(info);
+    out->addObject(object, "root");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->decrementRefCount();
+    info->decrementRefCount();
+}
+
+void writeLeafFile(const std::string& file, int value) {
+    tstLeaf* leaf = tstLeaf::_instantiate();
+    leaf->_value = value;
+    writeFileWith(file, leaf);
+    leaf->decrementRefCount();
+}
+
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 10000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+class BackgroundLoadTest : public KvbTest {
+protected:
+    void SetUp() override {
+        KvbTest::SetUp();
+        tstGate::arkRegister();
+        tstGate::open = true;
+        tstGate::entered = false;
+        _resource = kvResource::getGlobalResource();
+        ASSERT_NE(_resource, nullptr);
+        _before = _resource->getDirectoryCount();
+    }
+    void TearDown() override {
+        tstGate::open = true;
+        KvbTest::TearDown();
+    }
+
+    kvResource* _resource = nullptr;
+    int _before = 0;
+};
+
+} // namespace
+
+TEST_F(BackgroundLoadTest, QueuedNameIsReadOnTheLoadingThread) {
+    const std::string file = path("leaf.kvb");
+    writeLeafFile(file, 17);
+    _resource->enableAsynchronousLoading();
+    ASSERT_TRUE(_resource->_asynchronousLoadState);
+    ASSERT_NE(_resource->_loadThread, nullptr);
+
+    kvDirectory* directory = _resource->load(file.c_str());
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(_resource->load(file.c_str()), directory);
+    ASSERT_TRUE(waitFor([&] { return _resource->isLoadFinished(directory); }));
+    // The queue's count is given back once the file is read.
+    ASSERT_TRUE(waitFor([&] { return directory->_loadedRefCount == 2; }));
+    EXPECT_TRUE(directory->_validState);
+    EXPECT_EQ(_resource->_fileReadCount, 1);
+    auto* leaf = static_cast<tstLeaf*>(_resource->get(file.c_str(), "scene", "_root"));
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->_value, 17);
+
+    _resource->unload(file.c_str());
+    _resource->unload(file.c_str());
+    EXPECT_EQ(_resource->getDirectoryCount(), _before);
+    _resource->disableAsynchronousLoading();
+    EXPECT_FALSE(_resource->_asynchronousLoadState);
+    EXPECT_EQ(_resource->_loadThread, nullptr);
+    EXPECT_EQ(_resource->_loadQueue, nullptr);
+    EXPECT_EQ(_resource->_directoryListSemaphore, nullptr);
+}
+
+TEST_F(BackgroundLoadTest, CancelledNamesEndUnreadAndLeaveWithTheirCaller) {
+    const std::string gated = path("gate.kvb");
+    const std::string waiting = path("waiting.kvb");
+    tstGate* gate = tstGate::_instantiate();
+    writeFileWith(gated, gate);
+    gate->decrementRefCount();
+    writeLeafFile(waiting, 3);
+
+    _resource->enableAsynchronousLoading();
+    tstGate::open = false;
+    kvDirectory* first = _resource->load(gated.c_str());
+    ASSERT_TRUE(waitFor([] { return tstGate::entered.load(); }));
+    kvDirectory* second = _resource->load(waiting.c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(_resource->isLoadFinished(second));
+
+    _resource->cancelPendingLoads();
+    EXPECT_TRUE(_resource->isLoadFinished(second));
+    EXPECT_FALSE(second->_validState);
+    EXPECT_EQ(second->_loadedRefCount, 1);
+
+    tstGate::open = true;
+    ASSERT_TRUE(waitFor([&] { return _resource->isLoadFinished(first); }));
+    EXPECT_TRUE(first->_validState);
+    EXPECT_EQ(_resource->_fileReadCount, 1);
+    _resource->unload(waiting.c_str());
+    _resource->unload(gated.c_str());
+    _resource->disableAsynchronousLoading();
+    EXPECT_EQ(_resource->getDirectoryCount(), _before);
+}
+
+TEST_F(BackgroundLoadTest, NameUnloadedBeforeItsTurnIsNotRead) {
+    const std::string gated = path("gate.kvb");
+    const std::string dropped = path("dropped.kvb");
+    tstGate* gate = tstGate::_instantiate();
+    writeFileWith(gated, gate);
+    gate->decrementRefCount();
+    writeLeafFile(dropped, 3);
+
+    _resource->enableAsynchronousLoading();
+    tstGate::open = false;
+    _resource->load(gated.c_str());
+    ASSERT_TRUE(waitFor([] { return tstGate::entered.load(); }));
+    _resource->load(dropped.c_str());
+    _resource->unload(dropped.c_str());
+    tstGate::open = true;
+    // Stopping waits for everything queued before it.
+    _resource->disableAsynchronousLoading();
+    EXPECT_EQ(_resource->_fileReadCount, 1);
+    EXPECT_EQ(_resource->getDirectoryCount(), _before + 1);
+    _resource->unload(gated.c_str());
+    EXPECT_EQ(_resource->getDirectoryCount(), _before);
+}
+
+TEST_F(BackgroundLoadTest, EngineStopEndsTheLoadingThread) {
+    const std::string file = path("leaf.kvb");
+    writeLeafFile(file, 5);
+    _resource->enableAsynchronousLoading();
+    _resource->load(file.c_str());
+    // TearDown stops the engine with the thread running and the name loaded.
+}
+
+class TemporaryPoolTest : public KvbTest {
+protected:
+    void SetUp() override {
+        kvSetKelvaneIniContents("[CORE]\nresourceTempMemoryPoolSize = 262144\n");
+        KvbTest::SetUp();
+    }
+    void TearDown() override {
+        KvbTest::TearDown();
+        kvSetKelvaneIniContents(nullptr);
+    }
+};
+
+TEST_F(TemporaryPoolTest, SceneFilesAreMadeInTheTemporaryStackPool) {
+    kvResource* resource = kvResource::getGlobalResource();
+    kvMemoryPool* pool = resource->_temporaryMemoryPool;
+    ASSERT_NE(pool, nullptr);
+    EXPECT_STREQ(pool->getClassName(), "kvStackMemoryPool");
+    const size_t idle = pool->getTotalAllocatedSize();
+
+    const std::string file = path("leaf.kvb");
+    writeLeafFile(file, 9);
+    kvDirectory* directory = resource->load(file.c_str());
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(kvCoreHeap::containingPool(directory->getClassStorage()), pool);
+    EXPECT_EQ(static_cast<tstLeaf*>(resource->get(file.c_str(), "scene", "_root"))->_value, 9);
+    resource->unload(file.c_str());
+    EXPECT_EQ(pool->getTotalAllocatedSize(), idle);
+}
+
+TEST_F(KvbTest, WithoutASizeThereIsNoTemporaryPool) {
+    EXPECT_EQ(kvResource::getGlobalResource()->_temporaryMemoryPool, nullptr);
+}
