@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFieldDirectory.h"
@@ -33,6 +34,25 @@ KV_FIELDS_END
 KV_FIELDS(kvMemoryRefArrayMetaField)
 KV_FIELD(_num, kvIntMetaField)->setDefault(1);
 KV_FIELDS_END
+
+void kvMemoryRefMetaField::setDefault(void* block) {
+  void* old = _default ? *static_cast<void**>(_default) : nullptr;
+  setDefaultMemory(&block);
+  if (old != block)
+    kvCoreHeap::release(old);
+}
+
+void kvMemoryRefMetaField::userDestruct() {
+  if (_default) {
+    const size_t n = kvCoreHeap::sizeOf(_default) / sizeof(void*);
+    for (size_t i = 0; i < n && int(i) < elementCount(); ++i) {
+      void*& slot = static_cast<void**>(_default)[i];
+      kvCoreHeap::release(slot);
+      slot = nullptr;
+    }
+  }
+  kvRefMetaField::userDestruct();
+}
 
 int kvMemoryRefMetaField::elementSize() const {
   const int size = _memType ? _memType->computeSize() : 1;
@@ -161,8 +181,13 @@ void* kvMemoryRefMetaField::copyBlock(const void* block, kvMemoryPool* pool) con
     return nullptr;
   const size_t size = kvCoreHeap::sizeOf(block);
   void* copy = kvCoreHeap::allocate(pool, size);
-  if (copy)
-    std::memcpy(copy, block, size);
+  if (!copy)
+    return nullptr;
+  std::memcpy(copy, block, size);
+  // The copy may be larger than its source; its elements are walked to its
+  // end, so references there must read as null.
+  if (const size_t room = kvCoreHeap::sizeOf(copy); room > size && elementsAreReferences())
+    std::memset(static_cast<char*>(copy) + size, 0, room - size);
   return copy;
 }
 

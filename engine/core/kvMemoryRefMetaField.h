@@ -30,7 +30,9 @@ class kvMemoryRefMetaField : public kvRefMetaField {
   int readRawFieldMemory(void* value, const void* buffer, kvFieldDirectory* directory, bool swap) override;
   int addToDirectory(const kvObject* o, kvFieldDirectory* directory) override;
 
-  void setDefault(void* block) { setDefaultMemory(&block); }
+  // The descriptor keeps the default block and frees it when it goes.
+  void setDefault(void* block);
+  void userDestruct() override;
   int setAlignmentType(const char* name);
   const char* getAlignmentType() const { return nullptr; }
   void setPool(const char* name) { _poolName.set(name); }
