@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// The driving input of one frame as the race simulation receives it.
+class clGameInput {
+public:
+    clGameInput() = default;
+
+    float m_steer = 0.0f; // -1 full left .. +1 full right
+    float m_gas = 0.0f;   // 0..1
+    float m_brake = 0.0f; // 0..1
+    bool m_intrude_trg = false;
+    bool m_view_trg = false;
+    int32_t m_lever = 0;
+    int32_t m_gear = -1; // -1 neutral, 0..5 gears 1 to 6
+    bool m_sequential = false;
+};
