@@ -37,6 +37,14 @@ class kvMetaObject : public kvObject {
   static kvObject* createInstanceByGlobalIndex(int index);
   kvObject* createInstance(int derivedIndex, kvMemoryPool* pool = nullptr);
   kvObject* createPersistentInstance(kvMemoryPool* pool = nullptr);
+  // Tracked variants: the same, then an object event in the tracker of the object's pool. The
+  // tail is the event scope flags, three caller texts, the caller's line and the call depth.
+  kvObject* createInstanceTracked(kvMemoryPool* pool, unsigned scopeFlags, const char* text1, const char* text2,
+                                  const char* text3, int line, int depth);
+  static kvObject* createInstanceByGlobalIndexTracked(int index, unsigned scopeFlags, const char* text1,
+                                                      const char* text2, const char* text3, int line, int depth);
+  kvObject* createPersistentInstanceTracked(kvMemoryPool* pool, unsigned scopeFlags, const char* text1,
+                                            const char* text2, const char* text3, int line, int depth);
   static kvMetaObject* _instantiate(kvMetaObject* parent, kvMemoryPool* pool = nullptr);
 
   // Class tree.

@@ -43,7 +43,7 @@ std::vector<kvMemoryPool*>& poolsByRank() {
 }
 kvMemoryDictionary* gMemoryDictionary = nullptr;
 
-kvMemoryMessage mArenaCount, mArenaCountHint, mOutstanding, mSentinelsChange, mPageChange, mPhysicalChange,
+kvMemoryMessage mArenaCount, mArenaCountHint, mOutstanding, mOutstandingList, mSentinelsChange, mPageChange, mPhysicalChange,
     mDelayedModified, mNotActivated[4];
 
 } // namespace
@@ -200,6 +200,11 @@ kvResult kvMemoryPool::deactivate() {
                        "Deactivating a pool (%s index %d) that has %zu outstanding allocations.", _poolName,
                        _poolIndex, _localNetAllocationCount);
         displayPoolStatistics(nullptr);
+        if (kvShowLeaksWithoutGlobalTracker()) {
+            kvMemoryReport(mOutstandingList, kMemoryReportNotice, "Outstanding allocations (pool %s index %d):",
+                           _poolName, _poolIndex);
+            displayOutstandingAllocations();
+        }
     }
     reset();
     if (_poolOptionFlags & kAutoLock)

@@ -221,7 +221,14 @@ kvClassNameMemoryTrackingScopeAll::~kvClassNameMemoryTrackingScopeAll() {
 
 // Engine core start and stop -------------------------------------------------------------------------
 
+bool kvShowLeaksWithoutGlobalTracker() {
+    return gSettings._showLeaksOnExit && !kvEventTracker::getGlobalEventTracker();
+}
+
+// The settings of the last run stay until the next start, so that pools deactivated after the
+// core has gone still follow them.
 void kvMemoryTrackingCoreStart() {
+    gSettings.clear();
     if (kvKelvaneMemoryPoolContext)
         kvKelvaneMemoryPoolContext->globalEventTrackingInitialize();
 }
@@ -243,9 +250,18 @@ void kvMemoryTrackingCoreStop() {
             main->displayPoolStatistics(nullptr);
     }
     kvEventTracker::setGlobalEventTracker(nullptr);
-    const int leaks = gSettings._leakCount;
-    gSettings.clear();
-    gSettings._leakCount = leaks;
+}
+
+void kvMemoryTrackingExit() {
+    kvMemoryPoolContext* main = kvKelvaneMemoryPoolContext;
+    if (kvEventTracker* global = kvEventTracker::getGlobalEventTracker()) {
+        global->inExitSetup();
+        global->setEventTag("exitIn");
+    }
+    if (main && gSettings._useSeparateEventTrackers) {
+        main->globalEventTrackingOutput();
+        main->eventTrackingOutput();
+    }
 }
 
 } // namespace Zuz::Core

@@ -74,6 +74,8 @@ void kvRecordObjectMemoryEvent(kvMemoryPool* pool, bool allocation, void* storag
 // is loaded; write, report and drop them before the core's classes go.
 void kvMemoryTrackingCoreStart();
 void kvMemoryTrackingCoreStop();
+// Writes the trackers ahead of the stop (with separate trackers); the engine does not call it.
+void kvMemoryTrackingExit();
 
 // Scopes. The single-pool forms act on the pool's tracker; the All forms on every tracker of a
 // context.

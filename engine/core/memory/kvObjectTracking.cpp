@@ -4,9 +4,11 @@
 
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvEventTracker.h"
+#include "engine/core/kvMetaObject.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvMemoryTracking.h"
 
 #include <cstdint>
 #include <cstring>
@@ -140,6 +142,44 @@ void kvObject::operator delete(void* p, size_t prefix, kvMemoryPool* pool, unsig
 void kvObject::operator delete(void* p, size_t prefix, unsigned scopeFlags, const char* text1,
                                const char* text2, const char* text3, int line, int depth) {
     operator delete(p, prefix, static_cast<kvMemoryPool*>(nullptr), KV_TAIL, depth + 1);
+}
+
+// Class instances: the event names the block the object lives in and the object's class.
+namespace {
+
+kvObject* recordInstance(kvObject* object, unsigned scopeFlags, const char* text1, const char* text2,
+                         const char* text3, int line, int depth) {
+    if (!object)
+        return nullptr;
+    kvMetaObject* meta = object->getMeta();
+    kvMemoryPool* pool = object->getMemoryPool();
+    const int size = meta ? (meta->_sizeofSize > 0 ? meta->_sizeofSize : 0) +
+                                (meta->_runTimeSize > 0 ? meta->_runTimeSize : 0)
+                          : 0;
+    if (pool)
+        kvRecordObjectMemoryEvent(pool, true, object->getClassStorage(), size, pool->getAlignment(),
+                                  scopeFlags, text1, meta ? meta->getName() : nullptr, text2, text3, line,
+                                  depth + 1);
+    return object;
+}
+
+} // namespace
+
+kvObject* kvMetaObject::createInstanceTracked(kvMemoryPool* pool, unsigned scopeFlags, const char* text1,
+                                              const char* text2, const char* text3, int line, int depth) {
+    return recordInstance(createInstance(pool), KV_TAIL, depth + 1);
+}
+
+kvObject* kvMetaObject::createInstanceByGlobalIndexTracked(int index, unsigned scopeFlags, const char* text1,
+                                                           const char* text2, const char* text3, int line,
+                                                           int depth) {
+    return recordInstance(createInstanceByGlobalIndex(index), KV_TAIL, depth + 1);
+}
+
+kvObject* kvMetaObject::createPersistentInstanceTracked(kvMemoryPool* pool, unsigned scopeFlags,
+                                                        const char* text1, const char* text2,
+                                                        const char* text3, int line, int depth) {
+    return recordInstance(createPersistentInstance(pool), KV_TAIL, depth + 1);
 }
 
 #undef KV_TAIL

@@ -4,6 +4,7 @@
 #include "MemoryTestSupport.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvEventTracker.h"
+#include "engine/core/kvMetaObject.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolFactory.h"
@@ -644,4 +645,21 @@ TEST_F(Engine, ExitPrintsClassAndEventStatistics) {
     EXPECT_NE(text.find("        kObjectAllocation            3\n"), std::string::npos);
     EXPECT_NE(text.find("    Total events:                    5\n"), std::string::npos);
     EXPECT_NE(text.find("    Largest allocation:            100\n"), std::string::npos);
+}
+
+TEST_F(Tracked, TrackedInstancesRecordTheirClassAndBlock) {
+    kvMetaObject* meta = kvMemoryPoolStatisticsInfo::getClassMetaSafe();
+    ASSERT_NE(meta, nullptr);
+    kvObject* object = meta->createInstanceTracked(pool, 0, "g", "note", "make.cpp", 11, 0);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(tracker->getCount(), 1);
+    kvEventData e;
+    ASSERT_EQ(tracker->getEvent(0, &e), kSuccess);
+    EXPECT_EQ(e._type, T::kObjectAllocation);
+    EXPECT_STREQ(e._className, "kvMemoryPoolStatisticsInfo");
+    EXPECT_EQ(e._memory, object->getClassStorage());
+    EXPECT_GE(e._size, int(sizeof(kvMemoryPoolStatisticsInfo)));
+    EXPECT_STREQ(e._sourceFile, "make.cpp");
+    EXPECT_STREQ(e._poolName, "Tracked");
+    object->release();
 }
