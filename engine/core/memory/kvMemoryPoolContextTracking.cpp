@@ -21,10 +21,8 @@
 
 namespace Zuz::Core {
 
-namespace {
-
 // The contexts of the process, the main one first.
-std::vector<kvMemoryPoolContext*> registeredContexts() {
+std::vector<kvMemoryPoolContext*> kvRegisteredMemoryPoolContexts() {
     std::vector<kvMemoryPoolContext*> below;
     for (kvMemoryPoolContext* c = kvMemoryPoolContext::getCurrentMemoryPoolContext(); c;
          c = kvMemoryPoolContext::getPreviousMemoryPoolContext(c)) {
@@ -40,6 +38,12 @@ std::vector<kvMemoryPoolContext*> registeredContexts() {
         if (c != kvKelvaneMemoryPoolContext)
             all.push_back(c);
     return all;
+}
+
+namespace {
+
+std::vector<kvMemoryPoolContext*> registeredContexts() {
+    return kvRegisteredMemoryPoolContexts();
 }
 
 bool contains(const std::string& text, const char* word) {

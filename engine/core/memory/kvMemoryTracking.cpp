@@ -58,6 +58,8 @@ void kvMemoryTrackingSettings::setSymbolsFileName(const char* name) {
 
 void kvMemoryTrackingSettings::clear() {
     *this = kvMemoryTrackingSettings();
+    kvEventTracker::kMaxCallStackDepth = 18;
+    kvMemoryPool::setEventTrackerScopeFlags(-1);
     for (int kind : {int(kvEventTracker::kMemoryAllocation), int(kvEventTracker::kMarker),
                      int(kvEventTracker::kNotification)})
         kvEventTracker::setDefaultReportFormat(kind, nullptr);
@@ -241,6 +243,16 @@ void kvMemoryTrackingCoreStop() {
     }
     if (main) {
         main->globalEventTrackingOutput();
+        const std::vector<kvMemoryPoolContext*> contexts = kvRegisteredMemoryPoolContexts();
+        for (auto it = contexts.rbegin(); it != contexts.rend(); ++it) {
+            kvMemoryPoolContext* other = *it;
+            if (other == main || !(other->getFlags() & kvMemoryPoolContext::kActive))
+                continue;
+            if (gSettings._showMemoryStatisticsSummaryOnExit)
+                other->displayPoolStatisticsSummary(nullptr);
+            if (gSettings._showMemoryStatisticsOnExit)
+                other->displayPoolStatistics(nullptr);
+        }
         if (gSettings._saveEventTrackerOnExit)
             main->eventTrackingOutput();
         main->globalEventTrackingReset();

@@ -6,6 +6,8 @@
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 
+#include <vector>
+
 namespace Zuz::Core {
 
 class kvEventTracker;
@@ -50,6 +52,9 @@ struct kvMemoryTrackingSettings {
 };
 
 kvMemoryTrackingSettings& kvGetMemoryTrackingSettings();
+
+// The pool contexts of the process, the main one first.
+std::vector<kvMemoryPoolContext*> kvRegisteredMemoryPoolContexts();
 
 // A new, active event tracker in the NonTracked pool with the engine's filters and formats; null
 // while the engine core's object list does not exist.

@@ -663,3 +663,30 @@ TEST_F(Tracked, TrackedInstancesRecordTheirClassAndBlock) {
     EXPECT_STREQ(e._poolName, "Tracked");
     object->release();
 }
+
+TEST_F(Engine, SystemPoolKeepsATrackerAndFileOfItsOwn) {
+    const std::string folder = tempFolder("system");
+    ASSERT_FALSE(folder.empty());
+    kvSetDefaultMemoryPoolContextFlags(kvMemoryPoolContext::kSeparatePools);
+    const std::string ini = "[CORE]\nuseGlobalEventTracker = true\nsaveEventTrackerOnExit = true\n"
+                            "eventTrackerInitialCapacity = 64\neventTrackerFileName = " +
+                            folder + "/global.kvm\nsystemPoolEventTrackerFileName = " + folder +
+                            "/system.kvm\n";
+    start(ini.c_str());
+    kvSetDefaultMemoryPoolContextFlags(0);
+    kvMemoryPool* system = kvGetMemoryPool(kKVMemoryPoolSystem);
+    ASSERT_NE(system, kvGetMemoryPool(kKVMemoryPoolBootstrap));
+    T* own = system->getEventTracker();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, T::getGlobalEventTracker());
+    EXPECT_EQ(own->getCapacity(), 2 * kvMemoryTrackingSettings::kSystemPoolTrackerCapacity);
+    kvMemoryPool* pool = kvGetMemoryPool(kKVMemoryPoolDefault);
+    EXPECT_EQ(pool->getEventTracker(), T::getGlobalEventTracker());
+    system->freeTracked(system->mallocTracked(8, 0, "g", nullptr, nullptr, 1, 0), 0, "g", nullptr, nullptr, 2,
+                        0);
+    pool->freeTracked(pool->mallocTracked(8, 0, "g", nullptr, nullptr, 3, 0), 0, "g", nullptr, nullptr, 4, 0);
+    stop();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/system.kvm"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/global.kvm"));
+    std::filesystem::remove_all(folder);
+}
