@@ -690,3 +690,25 @@ TEST_F(Engine, SystemPoolKeepsATrackerAndFileOfItsOwn) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/global.kvm"));
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(Engine, DeactivatingAPoolListsItsLeaksWhenNoTrackerDoes) {
+    start("[CORE]\nshowLeaksOnExit = true\n");
+    for (const bool withGlobal : {false, true}) {
+        if (withGlobal) {
+            T* global = kvCreateMemoryEventTracker(16);
+            T::setGlobalEventTracker(global);
+            global->release();
+        }
+        MemoryMessages messages;
+        kvMemoryPool* pool = kvCreateMemoryPoolOfClass("kvArenaMemoryPool");
+        pool->setName("Leaky");
+        pool->setMessageLevel(kvMemoryPool::kNotifications);
+        ASSERT_EQ(pool->activate(), kSuccess);
+        ASSERT_NE(pool->malloc(24), nullptr);
+        pool->deactivate();
+        EXPECT_TRUE(messages.contains("Deactivating a pool (Leaky index")) << messages.joined();
+        EXPECT_EQ(messages.contains("Outstanding allocations (pool Leaky index"), !withGlobal)
+            << messages.joined();
+        pool->unref();
+    }
+}
