@@ -20,6 +20,7 @@
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvStackMemoryPool.h"
+#include "engine/core/memory/kvMemoryTracking.h"
 
 namespace Zuz::Core {
 
@@ -63,6 +64,7 @@ kvMemoryPool* makeTemporaryStackPool(int size) {
     return nullptr;
   }
   std::memset(pool->getRawMemoryForPool(), 0, size_t(size));
+  kvAttachTemporaryPoolEventTracker(pool);
   if (pool->activate() != kSuccess) {
     pool->deleteArena();
     pool->unref();

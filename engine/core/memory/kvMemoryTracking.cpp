@@ -264,6 +264,17 @@ void kvMemoryTrackingCoreStop() {
     kvEventTracker::setGlobalEventTracker(nullptr);
 }
 
+void kvAttachTemporaryPoolEventTracker(kvMemoryPool* pool) {
+    if (!pool || !gSettings._useGlobalEventTracker || !gSettings._useSeparateEventTrackers ||
+        pool->getEventTracker())
+        return;
+    if (kvEventTracker* tracker =
+            kvCreateMemoryEventTracker(kvMemoryTrackingSettings::kTemporaryPoolTrackerCapacity)) {
+        pool->setEventTracker(tracker);
+        tracker->release();
+    }
+}
+
 void kvMemoryTrackingExit() {
     kvMemoryPoolContext* main = kvKelvaneMemoryPoolContext;
     if (kvEventTracker* global = kvEventTracker::getGlobalEventTracker()) {

@@ -18,6 +18,7 @@ struct kvMemoryTrackingSettings {
     static constexpr int kTextSize = 128;
     static constexpr int kDefaultInitialCapacity = 524288;
     static constexpr int kSystemPoolTrackerCapacity = 24576;
+    static constexpr int kTemporaryPoolTrackerCapacity = 16384;
 
     bool _useGlobalEventTracker = false;
     bool _useSeparateEventTrackers = false;
@@ -79,6 +80,9 @@ void kvRecordObjectMemoryEvent(kvMemoryPool* pool, bool allocation, void* storag
 // is loaded; write, report and drop them before the core's classes go.
 void kvMemoryTrackingCoreStart();
 void kvMemoryTrackingCoreStop();
+// The resource manager's temporary pool gets a tracker of its own when both the global and the
+// separate trackers are asked for.
+void kvAttachTemporaryPoolEventTracker(kvMemoryPool* pool);
 // Writes the trackers ahead of the stop (with separate trackers); the engine does not call it.
 void kvMemoryTrackingExit();
 

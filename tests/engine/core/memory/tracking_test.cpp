@@ -5,6 +5,7 @@
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvMetaObject.h"
+#include "engine/core/kvResource.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolFactory.h"
@@ -710,5 +711,25 @@ TEST_F(Engine, DeactivatingAPoolListsItsLeaksWhenNoTrackerDoes) {
         EXPECT_EQ(messages.contains("Outstanding allocations (pool Leaky index"), !withGlobal)
             << messages.joined();
         pool->unref();
+    }
+}
+
+TEST_F(Engine, ResourceTemporaryPoolTrackedWithBothTrackerSettings) {
+    const char* const base = "[CORE]\nresourceTempMemoryPoolSize = 65536\neventTrackerInitialCapacity = 64\n"
+                             "useGlobalEventTracker = true\n";
+    for (const bool separate : {false, true}) {
+        const std::string ini = std::string(base) + (separate ? "useSeparateEventTrackers = true\n" : "");
+        start(ini.c_str());
+        kvResource* resource = kvResource::getGlobalResource();
+        ASSERT_NE(resource, nullptr);
+        kvMemoryPool* temporary = resource->_temporaryMemoryPool;
+        ASSERT_NE(temporary, nullptr);
+        T* tracker = temporary->getEventTracker();
+        EXPECT_EQ(tracker != nullptr, separate);
+        if (tracker) {
+            EXPECT_NE(tracker, T::getGlobalEventTracker());
+            EXPECT_EQ(tracker->getCapacity(), 2 * kvMemoryTrackingSettings::kTemporaryPoolTrackerCapacity);
+        }
+        stop();
     }
 }
