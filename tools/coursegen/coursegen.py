@@ -36,9 +36,6 @@ def build_records(a, lanes):
     az[-1] = a.length
     n0, n1 = a.node0, a.node1
     L = a.length
-    blend = min(150000.0, L / 4.0)
-    e0 = T.lane_at(lanes, 0.0)[3]
-    e1 = T.lane_at(lanes, L)[3]
     out = []
     for i in range(a.nsection + 1):
         s = az[i]
@@ -50,11 +47,7 @@ def build_records(a, lanes):
         if i == a.nsection:
             z, x = n1.z, n1.x
         side_z, side_x = math.sin(th), -math.cos(th)
-        e = T.lane_at(lanes, s)[3]
-        w0 = max(0.0, 1.0 - s / blend)
-        w1 = max(0.0, 1.0 - (L - s) / blend)
-        left = e[0] + (n0.left - e0[0]) * w0 + (n1.left - e1[0]) * w1
-        right = e[1] + (n0.right - e0[1]) * w0 + (n1.right - e1[1]) * w1
+        left, right = T.edges_at(a, lanes, s)
         u = s / L
         y = n0.y + (n1.y - n0.y) * T.smoothstep(u)
         if L > 2000000.0:
@@ -81,9 +74,8 @@ def main():
     areas, order = load_areas()
     totals = load_totals()
     tell = load_keyed('telling_rows.txt')
-    nodes = build_geometry(areas, order)
     lanes = T.build_lanes(areas, order, tell, int(totals['Lane']))
-    T.node_widths(nodes, areas, lanes)
+    nodes = build_geometry(areas, order, lanes)
     T.node_heights(nodes, areas)
     records = {a.name: build_records(a, lanes[a.name]) for a in order}
     tabs = T.build_tables(areas, order, records, lanes, tell, totals)

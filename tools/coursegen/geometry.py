@@ -2,7 +2,9 @@
 
 import math
 
+import carriageway as CW
 from coursedata import f32, load_keyed
+import tables as T
 from layout import Curve, build_nodes, relax, set_headings, wrap  # noqa: F401
 
 NETWORKS = {
@@ -101,7 +103,7 @@ def pin_shortest_path(areas, names, src, dst):
         node.fixed = node.fixed_heading = True
 
 
-def layout_network(areas, names, seed):
+def layout_network(areas, names, seed, chains=()):
     nodes = sorted({id(a.node0): a.node0 for a in (areas[n] for n in names)}.values(), key=lambda n: n.idx)
     nodes += [n for n in sorted({id(areas[x].node1): areas[x].node1 for x in names}.values(),
                                 key=lambda n: n.idx) if n not in nodes]
@@ -115,8 +117,43 @@ def layout_network(areas, names, seed):
         for b in fixed:
             if a is not b and not any(areas[x].node1 is b for x in a.outs):
                 pin_shortest_path(areas, set(names), a, b)
-    relax(nodes, edges, seed)
-    set_headings(nodes, areas)
+    mine = [ch for ch in chains if ch.leads[0].name in names]
+    settled = [ch for ch in mine if ch.fixed()]
+    for ch in settled:
+        for a in ch.leads:
+            fit_area(areas, a)
+        ch.corridor()
+    CW.settle_fixed(settled, areas)
+    followers = {}
+    for ch in mine:
+        if not ch.settled:
+            followers.update(ch.followers())
+    relax(nodes, edges, seed, followers=followers)
+    set_headings(nodes, areas, followers)
+    # the leading roads are fitted and their followers laid beside them; the rest of the
+    # network is then relaxed again around them
+    rest = [ch for ch in mine if not ch.settled]
+    if rest:
+        for ch in rest:
+            for a in ch.leads:
+                fit_area(areas, a)
+            ch.place()
+            ch.learn(areas)
+        followers = {}
+        for ch in rest:
+            followers.update(ch.followers())
+        relax(nodes, edges, seed + 50, followers=followers)
+        set_headings(nodes, areas, followers)
+    for ch in rest:
+        for a in ch.leads:
+            fit_area(areas, a)
+        ch.place()
+        for n in ch.nodes + ch.fnodes:
+            n.fixed = n.fixed_heading = True
+        ch.settled = True
+    if rest:
+        relax(nodes, edges, seed + 100)
+        set_headings(nodes, areas)
     return nodes
 
 
@@ -165,7 +202,8 @@ def fit_area(areas, a):
             k = c.max_curvature()
             if best is None or k < best[0]:
                 best = (k, c, winding)
-        if best is not None:
+        # a tight bend may loosen with more terms
+        if best is not None and best[0] < 1.0 / MIN_RADIUS:
             break
     if best is None:
         d = math.hypot(n1.z - z0, n1.x - x0)
@@ -180,6 +218,8 @@ def fit_area(areas, a):
 
 def sample(c, nint):
     """Points at nint+1 equally spaced arc positions, integrated with the solver's rule."""
+    if hasattr(c, 'points'):
+        return c.points(nint)
     M = nint * SUB
     h = 1.0 / M
     pts = [(c.z0, c.x0, c.th0)]
@@ -210,16 +250,21 @@ def chord_sum(c, nint):
     return sum(math.hypot(pts[i + 1][0] - pts[i][0], pts[i + 1][1] - pts[i][1]) for i in range(nint))
 
 
-def build_geometry(areas, order):
+def build_geometry(areas, order, lanes):
     tell = load_keyed('telling_rows.txt')
     real = {a.name: a for a in order if a.name != 'Test'}
     nodes = build_nodes(real)
     fix_telling_nodes(real, tell)
+    T.node_widths(nodes, areas, lanes)
+    chains = CW.pair_chains(real)
+    for ch in chains:
+        ch.spread_stagger(real)
+        ch.plan(lanes)
     seed = 7
     for net, ids in NETWORKS.items():
         names = [a.name for a in order if a.id in ids]
         oz, ox = NETWORK_ORIGIN[net]
-        layout_network(real, names, seed)
+        layout_network(real, names, seed, chains)
         if not any(areas[n].node0.fixed or areas[n].node1.fixed for n in names):
             ns = list({id(areas[n].node0): areas[n].node0 for n in names}.values())
             cz = sum(n.z for n in ns) / len(ns)
@@ -237,6 +282,10 @@ def build_geometry(areas, order):
     tn.outs.append('Test')
     nodes.append(tn)
     t.node0 = t.node1 = tn
+    T.node_widths(nodes, areas, lanes)
+    leads = {a.name for ch in chains for a in ch.leads}
+    follows = {a.name for ch in chains for a in ch.others}
     for a in order:
-        fit_area(areas, a)
+        if a.name not in leads and a.name not in follows:
+            fit_area(areas, a)
     return nodes

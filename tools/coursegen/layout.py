@@ -75,10 +75,57 @@ def wrap(a):
     return a
 
 
-def relax(nodes, edges, seed, iters=6000):
-    """edges: list of (node0, node1, length, fork_side) with fork_side +1 left branch, -1 right, 0 none."""
+def follower_pose(master, heading, follow, heads=None):
+    """Where a follower node stands beside its master node with the given heading."""
+    ahead, lateral = follow[1], follow[2]
+    if heads is not None and len(follow) > 3:
+        ahead = follow[3].ahead(follow[4], heads)
+    c, s = math.cos(heading), math.sin(heading)
+    return master.z + ahead * c + lateral * s, master.x + ahead * s - lateral * c
+
+
+def mean_headings(nodes, edges, followers):
+    """Per node, the mean chord direction of its areas (short ones weigh most); a follower
+    node runs the other way from its master and lends it its areas, reversed."""
+    sums = {n.idx: [0.0, 0.0] for n in nodes}
+    for (a, b, L, _side) in edges:
+        dz, dx = b.z - a.z, b.x - a.x
+        d = math.hypot(dz, dx) or 1.0
+        for n in (a, b):
+            sums[n.idx][0] += dz / d / (L * L)
+            sums[n.idx][1] += dx / d / (L * L)
+    for fidx, f in followers.items():
+        if fidx in sums and f[0].idx in sums:
+            sums[f[0].idx][0] -= sums[fidx][0]
+            sums[f[0].idx][1] -= sums[fidx][1]
+    heads = {}
+    for n in nodes:
+        if n.fixed_heading:
+            heads[n.idx] = n.heading
+        elif n.idx not in followers:
+            heads[n.idx] = math.atan2(sums[n.idx][1], sums[n.idx][0])
+    for fidx, f in followers.items():
+        if fidx in heads or f[0].idx not in heads:
+            continue
+        heads[fidx] = heads[f[0].idx] + math.pi
+    return heads
+
+
+def place_followers(nodes, followers, heads):
+    by_idx = {n.idx: n for n in nodes}
+    for fidx, f in followers.items():
+        if fidx in by_idx and f[0].idx in heads:
+            n = by_idx[fidx]
+            n.z, n.x = follower_pose(f[0], heads[f[0].idx], f, heads)
+
+
+def relax(nodes, edges, seed, iters=6000, followers=None):
+    """edges: list of (node0, node1, length, fork_side) with fork_side +1 left branch, -1 right, 0 none.
+    followers: node index -> (master node, distance ahead, distance to the right); such a
+    node keeps its place beside its master and passes its pulls on to it."""
+    followers = {k: v for k, v in (followers or {}).items() if k in {n.idx for n in nodes}}
     rnd = random.Random(seed)
-    free = [n for n in nodes if not n.fixed]
+    free = [n for n in nodes if not n.fixed and n.idx not in followers]
     scale = max(e[2] for e in edges)
     for n in free:
         n.z = rnd.uniform(-0.3, 0.3) * scale
@@ -94,6 +141,8 @@ def relax(nodes, edges, seed, iters=6000):
     bands = [band(e[2]) for e in edges]
     step = 0.05
     for it in range(iters):
+        if followers:
+            place_followers(nodes, followers, mean_headings(nodes, edges, followers))
         gz = {n.idx: 0.0 for n in nodes}
         gx = {n.idx: 0.0 for n in nodes}
         for (a, b, L, _side), (lo, hi) in zip(edges, bands):
@@ -116,21 +165,24 @@ def relax(nodes, edges, seed, iters=6000):
             gx[a.idx] -= cx
         # the road runs smoothly through a node: every area leaving or reaching it keeps
         # its chord near the node's heading (fixed, or the mean of its areas)
-        heads = {}
-        for n in nodes:
-            if n.fixed_heading:
-                heads[n.idx] = n.heading
-        for n in nodes:
-            if n.idx in heads:
-                continue
-            sz = sx = 0.0
-            for (a, b, L, side) in edges:
-                if a is n or b is n:
-                    dz, dx = b.z - a.z, b.x - a.x
-                    d = math.hypot(dz, dx) + 1e-9
-                    sz += dz / d / (L * L)
-                    sx += dx / d / (L * L)
-            heads[n.idx] = math.atan2(sx, sz)
+        if followers:
+            heads = mean_headings(nodes, edges, followers)
+        else:
+            heads = {}
+            for n in nodes:
+                if n.fixed_heading:
+                    heads[n.idx] = n.heading
+            for n in nodes:
+                if n.idx in heads:
+                    continue
+                sz = sx = 0.0
+                for (a, b, L, side) in edges:
+                    if a is n or b is n:
+                        dz, dx = b.z - a.z, b.x - a.x
+                        d = math.hypot(dz, dx) + 1e-9
+                        sz += dz / d / (L * L)
+                        sx += dx / d / (L * L)
+                heads[n.idx] = math.atan2(sx, sz)
         for (a, b, L, side) in edges:
             if L > 1500000.0:
                 continue  # a long area has room to turn
@@ -149,6 +201,9 @@ def relax(nodes, edges, seed, iters=6000):
                     gx[b.idx] += w * gcx * L
                     gz[a.idx] -= w * gcz * L
                     gx[a.idx] -= w * gcx * L
+        for fidx, f in followers.items():
+            gz[f[0].idx] += gz[fidx]
+            gx[f[0].idx] += gx[fidx]
         cap = 0.004 * scale * step / 0.05
         for n in free:
             mz = step * gz[n.idx] * scale * 0.05
@@ -160,9 +215,23 @@ def relax(nodes, edges, seed, iters=6000):
             n.x -= mx
         if it % 1000 == 999:
             step *= 0.7
+    if followers:
+        place_followers(nodes, followers, mean_headings(nodes, edges, followers))
 
 
-def set_headings(nodes, areas):
+def set_headings(nodes, areas, followers=None):
+    followers = followers or {}
+    if followers:
+        edges = []
+        names = {x for n in nodes for x in n.outs}
+        for name in names:
+            a = areas[name]
+            edges.append((a.node0, a.node1, a.length, 0))
+        heads = mean_headings(nodes, edges, followers)
+        for n in nodes:
+            if not n.fixed_heading and n.idx in heads:
+                n.heading = heads[n.idx]
+        return
     for n in nodes:
         if n.fixed_heading:
             continue

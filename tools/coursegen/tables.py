@@ -117,6 +117,20 @@ def lane_at(cells, az):
     return max(a[1], b[1]), min(a[2], b[2]), px, e
 
 
+def edges_at(a, cells, s):
+    """Road edges of area a at az s: the lane layout's, blended into its nodes' widths."""
+    L = a.length
+    blend = min(150000.0, L / 4.0)
+    e0 = lane_at(cells, 0.0)[3]
+    e1 = lane_at(cells, L)[3]
+    e = lane_at(cells, s)[3]
+    w0 = max(0.0, 1.0 - s / blend)
+    w1 = max(0.0, 1.0 - (L - s) / blend)
+    left = e[0] + (a.node0.left - e0[0]) * w0 + (a.node1.left - e1[0]) * w1
+    right = e[1] + (a.node0.right - e0[1]) * w0 + (a.node1.right - e1[1]) * w1
+    return left, right
+
+
 def node_widths(nodes, areas, lanes):
     for n in nodes:
         if n.fixed:

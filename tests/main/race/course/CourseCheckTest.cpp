@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -36,7 +37,9 @@ std::vector<std::vector<std::string>> ReadData(const char* name) {
     return rows;
 }
 
-float F(const std::string& s) { return std::stof(s); }
+float F(const std::string& s) {
+    return std::stof(s);
+}
 
 SAreaData* Area(const std::string& name) {
     if (name == "Test")
@@ -58,7 +61,9 @@ std::vector<SAreaData*> AllAreas() {
     return v;
 }
 
-float Heading(const SSectionData& r) { return std::atan2(r.fSideZ, -r.fSideX); }
+float Heading(const SSectionData& r) {
+    return std::atan2(r.fSideZ, -r.fSideX);
+}
 
 float AngleDiff(float a, float b) {
     float d = a - b;
@@ -204,12 +209,15 @@ TEST_F(CourseCheck, TellingRowsAreKeptBitForBit) {
             EXPECT_EQ(last.nSurface, 0);
             EXPECT_NEAR(cells[first + (end - std::stoi(r[3])) - 1].fSlope, F(r[7]), 1e-6);
         } else {
-            const SAZZone* zones = r[0] == "notice" ? a->pNotice : r[0] == "watch" ? a->pWatch : a->pNonLaneChange;
+            const SAZZone* zones = r[0] == "notice"  ? a->pNotice
+                                   : r[0] == "watch" ? a->pWatch
+                                                     : a->pNonLaneChange;
             const int count = r[0] == "notice" ? a->nNotice : r[0] == "watch" ? a->nWatch : a->nNonLaneChange;
             const float to = r[3] == "length" ? a->fLength : F(r[3]);
             bool found = false;
             for (int i = 0; i < count; ++i)
-                found |= zones[i].fFrom == F(r[2]) && zones[i].fTo == to && zones[i].nValue == std::stoi(r[4]);
+                found |=
+                    zones[i].fFrom == F(r[2]) && zones[i].fTo == to && zones[i].nValue == std::stoi(r[4]);
             EXPECT_TRUE(found);
         }
     }
@@ -437,6 +445,135 @@ TEST_F(CourseCheck, OncomingZonesNameTheOppositeCarriageway) {
     EXPECT_GT(zones, 60);
 }
 
+namespace {
+
+// A point of a road's centre line with its frame, at distance d along a stage.
+struct SRoadPoint {
+    double d, z, x, sz, sx, right;
+    const SAreaData* area;
+};
+
+SRoadPoint RoadAt(const SAreaData& a, float az) {
+    const int i = std::min(a.SearchSectionCur(az), a.nSection - 1);
+    const SSectionData& r = a.pSection[i];
+    const SSectionData& n = a.pSection[i + 1];
+    const double t = std::clamp((double(az) - r.fAZ) / (double(n.fAZ) - r.fAZ), 0.0, 1.0);
+    auto lerp = [t](double u, double v) { return u + (v - u) * t; };
+    const double sz = lerp(r.fSideZ, n.fSideZ), sx = lerp(r.fSideX, n.fSideX);
+    const double len = std::hypot(sz, sx);
+    return {az, lerp(r.fPosZ, n.fPosZ), lerp(r.fPosX, n.fPosX), sz / len, sx / len, lerp(r.fRight, n.fRight),
+            &a};
+}
+
+std::vector<SRoadPoint> StageRoad(const SStageData& st) {
+    std::vector<SRoadPoint> road;
+    double run = 0;
+    for (SAreaData* const* p = st.ppArea; *p != nullptr; ++p) {
+        const SAreaData& a = **p;
+        for (int i = 0; i < a.nSection; ++i) {
+            const SSectionData& r = a.pSection[i];
+            road.push_back({run + r.fAZ, r.fPosZ, r.fPosX, r.fSideZ, r.fSideX, r.fRight, &a});
+        }
+        run += a.fLength;
+    }
+    return road;
+}
+
+// Where the section line of p first meets the road within reach of stage distance near,
+// as the lateral distance along p's side; false when it does not.
+struct SAbreast {
+    double lateral, d, right, facing;
+    const SAreaData* area;
+};
+
+bool FindAbreast(const SRoadPoint& p, const std::vector<SRoadPoint>& road, double total, bool loop,
+                 double near, double reach, SAbreast* out) {
+    bool found = false;
+    for (size_t i = 0; i + 1 < road.size() + (loop ? 1 : 0); ++i) {
+        const SRoadPoint& q0 = road[i];
+        const SRoadPoint& q1 = road[(i + 1) % road.size()];
+        double gap = q0.d - near;
+        if (loop)
+            gap -= total * std::round(gap / total);
+        if (std::fabs(gap) > reach)
+            continue;
+        const double dz = q1.z - q0.z, dx = q1.x - q0.x;
+        const double wz = q0.z - p.z, wx = q0.x - p.x;
+        const double det = dz * p.sx - p.sz * dx;
+        if (std::fabs(det) < 1e-9)
+            continue;
+        const double lateral = (dz * wx - wz * dx) / det;
+        const double mu = (p.sz * wx - p.sx * wz) / det;
+        if (mu < 0.0 || mu > 1.0 || (found && std::fabs(lateral) >= std::fabs(out->lateral)))
+            continue;
+        found = true;
+        *out = {lateral, near + gap, q0.right + (q1.right - q0.right) * mu, p.sz * q0.sz + p.sx * q0.sx,
+                q0.area};
+    }
+    return found;
+}
+
+} // namespace
+
+// Whether area b's oncoming zones name a stage that runs through area a.
+bool PairedWith(const SAreaData& b, const SAreaData& a) {
+    for (int i = 0; i < b.nOnComer; ++i)
+        if (b.pOnComer[i].nCode != 0 && AreaIsInStage(EStage(b.pOnComer[i].nCode), a.eAreaId) != EAreaId_NONE)
+            return true;
+    return false;
+}
+
+// Oncoming traffic is drawn from the stage an oncoming zone names: that road must run
+// beside the area the other way, on its right (traffic keeps left), a median apart. The
+// junctions of the two directions are staggered a little along the road, so near an end
+// the road abreast may be a ramp of the other carriageway: such points are left out.
+TEST_F(CourseCheck, OncomingCarriagewayRunsBesideOnTheRight) {
+    int checked = 0, skipped = 0;
+    double widest = 0;
+    std::map<int, std::vector<SRoadPoint>> roads;
+    for (const SAreaData* a : RealAreas()) {
+        if (a->pOnComer[0].nCode == 0 && a->nOnComer <= 1)
+            continue;
+        SCOPED_TRACE(a->pName);
+        for (float az = 0.0f; az <= a->fLength; az += 25000.0f) {
+            const SOnComerOrigin o = a->GetOnComerOrigin(az);
+            if (o.nCode == 0)
+                continue;
+            const SStageData& st = StageAry[o.nCode];
+            if (roads.count(o.nCode) == 0)
+                roads[o.nCode] = StageRoad(st);
+            const std::vector<SRoadPoint>& road = roads[o.nCode];
+            SAreaData* const* last = st.ppArea;
+            while (last[1] != nullptr)
+                ++last;
+            const bool loop = (*last)->pNext[0] == st.ppArea[0] || (*last)->pNext[1] == st.ppArea[0];
+            const double total = GetStageLength(EStage(o.nCode));
+            const double reach = 400000.0;
+            if (!loop && (o.fOriginAZ < reach || o.fOriginAZ > total - reach)) {
+                ++skipped;
+                continue;
+            }
+            const SRoadPoint p = RoadAt(*a, az);
+            SAbreast b;
+            ASSERT_TRUE(FindAbreast(p, road, total, loop, o.fOriginAZ, reach, &b)) << "az " << az;
+            if (!PairedWith(*b.area, *a)) {
+                ++skipped;
+                continue;
+            }
+            ++checked;
+            EXPECT_GT(b.lateral, 0.0) << "az " << az << ": the oncoming road is on the left";
+            // the two right edges face each other across the median without overlapping
+            EXPECT_GT(b.lateral - b.right - p.right, 1000.0) << "az " << az;
+            EXPECT_LT(b.lateral, 40000.0) << "az " << az;
+            EXPECT_LT(b.facing, -0.98) << "az " << az << ": not running the other way";
+            widest = std::max(widest, b.lateral);
+        }
+    }
+    EXPECT_GT(checked, 3000);
+    EXPECT_LT(skipped, checked / 20);
+    std::printf("widest separation %.1f m over %d points, %d left out\n", widest / 1000.0, checked, skipped);
+}
+
 TEST_F(CourseCheck, PillarsAreConvexOnTheirArea) {
     std::vector<std::string> hosts;
     for (const auto& r : ReadData("totals.txt"))
@@ -498,7 +635,8 @@ TEST_F(CourseCheck, StageListsFollowTheLinks) {
 
 TEST_F(CourseCheck, TimeAttackLoopsMeasureTheirAreas) {
     // the stages whose course is one whole lap of their loop
-    const std::vector<std::string> laps = {"TA_C1In", "TA_C1Out", "TA_RingLeft", "TA_RingRight", "TA_Osaka", "TA_TokyoAll"};
+    const std::vector<std::string> laps = {"TA_C1In",      "TA_C1Out", "TA_RingLeft",
+                                           "TA_RingRight", "TA_Osaka", "TA_TokyoAll"};
     int loops = 0;
     for (const auto& r : ReadData("ta_lengths.txt")) {
         const EStage s = StageName_To_Stage(r[0].c_str());
