@@ -109,6 +109,27 @@ TEST_F(MapRunnerTest, FliesAlongTheRoadWithTheSticks) {
     }
 }
 
+TEST_F(MapRunnerTest, FliesAcrossAreasWithoutJumps) {
+    runner.SetFirst(Area(), kStartAZ, 2000.0f);
+    geo::CVector2 last = runner.Slit.vPos;
+    int areas = 0;
+    const SAreaData* area = runner.Slit.GetArea();
+    for (int f = 0; f < 4000; ++f) {
+        Frame({0.0f, 1.0f});
+        const float d = (runner.Slit.vPos - last).Length();
+        ASSERT_GT(d, 3500.0f * 0.75f) << f << " in " << runner.Slit.GetArea()->pName;
+        ASSERT_LT(d, 3500.0f * 1.25f) << f << " in " << runner.Slit.GetArea()->pName;
+        ASSERT_NEAR(runner.Slit.fPX, 2000.0f, 1e-2f) << f;
+        last = runner.Slit.vPos;
+        if (runner.Slit.GetArea() != area) {
+            area = runner.Slit.GetArea();
+            ++areas;
+        }
+    }
+    EXPECT_FLOAT_EQ(runner.fOdo, kStartAZ + 4000 * 3500.0f);
+    EXPECT_GE(areas, 3);
+}
+
 TEST_F(MapRunnerTest, AcceleratorStopsAndTurnsTheView) {
     struct Case {
         float steer;
