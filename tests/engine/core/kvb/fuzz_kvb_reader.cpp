@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as a scene file. An input whose first byte is odd is
 // instead a list of (offset, byte) patches over a valid file the writer makes
-// at start, so that damage deep inside a real file is reached quickly.
+// at start, so that damage deep inside a real file is reached quickly. Bit 1
+// of the first byte allows blind objects, so that classes the program lacks
+// are made from the damaged description.
 
 #include <unistd.h>
 
@@ -90,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     bytes.assign(data, data + size);
   }
+  kvKVBFile::gBlindObjectEnabled = size > 0 && (data[0] & 2);
   kvKVBFile* file = kvKVBFile::_instantiate();
   // The folder does not exist, so names of other files load nothing.
   file->readFromBuffer(bytes.data(), bytes.size(), "/nonexistent-kvb-fuzz/input.kvb");
