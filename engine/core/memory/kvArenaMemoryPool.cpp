@@ -154,14 +154,15 @@ struct kvArenaCore {
     bool binEmpty(u32 i) const { return S->_bins[i].bk == binRef(i); }
 
     // Messages.
-    void blockError(kvMemoryMessage& m, const u8* c, const char* text) {
+    [[gnu::cold, gnu::noinline]] void blockError(kvMemoryMessage& m, const u8* c, const char* text) {
         if (msg() < 1)
             return;
         p.displayPoolStatistics(nullptr);
         kvMemoryReport(m, kMemoryReportError, kBlockErrorMessage, p.getClassName(), p._poolName, p._poolIndex,
                        (unsigned long)reinterpret_cast<uintptr_t>(c), text);
     }
-    void blockErrorValue(kvMemoryMessage& m, const u8* c, const char* text, uintptr_t value) {
+    [[gnu::cold, gnu::noinline]] void blockErrorValue(kvMemoryMessage& m, const u8* c, const char* text,
+                                                      uintptr_t value) {
         if (msg() < 1)
             return;
         p.displayPoolStatistics(nullptr);
@@ -169,7 +170,7 @@ struct kvArenaCore {
                        p._poolIndex, (unsigned long)reinterpret_cast<uintptr_t>(c), text,
                        (unsigned long)value);
     }
-    void plainError(kvMemoryMessage& m, const char* text) {
+    [[gnu::cold, gnu::noinline]] void plainError(kvMemoryMessage& m, const char* text) {
         if (msg() < 1)
             return;
         p.displayPoolStatistics(nullptr);
@@ -184,6 +185,9 @@ struct kvArenaCore {
     void quickCheckReport(kvMemoryMessage& m, const u8* c, const char* text) {
         if (msg() < 1 || !hasRange() || quickCheck(c))
             return;
+        quickCheckFailed(m, c, text);
+    }
+    [[gnu::cold, gnu::noinline]] void quickCheckFailed(kvMemoryMessage& m, const u8* c, const char* text) {
         p.displayPoolStatistics(nullptr);
         kvMemoryReport(m, kMemoryReportError, kQuickBlockCheck, p.getClassName(), p._poolName, p._poolIndex,
                        text, (unsigned long)reinterpret_cast<uintptr_t>(c));
@@ -1387,7 +1391,115 @@ void writeTail(u8* p) {
 }
 } // namespace
 
+// The common case of a pool without sentinels, fill patterns or operation asserts, at the
+// default alignment: the same steps as the general path with nothing to decide on the way.
 kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
+    constexpr int kGeneralOnly = kSentinels | kFillMemory | kAssertOnMemoryOperation;
+    if (!(_poolOptionFlags & kGeneralOnly) && (alignment | _alignment) <= 8 && _isActive && _arenaState &&
+        _arenaState->_maxFastBinSize != 0) [[likely]] {
+        if (size == -1) {
+            if (block && quickFree(block))
+                return nullptr;
+        } else if (!block && size_t(size) < kvMaxBlockSize) {
+            return quickMalloc(size_t(size));
+        }
+    }
+    return generalMemoryOperation(block, size, alignment);
+}
+
+namespace {
+// The pool counters of one block, as countAllocation and countFree keep them.
+inline void addStatistics(size_t& allocated, size_t& net, size_t& netHigh, size_t& allocatedOverhead,
+                          size_t& netOverhead, size_t& netOverheadHigh, size_t& count, size_t& netCount,
+                          size_t& netCountHigh, size_t size, size_t overhead) {
+    allocated += size;
+    net += size;
+    allocatedOverhead += overhead;
+    netOverhead += overhead;
+    ++count;
+    ++netCount;
+    if (net > netHigh)
+        netHigh = net;
+    if (netOverhead > netOverheadHigh)
+        netOverheadHigh = netOverhead;
+    if (netCount > netCountHigh)
+        netCountHigh = netCount;
+}
+inline void subtractStatistics(size_t& freed, size_t& freedOverhead, size_t& freeCount, size_t& net,
+                               size_t& netOverhead, size_t& netCount, size_t size, size_t overhead) {
+    freed += size;
+    freedOverhead += overhead;
+    ++freeCount;
+    net -= size;
+    netOverhead -= overhead;
+    --netCount;
+}
+} // namespace
+
+inline void kvArenaMemoryPool::countBlock(size_t size, size_t overhead, bool allocation) {
+    if (!_updateStatistics)
+        return;
+    if (allocation) {
+        addStatistics(_localAllocated, _localNetAllocated, _localNetAllocatedHigh,
+                      _localAllocatedWithOverhead, _localNetAllocatedWithOverhead,
+                      _localNetAllocatedWithOverheadHigh, _localAllocationCount, _localNetAllocationCount,
+                      _localNetAllocationCountHigh, size, overhead);
+        if (_updateGlobalStatistics)
+            addStatistics(_globalAllocated, _globalNetAllocated, _globalNetAllocatedHigh,
+                          _globalAllocatedWithOverhead, _globalNetAllocatedWithOverhead,
+                          _globalNetAllocatedWithOverheadHigh, _globalAllocationCount,
+                          _globalNetAllocationCount, _globalNetAllocationCountHigh, size, overhead);
+    } else {
+        subtractStatistics(_localFreed, _localFreedWithOverhead, _localFreeCount, _localNetAllocated,
+                           _localNetAllocatedWithOverhead, _localNetAllocationCount, size, overhead);
+        if (_updateGlobalStatistics)
+            subtractStatistics(_globalFreed, _globalFreedWithOverhead, _globalFreeCount, _globalNetAllocated,
+                               _globalNetAllocatedWithOverhead, _globalNetAllocationCount, size, overhead);
+    }
+}
+
+kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
+    enterAndLock();
+    kvArenaCore core(*this);
+    void* result = core.malloc(size);
+    if (!result) [[unlikely]] {
+        if (_messageLevel >= 3)
+            kvMemoryReport(
+                mE94, kMemoryReportNotice,
+                "kvArenaMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
+                _poolIndex, size);
+        return unlockAndReturn(nullptr);
+    }
+    u8* c = H::headerOf(result);
+    const u32 chunk = H::chunkSize(c);
+    if (_messageLevel >= 1 && H::recordedSize(c) != size) [[unlikely]]
+        core.blockError(mE65, c, "(E65) Software error - unexpected block size.");
+    countBlock(size, chunk, true);
+    unlock();
+    // The block is the caller's from here on; clearing it needs no lock.
+    if (_poolOptionFlags & kZeroMemory)
+        std::memset(result, 0, size);
+    return static_cast<kvMemory*>(result);
+}
+
+bool kvArenaMemoryPool::quickFree(kvMemory* block) {
+    auto* user = reinterpret_cast<u8*>(block);
+    enterAndLock();
+    u8* c = H::headerOf(user);
+    // Sentinel blocks, blocks of other pools, gang members and system blocks take the general path.
+    if (readWord(user - 4) == kHeadSentinel || H::poolIndex(c) != u32(_poolIndex) ||
+        (H::word0(c) & H::kGangMember) || H::isSystemBlock(c)) [[unlikely]] {
+        unlock();
+        return false;
+    }
+    countBlock(H::recordedSize(c), H::chunkSize(c), false);
+    kvArenaCore(*this).free(user);
+    unlock();
+    return true;
+}
+
+kvMemory* kvArenaMemoryPool::generalMemoryOperation(kvMemory* block, ptrdiff_t size,
+                                                    unsigned short alignment) {
     const bool freeing = size == -1;
     if (_poolOptionFlags & kAssertOnMemoryOperation) {
         if (_messageLevel >= 2)
@@ -1613,13 +1725,15 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
         writeTail(out + size);
     }
     countAllocation(size_t(size), H::chunkSize(c));
+    unlock();
+    // The block is the caller's from here on; filling it needs no lock.
     if (!user) {
         if (_poolOptionFlags & kFillMemory)
             std::memset(out, 0xCD, size_t(size));
         else if (_poolOptionFlags & kZeroMemory)
             std::memset(out, 0, size_t(size));
     }
-    return unlockAndReturn(reinterpret_cast<kvMemory*>(out));
+    return reinterpret_cast<kvMemory*>(out);
 }
 
 kvMemory* kvArenaMemoryPool::callocAligned(size_t count, size_t size, unsigned short alignment) {

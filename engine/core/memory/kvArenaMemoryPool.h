@@ -88,6 +88,10 @@ private:
     friend struct kvArenaCore;
     bool allocateState();
     void releaseState();
+    kvMemory* generalMemoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
+    kvMemory* quickMalloc(size_t size);
+    bool quickFree(kvMemory* block);
+    void countBlock(size_t size, size_t overhead, bool allocation);
 
     kvArenaState* _arenaState = nullptr;
     uint32_t _smallestChunkSize = 16;
