@@ -6,6 +6,7 @@
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace Zuz::Core {
@@ -69,7 +70,7 @@ kvMemoryMessage mE1, mE2, mE3, mE4, mE5, mE6, mE10, mE11, mE12, mE13, mE14, mE15
     mE66, mE67q, mE67, mE68, mE69, mE70, mE71, mE72, mE73, mE74, mE75, mE76, mE82, mE83, mE88, mE89, mE90,
     mE91, mE92, mE94, mE95, mE96, mE98, mE99, mE100, mE101, mE102, mE103, mE104, mE105, mE106, mE107, mE108,
     mE109, mE110, mE111, mE112, mE113, mE115, mE116, mInactive, mGangTwice, mNoState, mNotActivated[4],
-    mNcopies, mNclears, mNewsize;
+    mNcopies, mNclears, mNewsize, mMapped;
 
 const char* const kBlockErrorMessage = "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s";
 const char* const kBlockErrorMessageAddress =
@@ -1155,6 +1156,190 @@ struct kvArenaCore {
         return user;
     }
 
+    // Independent allocation: one block cut into element chunks, each freeable on its own.
+    void** independentAlloc(size_t count, const size_t* sizes, int flags, void** array) {
+        if (S->_maxFastBinSize == 0)
+            consolidate();
+        if (check() >= kvMemoryPool::kHeavyChecking)
+            p.checkHeapInternal();
+        if (count == 0)
+            return array ? array : static_cast<void**>(malloc(0));
+        // A chunk whose free-form header is extended loses 8 more bytes to it.
+        auto elementChunk = [this](size_t n) -> size_t {
+            size_t c = (n + 11) & ~size_t(7);
+            if (c > 65539 || p._poolIndex > 255)
+                c = (n + 19) & ~size_t(7);
+            return std::max<size_t>(c, p._smallestChunkSize);
+        };
+        if (count > kvMaxBlockSize / sizeof(void*))
+            return nullptr;
+        size_t arrayChunk = 0;
+        if (!array)
+            arrayChunk = elementChunk(count * sizeof(void*));
+        size_t contents = 0;
+        if ((flags & 1) && sizes[0] >= kvMaxBlockSize)
+            return nullptr;
+        const size_t sameSize = (flags & 1) ? elementChunk(sizes[0]) : 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (!(flags & 1) && sizes[i] >= kvMaxBlockSize)
+                return nullptr;
+            contents += sameSize ? sameSize : elementChunk(sizes[i]);
+            if (contents >= kvMaxBlockSize)
+                return nullptr;
+        }
+        const size_t total = contents + arrayChunk;
+        if (total - 7 >= kvMaxBlockSize)
+            return nullptr;
+        const int mapMaximum = S->_mapMaximum;
+        S->_mapMaximum = 0;
+        void* block = malloc(total - 7);
+        S->_mapMaximum = mapMaximum;
+        if (!block)
+            return nullptr;
+        u8* c = H::headerOf(block);
+        if (H::isMapped(c))
+            plainError(mMapped, "!KV_ARENA_IS_CHUNK_MMAPPED(p)");
+        const bool prev = H::previousInUse(c);
+        size_t remainder = H::chunkSize(c);
+        if (!array) {
+            u8* ac = c + contents;
+            writeFree(ac, u32(remainder - contents));
+            H::setPreviousInUse(ac);
+            array = reinterpret_cast<void**>(H::userOf(ac));
+            remainder = contents;
+        }
+        for (size_t i = 0;; ++i) {
+            const size_t size = i + 1 == count ? remainder : sameSize ? sameSize : elementChunk(sizes[i]);
+            writeFree(c, u32(size));
+            if (i != 0 || prev)
+                H::setPreviousInUse(c);
+            array[i] = H::userOf(c);
+            if (flags & 2)
+                std::memset(H::userOf(c), 0, size - H::headerLength(c));
+            if (i + 1 == count)
+                break;
+            remainder -= size;
+            c += size;
+        }
+        if (check() >= kvMemoryPool::kLightChecking)
+            for (size_t i = 0; i < count; ++i)
+                checkInUseChunk(H::headerOf(array[i]));
+        return array;
+    }
+
+    // State printout.
+    static void dumpHeader(const u8* c) {
+        kvMemoryOutput("%sUserAddress(0x%08lx) ChunkSize(0x%x) UserSize(0x%x)\n", "            ",
+                       (unsigned long)reinterpret_cast<uintptr_t>(H::userOf(const_cast<u8*>(c))),
+                       H::chunkSize(c), H::recordedSize(c));
+    }
+    void dumpArenas() {
+        const uintptr_t top = reinterpret_cast<uintptr_t>(S->_top);
+        const uintptr_t rem = reinterpret_cast<uintptr_t>(S->_lastRemainder);
+        kvMemoryOutput("Arena data:\n");
+        kvMemoryOutput("    Pool index:               %10d\n", p._poolIndex);
+        kvMemoryOutput("    Number of arenas:         %10d\n", S->_arenaTableCount / 2);
+        kvMemoryOutput("    High number of arenas:    %10d\n", S->_arenaCountHigh);
+        kvMemoryOutput("    Arena table size:         %10d\n", S->_arenaTableCapacity / 2);
+        kvMemoryOutput("    Dynamic arena size:       0x%08zx\n", p._dynamicSize);
+        kvMemoryOutput("    Lowest address:           0x%08lx\n",
+                       (unsigned long)(p._highMemory ? p._lowMemory : 0));
+        kvMemoryOutput("    Highest address:          0x%08lx\n", (unsigned long)p._highMemory);
+        kvMemoryOutput("    Span:                     0x%08lx\n",
+                       (unsigned long)(p._highMemory ? p._highMemory - p._lowMemory : 0));
+        kvMemoryOutput("    Raw arena address:        0x%08lx\n",
+                       (unsigned long)reinterpret_cast<uintptr_t>(S->_rawArenaAddress));
+        kvMemoryOutput("    Fixed arena size:         0x%08zx\n", p._fixedSize);
+        kvMemoryOutput("    Dynamic arena size:       0x%08zx\n", p._dynamicSize);
+        kvMemoryOutput("    Presize:                  0x%08zx\n", p._preSize);
+        kvMemoryOutput("    Max size:                 0x%08zx\n", p._maxSize);
+        kvMemoryOutput("    Alignment:                0x%08x\n", unsigned(p._alignment));
+        kvMemoryOutput("    Top chunk address:        0x%08lx\n", (unsigned long)top);
+        kvMemoryOutput("    Top chunk size:           0x%08x\n", topSize());
+        kvMemoryOutput("    Remainder chunk address:  0x%08lx\n", (unsigned long)rem);
+        kvMemoryOutput("    Remainder chunk size:     0x%08x\n",
+                       S->_lastRemainder ? H::chunkSize(S->_lastRemainder) : 0u);
+        kvMemoryOutput("    Trim threshold:           0x%08x\n", S->_trimThreshold);
+        kvMemoryOutput("    Top pad:                  0x%08x\n", S->_topPad);
+        kvMemoryOutput("    Arenas:\n");
+        for (int i = 0; i + 1 < S->_arenaTableCount && i + 1 < S->_arenaTableCapacity; i += 2) {
+            const uintptr_t start = S->_arenaTable[i], end = S->_arenaTable[i + 1];
+            kvMemoryOutput("        Arena[%d]:    Start: 0x%08lx  End: 0x%08lx  Size: 0x%08lx\n", i / 2,
+                           (unsigned long)start, (unsigned long)end, (unsigned long)(end - start));
+        }
+    }
+    // Chunks of one fast bin, never more than the heap could hold, so that a looped list ends.
+    template <class F> void forFastBin(u32 i, F&& visit) {
+        size_t guard = 0;
+        for (u32 r = S->_fastBins[i]; r && ++guard < (size_t(1) << 28); r = fd(chunk(r)))
+            visit(chunk(r));
+    }
+    template <class F> void forBin(u32 i, F&& visit) {
+        size_t guard = 0;
+        for (u32 r = S->_bins[i].fd; r != binRef(i) && (r & 4u) && ++guard < (size_t(1) << 28); r = *fdPtr(r))
+            visit(chunk(r));
+    }
+    void dumpFastBins(unsigned long long& blocks, unsigned long long& bytes) {
+        kvMemoryOutput("Fast Cache:\n");
+        kvMemoryOutput("    Fast cache threshold:     %10d\n", int(S->_maxFastBinSize & ~3u));
+        kvMemoryOutput("    Fast cache bin count      %10d\n", int(kFastBinCount));
+        kvMemoryOutput("    Fast cache max size       %10d\n", 80);
+        kvMemoryOutput("    Fast bin counts:\n");
+        unsigned long long counts[kFastBinCount] = {}, sizes[kFastBinCount] = {};
+        for (u32 i = 0; i < kFastBinCount; ++i) {
+            forFastBin(i, [&](const u8* c) {
+                ++counts[i];
+                sizes[i] += H::chunkSize(c);
+            });
+            kvMemoryOutput("        bin[%d]:              %10llu blocks  %10llu bytes\n", i, counts[i],
+                           sizes[i]);
+            blocks += counts[i];
+            bytes += sizes[i];
+        }
+        kvMemoryOutput("    Total fast bin blocks:   %10llu blocks  %10llu bytes\n", blocks, bytes);
+        kvMemoryOutput("    Fast bin blocks:\n");
+        for (u32 i = 0; i < kFastBinCount; ++i) {
+            if (!counts[i]) {
+                kvMemoryOutput("        bin[%d]:              empty\n", i);
+                continue;
+            }
+            kvMemoryOutput("        bin[%d]:         %10llu\n", i, counts[i]);
+            forFastBin(i, [](const u8* c) { dumpHeader(c); });
+        }
+    }
+    void dumpBins(unsigned long long fastBlocks, unsigned long long fastBytes) {
+        kvMemoryOutput("Bin Cache:\n");
+        kvMemoryOutput("    Bin count                 %10d\n", 96);
+        kvMemoryOutput("    Bin map:\n");
+        for (int i = 0; i < 4; ++i)
+            kvMemoryOutput("        Map[%d]                   0x%08x\n", i, S->_binMap[i]);
+        kvMemoryOutput("    Bin counts:\n");
+        unsigned long long counts[96] = {}, sizes[96] = {}, blocks = 0, bytes = 0;
+        for (u32 i = 1; i < 96; ++i)
+            forBin(i, [&](const u8* c) {
+                ++counts[i];
+                sizes[i] += H::chunkSize(c);
+            });
+        for (u32 i = 0; i < 96; ++i) {
+            kvMemoryOutput("        bin[%2u]:             %10llu blocks  %10llu bytes\n", i, counts[i],
+                           sizes[i]);
+            blocks += counts[i];
+            bytes += sizes[i];
+        }
+        kvMemoryOutput("    Total bin blocks:        %10llu blocks  %10llu bytes\n", blocks, bytes);
+        kvMemoryOutput("    Total free blocks:       %10llu blocks  %10llu bytes\n", blocks + fastBlocks,
+                       bytes + fastBytes);
+        kvMemoryOutput("    Bins blocks:\n");
+        for (u32 i = 0; i < 96; ++i) {
+            if (!counts[i]) {
+                kvMemoryOutput("        bin[%2u]:                   empty\n", i);
+                continue;
+            }
+            kvMemoryOutput("        bin[%2u]:              %10llu\n", i, counts[i]);
+            forBin(i, [](const u8* c) { dumpHeader(c); });
+        }
+    }
+
     // Whole-heap check.
     bool walkArena(int index, uintptr_t start, uintptr_t end, kvMemoryPool::WalkCallback callback, void* data,
                    bool report) {
@@ -1371,6 +1556,91 @@ int kvArenaMemoryPool::kvArena_mallopt(int parameter, int value) {
         return 1;
     }
     return 0;
+}
+
+void* kvArenaMemoryPool::kvArena_calloc(size_t count, size_t size) {
+    if (size && count > (kvMaxBlockSize - 1) / size)
+        return nullptr;
+    kvArenaCore core(*this);
+    void* block = core.malloc(count * size);
+    if (!block)
+        return nullptr;
+    u8* c = H::headerOf(block);
+    if (!H::isMapped(c)) {
+        const u32 usable = H::chunkSize(c) - H::headerLength(c);
+        if (usable < 12)
+            core.plainError(mNclears, "nclears >= 3");
+        std::memset(block, 0, usable);
+    }
+    return block;
+}
+
+void** kvArenaMemoryPool::kvArena_icalloc(size_t count, size_t size, void** array) {
+    return kvArenaIndependentAlloc(count, &size, 3, array);
+}
+void** kvArenaMemoryPool::kvArena_icomalloc(size_t count, const size_t* sizes, void** array) {
+    return kvArenaIndependentAlloc(count, sizes, 0, array);
+}
+void** kvArenaMemoryPool::kvArenaIndependentAlloc(size_t count, const size_t* sizes, int flags,
+                                                  void** array) {
+    if (count && !sizes)
+        return nullptr;
+    return kvArenaCore(*this).independentAlloc(count, sizes, flags, array);
+}
+
+void* kvArenaMemoryPool::kvArena_vmalloc(size_t n) {
+    kvArenaCore core(*this);
+    if (_arenaState->_maxFastBinSize == 0)
+        core.consolidate();
+    return core.memalign(_arenaState->_pageSize, n);
+}
+void* kvArenaMemoryPool::kvArena_pvalloc(size_t n) {
+    kvArenaCore core(*this);
+    if (_arenaState->_maxFastBinSize == 0)
+        core.consolidate();
+    const size_t page = _arenaState->_pageSize;
+    return core.memalign(page, n < kvMaxBlockSize ? (n + page - 1) / page * page : n);
+}
+bool kvArenaMemoryPool::kvArena_mtrim(size_t pad) {
+    kvArenaCore core(*this);
+    core.consolidate();
+    return core.systemTrim(pad, false);
+}
+kvArenaMallinfo kvArenaMemoryPool::kvArena_mallinfo() {
+    return kvArenaMallinfo{};
+}
+void kvArenaMemoryPool::kvArena_mstats() {
+    std::fprintf(stderr, "max system bytes = %10u\n", 0u);
+    std::fprintf(stderr, "system bytes     = %10u\n", 0u);
+    std::fprintf(stderr, "in use bytes     = %10u\n", 0u);
+}
+
+void kvArenaMemoryPool::dumpState(int flags) {
+    if (!_arenaState)
+        return;
+    {
+        std::lock_guard<kvMemoryPool> guard(*this);
+        kvArenaCore core(*this);
+        if (_arenaState->_maxFastBinSize == 0)
+            core.consolidate();
+        unsigned long long fastBlocks = 0, fastBytes = 0;
+        if (flags & 1)
+            core.dumpArenas();
+        if (flags & 2)
+            core.dumpFastBins(fastBlocks, fastBytes);
+        else if (flags & 4)
+            for (u32 i = 0; i < kFastBinCount; ++i)
+                core.forFastBin(i, [&](const u8* c) {
+                    ++fastBlocks;
+                    fastBytes += H::chunkSize(c);
+                });
+        if (flags & 4)
+            core.dumpBins(fastBlocks, fastBytes);
+    }
+    if (flags & 8) {
+        kvMemoryOutput("All arena blocks:\n");
+        displayAllBlocks();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

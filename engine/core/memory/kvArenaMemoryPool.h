@@ -10,6 +10,11 @@ namespace Zuz::Core {
 
 struct kvArenaState;
 
+// The statistics record of the C library's mallinfo call; the arena pool leaves it zero.
+struct kvArenaMallinfo {
+    int arena, ordblks, smblks, hblks, hblkhd, usmblks, fsmblks, uordblks, fordblks, keepcost;
+};
+
 class kvArenaMemoryPool : public kvMemoryPool {
 public:
     static constexpr uint32_t kHeadSentinel = 0xAAAAAAAFu;
@@ -79,6 +84,20 @@ public:
     void* kvArena_memalign(size_t alignment, size_t n);
     int kvArena_mallopt(int parameter, int value);
     size_t kvArena_musable(void* user);
+    void* kvArena_calloc(size_t count, size_t size);
+    void kvArena_cfree(void* user) { kvArena_free(user); }
+    void** kvArena_icalloc(size_t count, size_t size, void** array);
+    void** kvArena_icomalloc(size_t count, const size_t* sizes, void** array);
+    void** kvArenaIndependentAlloc(size_t count, const size_t* sizes, int flags, void** array);
+    void* kvArena_vmalloc(size_t n);
+    void* kvArena_pvalloc(size_t n);
+    bool kvArena_mtrim(size_t pad);
+    kvArenaMallinfo kvArena_mallinfo();
+    void kvArena_mstats();
+
+    // Prints the allocator's state: bit 0 the arenas, bit 1 the fast bins, bit 2 the bins, bit 3
+    // every block.
+    void dumpState(int flags);
     bool consolidate();
 
 protected:
