@@ -2,12 +2,14 @@
 
 #include "engine/core/memory/kvMallocMemory.h"
 #include "engine/core/memory/kvMemory.h"
+#include "engine/core/memory/kvMemoryMap.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace Zuz::Core {
 
@@ -2549,6 +2551,29 @@ void kvArenaMemoryPool::displayAllBlocks() {
         &counts);
     kvMemoryOutput("    %d blocks total,  %d allocated,  %d freed.\n\n", counts.total, counts.allocated,
                    counts.freed);
+}
+
+void kvArenaMemoryPool::loadPoolMemoryMap(kvMemoryMapList* list) {
+    if (!list || !_isActive || !_arenaState)
+        return;
+    // The table is copied under the lock and the items made after it: the list may take its
+    // memory from this very pool.
+    std::vector<uintptr_t> table;
+    {
+        std::lock_guard<kvMemoryPool> guard(*this);
+        const kvArenaState* S = _arenaState;
+        if (!S->_arenaTable || S->_arenaTableCount < 0 || S->_arenaTableCount > S->_arenaTableCapacity)
+            return;
+        table.assign(S->_arenaTable, S->_arenaTable + S->_arenaTableCount);
+    }
+    const int arenas = int(table.size() / 2);
+    for (int i = 0; i < arenas; ++i) {
+        const uintptr_t start = table[size_t(2 * i)], end = table[size_t(2 * i + 1)];
+        char annotation[kvMemoryMapItem::kTextSize];
+        std::snprintf(annotation, sizeof annotation, "Pool %d of %d tot 0x%06zx", i + 1, arenas,
+                      getPoolSize());
+        list->add(start, end - start, annotation, getName());
+    }
 }
 
 } // namespace Zuz::Core

@@ -61,6 +61,7 @@ public:
     void displayPoolStatistics(const char* title) override;
     void displayOutstandingAllocations() override;
     void displayAllBlocks() override;
+    void loadPoolMemoryMap(kvMemoryMapList* list) override;
     kvResult checkHeap() override;
     kvResult walkHeap(WalkCallback callback, void* data) override;
     bool setMemoryPoolIndex(int index) override;

@@ -17,6 +17,7 @@ namespace Zuz::Core {
 class kvEventTracker;
 struct kvEventData;
 class kvMemoryPoolStatisticsInfo;
+class kvMemoryMapList;
 
 // The allocation lock of a pool: held for a few hundred instructions at most, so waiters spin
 // briefly and then yield instead of sleeping in the kernel.
@@ -259,6 +260,8 @@ public:
     void displayPoolStatisticsSummary(bool header);
     virtual void displayOutstandingAllocations() {}
     virtual void displayAllBlocks() {}
+    // Adds this pool's address ranges to a memory map.
+    virtual void loadPoolMemoryMap(kvMemoryMapList* list);
     virtual kvResult checkHeap();
     virtual kvResult walkHeap(WalkCallback, void*) { return kSuccess; }
 
@@ -311,6 +314,7 @@ public:
     static kvResult checkGlobalStatisticsConsistency();
     static size_t getRegisteredPoolCount();
     static kvMemoryPool* getRankedPool(size_t position);
+    static void loadAllPoolMemoryMap(kvMemoryMapList* list);
     static kvMemoryDictionary* getMemoryDictionary();
     static void setMemoryDictionary(kvMemoryDictionary* dictionary);
     static kvResult addMemoryDirectoryEntry(void* address, kvMemoryPool* pool);

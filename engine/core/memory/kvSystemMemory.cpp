@@ -1,5 +1,8 @@
 #include "engine/core/memory/kvSystemMemory.h"
 
+#include "engine/core/kvEventTracker.h"
+#include "engine/core/memory/kvMemoryMap.h"
+#include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryReport.h"
 
 #include <sys/mman.h>
@@ -500,24 +503,114 @@ void kvSystemMemory::dumpBlock(const void* address, size_t size) {
         kvMemoryOutput("%s\n", line.c_str());
 }
 
-void kvSystemMemory::dumpMemoryMap(const char* title, bool system, bool) {
+void kvSystemMemory::loadSectionMemoryMap(kvMemoryMapList* list) {
+    kvSystemMemoryStatistics r;
+    getSystemMemoryStatistics(r);
+    const struct {
+        long long start, size;
+        const char* annotation;
+    } sections[] = {
+        {r.codeStart, r.codeSize, "Section Code"},
+        {r.dataStart, r.dataSize, "Section Data"},
+        {r.initializedStart, r.initializedSize, "Section Initialized Data"},
+        {r.uninitializedStart, r.uninitializedSize, "Section Uninitialized Data"},
+        {r.stackStart, r.stackSize, "Section Stack Data"},
+    };
+    for (const auto& s : sections)
+        if (s.start != -1)
+            list->add(uintptr_t(s.start), size_t(s.size), s.annotation, "Program");
+}
+
+void kvSystemMemory::loadSystemMemoryMap(kvMemoryMapList* list) {
     static const char* const annotations[] = {"Heap Unknown", "Heap Free", "Heap Blocked", "Heap Allocated"};
-    kvMemoryOutput("%s:\n\n", title ? title : "Memory Map");
-    kvMemoryOutput("%18s %18s %10s %-18s %s \n\n", "Start", "End", "Size", "Pool Name", "Annotation");
-    if (system && _base && _lowestAddress != ~uintptr_t(0)) {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(_lowestAddress) -
-                           (_lowestAddress - uintptr_t(_base)) % kPageSize;
-        const uint8_t* end = reinterpret_cast<const uint8_t*>(_highestAddress);
-        while (p < end) {
-            const unsigned state = getPageState(p);
-            const uint8_t* q = p + kPageSize;
-            while (q < end && getPageState(q) == state)
-                q += kPageSize;
-            kvMemoryOutput("%18p %18p 0x%08zx %-18s %s\n", static_cast<const void*>(p),
-                           static_cast<const void*>(q), size_t(q - p), "SystemHeap", annotations[state]);
-            p = q;
+    struct Run {
+        uintptr_t start;
+        size_t size;
+        unsigned state;
+    };
+    // The runs are taken under the lock, the items made after it: making one may need pages.
+    std::vector<Run> runs;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        for (int region = 0; region < kMapRegionCount; ++region) {
+            const uint32_t* map = _arenaManagers[region];
+            if (!map)
+                continue;
+            const uint8_t* base = _base + size_t(region) * kMapRegionSize;
+            auto stateOf = [map](size_t p) { return (map[p / 16] >> (2 * (p % 16))) & 3u; };
+            for (size_t page = 0; page < kPagesPerMapRegion;) {
+                const unsigned state = stateOf(page);
+                size_t end = page + 1;
+                while (end < kPagesPerMapRegion && stateOf(end) == state)
+                    ++end;
+                runs.push_back(
+                    {reinterpret_cast<uintptr_t>(base + page * kPageSize), (end - page) * kPageSize, state});
+                page = end;
+            }
         }
     }
+    for (const Run& run : runs)
+        list->add(run.start, run.size, annotations[run.state], "SystemHeap");
+    kvSystemMemoryStatistics r;
+    getSystemMemoryStatistics(r);
+    if (r.heapTop != -1 && r.freeFromTop != -1)
+        list->add(uintptr_t(r.heapTop), size_t(r.freeFromTop), "Heap Free from top", "SystemHeap");
+}
+
+void kvSystemMemory::loadPoolMemoryMap(kvMemoryMapList* list) {
+    kvMemoryPool::loadAllPoolMemoryMap(list);
+}
+
+namespace {
+
+// The items as the allocation events of a new event tracker, written to a file.
+void writeMemoryMapEvents(const kvMemoryMapList& list, const char* fileName) {
+    if (!kvCoreObjectListExists())
+        return;
+    kvEventTracker* tracker = kvEventTracker::_instantiateFromPool(kvMemoryPool::getNonTrackedMemoryPool());
+    if (!tracker)
+        return;
+    tracker->setCapacity(list.getCount());
+    tracker->setFlags(tracker->getFlags() | kvEventTracker::kColorItems);
+    tracker->_memoryFieldFilterFlags = 0xFFFFFFDFu;
+    if (tracker->activate() == kSuccess) {
+        for (int i = 0; i < list.getCount(); ++i) {
+            const kvMemoryMapItem* item = list.get(i);
+            kvEventData event(kvEventTracker::kMemoryAllocation, reinterpret_cast<void*>(item->_start),
+                              int(std::min<size_t>(item->_size, 0x7FFFFFFF)), 0, nullptr, nullptr, nullptr,
+                              item->_annotation, nullptr, 0, item->_poolName);
+            tracker->recordEvent(&event, -1);
+        }
+        tracker->writeToFile(fileName);
+        tracker->deactivate();
+    }
+    tracker->release();
+}
+
+} // namespace
+
+void kvSystemMemory::dumpMemoryMap(const char* title, const char* fileName, bool platform, bool sections,
+                                   bool system, bool pools) {
+    kvMemoryOutput("%s:\n\n", title ? title : "Memory Map");
+    kvMemoryMapList list(1024);
+    if (platform)
+        loadPlatformMemoryMap(&list);
+    if (sections)
+        loadSectionMemoryMap(&list);
+    if (system)
+        loadSystemMemoryMap(&list);
+    if (pools)
+        loadPoolMemoryMap(&list);
+    if (fileName && list.getCount())
+        writeMemoryMapEvents(list, fileName);
+    kvMemoryOutput("%10s %10s %10s %-18s %s \n\n", "Start", "End", "Size", "Pool Name", "Annotation");
+    for (int i = 0; i < list.getCount(); ++i) {
+        const kvMemoryMapItem* item = list.get(i);
+        kvMemoryOutput("0x%08lx 0x%08lx 0x%08zx %-18s %s\n", (unsigned long)item->_start,
+                       (unsigned long)(item->_start + item->_size), item->_size, item->_poolName,
+                       item->_annotation);
+    }
+    list.clear();
     kvMemoryOutput("\n");
 }
 

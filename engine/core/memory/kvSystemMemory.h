@@ -13,6 +13,8 @@
 
 namespace Zuz::Core {
 
+class kvMemoryMapList;
+
 struct kvSystemMemoryStatistics {
     long long totalSystemMemorySize, allocationSpan, maximumSpan, allocatedAndInUse, allocatedAndAvailable,
         minimumSize, maximumSize, freeFromTop, codeStart, codeSize, dataStart, dataSize, initializedStart,
@@ -82,7 +84,14 @@ public:
     long long getSystemMemoryStatistics(kvSystemMemoryStatistics& record);
     void dumpStatistics();
     void dumpBlock(const void* address, size_t size);
-    void dumpMemoryMap(const char* title, bool system, bool pools);
+    // Prints the memory map of the chosen sources, in address order; with a file name the items
+    // are also written there as the allocation events of an event tracker.
+    void dumpMemoryMap(const char* title, const char* fileName, bool platform, bool sections, bool system,
+                       bool pools);
+    virtual void loadPlatformMemoryMap(kvMemoryMapList*) {}
+    virtual void loadSectionMemoryMap(kvMemoryMapList* list);
+    virtual void loadSystemMemoryMap(kvMemoryMapList* list);
+    virtual void loadPoolMemoryMap(kvMemoryMapList* list);
 
     static void setMinimumSize(size_t size);
     static void setMaximumSize(size_t size);
