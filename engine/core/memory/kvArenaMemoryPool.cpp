@@ -2553,6 +2553,18 @@ void kvArenaMemoryPool::displayAllBlocks() {
                    counts.freed);
 }
 
+void kvArenaMemoryPool::dump(unsigned kind, unsigned count, unsigned width, const char* name) {
+    if (!_isActive || !_arenaState)
+        return;
+    std::lock_guard<kvMemoryPool> guard(*this);
+    const kvArenaState* S = _arenaState;
+    if (!S->_arenaTable || S->_arenaTableCount < 0 || S->_arenaTableCount > S->_arenaTableCapacity)
+        return;
+    for (int i = 0; i + 1 < S->_arenaTableCount; i += 2)
+        kvMemory::dump(kind, count, width, reinterpret_cast<const void*>(S->_arenaTable[i]),
+                       S->_arenaTable[i + 1] - S->_arenaTable[i], name);
+}
+
 void kvArenaMemoryPool::loadPoolMemoryMap(kvMemoryMapList* list) {
     if (!list || !_isActive || !_arenaState)
         return;

@@ -62,6 +62,7 @@ public:
     void displayOutstandingAllocations() override;
     void displayAllBlocks() override;
     void loadPoolMemoryMap(kvMemoryMapList* list) override;
+    void dump(unsigned kind, unsigned count, unsigned width, const char* name) override;
     kvResult checkHeap() override;
     kvResult walkHeap(WalkCallback callback, void* data) override;
     bool setMemoryPoolIndex(int index) override;

@@ -1,5 +1,6 @@
 #include "engine/core/memory/kvMemoryMap.h"
 
+#include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
@@ -121,7 +122,12 @@ void kvMemoryMapList::clear() {
     _count = 0;
 }
 
-// The pools' part of the map.
+// The pools' part of the map, and their dumps.
+
+void kvMemoryPool::dump(unsigned kind, unsigned count, unsigned width, const char* name) {
+    if (_rawMemory)
+        kvMemory::dump(kind, count, width, _rawMemory, _fixedSize, name);
+}
 
 void kvMemoryPool::loadPoolMemoryMap(kvMemoryMapList* list) {
     if (!list || !_isActive || getPoolSize() == 0)

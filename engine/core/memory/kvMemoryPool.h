@@ -262,6 +262,8 @@ public:
     virtual void displayAllBlocks() {}
     // Adds this pool's address ranges to a memory map.
     virtual void loadPoolMemoryMap(kvMemoryMapList* list);
+    // Hexadecimal dump of the pool's memory in the layout of kvMemory::dump.
+    virtual void dump(unsigned kind, unsigned count, unsigned width, const char* name);
     virtual kvResult checkHeap();
     virtual kvResult walkHeap(WalkCallback, void*) { return kSuccess; }
 

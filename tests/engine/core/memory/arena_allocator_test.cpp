@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -214,4 +215,26 @@ TEST(ArenaAllocator, DumpStateListsArenasFastBinsBinsAndBlocks) {
     pool->free(keep1);
     pool->free(keep2);
     EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
+
+TEST(ArenaAllocator, DumpShowsEveryArenaByteOfAnActivePool) {
+    MemoryMessages messages;
+    PoolPtr idle(new kvArenaMemoryPool);
+    idle->dump(1, 16, 8, nullptr);
+    EXPECT_TRUE(messages.output.empty()) << "an inactive pool dumps nothing";
+
+    auto pool = makePool();
+    void* block = pool->malloc(100);
+    ASSERT_EQ(pool->getArenaCount(), 1);
+    messages.output.clear();
+    pool->dump(1, 16, 8, nullptr);
+    size_t lines = 0;
+    for (char c : messages.output)
+        lines += c == '\n';
+    // The arena starts 4 bytes into its first page, the first chunk's header 4 modulo 8.
+    EXPECT_EQ(lines, pool->getDynamicSize() / 16);
+    char first[32];
+    std::snprintf(first, sizeof first, "0x%08lx: ", (unsigned long)(pool->getLowestAddress() + 4));
+    EXPECT_EQ(messages.output.rfind(first, 0), 0u) << messages.output.substr(0, 80);
+    pool->free(block);
 }
