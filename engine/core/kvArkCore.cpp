@@ -18,6 +18,7 @@
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringObj.h"
 #include "engine/core/kvStringTable.h"
+#include "engine/core/memory/kvMemoryPoolClasses.h"
 #include "engine/core/memory/kvMemoryTracking.h"
 
 namespace Zuz::Core {
@@ -63,6 +64,7 @@ void initBootstrap(kvArkCore* core) {
   core->_bootstrapMetaFieldCount = int(gStatMetaFieldCount);
 
   kvMetaEnum::arkRegister();
+  kvMemoryPoolArkRegister();
   kvCharList::arkRegister();
   kvCharListNoClean::arkRegister();
   kvIntList::arkRegister();

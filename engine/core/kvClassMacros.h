@@ -92,11 +92,16 @@ kvObject* kvPlacementConstruct(void* at) {
   }
 
 #define KV_IMPLEMENT_CLASS_EX(X, Parent, isAbstract, userRegisterFn, metaValidateFn)             \
-  ::Zuz::Core::kvMetaObject* X::_Meta = nullptr;                                                \
   X* X::_instantiateFromPool(::Zuz::Core::kvMemoryPool* pool) {                                 \
     arkRegister();                                                                              \
     return static_cast<X*>(::Zuz::Core::kvCreateFromMeta(_Meta, pool));                        \
   }                                                                                             \
+  KV_IMPLEMENT_CLASS_REGISTRATION_EX(X, Parent, isAbstract, userRegisterFn, metaValidateFn)
+
+// The same without _instantiateFromPool, for classes whose instances may also
+// be made before the registry exists; they define it themselves.
+#define KV_IMPLEMENT_CLASS_REGISTRATION_EX(X, Parent, isAbstract, userRegisterFn, metaValidateFn) \
+  ::Zuz::Core::kvMetaObject* X::_Meta = nullptr;                                                \
   ::Zuz::Core::kvMetaObject* X::getClassMetaSafe() {                                            \
     if (!::Zuz::Core::kvMetaIsComplete(_Meta))                                                  \
       arkRegister();                                                                            \

@@ -195,6 +195,8 @@ class kvObject {
 
  private:
   friend class kvMetaObject;
+  // Pools made before the registry end through their own release path.
+  friend class kvMemoryPool;
   void internalRelease() const;
   void releaseStorage() const;
   void setPoolIndexFromStorage();

@@ -10,7 +10,8 @@ namespace {
 kvMemoryMessage mE110, mInactive, mNoTarget, mWrongFree, mWrongRealloc, mRaw;
 }
 
-kvAliasMemoryPool::kvAliasMemoryPool() {
+void kvAliasMemoryPool::userResetFields(bool allocate) {
+    kvMemoryPool::userResetFields(allocate);
     _updateGlobalStatistics = false;
     _masterLink = this;
 }

@@ -9,9 +9,13 @@
 namespace Zuz::Core {
 
 class kvAliasMemoryPool : public kvMemoryPool {
+    KV_DECLARE_CLASS(kvAliasMemoryPool)
+    KV_FIELD_HANDLES(_aliasedMemoryPool, _aliasedMemoryPoolHandle, _isReassignable, _masterLink, _siblingLink)
+
 public:
-    kvAliasMemoryPool();
+    kvAliasMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvAliasMemoryPool"; }
+    void userResetFields(bool) override;
 
     kvMemoryPool* getAliasedMemoryPool();
     void setAliasedMemoryPool(kvMemoryPool* pool);

@@ -1445,13 +1445,6 @@ struct kvArenaCore {
 
 // ---------------------------------------------------------------------------------------------
 
-kvArenaMemoryPool::kvArenaMemoryPool() {
-    _poolRank = kNonRawMemoryPoolBase;
-    setMemoryPoolIndex(_poolIndex);
-    updatePoolRankList();
-    allocateState();
-}
-
 kvArenaMemoryPool::~kvArenaMemoryPool() {
     releaseState();
 }

@@ -16,13 +16,18 @@ struct kvArenaMallinfo {
 };
 
 class kvArenaMemoryPool : public kvMemoryPool {
+    KV_DECLARE_CLASS(kvArenaMemoryPool)
+    KV_FIELD_HANDLES(_arenaState, _smallestChunkSize)
+
 public:
     static constexpr uint32_t kHeadSentinel = 0xAAAAAAAFu;
     static constexpr uint32_t kTailSentinel = 0xBBBBBBBFu;
     static constexpr uint32_t kMaxSentinelOffset = 0x100010u;
 
-    kvArenaMemoryPool();
+    kvArenaMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvArenaMemoryPool"; }
+    void userAllocateFields(bool) override;
+    void userResetFields(bool) override;
 
     kvMemory* malloc(size_t size) override { return memoryOperation(nullptr, ptrdiff_t(size), _alignment); }
     kvMemory* mallocAligned(size_t size, unsigned short alignment) override {

@@ -11,10 +11,12 @@
 namespace Zuz::Core {
 
 class kvBlockMemoryPool : public kvMemoryPool {
+    KV_DECLARE_CLASS(kvBlockMemoryPool)
+
 public:
     static constexpr uint32_t kInUse = 0x80000000u;
 
-    kvBlockMemoryPool() = default;
+    kvBlockMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvBlockMemoryPool"; }
 
     kvResult activate() override;

@@ -7,8 +7,11 @@
 namespace Zuz::Core {
 
 class kvFixedSizeMemoryPool : public kvMemoryPool {
+    KV_DECLARE_CLASS(kvFixedSizeMemoryPool)
+    KV_FIELD_HANDLES(_offset, _numBits, _bitArray, _lastAlloced)
+
 public:
-    kvFixedSizeMemoryPool() = default;
+    kvFixedSizeMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvFixedSizeMemoryPool"; }
 
     kvResult activate() override;

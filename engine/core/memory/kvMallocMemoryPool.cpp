@@ -43,7 +43,8 @@ uint16_t distanceOf(const u8* header) {
 
 } // namespace
 
-kvMallocMemoryPool::kvMallocMemoryPool() {
+void kvMallocMemoryPool::userResetFields(bool allocate) {
+    kvMemoryPool::userResetFields(allocate);
     // x86-64 code stores pointers and doubles in engine blocks: 8 bytes is the least alignment.
     _alignment = 8;
     _poolRank = kNonRawMemoryPoolBase;

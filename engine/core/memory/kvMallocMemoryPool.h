@@ -8,12 +8,15 @@
 namespace Zuz::Core {
 
 class kvMallocMemoryPool : public kvMemoryPool {
+    KV_DECLARE_CLASS(kvMallocMemoryPool)
+
 public:
     static constexpr uint32_t kHeadSentinel = 0xAAAAAAAFu;
     static constexpr uint32_t kTailSentinel = 0xBBBBBBBFu;
 
-    kvMallocMemoryPool();
+    kvMallocMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvMallocMemoryPool"; }
+    void userResetFields(bool) override;
 
     kvMemory* malloc(size_t size) override { return memoryOperation(nullptr, ptrdiff_t(size), _alignment); }
     kvMemory* mallocAligned(size_t size, unsigned short alignment) override {

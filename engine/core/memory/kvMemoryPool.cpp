@@ -5,6 +5,12 @@
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvMetaObject.h"
+
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -53,48 +59,148 @@ kvPoolLock& kvMemoryPoolGlobalLock() {
     return *lock;
 }
 
+namespace {
+// The block plain new has just handed out, so that the constructor can tell a direct build.
+thread_local void* gDirectBlock = nullptr;
+} // namespace
+
 void* kvMemoryPool::operator new(size_t size) {
     void* p = std::malloc(size);
     if (!p)
         throw std::bad_alloc();
+    gDirectBlock = p;
     return p;
+}
+
+kvMemoryPool::kvMemoryPool() {
+    if (gDirectBlock == this) {
+        gDirectBlock = nullptr;
+        _systemAllocated = true;
+    }
 }
 
 void kvMemoryPool::operator delete(void* p) {
     std::free(p);
 }
 
-kvMemoryPool::kvMemoryPool()
-    : _poolOptionFlags(_defaultPoolOptionFlags), _messageLevel(_defaultMessageLevel),
-      _heapIntegrityCheckLevel(_defaultHeapIntegrityCheckLevel), _updateStatistics(_defaultUpdateStatistics) {
-    addMemoryPool(this);
+kvMemoryPool::~kvMemoryPool() = default;
+
+bool kvMemoryPool::registryUsable() {
+    return ArkCore && ArkCore->_initialized;
 }
 
-kvMemoryPool::~kvMemoryPool() {
-    kvMemoryPool::setEventTracker(nullptr);
-    clearLocalStatistics(false);
-    removeMemoryPool(this);
-    if (_ownsAllocationLock)
-        delete _allocationLock;
+kvMemoryPool* kvMemoryPool::_instantiateFromPool(kvMemoryPool* pool) {
+    if (!registryUsable())
+        return nullptr;
+    arkRegister();
+    return static_cast<kvMemoryPool*>(kvCreateFromMeta(_Meta, pool));
 }
 
-void kvMemoryPool::ref() {
-    ++_countWord;
+void kvMemoryPool::finishDirectCreation() {
+    userAllocateFields(true);
+    userResetFields(true);
+    userConstruct();
+    userInstantiate(false);
+    ++gStatObjectCount;
 }
 
 void kvMemoryPool::unref() {
-    if ((_countWord & 0x3FFFFFu) == 0)
-        return;
-    if ((--_countWord & 0x3FFFFFu) != 0)
-        return;
+    pthread_mutex_t* lock = kvArkCore::_refCountCriticalSection;
+    if (lock)
+        pthread_mutex_lock(lock);
+    const uint32_t count = _word & kRefCountMask;
+    if (count)
+        _word = (_word & ~kRefCountMask) | (count - 1);
+    if (lock)
+        pthread_mutex_unlock(lock);
+    if (count == 1)
+        destroy();
+}
+
+// The object-model teardown, then the kind's own C++ state, then the
+// memory the object came from: the system allocator for pools built directly, the pool that
+// holds it for pools made by the registry.
+void kvMemoryPool::destroy() {
+    const bool systemAllocated = _systemAllocated;
+    kvMetaObject* meta = !systemAllocated && registryUsable() ? getMeta() : nullptr;
+    void* storage = getClassStorage();
+    if (meta) {
+        if (meta->_instanceCount > 0)
+            --meta->_instanceCount;
+        meta->findAndRemoveInstance(this);
+        clean();
+    }
+    userRelease();
+    if (meta)
+        destruct();
+    else
+        userDeallocateFields();
+    userDestruct();
+    if (meta)
+        decommission();
+    this->~kvMemoryPool();
+    if (systemAllocated)
+        std::free(this);
+    else
+        kvCoreHeap::release(storage);
+    --gStatObjectCount;
+}
+
+void kvMemoryPool::userConstruct() {
+    if (!_registered) {
+        addMemoryPool(this);
+        _registered = true;
+    }
+}
+
+void kvMemoryPool::userDestruct() {
+    clearLocalStatistics(false);
+    if (_registered) {
+        removeMemoryPool(this);
+        _registered = false;
+    }
+}
+
+void kvMemoryPool::userResetFields(bool) {
+    _poolOptionFlags = _defaultPoolOptionFlags;
+    _messageLevel = _defaultMessageLevel;
+    _heapIntegrityCheckLevel = _defaultHeapIntegrityCheckLevel;
+    _updateStatistics = _defaultUpdateStatistics;
+}
+
+void kvMemoryPool::userDeallocateFields() {
     if (_isActive)
         deactivate();
     bootstrapReset();
-    delete this;
+    if (_allocationLock) {
+        if (_ownsAllocationLock)
+            delete _allocationLock;
+        _allocationLock = nullptr;
+        _ownsAllocationLock = false;
+    }
+    kvMemoryPool::setEventTracker(nullptr);
 }
 
-int kvMemoryPool::getRefCount() const {
-    return int(_countWord & 0x3FFFFFu);
+// A copy is a new, empty pool of the same class with this pool's configuration: the memory a
+// pool manages, its arena state and its counters belong to it alone.
+kvObject* kvMemoryPool::createCopy(CopyMethod) const {
+    kvMetaObject* meta = getMeta();
+    if (!registryUsable() || !meta)
+        return nullptr;
+    auto* copy = static_cast<kvMemoryPool*>(meta->createInstance(getMemoryPool()));
+    if (!copy)
+        return nullptr;
+    copy->_elementSize = _elementSize;
+    copy->_alignment = _alignment;
+    copy->_maxSize = _maxSize;
+    copy->_preSize = _preSize;
+    copy->_minimumIncrement = _minimumIncrement;
+    copy->_poolOptionFlags = _poolOptionFlags;
+    copy->_messageLevel = _messageLevel;
+    copy->_heapIntegrityCheckLevel = _heapIntegrityCheckLevel;
+    copy->_updateStatistics = _updateStatistics;
+    copy->_updateGlobalStatistics = _updateGlobalStatistics;
+    return copy;
 }
 
 kvMemory* kvMemoryPool::allocElement() {
@@ -571,7 +677,6 @@ kvResult kvMemoryPool::checkHeap() {
 // Bootstrap --------------------------------------------------------------------------------------
 
 void kvMemoryPool::bootstrapInit() {
-    _countWord = 1;
     _poolName[0] = 0;
     _poolRank = kNoRank;
     _isActive = false;
@@ -846,8 +951,8 @@ void kvMemoryPool::displayPoolStatistics(const char* title) {
                    _localNetAllocationCount, _localNetAllocationCountHigh, getPoolSize(), getPreSize(),
                    getMaxSize(), getMinimumIncrement(), getRawMemoryForPool(),
                    (unsigned long)getLowestAddress(), (unsigned long)getHighestAddress(),
-                   (unsigned long)getAddressSpan(), getMemoryPoolIndex(), flagsText.c_str(), checkText.c_str(),
-                   messageText.c_str());
+                   (unsigned long)getAddressSpan(), getMemoryPoolIndex(), flagsText.c_str(),
+                   checkText.c_str(), messageText.c_str());
 }
 
 void kvMemoryPool::displayPoolStatisticsSummary(bool header) {

@@ -6,6 +6,8 @@
 
 #include "engine/core/memory/kvMemoryTypes.h"
 
+#include "engine/core/kvClassMacros.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@ class kvEventTracker;
 struct kvEventData;
 class kvMemoryPoolStatisticsInfo;
 class kvMemoryMapList;
+class kvMetaEnum;
 
 // The allocation lock of a pool: held for a few hundred instructions at most, so waiters spin
 // briefly and then yield instead of sleeping in the kernel.
@@ -40,7 +43,13 @@ private:
     std::atomic<bool> _held{false};
 };
 
-class kvMemoryPool {
+// Pools are engine objects. Those made before the class registry exists (the bootstrap pools
+// and, while the engine core starts, every configured pool) are built directly in memory of the
+// system allocator; later ones come from their meta object. Either kind ends through unref(),
+// which gives the object back where it came from.
+class kvMemoryPool : public kvObject {
+    KV_DECLARE_CLASS(kvMemoryPool)
+
 public:
     enum PoolRankBases : int {
         kRankNestMask = 4095,
@@ -79,20 +88,44 @@ public:
     using AllocationFailureCallback = bool (*)(kvMemoryPool*, size_t, kvAllocationFailureReason, int);
     using WalkCallback = kvResult (*)(void* block, size_t size, bool inUse, void* data);
 
-    // Pools never live inside pools.
+    // Plain new builds a pool directly in memory of the system allocator (such pools never live
+    // inside pools) and completes it as an engine object; the registry's placement construction
+    // and the stack copy that reads the virtual table have no side effects.
     static void* operator new(size_t size);
+    static void* operator new(size_t, void* at) noexcept { return at; }
     static void operator delete(void* p);
+    static void operator delete(void*, void*) noexcept {}
 
     kvMemoryPool();
     kvMemoryPool(const kvMemoryPool&) = delete;
     kvMemoryPool& operator=(const kvMemoryPool&) = delete;
 
-    // Reference count (bits 0-21) and the owning pool's index (bits 23-31) in one word, as for
-    // every engine object; the last release deactivates, unregisters and deletes the pool.
-    void ref();
+    // A new, inactive pool of kind P made without the class registry (reference count 1).
+    template <class P> static P* createDirect() { return new P; }
+    // Made from the registry once the engine core is initialised, else directly.
+    template <class P> static P* instantiateKind(kvMemoryPool* pool) {
+        if (!registryUsable())
+            return createDirect<P>();
+        P::arkRegister();
+        return static_cast<P*>(kvCreateFromMeta(P::_Meta, pool));
+    }
+    static bool registryUsable();
+    bool isSystemAllocated() const { return _systemAllocated; }
+
+    // The last reference deactivates, unregisters and frees the pool. Every holder of a pool
+    // drops it through here (or through release, which is the same).
     void unref();
-    int getRefCount() const;
+    void release() const { const_cast<kvMemoryPool*>(this)->unref(); }
+    void decrementRefCount() const { const_cast<kvMemoryPool*>(this)->unref(); }
     virtual const char* getClassName() const = 0;
+
+    // Object life (engine object operations).
+    void __bootstrapDestruct() override {}
+    void userDeallocateFields() override;
+    void userConstruct() override;
+    void userDestruct() override;
+    void userResetFields(bool) override;
+    kvObject* createCopy(CopyMethod method) const override;
 
     // Allocation primitives.
     virtual kvMemory* malloc(size_t size) = 0;
@@ -142,10 +175,11 @@ public:
                                       const char* text3, int line, int depth);
     virtual kvResult gangAllocAlignedTracked(unsigned short count, const size_t* sizes, kvMemory** blocks,
                                              const unsigned short* alignments, unsigned scopeFlags,
-                                             const char* text1, const char* text2, const char* text3, int line,
-                                             int depth);
-    virtual kvResult gangFreeTracked(unsigned count, kvMemory** blocks, unsigned scopeFlags, const char* text1,
-                                     const char* text2, const char* text3, int line, int depth);
+                                             const char* text1, const char* text2, const char* text3,
+                                             int line, int depth);
+    virtual kvResult gangFreeTracked(unsigned count, kvMemory** blocks, unsigned scopeFlags,
+                                     const char* text1, const char* text2, const char* text3, int line,
+                                     int depth);
     virtual kvMemory* selfContiguousMallocTracked(size_t size, unsigned scopeFlags, const char* text1,
                                                   const char* text2, const char* text3, int line, int depth);
     virtual void freeTracked(kvMemory* block, unsigned scopeFlags, const char* text1, const char* text2,
@@ -354,6 +388,7 @@ public:
         _globalNetAllocationCountHigh;
 
 protected:
+    // Run once, after the object-model teardown, for what the kinds keep in C++ members.
     virtual ~kvMemoryPool();
     void count(size_t size, size_t sizeWithOverhead, bool allocation) {
         if (!_updateStatistics)
@@ -365,7 +400,6 @@ protected:
     void reportInactive();
     void widenAddressRange(uintptr_t low, uintptr_t high);
 
-    uint32_t _countWord = 1;
     char _poolName[64] = {};
     int _poolIndex = -1;
     int _poolRank = kNoRank;
@@ -386,25 +420,59 @@ protected:
     uintptr_t _highMemory = 0;
     bool _isKelvaneMemory = false;
     bool _isOwnedMemory = false;
-    int _poolOptionFlags;
-    int _messageLevel;
-    int _heapIntegrityCheckLevel;
+    int _poolOptionFlags = _defaultPoolOptionFlags;
+    int _messageLevel = _defaultMessageLevel;
+    int _heapIntegrityCheckLevel = _defaultHeapIntegrityCheckLevel;
+    kvEventTracker* _eventTracker = nullptr;
     size_t _localAllocated = 0, _localFreed = 0, _localNetAllocated = 0, _localNetAllocatedHigh = 0;
     size_t _localAllocatedWithOverhead = 0, _localFreedWithOverhead = 0, _localNetAllocatedWithOverhead = 0,
            _localNetAllocatedWithOverheadHigh = 0;
     size_t _localAllocationCount = 0, _localFreeCount = 0, _localNetAllocationCount = 0,
            _localNetAllocationCountHigh = 0;
-    bool _updateStatistics;
+    bool _updateStatistics = _defaultUpdateStatistics;
     bool _updateGlobalStatistics = true;
     std::vector<void*> _delayedFreeList;
+    bool _systemAllocated = false;
+    bool _registered = false;
 
-    kvEventTracker* _eventTracker = nullptr;
     static unsigned _EventTrackerScopeFlags;
 
     static AllocationFailureCallback _allocationFailureCallback;
     static int _memoryDictionarySize;
 
     friend class kvMemoryPoolContext;
+
+public:
+    // Meta enums of the four enumerations.
+    static kvMetaEnum* PoolRankBases_Meta;
+    static kvMetaEnum* PoolOptionFlags_Meta;
+    static kvMetaEnum* MessageLevel_Meta;
+    static kvMetaEnum* HeapIntegrityCheckLevel_Meta;
+    static kvMetaEnum* getPoolRankBasesMetaEnum();
+    static kvMetaEnum* getPoolOptionFlagsMetaEnum();
+    static kvMetaEnum* getMessageLevelMetaEnum();
+    static kvMetaEnum* getHeapIntegrityCheckLevelMetaEnum();
+
+    KV_FIELD_HANDLES(_poolName, _poolIndex, _poolRank, _poolRankIndex, _isActive, _allocationLock,
+                     _elementSize, _alignment, _fixedSize, _dynamicSize, _maxSize, _preSize, _poolPreSized,
+                     _minimumIncrement, _rawMemory, _lowMemory, _highMemory, _isKelvaneMemory, _isOwnedMemory,
+                     _poolOptionFlags, _messageLevel, _heapIntegrityCheckLevel, _eventTracker,
+                     _localAllocated, _localFreed, _localNetAllocated, _localNetAllocatedHigh,
+                     _localAllocatedWithOverhead, _localFreedWithOverhead, _localNetAllocatedWithOverhead,
+                     _localNetAllocatedWithOverheadHigh, _localAllocationCount, _localFreeCount,
+                     _localNetAllocationCount, _localNetAllocationCountHigh, _updateStatistics,
+                     _updateGlobalStatistics)
+
+protected:
+    // Every kind's constructor calls this; it acts only for pools built with plain new.
+    void completeDirectCreation() {
+        if (_systemAllocated && !_registered)
+            finishDirectCreation();
+    }
+    void finishDirectCreation();
+
+private:
+    void destroy();
 };
 
 // The failure policy used when no callback is installed.

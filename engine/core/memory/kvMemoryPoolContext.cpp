@@ -776,15 +776,13 @@ kvResult kvMemoryPoolContext::bootstrapMemoryPoolReset() {
             bootstrap->unref();
             continue;
         }
-        pool->bootstrapReset();
-        delete pool;
+        pool->unref();
     }
     _entries[kKVMemoryPoolBootstrap].pool = nullptr;
     while (gStackIndex > 0)
         popMemoryPoolContext();
     if (bootstrap) {
-        bootstrap->bootstrapReset();
-        delete bootstrap;
+        bootstrap->unref();
     }
     return kSuccess;
 }

@@ -8,12 +8,14 @@
 namespace Zuz::Core {
 
 class kvPageMemoryPool : public kvMemoryPool {
+    KV_DECLARE_CLASS(kvPageMemoryPool)
+
 public:
     static constexpr size_t kPage = 4096;
     static constexpr int kRegions = 32;
     static constexpr size_t kWordsPerRegion = 2048;
 
-    kvPageMemoryPool() = default;
+    kvPageMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvPageMemoryPool"; }
 
     kvMemory* malloc(size_t size) override { return memoryOperation(nullptr, ptrdiff_t(size), 0); }

@@ -10,10 +10,13 @@
 namespace Zuz::Core {
 
 class kvStackMemoryPool : public kvMemoryPool {
+    KV_DECLARE_CLASS(kvStackMemoryPool)
+    KV_FIELD_HANDLES(_stackPtr, _nextInt)
+
 public:
     static constexpr uint32_t kMarked = 0x80000000u;
 
-    kvStackMemoryPool() = default;
+    kvStackMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvStackMemoryPool"; }
 
     kvResult activate() override;
@@ -56,8 +59,11 @@ private:
 };
 
 class kvFastStackMemoryPool : public kvMemoryPool {
+    KV_DECLARE_CLASS(kvFastStackMemoryPool)
+    KV_FIELD_HANDLES(_stackPtr)
+
 public:
-    kvFastStackMemoryPool() = default;
+    kvFastStackMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvFastStackMemoryPool"; }
 
     kvResult activate() override;

@@ -1,0 +1,219 @@
+// Registration of the pool classes with the class registry: the base with its persistent fields
+// and enumerations, and every pool kind with the fields of its own.
+
+#include "engine/core/memory/kvMemoryPoolClasses.h"
+#include "engine/core/memory/kvAliasMemoryPool.h"
+#include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/memory/kvBlockMemoryPool.h"
+#include "engine/core/memory/kvFixedSizeMemoryPool.h"
+#include "engine/core/memory/kvMallocMemoryPool.h"
+#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvPageMemoryPool.h"
+#include "engine/core/memory/kvStackMemoryPool.h"
+
+#include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvEventTracker.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMetaEnum.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
+
+namespace Zuz::Core {
+
+kvMetaEnum* kvMemoryPool::PoolRankBases_Meta = nullptr;
+kvMetaEnum* kvMemoryPool::PoolOptionFlags_Meta = nullptr;
+kvMetaEnum* kvMemoryPool::MessageLevel_Meta = nullptr;
+kvMetaEnum* kvMemoryPool::HeapIntegrityCheckLevel_Meta = nullptr;
+
+kvMetaEnum* kvMemoryPool::getPoolRankBasesMetaEnum() {
+    static const char* const names[] = {
+        "kRankNestMask",      "kNonRawMemoryPoolBase",   "kNonRawMemoryPoolAliasBase",
+        "kRawMemoryPoolBase", "kRawMemoryPoolAliasBase", "kNoRank"};
+    static const int values[] = {kRankNestMask,      kNonRawMemoryPoolBase,   kNonRawMemoryPoolAliasBase,
+                                 kRawMemoryPoolBase, kRawMemoryPoolAliasBase, kNoRank};
+    return kvLazyMetaEnum(&PoolRankBases_Meta, "PoolRankBases", names, values, 6);
+}
+
+kvMetaEnum* kvMemoryPool::getPoolOptionFlagsMetaEnum() {
+    static const char* const names[] = {"kSentinels",
+                                        "kFillMemory",
+                                        "kZeroMemory",
+                                        "kAutoLock",
+                                        "kUseGlobalLock",
+                                        "kContiguous",
+                                        "kAssertOnMaxSizeReached",
+                                        "kAssertOnPreSizeReached",
+                                        "kAssertOnSystemMemoryExhausted",
+                                        "kAssertOnMemoryOperation",
+                                        "kInhibitArenaCountMessage",
+                                        "kPageAllocator",
+                                        "kPhysicalAllocator",
+                                        "kDelayFree"};
+    static const int values[] = {kSentinels,
+                                 kFillMemory,
+                                 kZeroMemory,
+                                 kAutoLock,
+                                 kUseGlobalLock,
+                                 kContiguous,
+                                 kAssertOnMaxSizeReached,
+                                 kAssertOnPreSizeReached,
+                                 kAssertOnSystemMemoryExhausted,
+                                 kAssertOnMemoryOperation,
+                                 kInhibitArenaCountMessage,
+                                 kPageAllocator,
+                                 kPhysicalAllocator,
+                                 kDelayFree};
+    return kvLazyMetaEnum(&PoolOptionFlags_Meta, "PoolOptionFlags", names, values, 14);
+}
+
+kvMetaEnum* kvMemoryPool::getMessageLevelMetaEnum() {
+    static const char* const names[] = {"kNoMessages", "kErrorMessages", "kWarningMessages",
+                                        "kNotifications"};
+    static const int values[] = {kNoMessages, kErrorMessages, kWarningMessages, kNotifications};
+    return kvLazyMetaEnum(&MessageLevel_Meta, "MessageLevel", names, values, 4);
+}
+
+kvMetaEnum* kvMemoryPool::getHeapIntegrityCheckLevelMetaEnum() {
+    static const char* const names[] = {"kNoChecking", "kLightChecking", "kModerateChecking",
+                                        "kHeavyChecking"};
+    static const int values[] = {kNoChecking, kLightChecking, kModerateChecking, kHeavyChecking};
+    return kvLazyMetaEnum(&HeapIntegrityCheckLevel_Meta, "HeapIntegrityCheckLevel", names, values, 4);
+}
+
+namespace {
+
+// An abstract pool made through its meta object is an arena pool.
+kvMetaObject* arenaProxy() {
+    return kvArenaMemoryPool::getClassMetaSafe();
+}
+
+void transient(kvMetaField* field) {
+    if (field) {
+        field->_persistent = false;
+        field->_resetMethod = kvMetaField::kResetByNoReset;
+    }
+}
+
+} // namespace
+
+// Sizes and addresses are native words in memory; their fields are 64-bit.
+KV_IMPLEMENT_CLASS_REGISTRATION_EX(kvMemoryPool, kvObject, true, nullptr, nullptr)
+KV_FIELDS(kvMemoryPool)
+_Meta->_abstractProxy = &arenaProxy;
+KV_FIELD(_poolName, kvCharArrayMetaField)->setCount(64);
+KV_FIELD(_poolIndex, kvIntMetaField)->setDefault(-1);
+KV_FIELD(_poolRank, kvIntMetaField)->setDefault(kNoRank);
+KV_FIELD(_poolRankIndex, kvIntMetaField)->setDefault(-1);
+KV_FIELD(_isActive, kvBoolMetaField);
+// The lock is made when locking is switched on and belongs to the pool alone.
+transient(KV_FIELD(_allocationLock, kvRawRefMetaField));
+KV_FIELD(_elementSize, kvUnsignedLongMetaField);
+KV_FIELD(_alignment, kvUnsignedShortMetaField)->setDefault(8);
+KV_FIELD(_fixedSize, kvUnsignedLongMetaField);
+KV_FIELD(_dynamicSize, kvUnsignedLongMetaField);
+KV_FIELD(_maxSize, kvUnsignedLongMetaField)->setDefault(MAX_SIZE);
+KV_FIELD(_preSize, kvUnsignedLongMetaField);
+KV_FIELD(_poolPreSized, kvIntMetaField);
+KV_FIELD(_minimumIncrement, kvUnsignedLongMetaField);
+KV_FIELD(_rawMemory, kvRawRefMetaField);
+KV_FIELD(_lowMemory, kvUnsignedLongMetaField)->setDefault(~uint64_t(0));
+KV_FIELD(_highMemory, kvUnsignedLongMetaField);
+KV_FIELD(_isKelvaneMemory, kvBoolMetaField);
+KV_FIELD(_isOwnedMemory, kvBoolMetaField);
+KV_FIELD(_poolOptionFlags, kvIntMetaField)->setDefault(kZeroMemory | kAutoLock);
+KV_FIELD(_messageLevel, kvEnumMetaField)->_getMetaEnumFunction = &getMessageLevelMetaEnum;
+KV_FIELD(_heapIntegrityCheckLevel, kvEnumMetaField)->_getMetaEnumFunction =
+    &getHeapIntegrityCheckLevelMetaEnum;
+KV_OBJECT_FIELD(_eventTracker, kvEventTracker);
+KV_FIELD(_localAllocated, kvUnsignedLongMetaField);
+KV_FIELD(_localFreed, kvUnsignedLongMetaField);
+KV_FIELD(_localNetAllocated, kvUnsignedLongMetaField);
+KV_FIELD(_localNetAllocatedHigh, kvUnsignedLongMetaField);
+KV_FIELD(_localAllocatedWithOverhead, kvUnsignedLongMetaField);
+KV_FIELD(_localFreedWithOverhead, kvUnsignedLongMetaField);
+KV_FIELD(_localNetAllocatedWithOverhead, kvUnsignedLongMetaField);
+KV_FIELD(_localNetAllocatedWithOverheadHigh, kvUnsignedLongMetaField);
+KV_FIELD(_localAllocationCount, kvUnsignedLongMetaField);
+KV_FIELD(_localFreeCount, kvUnsignedLongMetaField);
+KV_FIELD(_localNetAllocationCount, kvUnsignedLongMetaField);
+KV_FIELD(_localNetAllocationCountHigh, kvUnsignedLongMetaField);
+KV_FIELD(_updateStatistics, kvBoolMetaField)->setDefault(true);
+KV_FIELD(_updateGlobalStatistics, kvBoolMetaField)->setDefault(true);
+getPoolRankBasesMetaEnum();
+getPoolOptionFlagsMetaEnum();
+KV_FIELDS_END
+
+// The pool kinds: made from the registry once the engine core is initialised, directly before.
+#define KV_IMPLEMENT_POOL_KIND(X)                                                                            \
+    X* X::_instantiateFromPool(kvMemoryPool* pool) {                                                         \
+        return instantiateKind<X>(pool);                                                                     \
+    }                                                                                                        \
+    KV_IMPLEMENT_CLASS_REGISTRATION_EX(X, kvMemoryPool, false, nullptr, nullptr)
+
+KV_IMPLEMENT_POOL_KIND(kvArenaMemoryPool)
+KV_FIELDS(kvArenaMemoryPool)
+transient(KV_FIELD(_arenaState, kvRawRefMetaField));
+KV_FIELD(_smallestChunkSize, kvUnsignedIntMetaField)->setDefault(16);
+KV_FIELDS_END
+
+void kvArenaMemoryPool::userAllocateFields(bool) {
+    allocateState();
+}
+
+void kvArenaMemoryPool::userResetFields(bool allocate) {
+    kvMemoryPool::userResetFields(allocate);
+    _poolRank = kNonRawMemoryPoolBase;
+    updatePoolRankList();
+}
+
+KV_IMPLEMENT_POOL_KIND(kvMallocMemoryPool)
+KV_NO_FIELDS(kvMallocMemoryPool)
+
+KV_IMPLEMENT_POOL_KIND(kvPageMemoryPool)
+KV_NO_FIELDS(kvPageMemoryPool)
+
+KV_IMPLEMENT_POOL_KIND(kvBlockMemoryPool)
+KV_NO_FIELDS(kvBlockMemoryPool)
+
+KV_IMPLEMENT_POOL_KIND(kvFixedSizeMemoryPool)
+KV_FIELDS(kvFixedSizeMemoryPool)
+KV_FIELD(_offset, kvUnsignedLongMetaField);
+KV_FIELD(_numBits, kvUnsignedLongMetaField);
+// The bitmap is system memory the pool frees itself.
+transient(KV_FIELD(_bitArray, kvRawRefMetaField));
+KV_FIELD(_lastAlloced, kvUnsignedLongMetaField);
+KV_FIELDS_END
+
+KV_IMPLEMENT_POOL_KIND(kvStackMemoryPool)
+KV_FIELDS(kvStackMemoryPool)
+KV_FIELD(_stackPtr, kvUnsignedLongMetaField);
+KV_FIELD(_nextInt, kvUnsignedLongMetaField);
+KV_FIELDS_END
+
+KV_IMPLEMENT_POOL_KIND(kvFastStackMemoryPool)
+KV_FIELDS(kvFastStackMemoryPool)
+KV_FIELD(_stackPtr, kvUnsignedLongMetaField);
+KV_FIELDS_END
+
+// The alias keeps its own count on the target and its siblings; the fields only describe them.
+KV_IMPLEMENT_POOL_KIND(kvAliasMemoryPool)
+KV_FIELDS(kvAliasMemoryPool)
+KV_OBJECT_FIELD(_aliasedMemoryPool, kvMemoryPool)->_refCounted = false;
+KV_FIELD(_aliasedMemoryPoolHandle, kvIntMetaField)->setDefault(-1);
+KV_FIELD(_isReassignable, kvBoolMetaField);
+KV_OBJECT_FIELD(_masterLink, kvAliasMemoryPool)->_refCounted = false;
+KV_OBJECT_FIELD(_siblingLink, kvAliasMemoryPool)->_refCounted = false;
+KV_FIELDS_END
+
+void kvMemoryPoolArkRegister() {
+    kvMallocMemoryPool::arkRegister();
+    kvArenaMemoryPool::arkRegister();
+    kvAliasMemoryPool::arkRegister();
+    kvPageMemoryPool::arkRegister();
+    kvBlockMemoryPool::arkRegister();
+    kvFixedSizeMemoryPool::arkRegister();
+    kvFastStackMemoryPool::arkRegister();
+    kvStackMemoryPool::arkRegister();
+}
+
+} // namespace Zuz::Core
