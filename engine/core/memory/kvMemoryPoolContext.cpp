@@ -87,12 +87,17 @@ kvMemoryPoolContext::kvMemoryPoolContext(const char* name)
                                     ? kvKelvaneMemoryPoolContext->_memoryPoolContextFlags
                                     : gDefaultContextFlags) {}
 
+void kvRegisterMemoryPoolContext(kvMemoryPoolContext* context, bool first);
+void kvUnregisterMemoryPoolContext(kvMemoryPoolContext* context);
+
 kvMemoryPoolContext::kvMemoryPoolContext(const char* name, int flags) : _memoryPoolContextFlags(flags) {
     setName(name);
     clearEntries();
+    kvRegisterMemoryPoolContext(this, false);
 }
 
 kvMemoryPoolContext::~kvMemoryPoolContext() {
+    kvUnregisterMemoryPoolContext(this);
     for (int h = kKVMemoryPoolHandleCount - 1; h >= 0; --h)
         destroyPool(h);
     resetMemoryPoolInfos();
@@ -644,10 +649,27 @@ kvResult kvMemoryPoolContext::bootstrapMemoryPoolInitialization() {
         return kFailure;
     bootstrap->bootstrapInit();
     _entries[kKVMemoryPoolBootstrap].pool = bootstrap;
-    if (_bootstrapPoolPreSize)
-        bootstrap->setPreSize(_bootstrapPoolPreSize);
+    // Compiled-in descriptions may size the five bootstrap pools.
+    size_t sizes[] = {_bootstrapPoolPreSize, _systemPoolPreSize, _staticPoolPreSize, _metaPoolPreSize,
+                      _stringPoolPreSize};
+    const kvMemoryPoolInfoData* records = kvGetDefaultMemoryPoolContextData()
+                                              ? kvGetDefaultMemoryPoolContextData()->infos
+                                              : kvGetDefaultMemoryPoolData();
+    for (const kvMemoryPoolInfoData* r = records; r && (r->name || r->handleName); ++r) {
+        const char* key = r->name ? r->name : r->handleName;
+        static const char* const names[] = {"Bootstrap", "System", "Static", "MetaData", "String"};
+        for (int i = 0; i < 5; ++i) {
+            if (kvFindSubStringIgnoreCase(key, names[i])) {
+                if (r->size > 0)
+                    sizes[i] = size_t(r->size);
+                break;
+            }
+        }
+    }
+    if (sizes[0])
+        bootstrap->setPreSize(sizes[0]);
     bootstrap->activate();
-    const size_t presizes[] = {_systemPoolPreSize, _staticPoolPreSize, _metaPoolPreSize, _stringPoolPreSize};
+    const size_t presizes[] = {sizes[1], sizes[2], sizes[3], sizes[4]};
     for (int h = kKVMemoryPoolSystem; h <= kKVMemoryPoolString; ++h) {
         const size_t presize = presizes[h - 1];
         kvMemoryPool* pool = nullptr;
@@ -696,10 +718,9 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
         if (defaults)
             e.pool->setAutoLockAllocationState(true);
     }
-    if (initializeMemoryPoolInfos(true) != kSuccess)
-        result = kFailure;
-    if (registry && registry->findSection("MEMORYPOOLS", false) >= 0 &&
-        loadFromRegistry(registry, "MEMORYPOOLS") != kSuccess)
+    if (this == kvKelvaneMemoryPoolContext)
+        kvRegisterMemoryPoolContext(this, true);
+    if (initializeMemoryPoolContexts(registry) != kSuccess)
         result = kFailure;
     kvMemoryPool* bootstrap = _entries[kKVMemoryPoolBootstrap].pool;
     for (int h = kKVMemoryPoolDefault; h < kKVMemoryPoolHandleCount; ++h) {
@@ -736,12 +757,21 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
     for (Entry& e : _entries)
         if (e.pool && !e.pool->isActive())
             e.pool->activate();
+    for (int i = 0; kvMemoryPoolContext* c = getIndexedMemoryPoolContext(i); ++i) {
+        if (c == this)
+            continue;
+        if (c->initializePoolsFromInfos() != kSuccess)
+            result = kFailure;
+        c->activate();
+    }
     if (result == kSuccess)
         _memoryPoolContextFlags |= kActive;
     return result;
 }
 
 kvResult kvMemoryPoolContext::globalMemoryPoolPreReset() {
+    if (this == kvKelvaneMemoryPoolContext)
+        releaseFurtherContexts();
     resetMemoryPoolInfos();
     return kSuccess;
 }

@@ -89,6 +89,9 @@ extern const char* const kvKelvaneMemoryPoolNames[kKVMemoryPoolHandleCount];
 int kvKelvaneMemoryPoolHandle(const char* name);
 
 class kvMemoryPoolInfo;
+class kvMemoryPoolContextInfo;
+struct kvMemoryPoolInfoData;
+struct kvMemoryPoolContextInfoData;
 class kvMemoryPoolStatisticsInfo;
 class kvEventTracker;
 class kvRegistry;
@@ -174,6 +177,20 @@ public:
     kvResult writeMemoryPoolInfo(int handle, const kvMemoryPoolInfo& info, bool build);
     const kvMemoryPoolInfo* getMemoryPoolInfo(int handle) const;
     void resetMemoryPoolInfos();
+    // Copies every description of info into the entries (building the pools with build); the
+    // result fails when one fails, after all were tried.
+    kvResult writeMemoryPoolContextInfo(const kvMemoryPoolContextInfo& info, bool build);
+    // Empties info and fills it with a description of every entry that has one, sizes brought up
+    // to date from the live pools.
+    kvResult readMemoryPoolContextInfo(kvMemoryPoolContextInfo& info);
+    kvResult readMemoryPoolInfo(int handle, kvMemoryPoolInfo& info);
+    // Merges compiled-in records into the entries without building pools.
+    kvResult loadFromData(const kvMemoryPoolInfoData* records);
+    // The further contexts of the MEMORYPOOLCONTEXTS section or of the compiled-in contexts;
+    // the first entry names (and describes) this context.
+    kvResult initializeMemoryPoolContexts(kvRegistry* registry);
+    // Builds the pools of every described entry and activates the context.
+    kvResult initializePoolsFromInfos();
 
     // Statistics.
     void displayPoolStatistics(const char* title, kvMemoryPool* pool);
@@ -206,6 +223,10 @@ public:
     static kvResult pushMemoryPoolContext(kvMemoryPoolContext* context);
     static kvMemoryPoolContext* popMemoryPoolContext();
 
+    // Every context of the process in creation order (the main one first once it exists).
+    static kvMemoryPoolContext* getIndexedMemoryPoolContext(int index);
+    static int getRegisteredMemoryPoolContextCount();
+
     // Presizes of the five bootstrap pools, set by the application before the engine starts.
     static size_t _bootstrapPoolPreSize;
     static size_t _systemPoolPreSize;
@@ -227,6 +248,8 @@ private:
     };
 
     kvMemoryPoolContext* previous() { return getPreviousMemoryPoolContext(this); }
+    kvResult describeFromSection(kvRegistry* registry, const char* section);
+    void releaseFurtherContexts();
     kvMemoryPool* createPoolOfClass(const char* className);
     kvMemoryPool* bootstrapPool();
     kvMemoryPool* defaultPool();
@@ -276,6 +299,20 @@ void kvSetDefaultMemoryPoolContextFlags(int flags);
 int kvGetDefaultMemoryPoolContextFlags();
 void kvSetDefaultMemoryPoolClassName(const char* name);
 const char* kvGetDefaultMemoryPoolClassName();
+
+// Compiled-in descriptions of the main context, and compiled-in contexts; the tables must live
+// as long as the engine.
+void kvSetDefaultMemoryPoolData(const kvMemoryPoolInfoData* records);
+void kvSetDefaultMemoryPoolContextData(const kvMemoryPoolContextInfoData* contexts);
+const kvMemoryPoolInfoData* kvGetDefaultMemoryPoolData();
+const kvMemoryPoolContextInfoData* kvGetDefaultMemoryPoolContextData();
+
+// The list of every context of the process.
+kvMemoryPoolContext* kvGetIndexedMemoryPoolContext(int index);
+kvMemoryPoolContext* kvGetNamedMemoryPoolContext(const char* name);
+int kvGetMemoryPoolContextIndex(kvMemoryPoolContext* context);
+int kvGetMemoryPoolContextIndex(const char* name);
+int kvGetMemoryPoolContextCount();
 
 // The main context "Main", made by the engine core at its bootstrap.
 extern kvMemoryPoolContext* kvKelvaneMemoryPoolContext;

@@ -23,18 +23,10 @@ namespace Zuz::Core {
 
 // The contexts of the process, the main one first.
 std::vector<kvMemoryPoolContext*> kvRegisteredMemoryPoolContexts() {
-    std::vector<kvMemoryPoolContext*> below;
-    for (kvMemoryPoolContext* c = kvMemoryPoolContext::getCurrentMemoryPoolContext(); c;
-         c = kvMemoryPoolContext::getPreviousMemoryPoolContext(c)) {
-        if (std::find(below.begin(), below.end(), c) != below.end())
-            break;
-        below.push_back(c);
-    }
-    std::reverse(below.begin(), below.end());
     std::vector<kvMemoryPoolContext*> all;
     if (kvKelvaneMemoryPoolContext)
         all.push_back(kvKelvaneMemoryPoolContext);
-    for (kvMemoryPoolContext* c : below)
+    for (int i = 0; kvMemoryPoolContext* c = kvGetIndexedMemoryPoolContext(i); ++i)
         if (c != kvKelvaneMemoryPoolContext)
             all.push_back(c);
     return all;

@@ -1,0 +1,412 @@
+// Lists of pool descriptions, the compiled-in description tables, the copying between
+// descriptions and a context's entries, the further contexts of MEMORYPOOLCONTEXTS and the list
+// of every context of the process.
+
+#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvMemoryPoolInfo.h"
+
+#include "engine/core/kvRegistry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace Zuz::Core {
+
+namespace {
+
+const kvMemoryPoolInfoData* gDefaultPoolData = nullptr;
+const kvMemoryPoolContextInfoData* gDefaultContextData = nullptr;
+
+std::vector<kvMemoryPoolContext*>& allContexts() {
+    static auto* list = new std::vector<kvMemoryPoolContext*>;
+    return *list;
+}
+
+// Contexts made from the ini file or the compiled-in tables; the main context releases them.
+std::vector<kvMemoryPoolContext*>& madeContexts() {
+    static auto* list = new std::vector<kvMemoryPoolContext*>;
+    return *list;
+}
+
+std::string text(const char* p) {
+    return p ? p : "";
+}
+
+// A handle name without "kKVMemoryPool" and then without "Handle", unless "Handle" is all that
+// would be left.
+std::string normalisedHandleName(const std::string& name) {
+    std::string n = name;
+    if (n.rfind("kKVMemoryPool", 0) == 0)
+        n.erase(0, 13);
+    if (n.rfind("Handle", 0) == 0 && n.size() > 6)
+        n.erase(0, 6);
+    return n;
+}
+
+} // namespace
+
+void kvSetDefaultMemoryPoolData(const kvMemoryPoolInfoData* records) {
+    gDefaultPoolData = records;
+}
+void kvSetDefaultMemoryPoolContextData(const kvMemoryPoolContextInfoData* contexts) {
+    gDefaultContextData = contexts;
+}
+const kvMemoryPoolInfoData* kvGetDefaultMemoryPoolData() {
+    return gDefaultPoolData;
+}
+const kvMemoryPoolContextInfoData* kvGetDefaultMemoryPoolContextData() {
+    return gDefaultContextData;
+}
+
+// Descriptions -------------------------------------------------------------------------------------
+
+void kvMemoryPoolInfo::loadFromData(const kvMemoryPoolInfoData& r) {
+    _name = text(r.name);
+    _handleName = text(r.handleName);
+    _aliasedTo = text(r.aliasedTo);
+    _directAlias = r.directAlias != 0;
+    _size = r.size;
+    _maxSize = r.maxSize;
+    _minimumIncrement = r.minimumIncrement;
+    _address = r.address;
+    _class = text(r.className);
+    _arenaType = text(r.arenaType);
+    _source = text(r.source);
+    _scope = text(r.scope);
+    _releaseOptions = text(r.options);
+    _releaseChecking = text(r.checking);
+    _releaseMessages = text(r.messages);
+    _eventTrackerCapacity = r.eventTrackerCapacity;
+}
+
+void kvMemoryPoolInfo::clearForRedefinition() {
+    _aliasedTo.clear();
+    _directAlias = false;
+    _size = _maxSize = _address = 0;
+    _class.clear();
+    _arenaType.clear();
+    _source.clear();
+    _scope.clear();
+}
+
+kvResult kvReadMemoryPoolInfoSection(kvRegistry* registry, const char* sectionName, kvMemoryPoolInfo& info) {
+    return kvMemoryPoolContext::readMemoryPoolInfo(registry, sectionName, info);
+}
+
+void kvMemoryPoolContextInfo::adoptMemoryPoolInfo(kvMemoryPoolInfo* info) {
+    if (info)
+        _infos.push_back(info);
+}
+
+void kvMemoryPoolContextInfo::removeMemoryPoolInfo(kvMemoryPoolInfo* info) {
+    auto it = std::find(_infos.begin(), _infos.end(), info);
+    if (it == _infos.end())
+        return;
+    _infos.erase(it);
+    delete info;
+}
+
+void kvMemoryPoolContextInfo::removeAllMemoryPoolInfos() {
+    for (kvMemoryPoolInfo* info : _infos)
+        delete info;
+    _infos.clear();
+}
+
+kvMemoryPoolInfo* kvMemoryPoolContextInfo::findMemoryPoolInfo(const char* name) const {
+    const std::string n = text(name);
+    for (kvMemoryPoolInfo* info : _infos)
+        if (info->_name == n)
+            return info;
+    return nullptr;
+}
+
+kvMemoryPoolInfo* kvMemoryPoolContextInfo::findMemoryPoolInfoByHandleName(const char* handle) const {
+    if (!handle || !*handle)
+        return nullptr;
+    const std::string wanted = normalisedHandleName(handle);
+    for (kvMemoryPoolInfo* info : _infos)
+        if (!info->_handleName.empty() && normalisedHandleName(info->_handleName) == wanted)
+            return info;
+    return nullptr;
+}
+
+void kvMemoryPoolContextInfo::place(kvMemoryPoolInfo* info, const char* key, bool isNew) {
+    if (info->_name.empty())
+        info->_name = text(key);
+    if (!info->_handleName.empty()) {
+        const std::string handle = normalisedHandleName(info->_handleName);
+        for (auto it = _infos.begin(); it != _infos.end();) {
+            kvMemoryPoolInfo* other = *it;
+            if (other != info && !other->_handleName.empty() &&
+                normalisedHandleName(other->_handleName) == handle) {
+                it = _infos.erase(it);
+                delete other;
+            } else {
+                ++it;
+            }
+        }
+    } else if (kvKelvaneMemoryPoolHandle(info->_name.c_str()) >= 0) {
+        info->_handleName = info->_name;
+    }
+    if (isNew)
+        _infos.push_back(info);
+}
+
+kvResult kvMemoryPoolContextInfo::loadFromRegistry(kvRegistry* registry, const char* section) {
+    if (!registry)
+        registry = kvRegistry::getMainRegistry();
+    if (!registry)
+        return kFailure;
+    const int s = registry->findSection(section && *section ? section : "MEMORYPOOLS", false);
+    if (s < 0)
+        return kFailure;
+    kvResult result = kSuccess;
+    const int keys = registry->getKeyCount(s);
+    for (int k = 0; k < keys; ++k) {
+        std::string key, value;
+        if (!registry->getKeyName(s, unsigned(k), key))
+            continue;
+        registry->getValue(s, key.c_str(), value, "", false);
+        if (value.empty())
+            continue;
+        kvMemoryPoolInfo* info = findMemoryPoolInfo(key.c_str());
+        const bool isNew = !info;
+        if (isNew)
+            info = new kvMemoryPoolInfo;
+        else
+            info->clearForRedefinition();
+        // A refused description is reported, never taken silently.
+        if (kvReadMemoryPoolInfoSection(registry, value.c_str(), *info) != kSuccess) {
+            result = kFailure;
+            if (isNew)
+                delete info;
+            continue;
+        }
+        place(info, key.c_str(), isNew);
+    }
+    return result;
+}
+
+kvResult kvMemoryPoolContextInfo::loadFromData(const kvMemoryPoolInfoData* records) {
+    if (!records)
+        return kFailure;
+    for (const kvMemoryPoolInfoData* r = records; r->name || r->handleName; ++r) {
+        const char* key = r->name ? r->name : r->handleName;
+        kvMemoryPoolInfo* info = findMemoryPoolInfo(key);
+        const bool isNew = !info;
+        kvMemoryPoolInfo record;
+        record.loadFromData(*r);
+        if (isNew) {
+            info = new kvMemoryPoolInfo(record);
+        } else {
+            info->clearForRedefinition();
+            const std::string name = info->_name;
+            *info = record;
+            info->_name = name;
+        }
+        place(info, key, isNew);
+    }
+    return kSuccess;
+}
+
+// Descriptions and entries ---------------------------------------------------------------------------
+
+kvResult kvMemoryPoolContext::writeMemoryPoolContextInfo(const kvMemoryPoolContextInfo& info, bool build) {
+    kvResult result = kSuccess;
+    for (int i = 0; i < info.getMemoryPoolInfoCount(); ++i) {
+        const kvMemoryPoolInfo* description = info.getMemoryPoolInfo(i);
+        if (!description)
+            continue;
+        const int h = description->_handleName.empty()
+                          ? -1
+                          : getMemoryPoolHandleFromHandleName(description->_handleName.c_str());
+        if (writeMemoryPoolInfo(h, *description, build) != kSuccess)
+            result = kFailure;
+    }
+    return result;
+}
+
+kvResult kvMemoryPoolContext::readMemoryPoolInfo(int h, kvMemoryPoolInfo& info) {
+    if (h < 0 || h >= kKVMemoryPoolHandleCount)
+        return kFailure;
+    Entry& e = _entries[h];
+    if (e.info) {
+        if (kvMemoryPool* pool = e.pool) {
+            const size_t preSize = pool->getPreSize();
+            if (preSize) {
+                if (pool->getTotalAllocatedSizeHighWithOverhead() > preSize)
+                    e.info->_size = (long long)pool->getTotalAllocatedSizeHighWithOverhead();
+            } else if (pool->usesRawMemory()) {
+                e.info->_size = (long long)pool->getPoolSize();
+            }
+        }
+        const std::string handle = info._handleName;
+        info = *e.info;
+        info._handleName = handle;
+    }
+    info._name = e.name;
+    info._handleName = std::string("kKVMemoryPoolHandle") + kvKelvaneMemoryPoolNames[h];
+    return kSuccess;
+}
+
+kvResult kvMemoryPoolContext::readMemoryPoolContextInfo(kvMemoryPoolContextInfo& info) {
+    info.removeAllMemoryPoolInfos();
+    kvResult result = kSuccess;
+    for (int h = 0; h < kKVMemoryPoolHandleCount; ++h) {
+        if (!_entries[h].info)
+            continue;
+        auto* description = new kvMemoryPoolInfo;
+        if (readMemoryPoolInfo(h, *description) == kSuccess) {
+            info.adoptMemoryPoolInfo(description);
+        } else {
+            delete description;
+            result = kFailure;
+        }
+    }
+    return result;
+}
+
+kvResult kvMemoryPoolContext::loadFromData(const kvMemoryPoolInfoData* records) {
+    kvMemoryPoolContextInfo list;
+    if (list.loadFromData(records) != kSuccess)
+        return kFailure;
+    return writeMemoryPoolContextInfo(list, false);
+}
+
+kvResult kvMemoryPoolContext::initializePoolsFromInfos() {
+    kvResult result = kSuccess;
+    for (int h = 0; h < kKVMemoryPoolHandleCount; ++h)
+        if (_entries[h].info && initializePool(h, false) != kSuccess)
+            result = kFailure;
+    return result;
+}
+
+// The defaults of this context, the compiled-in descriptions of the main one, then the pool list
+// section when one is named.
+kvResult kvMemoryPoolContext::describeFromSection(kvRegistry* registry, const char* section) {
+    kvResult result = initializeMemoryPoolInfos(true);
+    if (this == kvKelvaneMemoryPoolContext && gDefaultPoolData && !gDefaultContextData &&
+        loadFromData(gDefaultPoolData) != kSuccess)
+        result = kFailure;
+    if (registry && section && *section && registry->findSection(section, false) >= 0 &&
+        loadFromRegistry(registry, section) != kSuccess)
+        result = kFailure;
+    return result;
+}
+
+kvResult kvMemoryPoolContext::initializeMemoryPoolContexts(kvRegistry* registry) {
+    const int section = registry ? registry->findSection("MEMORYPOOLCONTEXTS", false) : -1;
+    if (section < 0) {
+        kvResult result = describeFromSection(registry, "MEMORYPOOLS");
+        const kvMemoryPoolContextInfoData* contexts = gDefaultContextData;
+        if (!contexts)
+            return result;
+        if (!contexts->name)
+            return kFailure;
+        if (loadFromData(contexts->infos) != kSuccess)
+            return kFailure;
+        for (const kvMemoryPoolContextInfoData* c = contexts + 1; c->name; ++c) {
+            auto* context = new kvMemoryPoolContext(c->name);
+            madeContexts().push_back(context);
+            if (context->initializeMemoryPoolInfos(false) != kSuccess ||
+                context->loadFromData(c->infos) != kSuccess)
+                return kFailure;
+        }
+        return result;
+    }
+    std::string key, value;
+    if (registry->getKeyCount(section) < 1 || !registry->getKeyName(section, 0, key))
+        return kFailure;
+    registry->getValue(section, key.c_str(), value, "", false);
+    setName(key.c_str());
+    if (describeFromSection(registry, value.c_str()) != kSuccess)
+        return kFailure;
+    const int keys = registry->getKeyCount(section);
+    for (int k = 1; k < keys; ++k) {
+        if (!registry->getKeyName(section, unsigned(k), key))
+            continue;
+        registry->getValue(section, key.c_str(), value, "", false);
+        if (value.empty())
+            continue;
+        auto* context = new kvMemoryPoolContext(key.c_str());
+        madeContexts().push_back(context);
+        if (context->initializeMemoryPoolInfos(false) != kSuccess ||
+            registry->findSection(value.c_str(), false) < 0 ||
+            context->loadFromRegistry(registry, value.c_str()) != kSuccess)
+            return kFailure;
+    }
+    return kSuccess;
+}
+
+void kvMemoryPoolContext::releaseFurtherContexts() {
+    std::vector<kvMemoryPoolContext*> made;
+    made.swap(madeContexts());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        (*it)->resetMemoryPoolInfos();
+        (*it)->unref();
+    }
+}
+
+// The list of every context ----------------------------------------------------------------------------
+
+void kvRegisterMemoryPoolContext(kvMemoryPoolContext* context, bool first) {
+    auto& list = allContexts();
+    list.erase(std::remove(list.begin(), list.end(), context), list.end());
+    if (first)
+        list.insert(list.begin(), context);
+    else
+        list.push_back(context);
+}
+
+void kvUnregisterMemoryPoolContext(kvMemoryPoolContext* context) {
+    auto& list = allContexts();
+    list.erase(std::remove(list.begin(), list.end(), context), list.end());
+}
+
+kvMemoryPoolContext* kvMemoryPoolContext::getIndexedMemoryPoolContext(int index) {
+    const auto& list = allContexts();
+    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : nullptr;
+}
+
+int kvMemoryPoolContext::getRegisteredMemoryPoolContextCount() {
+    return int(allContexts().size());
+}
+
+kvMemoryPoolContext* kvGetIndexedMemoryPoolContext(int index) {
+    return kvMemoryPoolContext::getIndexedMemoryPoolContext(index);
+}
+
+kvMemoryPoolContext* kvGetNamedMemoryPoolContext(const char* name) {
+    if (!name)
+        return nullptr;
+    for (kvMemoryPoolContext* c : allContexts())
+        if (std::strcmp(c->getName(), name) == 0)
+            return c;
+    return nullptr;
+}
+
+int kvGetMemoryPoolContextIndex(kvMemoryPoolContext* context) {
+    const auto& list = allContexts();
+    auto it = std::find(list.begin(), list.end(), context);
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+
+int kvGetMemoryPoolContextIndex(const char* name) {
+    if (!name)
+        return -1;
+    const auto& list = allContexts();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (strcasecmp(list[i]->getName(), name) == 0)
+            return int(i);
+    return -1;
+}
+
+int kvGetMemoryPoolContextCount() {
+    return int(allContexts().size());
+}
+
+} // namespace Zuz::Core

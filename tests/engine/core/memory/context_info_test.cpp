@@ -1,0 +1,254 @@
+// Pool description lists: the MEMORYPOOLCONTEXTS section, compiled-in tables, and the copying
+// between descriptions and a context's entries.
+
+#include "MemoryTestSupport.h"
+#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvMemoryPoolInfo.h"
+
+#include "engine/core/kvFile.h"
+#include "engine/core/kvRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace Zuz::Core;
+
+namespace {
+
+class ContextInfo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _old = fs::current_path();
+        _dir = fs::temp_directory_path() / ("kv_context_info_" + std::to_string(::getpid()));
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        fs::current_path(_dir);
+        kvFile::setSearchPath(nullptr);
+        unsetenv("KV_ROOT");
+    }
+    void TearDown() override {
+        if (kvKelvaneMemoryPoolContext)
+            kvMemoryPoolsShutDown();
+        kvSetDefaultMemoryPoolData(nullptr);
+        kvSetDefaultMemoryPoolContextData(nullptr);
+        fs::current_path(_old);
+        fs::remove_all(_dir);
+        EXPECT_EQ(kvGetMemoryPoolContextCount(), 0);
+    }
+    void parse(const std::string& text) {
+        std::ofstream("kelvane.ini", std::ios::binary) << text;
+        ASSERT_TRUE(_registry.load("kelvane.ini", nullptr));
+    }
+    kvResult start() {
+        kvKelvaneMemoryPoolContext = new kvMemoryPoolContext("Main", 0);
+        if (kvKelvaneMemoryPoolContext->bootstrapMemoryPoolInitialization() != kSuccess)
+            return kFailure;
+        return kvKelvaneMemoryPoolContext->globalMemoryPoolInitialize(&_registry);
+    }
+
+    fs::path _old, _dir;
+    kvRegistry _registry;
+};
+
+} // namespace
+
+TEST_F(ContextInfo, TheContextsSectionNamesTheMainContextAndMakesFurtherOnes) {
+    parse("[CORE]\n"
+          "separatePools = false\n"
+          "\n"
+          "[MEMORYPOOLCONTEXTS]\n"
+          "Game = GamePools\n"
+          "Render = RenderPools\n"
+          "Empty =\n"
+          "\n"
+          "[GamePools]\n"
+          "Geometry = GeometrySection\n"
+          "\n"
+          "[GeometrySection]\n"
+          "Class = kvMallocMemoryPool\n"
+          "\n"
+          "[RenderPools]\n"
+          "Texture = TextureSection\n"
+          "\n"
+          "[TextureSection]\n"
+          "Size = 65536\n"
+          "ArenaType = Fixed\n");
+    MemoryMessages messages;
+    ASSERT_EQ(start(), kSuccess);
+    kvMemoryPoolContext* main = kvKelvaneMemoryPoolContext;
+    EXPECT_STREQ(main->getName(), "Game");
+    ASSERT_EQ(kvGetMemoryPoolContextCount(), 2) << "a key without a value makes no context";
+    EXPECT_EQ(kvGetIndexedMemoryPoolContext(0), main);
+    kvMemoryPoolContext* render = kvGetNamedMemoryPoolContext("Render");
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(kvGetMemoryPoolContextIndex(render), 1);
+    EXPECT_EQ(kvGetMemoryPoolContextIndex("render"), 1);
+    EXPECT_EQ(kvGetMemoryPoolContextIndex("Nowhere"), -1);
+
+    kvMemoryPool* geometry = kvGetMemoryPool(kKVMemoryPoolGeometry);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_STREQ(geometry->getClassName(), "kvMallocMemoryPool");
+
+    // The further context builds its own pools and answers the rest from the main context.
+    EXPECT_TRUE(render->getFlags() & kvMemoryPoolContext::kActive);
+    kvMemoryPool* texture = render->getMemoryPool(kKVMemoryPoolTexture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getFixedSize(), 65536u);
+    EXPECT_STREQ(texture->getName(), "Render.Texture");
+    {
+        kvMemoryPoolContextScope scope(render);
+        EXPECT_EQ(kvGetMemoryPool(kKVMemoryPoolTexture), texture);
+        EXPECT_EQ(kvGetMemoryPool(kKVMemoryPoolGeometry), geometry);
+    }
+    EXPECT_NE(kvGetMemoryPool(kKVMemoryPoolTexture), texture);
+    kvMemoryPoolsShutDown();
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
+
+TEST_F(ContextInfo, AContextsSectionWithoutKeysFails) {
+    parse("[MEMORYPOOLCONTEXTS]\n");
+    EXPECT_EQ(start(), kFailure);
+}
+
+TEST_F(ContextInfo, CompiledInDescriptionsSizeTheBootstrapPoolsAndDescribeHandles) {
+    static const kvMemoryPoolInfoData records[] = {
+        {"Static", nullptr, nullptr, 0, 300000, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr, 0},
+        {"Tables", "User3", nullptr, 0, 0, 0, 0, 0, "kvMallocMemoryPool", nullptr, nullptr, nullptr,
+         "Sentinels", "LightChecking", "Notifications", 0},
+        {"Rendering", nullptr, "Default", 1, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr, 0},
+        {nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr, 0},
+    };
+    kvSetDefaultMemoryPoolData(records);
+    ASSERT_EQ(start(), kSuccess);
+    kvMemoryPoolContext* main = kvKelvaneMemoryPoolContext;
+    kvMemoryPool* staticPool = kvGetMemoryPool(kKVMemoryPoolStatic);
+    ASSERT_NE(staticPool, nullptr);
+    EXPECT_NE(staticPool, kvGetMemoryPool(kKVMemoryPoolBootstrap));
+    EXPECT_EQ(staticPool->getPreSize(), 300000u);
+
+    kvMemoryPool* tables = kvGetMemoryPool(kKVMemoryPoolUser3);
+    ASSERT_NE(tables, nullptr);
+    EXPECT_STREQ(tables->getClassName(), "kvMallocMemoryPool");
+    EXPECT_EQ(tables->getPoolOptionFlags(), kvMemoryPool::kSentinels);
+    EXPECT_EQ(tables->getHeapIntegrityCheckLevel(), kvMemoryPool::kLightChecking);
+    EXPECT_EQ(tables->getMessageLevel(), kvMemoryPool::kNotifications);
+    EXPECT_STREQ(main->getMemoryPoolName(kKVMemoryPoolUser3), "Tables");
+
+    // A record without a handle name takes the next free user handle.
+    const int rendering = main->getMemoryPoolHandle("Rendering");
+    ASSERT_GE(rendering, kKVMemoryPoolUser0);
+    EXPECT_EQ(kvGetMemoryPool(rendering), kvGetMemoryPool(kKVMemoryPoolDefault));
+}
+
+TEST_F(ContextInfo, CompiledInContextsMakeTheirContexts) {
+    static const kvMemoryPoolInfoData mainRecords[] = {
+        {"Level", nullptr, nullptr, 0, 0, 0, 0, 0, "kvMallocMemoryPool", nullptr, nullptr, nullptr, nullptr,
+         nullptr, nullptr, 0},
+        {nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr, 0},
+    };
+    static const kvMemoryPoolInfoData hudRecords[] = {
+        {"Image", nullptr, nullptr, 0, 8192, 0, 0, 0, nullptr, "Fixed", nullptr, nullptr, nullptr, nullptr,
+         nullptr, 0},
+        {nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr, 0},
+    };
+    static const kvMemoryPoolContextInfoData contexts[] = {
+        {"First", mainRecords}, {"Hud", hudRecords}, {nullptr, nullptr}};
+    kvSetDefaultMemoryPoolContextData(contexts);
+    ASSERT_EQ(start(), kSuccess);
+    EXPECT_STREQ(kvGetMemoryPool(kKVMemoryPoolLevel)->getClassName(), "kvMallocMemoryPool");
+    kvMemoryPoolContext* hud = kvGetNamedMemoryPoolContext("Hud");
+    ASSERT_NE(hud, nullptr);
+    kvMemoryPool* image = hud->getMemoryPool(kKVMemoryPoolImage);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getFixedSize(), 8192u);
+}
+
+TEST_F(ContextInfo, DescriptionsReadFromAContextWriteBackUnchanged) {
+    parse("[CORE]\n"
+          "separatePools = true\n"
+          "[MEMORYPOOLS]\n"
+          "Audio = AudioSection\n"
+          "Scratch = ScratchSection\n"
+          "[AudioSection]\n"
+          "MaxSize = 4194304\n"
+          "ReleaseOptions = Zero AutoLock\n"
+          "ReleaseMessages = WarningMessages\n"
+          "DebugOptions = Fill\n"
+          "[ScratchSection]\n"
+          "Handle = kKVMemoryPoolUser9\n"
+          "Size = 8192\n"
+          "ArenaType = Fixed\n");
+    ASSERT_EQ(start(), kSuccess);
+    kvMemoryPoolContext* main = kvKelvaneMemoryPoolContext;
+
+    kvMemoryPoolContextInfo first;
+    ASSERT_EQ(main->readMemoryPoolContextInfo(first), kSuccess);
+    EXPECT_EQ(first.getMemoryPoolInfoCount(), kKVMemoryPoolHandleCount);
+    const kvMemoryPoolInfo* audio = first.findMemoryPoolInfo("Audio");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->_handleName, "kKVMemoryPoolHandleAudio");
+    EXPECT_EQ(audio->_maxSize, 4194304);
+    EXPECT_EQ(audio->_debugOptions, "Fill");
+    EXPECT_EQ(first.findMemoryPoolInfoByHandleName("Audio"), audio);
+    EXPECT_EQ(first.findMemoryPoolInfoByHandleName("kKVMemoryPoolAudio"), audio);
+    const kvMemoryPoolInfo* scratch = first.findMemoryPoolInfoByHandleName("User9");
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(scratch->_name, "Scratch");
+    EXPECT_EQ(scratch->_size, 8192);
+    EXPECT_EQ(first.findMemoryPoolInfoByHandleName("Handle"), nullptr);
+
+    // Into a fresh context and out again: the same descriptions.
+    auto* copy = new kvMemoryPoolContext("Copy", kvMemoryPoolContext::kSeparatePools);
+    ASSERT_EQ(copy->writeMemoryPoolContextInfo(first, false), kSuccess);
+    kvMemoryPoolContextInfo second;
+    ASSERT_EQ(copy->readMemoryPoolContextInfo(second), kSuccess);
+    ASSERT_EQ(second.getMemoryPoolInfoCount(), first.getMemoryPoolInfoCount());
+    for (int i = 0; i < first.getMemoryPoolInfoCount(); ++i) {
+        const kvMemoryPoolInfo* a = first.getMemoryPoolInfo(i);
+        const kvMemoryPoolInfo* b = second.findMemoryPoolInfo(a->_name.c_str());
+        ASSERT_NE(b, nullptr) << a->_name;
+        SCOPED_TRACE(a->_name);
+        EXPECT_EQ(b->_handleName, a->_handleName);
+        EXPECT_EQ(b->_size, a->_size);
+        EXPECT_EQ(b->_maxSize, a->_maxSize);
+        EXPECT_EQ(b->_arenaType, a->_arenaType);
+        EXPECT_EQ(b->_releaseOptions, a->_releaseOptions);
+        EXPECT_EQ(b->_releaseMessages, a->_releaseMessages);
+        EXPECT_EQ(b->_debugOptions, a->_debugOptions);
+    }
+    EXPECT_EQ(copy->getMemoryPoolHandle("Scratch"), kKVMemoryPoolUser9);
+    copy->unref();
+}
+
+TEST_F(ContextInfo, TheLaterSectionForAHandleReplacesTheEarlierInAList) {
+    parse("[MEMORYPOOLS]\n"
+          "First = One\n"
+          "Second = Two\n"
+          "Third = Bad\n"
+          "[One]\n"
+          "Handle = Geometry\n"
+          "Size = 100\n"
+          "[Two]\n"
+          "Handle = kKVMemoryPoolHandleGeometry\n"
+          "Size = 200\n"
+          "[Bad]\n"
+          "Size = -1\n");
+    kvMemoryPoolContextInfo list;
+    EXPECT_EQ(list.loadFromRegistry(&_registry, nullptr), kFailure)
+        << "a refused description is not dropped silently";
+    ASSERT_EQ(list.getMemoryPoolInfoCount(), 1);
+    EXPECT_EQ(list.getMemoryPoolInfo(0)->_name, "Second");
+    EXPECT_EQ(list.getMemoryPoolInfo(0)->_size, 200);
+    EXPECT_EQ(list.loadFromRegistry(&_registry, "Missing"), kFailure);
+}
