@@ -27,6 +27,7 @@ public:
     kvArenaMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvArenaMemoryPool"; }
     void userAllocateFields(bool) override;
+    void userDeallocateFields() override;
     void userResetFields(bool) override;
 
     kvMemory* malloc(size_t size) override { return memoryOperation(nullptr, ptrdiff_t(size), _alignment); }

@@ -11,6 +11,7 @@ class kvFixedSizeMemoryPool : public kvMemoryPool {
     KV_FIELD_HANDLES(_offset, _numBits, _bitArray, _lastAlloced)
 
 public:
+    void userDeallocateFields() override;
     kvFixedSizeMemoryPool() { completeDirectCreation(); }
     const char* getClassName() const override { return "kvFixedSizeMemoryPool"; }
 

@@ -10,6 +10,7 @@
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvPageMemoryPool.h"
 #include "engine/core/memory/kvStackMemoryPool.h"
+#include "engine/core/memory/kvSystemMemory.h"
 
 #include "engine/core/kvArrayMetaField.h"
 #include "engine/core/kvEventTracker.h"
@@ -160,6 +161,12 @@ void kvArenaMemoryPool::userAllocateFields(bool) {
     allocateState();
 }
 
+// The state goes before the field teardown clears the pointer to it.
+void kvArenaMemoryPool::userDeallocateFields() {
+    kvMemoryPool::userDeallocateFields();
+    releaseState();
+}
+
 void kvArenaMemoryPool::userResetFields(bool allocate) {
     kvMemoryPool::userResetFields(allocate);
     _poolRank = kNonRawMemoryPoolBase;
@@ -183,6 +190,12 @@ KV_FIELD(_numBits, kvUnsignedLongMetaField);
 transient(KV_FIELD(_bitArray, kvRawRefMetaField));
 KV_FIELD(_lastAlloced, kvUnsignedLongMetaField);
 KV_FIELDS_END
+
+void kvFixedSizeMemoryPool::userDeallocateFields() {
+    kvMemoryPool::userDeallocateFields();
+    kvSystemFree(_bitArray);
+    _bitArray = nullptr;
+}
 
 KV_IMPLEMENT_POOL_KIND(kvStackMemoryPool)
 KV_FIELDS(kvStackMemoryPool)

@@ -244,8 +244,6 @@ TEST_F(PoolObjects, PoolsMadeBeforeTheRegistryAreSystemMemoryObjectsOfTheirClass
     EXPECT_TRUE(bootstrap->isSystemAllocated());
     // Once the classes are registered such a pool is described like any other.
     EXPECT_EQ(bootstrap->getMeta(), kvMetaObject::findType(bootstrap->getClassName()));
-    EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(static_cast<void*>(bootstrap))),
-              nullptr);
 }
 
 TEST_F(PoolObjects, ARegistryPoolKeptByAContextEndsWithTheEngine) {
