@@ -8,6 +8,9 @@
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvFile.h"
+#include "engine/core/kvRegistry.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/kvInternalFunctionList.h"
 #include "engine/core/kvInternalObjectList.h"
 #include "engine/core/kvInternalStringPool.h"
@@ -34,6 +37,7 @@ void kvStartCoreResources(kvArkCore* core);
 void kvStartCoreTimeAndStatistics(kvArkCore* core);
 void kvStopCoreResources(kvArkCore* core);
 void kvStopCoreDrivers(kvArkCore* core);
+void kvResetCoreLibraryStart();
 
 namespace {
 
@@ -46,7 +50,7 @@ int gServiceCount = 0;
 void initBootstrap(kvArkCore* core) {
   core->_bootstrapping = true;
   core->_vTablePosition = 0;
-  kvCoreHeap::startUp();
+  kvCoreHeap::bootstrap();
   kvArkCore::_refCountCriticalSection = new pthread_mutex_t;
   pthread_mutex_init(kvArkCore::_refCountCriticalSection, nullptr);
 
@@ -96,6 +100,10 @@ void initCore(kvArkCore* core) {
     if (gServices[i].start)
       gServices[i].start();
   kvStartCoreResources(core);
+  // Until now every handle gave the bootstrap pools; from here on the pools
+  // follow the ini file.
+  if (kvKelvaneMemoryPoolContext)
+    kvKelvaneMemoryPoolContext->globalMemoryPoolInitialize(kvRegistry::getMainRegistry());
   kvStartCoreTimeAndStatistics(core);
   kvInternalStringPool::enableLock(true);
   core->_bootstrapping = false;
@@ -150,6 +158,8 @@ void kvShutDownCore() {
   core->_dummyMeta = nullptr;
   core->_kelvanePath = kvStringRef();
   core->_applicationPath = kvStringRef();
+  kvFile::setSearchPath(nullptr);
+  kvResetCoreLibraryStart();
   kvInternalStringPool::destroyDefault();
   core->_bootstrapping = false;
   pthread_mutex_destroy(kvArkCore::_refCountCriticalSection);

@@ -136,6 +136,10 @@ void kvAddCoreService(kvCoreServiceHooks hooks);
 }  // namespace Zuz::Core
 
 namespace Zuz {
+// Registration on the first use of a core class, once per engine start: the
+// classes whose registration brings up the error handler and the thread
+// manager with the calling thread's object.
+void _libKVCore_Init();
 using Core::kvGetKelvaneRefCount;
 using Core::kvRefKelvane;
 using Core::kvReleaseKelvane;

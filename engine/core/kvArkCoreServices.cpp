@@ -150,7 +150,8 @@ void kvStartCoreResources(kvArkCore* core) {
 
 void kvStartCoreTimeAndStatistics(kvArkCore* core) {
   kvRegistry* registry = kvRegistry::getMainRegistry();
-  kvTimer::_GlobalTimer = kvTimer::_instantiateFromPool();
+  kvFile::setSearchPathFromRegistry();
+  kvTimer::_GlobalTimer = kvTimer::_instantiate();
   if (kvTimer::_GlobalTimer)
     kvTimer::_GlobalTimer->start();
   std::printf("\n%s\n\n", kKelvaneReleaseBanner);
@@ -173,7 +174,7 @@ void kvStopCoreDrivers(kvArkCore* core) {
   core->_driverDatabase = nullptr;
   core->_pluginHelper = nullptr;
   if (kvTimer::_GlobalTimer)
-    kvTimer::_GlobalTimer->decrementRefCount();
+    kvTimer::_GlobalTimer->release();
   kvTimer::_GlobalTimer = nullptr;
   if (core->_vTableCache)
     core->_vTableCache->release();

@@ -1,9 +1,11 @@
 #include <cstring>
 
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvMemoryFile.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvReportHandler.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 
 namespace Zuz::Core {
 
@@ -11,16 +13,21 @@ namespace {
 
 kvRegistry* gCoreRegistry = nullptr;
 
+// The registry comes from the bootstrap pool, its in-memory ini file from
+// the system pool: both exist before the pools are configured from the ini.
 void startRegistry() {
   kvArkCore* core = ArkCore;
-  kvRegistry* registry = kvRegistry::_instantiateFromPool();
+  kvRegistry* registry = kvRegistry::_instantiateFromPool(kvCoreHeap::poolByHandle(kKVMemoryPoolBootstrap));
+  if (!registry)
+    return;
   if (const char* contents = kvArkCore::_kelvaneIniContents) {
     kvMemoryFile::setMemoryFile("kelvane.ini", contents, unsigned(std::strlen(contents)));
-    kvMemoryFile* file = new kvMemoryFile;
-    registry->setRegistryFile(file);
-    file->decrementRefCount();
+    if (kvMemoryFile* file = kvMemoryFile::_instantiateFromPool(kvCoreHeap::poolByHandle(kKVMemoryPoolSystem))) {
+      registry->setRegistryFile(file);
+      file->release();
+    }
   }
-  registry->load("", core->getKelvanePath());
+  registry->load("", "");
   kvRegistry::setMainRegistry(registry);
   gCoreRegistry = registry;
 
@@ -36,7 +43,7 @@ void stopRegistry() {
   if (kvRegistry::getMainRegistry() == gCoreRegistry)
     kvRegistry::setMainRegistry(nullptr);
   if (gCoreRegistry)
-    gCoreRegistry->decrementRefCount();
+    gCoreRegistry->release();
   gCoreRegistry = nullptr;
   if (kvArkCore::_kelvaneIniContents)
     kvMemoryFile::removeMemoryFile("kelvane.ini");

@@ -17,6 +17,14 @@
 #include "engine/core/kvStringTable.h"
 #include "engine/core/kvStructMetaField.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvReportHandler.h"
+#include "engine/core/kvThread.h"
+#include "engine/core/kvFolder.h"
+#include "engine/core/kvMemoryFile.h"
+#include "engine/core/kvQueue.h"
+#include "engine/core/kvRegistry.h"
+#include "engine/core/kvSemaphore.h"
+#include "engine/core/kvTimer.h"
 #include "engine/core/kvInternalObjectList.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaEnum.h"
@@ -28,6 +36,12 @@
 #include "engine/core/kvStringRefList.h"
 
 namespace Zuz::Core {
+
+namespace {
+bool gCoreLibraryStarted = false;
+}  // namespace
+
+void kvResetCoreLibraryStart() { gCoreLibraryStarted = false; }
 
 // Every class of the core library, for readers of scene files.
 void libKVCore_arkRegister() {
@@ -127,9 +141,55 @@ void libKVCore_arkRegister() {
       &kvDependencyList::arkRegister,
       &kvDependencyOrderedList::arkRegister,
       &kvStringTable::arkRegister,
+      &kvPthreadSemaphore::arkRegister,
+      &kvPthreadThread::arkRegister,
+      &kvPthreadThreadManager::arkRegister,
+      &kvSoftwareAlarm::arkRegister,
+      &kvStandardFile::arkRegister,
+      &kvStandardFolder::arkRegister,
+      &kvStandardQueue::arkRegister,
+      &kvLinuxLongTimer::arkRegister,
+      &kvAlarm::arkRegister,
+      &kvErrorHandler::arkRegister,
+      &kvFile::arkRegister,
+      &kvFolder::arkRegister,
+      &kvLongTimer::arkRegister,
+      &kvMemoryFile::arkRegister,
+      &kvMemoryFileEntryList::arkRegister,
+      &kvMemoryFileEntry::arkRegister,
+      &kvQueue::arkRegister,
+      &kvRegistry::arkRegister,
+      &kvRegistryValueList::arkRegister,
+      &kvRegistrySectionList::arkRegister,
+      &kvRegistrySection::arkRegister,
+      &kvRegistryValue::arkRegister,
+      &kvSemaphore::arkRegister,
+      &kvThread::arkRegister,
+      &kvNonRefCountedThreadList::arkRegister,
+      &kvThreadList::arkRegister,
+      &kvThreadManager::arkRegister,
+      &kvTimer::arkRegister,
   };
   for (Register r : classes)
     r();
 }
 
 }  // namespace Zuz::Core
+
+namespace Zuz {
+
+// The registry must be usable: before that only the bootstrap classes register.
+void _libKVCore_Init() {
+  using namespace Core;
+  if (Core::gCoreLibraryStarted || !ArkCore || !ArkCore->_initialized)
+    return;
+  Core::gCoreLibraryStarted = true;
+  kvContextExt::arkRegister();
+  kvErrorHandler::arkRegister();
+  kvNamedObjectInfo::arkRegister();
+  kvThread::arkRegister();
+  kvThreadList::arkRegister();
+  kvThreadManager::arkRegister();
+}
+
+}  // namespace Zuz

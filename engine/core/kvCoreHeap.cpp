@@ -134,6 +134,7 @@ kvMemoryPool* poolByHandle(int handle) { return poolsUp() ? kvGetMemoryPool(hand
 kvMemoryPool* poolByName(const char* name) { return poolsUp() && name ? kvGetMemoryPool(name) : nullptr; }
 
 void startUp() { kvMemoryPoolsStartUp(); }
+void bootstrap() { kvMemoryPoolsBootstrap(); }
 void shutDown() { kvMemoryPoolsShutDown(); }
 
 long liveBlockCount() { return gLive.load(); }

@@ -31,6 +31,8 @@ kvMemoryPool* poolByName(const char* name);
 
 // The engine's pools, brought up and down with the engine core.
 void startUp();
+// Only the bootstrap pools, for a start that configures the others later.
+void bootstrap();
 void shutDown();
 
 // Blocks handed out and not yet returned (for leak checks in tests).

@@ -663,13 +663,15 @@ void kvDriverDatabase::deleteTokenStream(TokenList* list) {
 }
 
 bool kvDriverDatabase::applySettings(kvRegistry* registry, int section, bool override) {
-    kvRegistry scratch;
+    kvRegistry* scratch = kvRegistry::_instantiateFromPool(getMemoryPool());
     bool complete = false;
     TokenList* tokens = getTokenStream(&complete);
     for (const auto& token : tokens->tokens)
-        applyToken(token.get(), &scratch, section);
-    if (registry)
-        registry->merge(&scratch, override);
+        applyToken(token.get(), scratch, section);
+    if (registry && scratch)
+        registry->merge(scratch, override);
+    if (scratch)
+        scratch->release();
     deleteTokenStream(tokens);
     unload();
     return complete;

@@ -12,7 +12,7 @@
 #include "engine/core/kvLocationTable.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/kvSymbolTable.h"
-#include "engine/core/kvSysObject.h"
+#include "engine/core/kvArkCore.h"
 
 namespace Zuz::Core {
 

@@ -1,6 +1,12 @@
 #include "engine/core/kvFile.h"
 
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMetaEnum.h"
+#include "engine/core/kvPlatformClass.h"
+#include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvRegistry.h"
+#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvStringMetaField.h"
 #include "engine/core/kvTimer.h"
 
 #include <sys/stat.h>
@@ -41,8 +47,48 @@ constexpr int kPathBufferSize = 512;
 
 } // namespace
 
-kvFile* kvFile::_instantiateFromPool(kvMemoryPool*) {
-    return new kvStandardFile;
+KV_IMPLEMENT_CLASS_EX(kvFile, kvNamedObject, true, &kvFile::userRegister, nullptr)
+KV_FIELDS(kvFile)
+KV_FIELD(_fileName, kvStringMetaField)->setDefault("DefaultFileName");
+KV_FIELD(_readMode, kvEnumMetaField)->_getMetaEnumFunction = &kvFile::getReadModeMetaEnum;
+{
+    kvEnumMetaField* mode = KV_FIELD(_openMode, kvEnumMetaField);
+    mode->_getMetaEnumFunction = &kvFile::getOpenModeMetaEnum;
+    mode->setDefault(kRead);
+}
+kvOperatingSystemHandle(KV_FIELD(_fileHandle, kvRawRefMetaField));
+KV_FIELD(_optimalReadChunkSize, kvIntMetaField)->setDefault(1048576);
+KV_FIELD(_optimalWriteChunkSize, kvIntMetaField)->setDefault(1048576);
+KV_FIELD(_pageSize, kvIntMetaField)->setDefault(4096);
+KV_FIELD(_completeFilename, kvStringMetaField)->_persistent = false;
+KV_FIELDS_END
+
+kvMetaEnum* kvFile::OpenMode_Meta = nullptr;
+kvMetaEnum* kvFile::ReadMode_Meta = nullptr;
+
+kvMetaEnum* kvFile::getOpenModeMetaEnum() {
+    static const char* const names[] = {"kRead",        "kWrite",        "kAppend",          "kReadWrite",
+                                        "kReadBinary",  "kWriteBinary",  "kAppendBinary",    "kReadWriteBinary",
+                                        "kDefaultOpenMode"};
+    static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    return kvLazyMetaEnum(&OpenMode_Meta, "OpenMode", names, values, 9);
+}
+
+kvMetaEnum* kvFile::getReadModeMetaEnum() {
+    static const char* const names[] = {"kDefaultReadMode", "kSequentialReadMode", "kChunkReadMode"};
+    static const int values[] = {0, 1, 2};
+    return kvLazyMetaEnum(&ReadMode_Meta, "ReadMode", names, values, 3);
+}
+
+void kvFile::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvStandardFile::getClassTypeSafe);
+}
+
+KV_IMPLEMENT_CLASS_EX(kvStandardFile, kvFile, false, &kvStandardFile::userRegister, nullptr)
+KV_NO_FIELDS(kvStandardFile)
+
+void kvStandardFile::userRegister() {
+    kvSetWriteProxy(_Meta, &kvFile::getClassTypeSafe);
 }
 
 int kvFile::freadAsynchronous(void* buffer, int size, AsyncCallback callback, void* user) {
@@ -75,7 +121,7 @@ bool kvFile::readPastChar(int c) {
 }
 
 const char* kvFile::generateFilename(const char* name) {
-    _completeFilename = name ? name : "";
+    _completeFilename.set(name);
     return name;
 }
 
@@ -139,8 +185,9 @@ bool kvFile::getNextPath(const char*& cursor, char* destination, int length) {
 
 // ---------------------------------------------------------------------------
 
-kvStandardFile::~kvStandardFile() {
+void kvStandardFile::userDestruct() {
     close();
+    kvFile::userDestruct();
 }
 
 const char* kvStandardFile::openModeText(int mode, int fileDefault) {
@@ -151,7 +198,7 @@ const char* kvStandardFile::openModeText(int mode, int fileDefault) {
 }
 
 int kvStandardFile::open(int mode) {
-    const std::string name = _fileName;
+    const kvStringRef name = _fileName;
     return fopen(name.c_str(), openModeText(mode, _openMode)) ? kSuccess : kFailure;
 }
 

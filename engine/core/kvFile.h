@@ -1,10 +1,12 @@
 #pragma once
-#include "engine/core/kvSysObject.h"
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassMacros.h"
+#include "engine/core/kvNamedObject.h"
+#include "engine/core/kvStringRef.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace Zuz::Core {
 
@@ -12,7 +14,13 @@ extern long long gStatFileOpenCount;
 extern long long gStatFileTotalCount;
 extern long long gStatFileTime;
 
-class kvFile : public kvSysNamedObject {
+class kvMetaEnum;
+
+// Creating a kvFile gives a kvStandardFile; scene files record the concrete
+// kinds under this class's name.
+class kvFile : public kvNamedObject {
+    KV_DECLARE_CLASS(kvFile)
+
 public:
     enum ReadMode { kDefaultReadMode = 0, kSequentialReadMode = 1, kChunkReadMode = 2 };
     enum OpenMode {
@@ -28,8 +36,11 @@ public:
     };
     using AsyncCallback = void (*)(int bytesRead, void* user);
 
-    // A new standard file with one reference held by the caller.
-    static kvFile* _instantiateFromPool(kvMemoryPool* pool = nullptr);
+    static kvMetaEnum* OpenMode_Meta;
+    static kvMetaEnum* ReadMode_Meta;
+    static kvMetaEnum* getOpenModeMetaEnum();
+    static kvMetaEnum* getReadModeMetaEnum();
+    static void userRegister();
 
     virtual int open(int mode) = 0;
     virtual void close() = 0;
@@ -52,7 +63,7 @@ public:
     virtual bool readPastChar(int c);
     virtual const char* generateFilename(const char* name);
 
-    void setFileName(const char* name) { _fileName = name ? name : ""; }
+    void setFileName(const char* name) { _fileName.set(name); }
     const char* getFileName() const { return _fileName.c_str(); }
     const char* getCompleteFilename() const { return _completeFilename.c_str(); }
     void setOpenMode(int mode) { _openMode = mode; }
@@ -71,20 +82,25 @@ public:
     // Moves cursor past the next comma-separated prefix; false when none is left.
     static bool getNextPath(const char*& cursor, char* destination, int length);
 
-protected:
-    std::string _fileName = "DefaultFileName";
-    int _readMode = kDefaultReadMode;
-    int _openMode = kRead;
+    kvStringRef _fileName;
+    int32_t _readMode = kDefaultReadMode;
+    int32_t _openMode = kRead;
     void* _fileHandle = nullptr;
-    int _optimalReadChunkSize = 1048576;
-    int _optimalWriteChunkSize = 1048576;
-    int _pageSize = 4096;
-    std::string _completeFilename;
+    int32_t _optimalReadChunkSize = 1048576;
+    int32_t _optimalWriteChunkSize = 1048576;
+    int32_t _pageSize = 4096;
+    kvStringRef _completeFilename;
+    KV_FIELD_HANDLES(_fileName, _readMode, _openMode, _fileHandle, _optimalReadChunkSize, _optimalWriteChunkSize,
+                     _pageSize, _completeFilename)
 };
 
 class kvStandardFile : public kvFile {
+    KV_DECLARE_CLASS(kvStandardFile)
+
 public:
-    ~kvStandardFile() override;
+    // Releasing a file that is still open closes its stream rather than leak it.
+    void userDestruct() override;
+    static void userRegister();
     int open(int mode) override;
     void close() override;
     kvFile* fopen(const char* name, const char* mode) override;

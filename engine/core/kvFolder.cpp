@@ -3,54 +3,86 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvPlatformClass.h"
+#include "engine/core/kvStringMetaField.h"
+#include "engine/core/kvStringObj.h"
+#include "engine/core/kvStringRefList.h"
+
 namespace Zuz::Core {
 
-kvFolder* kvFolder::_instantiateFromPool(kvMemoryPool*) {
-    return new kvStandardFolder;
+KV_IMPLEMENT_CLASS_EX(kvFolder, kvObject, false, &kvFolder::userRegister, nullptr)
+KV_FIELDS(kvFolder)
+KV_FIELD(_folderName, kvStringMetaField);
+KV_FIELDS_END
+
+void kvFolder::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvStandardFolder::getClassTypeSafe);
 }
 
-std::string kvFolder::getPathToFile(const char* name) const {
-    return _folderName + "/" + (name ? name : "");
+KV_IMPLEMENT_CLASS_EX(kvStandardFolder, kvFolder, false, &kvStandardFolder::userRegister, nullptr)
+KV_NO_FIELDS(kvStandardFolder)
+
+void kvStandardFolder::userRegister() {
+    kvSetWriteProxy(_Meta, &kvFolder::getClassTypeSafe);
 }
 
-bool kvFolder::getFiles(std::vector<std::string>&) const {
-    return false;
-}
-bool kvFolder::getSubFolders(std::vector<std::string>&) const {
-    return false;
-}
-bool kvFolder::getFilesAndSubFolders(std::vector<std::string>&) const {
-    return false;
+kvStringObj* kvFolder::getPathToFile(const char* name) const {
+    kvStringObj* path = kvStringObj::_instantiateFromPool(getMemoryPool());
+    if (path)
+        path->printf("%s/%s", _folderName.c_str(), name ? name : "");
+    return path;
 }
 
-bool kvStandardFolder::getFiles(std::vector<std::string>& out) const {
-    return list(Keep::Files, out);
-}
-bool kvStandardFolder::getSubFolders(std::vector<std::string>& out) const {
-    return list(Keep::Folders, out);
-}
-bool kvStandardFolder::getFilesAndSubFolders(std::vector<std::string>& out) const {
-    return list(Keep::All, out);
+void kvFolder::appendRelativePath(const char* relative) {
+    if (kvStringObj* path = getPathToFile(relative)) {
+        _folderName.set(path->get());
+        path->release();
+    }
 }
 
-bool kvStandardFolder::list(Keep keep, std::vector<std::string>& out) const {
-    out.clear();
+kvStringRefList* kvFolder::getFiles() const {
+    return nullptr;
+}
+kvStringRefList* kvFolder::getSubFolders() const {
+    return nullptr;
+}
+kvStringRefList* kvFolder::getFilesAndSubFolders() const {
+    return nullptr;
+}
+
+kvStringRefList* kvStandardFolder::getFiles() const {
+    return list(Keep::Files);
+}
+kvStringRefList* kvStandardFolder::getSubFolders() const {
+    return list(Keep::Folders);
+}
+kvStringRefList* kvStandardFolder::getFilesAndSubFolders() const {
+    return list(Keep::All);
+}
+
+kvStringRefList* kvStandardFolder::list(Keep keep) const {
     DIR* dir = opendir(_folderName.c_str());
     if (!dir)
-        return false;
-    while (const dirent* entry = readdir(dir)) {
+        return nullptr;
+    kvStringRefList* names = kvStringRefList::_instantiateFromPool(getMemoryPool());
+    while (names) {
+        const dirent* entry = readdir(dir);
+        if (!entry)
+            break;
         if (keep != Keep::All) {
+            kvStringObj* path = getPathToFile(entry->d_name);
             struct stat status;
-            if (stat(getPathToFile(entry->d_name).c_str(), &status) != 0)
-                continue;
-            const bool isFolder = S_ISDIR(status.st_mode);
-            if (isFolder != (keep == Keep::Folders))
+            const bool found = path && stat(path->get(), &status) == 0;
+            if (path)
+                path->release();
+            if (!found || S_ISDIR(status.st_mode) != (keep == Keep::Folders))
                 continue;
         }
-        out.emplace_back(entry->d_name);
+        names->append(entry->d_name);
     }
     closedir(dir);
-    return true;
+    return names;
 }
 
 } // namespace Zuz::Core

@@ -1,39 +1,51 @@
 #pragma once
-#include "engine/core/kvSysObject.h"
-
-#include <string>
-#include <vector>
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassMacros.h"
+#include "engine/core/kvObject.h"
+#include "engine/core/kvStringRef.h"
 
 namespace Zuz::Core {
 
-class kvFolder : public kvSysObject {
-public:
-    static kvFolder* _instantiateFromPool(kvMemoryPool* pool = nullptr);
+class kvStringObj;
+class kvStringRefList;
 
-    void setFolderName(const char* name) { _folderName = name ? name : ""; }
+// A folder of the file system; creating a kvFolder gives a kvStandardFolder.
+class kvFolder : public kvObject {
+    KV_DECLARE_CLASS(kvFolder)
+
+public:
+    static void userRegister();
+
+    void setFolderName(const char* name) { _folderName.set(name); }
     const char* getFolderName() const { return _folderName.c_str(); }
 
-    virtual std::string getPathToFile(const char* name) const;
-    void appendRelativePath(const char* relative) { _folderName = getPathToFile(relative); }
+    // "folder/name" in a new string object of the folder's pool; the caller owns it.
+    virtual kvStringObj* getPathToFile(const char* name) const;
+    void appendRelativePath(const char* relative);
 
-    // Bare entry names in directory order; false when the folder cannot be listed.
-    virtual bool getFiles(std::vector<std::string>& out) const;
-    virtual bool getSubFolders(std::vector<std::string>& out) const;
-    virtual bool getFilesAndSubFolders(std::vector<std::string>& out) const;
+    // Bare entry names in directory order, in a new list the caller owns;
+    // null when the folder cannot be listed.
+    virtual kvStringRefList* getFiles() const;
+    virtual kvStringRefList* getSubFolders() const;
+    virtual kvStringRefList* getFilesAndSubFolders() const;
 
-protected:
-    std::string _folderName;
+    kvStringRef _folderName;
+    KV_FIELD_HANDLES(_folderName)
 };
 
 class kvStandardFolder : public kvFolder {
+    KV_DECLARE_CLASS(kvStandardFolder)
+
 public:
-    bool getFiles(std::vector<std::string>& out) const override;
-    bool getSubFolders(std::vector<std::string>& out) const override;
-    bool getFilesAndSubFolders(std::vector<std::string>& out) const override;
+    static void userRegister();
+
+    kvStringRefList* getFiles() const override;
+    kvStringRefList* getSubFolders() const override;
+    kvStringRefList* getFilesAndSubFolders() const override;
 
 private:
     enum class Keep { Files, Folders, All };
-    bool list(Keep keep, std::vector<std::string>& out) const;
+    kvStringRefList* list(Keep keep) const;
 };
 
 } // namespace Zuz::Core

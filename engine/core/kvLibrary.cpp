@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvPlatformClass.h"
 #include "engine/core/kvRefMetaField.h"
 
 namespace Zuz::Core {
@@ -16,10 +17,14 @@ void keepPrivate(kvMetaField* field) {
 }
 } // namespace
 
-KV_IMPLEMENT_CLASS(kvLibrary, kvObject)
+KV_IMPLEMENT_CLASS_EX(kvLibrary, kvObject, true, &kvLibrary::userRegister, nullptr)
 KV_FIELDS(kvLibrary)
 keepPrivate(KV_FIELD(_registerFunction, kvRawRefMetaField));
 KV_FIELDS_END
+
+void kvLibrary::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvLinuxLibrary::getClassTypeSafe);
+}
 
 KV_IMPLEMENT_CLASS(kvLinuxLibrary, kvLibrary)
 KV_FIELDS(kvLinuxLibrary)
@@ -28,8 +33,12 @@ KV_FIELDS_END
 
 KV_IMPLEMENT_OBJECT_LIST(kvLibraryList, kvObjectList, kvLibrary)
 
-KV_IMPLEMENT_CLASS(kvLibraryLoader, kvObject)
+KV_IMPLEMENT_CLASS_EX(kvLibraryLoader, kvObject, true, &kvLibraryLoader::userRegister, nullptr)
 KV_NO_FIELDS(kvLibraryLoader)
+
+void kvLibraryLoader::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvLinuxLibraryLoader::getClassTypeSafe);
+}
 
 KV_IMPLEMENT_CLASS(kvLinuxLibraryLoader, kvLibraryLoader)
 KV_FIELDS(kvLinuxLibraryLoader)
@@ -41,7 +50,7 @@ int kvLibrary::registerAll() {
 }
 
 kvLibraryLoader* kvLibraryLoader::create(kvMemoryPool* pool) {
-    return kvLinuxLibraryLoader::_instantiate(pool);
+    return _instantiateFromPool(pool);
 }
 
 kvLibrary* kvLinuxLibraryLoader::load(const char* path) {

@@ -4,14 +4,16 @@
 
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvObjectList.h"
-#include "engine/core/kvSysObject.h"
+#include "engine/core/kvArkCore.h"
 
 namespace Zuz::Core {
 
+// Creating a kvLibrary gives a kvLinuxLibrary.
 class kvLibrary : public kvObject {
     KV_DECLARE_CLASS(kvLibrary)
 
 public:
+    static void userRegister();
     using RegisterFunction = int (*)();
     // Calls the library's registration function; 0 without one.
     int registerAll();
@@ -30,10 +32,12 @@ public:
 
 KV_OBJECT_LIST_CLASS(kvLibraryList, kvLibrary)
 
+// Creating a kvLibraryLoader gives a kvLinuxLibraryLoader.
 class kvLibraryLoader : public kvObject {
     KV_DECLARE_CLASS(kvLibraryLoader)
 
 public:
+    static void userRegister();
     // A new loader of this system's kind (counted for the caller).
     static kvLibraryLoader* create(kvMemoryPool* pool = nullptr);
 

@@ -8,6 +8,9 @@
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvPlatformClass.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvReportHandler.h"
 
 namespace Zuz::Core {
@@ -78,8 +81,27 @@ kvMedia* kvMedia::findMedia(const char* path) {
 
 // Media file.
 
-kvMediaFile::~kvMediaFile() {
+KV_IMPLEMENT_CLASS_EX(kvMediaFile, kvFile, false, &kvMediaFile::userRegister, nullptr)
+KV_FIELDS(kvMediaFile)
+// Every field is state of the open file: each object keeps its own.
+kvOperatingSystemHandle(KV_FIELD(_isBinary, kvBoolMetaField));
+kvOperatingSystemHandle(KV_FIELD(_isOpen, kvBoolMetaField));
+kvOperatingSystemHandle(KV_FIELD(_write, kvBoolMetaField));
+kvOperatingSystemHandle(KV_FIELD(_read, kvBoolMetaField));
+kvOperatingSystemHandle(KV_FIELD(_bufSize, kvIntMetaField));
+kvOperatingSystemHandle(KV_FIELD(_fileSize, kvIntMetaField));
+kvOperatingSystemHandle(KV_FIELD(_bufPos, kvIntMetaField));
+kvOperatingSystemHandle(KV_FIELD(_fBuf, kvRawRefMetaField));
+kvOperatingSystemHandle(KV_FIELD(_media, kvRawRefMetaField));
+KV_FIELDS_END
+
+void kvMediaFile::userRegister() {
+    kvSetWriteProxy(_Meta, &kvFile::getClassTypeSafe);
+}
+
+void kvMediaFile::userDestruct() {
     close();
+    kvFile::userDestruct();
 }
 
 void kvMediaFile::dropMedia() {
@@ -137,16 +159,16 @@ int kvMediaFile::open(int mode) {
     _bufPos = 0;
     std::vector<std::string> candidates;
     if (isAbsolutePath(_fileName.c_str())) {
-        candidates.push_back(_fileName);
+        candidates.push_back(_fileName.c_str());
     } else {
         const std::string path = getSearchPath() ? getSearchPath() : "";
         const char* cursor = path.c_str();
         char prefix[1024];
         while (getNextPath(cursor, prefix, sizeof prefix))
-            candidates.push_back(prefix + _fileName);
+            candidates.push_back(std::string(prefix) + _fileName.c_str());
         // Without a search path the name itself is the one candidate.
         if (candidates.empty())
-            candidates.push_back(_fileName);
+            candidates.push_back(_fileName.c_str());
     }
     bool opened = false;
     for (const std::string& candidate : candidates) {
@@ -160,7 +182,7 @@ int kvMediaFile::open(int mode) {
             setHandle(_media->obtainHandle());
         }
         if (_media->openFile(handle(), candidate.c_str(), _openMode) == kSuccess) {
-            _completeFilename = candidate;
+            _completeFilename.set(candidate.c_str());
             opened = true;
             break;
         }

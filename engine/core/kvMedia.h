@@ -39,10 +39,13 @@ public:
 };
 
 class kvMediaFile : public kvFile {
+    KV_DECLARE_CLASS(kvMediaFile)
+
 public:
     static constexpr int kPrintBufferSize = 16384;
 
-    ~kvMediaFile() override;
+    static void userRegister();
+    void userDestruct() override;
 
     int open(int mode) override;
     void close() override;
@@ -68,6 +71,8 @@ public:
     int getContentSize() const { return _fileSize; }
     int getBufferSize() const { return _bufSize; }
 
+    KV_FIELD_HANDLES(_isBinary, _isOpen, _write, _read, _bufSize, _fileSize, _bufPos, _fBuf, _media)
+
 private:
     void setModeFlags(int mode);
     bool fit(long long length);
@@ -76,6 +81,7 @@ private:
     void dropMedia();
     int writeText(const char* bytes, int length);
 
+public:
     bool _isBinary = false;
     bool _isOpen = false;
     bool _write = false;

@@ -1,24 +1,78 @@
 #include "engine/core/kvMemoryFile.h"
 
 #include <cstring>
-#include <vector>
+
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvPlatformClass.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 
 namespace Zuz::Core {
 
-namespace {
+KV_IMPLEMENT_CLASS(kvMemoryFileEntry, kvNamedObject)
+KV_FIELDS(kvMemoryFileEntry)
+KV_FIELD(_buffer, kvRawRefMetaField);
+KV_FIELD(_size, kvUnsignedIntMetaField);
+KV_FIELDS_END
 
-std::vector<kvSysRef<kvMemoryFileEntry>>& entries() {
-    static std::vector<kvSysRef<kvMemoryFileEntry>> list;
-    return list;
+KV_IMPLEMENT_OBJECT_LIST(kvMemoryFileEntryList, kvObjectList, kvMemoryFileEntry)
+
+KV_IMPLEMENT_CLASS_EX(kvMemoryFile, kvFile, false, &kvMemoryFile::userRegister, nullptr)
+KV_FIELDS(kvMemoryFile)
+KV_FIELD(_bIsOpen, kvBoolMetaField);
+KV_FIELD(_buffer, kvRawRefMetaField);
+KV_FIELD(_iBufferSize, kvIntMetaField);
+KV_FIELD(_iSeekPosition, kvIntMetaField);
+KV_FIELDS_END
+
+kvMemoryFileEntryList* kvMemoryFile::_entryList = nullptr;
+
+void kvMemoryFile::userRegister() {
+    kvSetWriteProxy(_Meta, &kvFile::getClassTypeSafe);
+    if (!_entryList)
+        _entryList = kvMemoryFileEntryList::_instantiateFromPool(kvCoreHeap::poolByHandle(kKVMemoryPoolSystem));
+    kvMetaObject::registerClassDestructor(&kvMemoryFile::userUnregister);
 }
 
+void kvMemoryFile::userUnregister() {
+    if (_entryList)
+        _entryList->release();
+    _entryList = nullptr;
+}
+
+namespace {
+
 kvMemoryFileEntry* findByName(const char* name) {
-    if (!name)
+    kvMemoryFileEntryList* list = kvMemoryFile::_entryList;
+    if (!name || !list)
         return nullptr;
-    for (auto& e : entries())
-        if (std::strcmp(e->getName(), name) == 0)
-            return e.get();
+    for (int i = 0; i < list->getCount(); ++i)
+        if (kvMemoryFileEntry* e = list->get(i); e && std::strcmp(e->_name.c_str(), name) == 0)
+            return e;
     return nullptr;
+}
+
+int indexOf(bool (*match)(const kvMemoryFileEntry*, const void*), const void* key) {
+    kvMemoryFileEntryList* list = kvMemoryFile::_entryList;
+    for (int i = 0; list && i < list->getCount(); ++i)
+        if (const kvMemoryFileEntry* e = list->get(i); e && match(e, key))
+            return i;
+    return -1;
+}
+
+bool sameName(const kvMemoryFileEntry* e, const void* name) {
+    return std::strcmp(e->_name.c_str(), static_cast<const char*>(name)) == 0;
+}
+bool sameBuffer(const kvMemoryFileEntry* e, const void* buffer) {
+    return e->_buffer == buffer;
+}
+
+void removeAt(int index) {
+    if (index >= 0)
+        kvMemoryFile::_entryList->kvObjectList::remove(index, 1);
 }
 
 } // namespace
@@ -26,11 +80,17 @@ kvMemoryFileEntry* findByName(const char* name) {
 void kvMemoryFile::setMemoryFile(const char* name, const void* buffer, unsigned int size) {
     if (!buffer)
         return;
-    auto* entry = new kvMemoryFileEntry;
+    arkRegister();
+    if (!_entryList)
+        return;
+    kvMemoryFileEntry* entry = kvMemoryFileEntry::_instantiateFromPool(_entryList->getMemoryPool());
+    if (!entry)
+        return;
     entry->setName(name);
     entry->_buffer = buffer;
     entry->_size = size;
-    entries().emplace_back(entry);
+    _entryList->append(entry);
+    entry->release();
 }
 
 const void* kvMemoryFile::getMemoryFile(const char* name, unsigned int* size) {
@@ -41,32 +101,22 @@ const void* kvMemoryFile::getMemoryFile(const char* name, unsigned int* size) {
 }
 
 const char* kvMemoryFile::getMemoryFilename(const void* buffer) {
-    for (auto& e : entries())
-        if (e->_buffer == buffer)
-            return e->getName();
-    return nullptr;
+    const int i = indexOf(&sameBuffer, buffer);
+    return i < 0 ? nullptr : _entryList->get(i)->_name.c_str();
 }
 
 void kvMemoryFile::removeMemoryFile(const char* name) {
-    auto& list = entries();
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if (name && std::strcmp((*it)->getName(), name) == 0) {
-            list.erase(it);
-            return;
-        }
+    if (name)
+        removeAt(indexOf(&sameName, name));
 }
 
 void kvMemoryFile::removeMemoryFile(const void* buffer) {
-    auto& list = entries();
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if ((*it)->_buffer == buffer) {
-            list.erase(it);
-            return;
-        }
+    removeAt(indexOf(&sameBuffer, buffer));
 }
 
 void kvMemoryFile::removeAllMemoryFiles() {
-    entries().clear();
+    if (_entryList)
+        _entryList->setCount(0);
 }
 
 int kvMemoryFile::open(int mode) {

@@ -1,19 +1,32 @@
 #pragma once
 #include "engine/core/kvFile.h"
+#include "engine/core/kvObjectList.h"
 
 #include <cstddef>
 
 namespace Zuz::Core {
 
 // A name under which a caller-owned buffer is served as a read-only file.
-class kvMemoryFileEntry : public kvSysNamedObject {
+class kvMemoryFileEntry : public kvNamedObject {
+    KV_DECLARE_CLASS(kvMemoryFileEntry)
+
 public:
     const void* _buffer = nullptr;
-    unsigned int _size = 0;
+    uint32_t _size = 0;
+    KV_FIELD_HANDLES(_buffer, _size)
 };
 
+KV_OBJECT_LIST_CLASS(kvMemoryFileEntryList, kvMemoryFileEntry)
+
+// Serves registered buffers as read-only files; scene files record it as kvFile.
 class kvMemoryFile : public kvFile {
+    KV_DECLARE_CLASS(kvMemoryFile)
+
 public:
+    static kvMemoryFileEntryList* _entryList;
+    static void userRegister();
+    static void userUnregister();
+
     int open(int mode) override;
     void close() override;
     kvFile* fopen(const char* name, const char* mode) override;
@@ -40,11 +53,11 @@ public:
     static void removeMemoryFile(const void* buffer);
     static void removeAllMemoryFiles();
 
-private:
     bool _bIsOpen = false;
     const unsigned char* _buffer = nullptr;
-    int _iBufferSize = 0;
-    int _iSeekPosition = 0;
+    int32_t _iBufferSize = 0;
+    int32_t _iSeekPosition = 0;
+    KV_FIELD_HANDLES(_bIsOpen, _buffer, _iBufferSize, _iSeekPosition)
 };
 
 } // namespace Zuz::Core

@@ -202,6 +202,7 @@ __internalFunctionList* kvArkRegister(const kvClassRegistration& r) {
 }
 
 void kvArkRegister(__internalFunctionList* (*registerInternal)()) {
+  ::Zuz::_libKVCore_Init();
   __internalFunctionList* list = registerInternal();
   if (!list)
     return;

@@ -14,6 +14,8 @@
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
+#include "engine/core/kvStringObj.h"
+#include "engine/core/kvStringRefList.h"
 
 namespace Zuz::Core {
 
@@ -35,6 +37,14 @@ KV_OBJECT_FIELD(_loadedPlugins, kvLibraryList)->_construct = true;
 KV_FIELDS_END
 
 namespace {
+
+std::string pathIn(const kvFolder* folder, const char* name) {
+    kvStringObj* path = folder->getPathToFile(name);
+    std::string text = path ? path->get() : "";
+    if (path)
+        path->release();
+    return text;
+}
 
 namespace fs = std::filesystem;
 
@@ -217,7 +227,7 @@ kvPluginRepositoryList* kvPluginHelper::getRepositoryList(const char* name) {
 }
 
 kvFolder* kvPluginHelper::getRepositoryFolder(kvPluginRepository* repository) {
-    kvFolder* folder = kvFolder::_instantiateFromPool();
+    kvFolder* folder = kvFolder::_instantiateFromPool(getMemoryPool());
     if (!folder || !repository)
         return folder;
     switch (repository->_locationType) {
@@ -255,12 +265,13 @@ kvStringRefList* kvPluginHelper::getPluginList(const char* name) {
     kvPluginRepositoryList* repositories = getRepositoryList(name);
     for (int r = 0; repositories && r < repositories->getCount(); ++r) {
         kvFolder* folder = getRepositoryFolder(repositories->get(r));
-        std::vector<std::string> files;
-        if (folder && folder->getFiles(files)) {
-            for (const std::string& file : files) {
+        kvStringRefList* files = folder ? folder->getFiles() : nullptr;
+        for (int f = 0; files && f < files->getCount(); ++f) {
+            {
+                const std::string file = files->get(f).c_str();
                 if (!endsWithExtension(file, _pluginExtension.c_str()))
                     continue;
-                const std::string entry = folder->getPathToFile(file.c_str());
+                const std::string entry = pathIn(folder, file.c_str());
                 const int rank = rankOf(entry);
                 size_t at = entries.size();
                 if (rank >= 0) {
@@ -275,6 +286,8 @@ kvStringRefList* kvPluginHelper::getPluginList(const char* name) {
                 entries.insert(entries.begin() + long(at), entry);
             }
         }
+        if (files)
+            files->release();
         if (folder)
             folder->decrementRefCount();
     }
@@ -321,7 +334,7 @@ void kvPluginHelper::loadPlugin(const char* fileName, const char* repositoryName
         kvFolder* folder = getRepositoryFolder(repositories->get(r));
         if (!folder)
             continue;
-        if (kvLibrary* library = openPlugin(folder->getPathToFile(fileName)))
+        if (kvLibrary* library = openPlugin(pathIn(folder, fileName)))
             library->release();
         folder->decrementRefCount();
     }

@@ -1,5 +1,6 @@
 #include "engine/core/kvProgramFile.h"
 
+#include <string>
 #include <cstring>
 
 #include "engine/core/kvFieldDeclarer.h"

@@ -8,7 +8,7 @@
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/kvStringRef.h"
-#include "engine/core/kvSysObject.h"
+#include "engine/core/kvArkCore.h"
 
 namespace Zuz::Core {
 

@@ -2,9 +2,12 @@
 
 #include "engine/core/kvThread.h"
 
-#include <cstdlib>
-#include <new>
 #include <unistd.h>
+
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvPlatformClass.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
 
 namespace Zuz::Core {
 
@@ -21,17 +24,40 @@ constexpr unsigned int kMaxElementResources = 2147483647u;
 
 } // namespace
 
-kvQueue* kvQueue::_instantiateFromPool(kvMemoryPool*) {
-    return new kvStandardQueue;
+KV_IMPLEMENT_CLASS_EX(kvQueue, kvObject, true, &kvQueue::userRegister, nullptr)
+KV_FIELDS(kvQueue)
+KV_OBJECT_FIELD(_serviceThreads, kvThreadList)->_construct = true;
+KV_FIELDS_END
+
+void kvQueue::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvStandardQueue::getClassTypeSafe);
 }
 
-kvQueue::~kvQueue() {
+KV_IMPLEMENT_CLASS_EX(kvStandardQueue, kvQueue, false, &kvStandardQueue::userRegister, nullptr)
+KV_FIELDS(kvStandardQueue)
+KV_OBJECT_FIELD(_insertLock, kvSemaphore)->_construct = true;
+KV_OBJECT_FIELD(_removeLock, kvSemaphore)->_construct = true;
+KV_OBJECT_FIELD(_queueSema, kvSemaphore)->_construct = true;
+kvOperatingSystemHandle(KV_FIELD(_elementCount, kvUnsignedIntMetaField));
+KV_FIELD(_capacity, kvUnsignedIntMetaField)->setDefault(4);
+kvOperatingSystemHandle(KV_FIELD(_insertElement, kvUnsignedIntMetaField));
+kvOperatingSystemHandle(KV_FIELD(_removeElement, kvUnsignedIntMetaField));
+kvOperatingSystemHandle(KV_FIELD(_data, kvRawRefMetaField));
+KV_FIELD(_maxCapacity, kvUnsignedIntMetaField)->setDefault(8192);
+KV_FIELDS_END
+
+void kvStandardQueue::userRegister() {
+    kvSetWriteProxy(_Meta, &kvQueue::getClassTypeSafe);
+}
+
+void kvQueue::userDestruct() {
     removeAllServiceFunctions();
+    kvObject::userDestruct();
 }
 
 void* kvQueue::serviceEntry(void* record) {
     const ServiceRecord service = *static_cast<ServiceRecord*>(record);
-    delete static_cast<ServiceRecord*>(record);
+    service.queue->free(record);
     for (;;) {
         void* element = nullptr;
         // A failed wait (an inactive queue) has nothing to hand on.
@@ -43,15 +69,23 @@ void* kvQueue::serviceEntry(void* record) {
 }
 
 kvThread* kvQueue::addServiceFunction(ServiceFunction function, unsigned int stackSize) {
-    auto* record = new ServiceRecord{function, this};
-    kvThread* thread = kvThread::_instantiateFromPool();
+    auto* record = static_cast<ServiceRecord*>(malloc(sizeof(ServiceRecord)));
+    if (!record || !_serviceThreads)
+        return record ? (free(record), nullptr) : nullptr;
+    *record = ServiceRecord{function, this};
+    kvThread* thread = kvThread::_instantiateFromPool(getMemoryPool());
+    if (!thread) {
+        free(record);
+        return nullptr;
+    }
     thread->setFunction(&serviceEntry);
     thread->setFunctionArgument(record);
     thread->createStack(stackSize);
     if (thread->activate() == kSuccess) {
-        _serviceThreads.push_back(thread);
+        _serviceThreads->append(thread);
+        thread->release();
     } else {
-        delete record;
+        free(record);
         // Without a list entry nothing else would drop the creation reference.
         thread->decrementRefCount();
         return nullptr;
@@ -61,7 +95,8 @@ kvThread* kvQueue::addServiceFunction(ServiceFunction function, unsigned int sta
 
 void kvQueue::removeAllServiceFunctions() {
     kvThreadManager* manager = kvThreadManager::_ThreadManager;
-    for (kvThread* thread : _serviceThreads) {
+    for (int i = 0; _serviceThreads && i < _serviceThreads->getCount(); ++i) {
+        kvThread* thread = _serviceThreads->get(i);
         // A stopped thread may still be on its way out of this queue's waits,
         // so the queue waits for its end before it lets go.
         if (thread->isActive() || thread->getFunctionResult(false, nullptr) != kSuccess) {
@@ -72,16 +107,18 @@ void kvQueue::removeAllServiceFunctions() {
             else
                 thread->getFunctionResult(true, nullptr);
         }
-        thread->decrementRefCount();
     }
-    _serviceThreads.clear();
+    if (_serviceThreads)
+        _serviceThreads->setCount(0);
 }
 
 // ---------------------------------------------------------------------------
 
-kvStandardQueue::kvStandardQueue()
-    : _insertLock(kvSemaphore::_instantiateFromPool()), _removeLock(kvSemaphore::_instantiateFromPool()),
-      _queueSema(kvSemaphore::_instantiateFromPool()) {
+void kvStandardQueue::userConstruct() {
+    kvQueue::userConstruct();
+    _elementCount = 0;
+    if (!_insertLock || !_removeLock || !_queueSema)
+        return;
     _insertLock->activate();
     _removeLock->activate();
     _queueSema->setInitialResourceCount(0);
@@ -89,11 +126,12 @@ kvStandardQueue::kvStandardQueue()
     _queueSema->activate();
 }
 
-kvStandardQueue::~kvStandardQueue() {
+void kvStandardQueue::userDestruct() {
     // Service threads wait on this queue's semaphores: they end before the ring goes.
     removeAllServiceFunctions();
     if (isActive())
         deactivate();
+    kvQueue::userDestruct();
 }
 
 int kvStandardQueue::activate() {
@@ -101,7 +139,7 @@ int kvStandardQueue::activate() {
         return kFailure;
     if (_capacity == 0)
         return kFailure;
-    _data = new (std::nothrow) void*[_capacity]();
+    _data = static_cast<void**>(calloc(_capacity, sizeof(void*)));
     if (!_data)
         return kFailure;
     _insertElement = _removeElement = 0;
@@ -111,7 +149,7 @@ int kvStandardQueue::activate() {
 int kvStandardQueue::deactivate() {
     if (!_data)
         return kFailure;
-    delete[] _data;
+    free(_data);
     _data = nullptr;
     return kSuccess;
 }
@@ -119,13 +157,13 @@ int kvStandardQueue::deactivate() {
 bool kvStandardQueue::resize(unsigned int count) {
     if (count == _capacity)
         return true;
-    void** ring = new (std::nothrow) void*[count]();
+    void** ring = static_cast<void**>(calloc(count, sizeof(void*)));
     if (!ring)
         return false;
     const unsigned int elements = _elementCount.load();
     for (unsigned int i = 0; i < elements; ++i)
         ring[i] = _data[(_removeElement + i) % _capacity];
-    delete[] _data;
+    free(_data);
     _data = ring;
     _capacity = count;
     _removeElement = 0;
@@ -200,7 +238,7 @@ int kvStandardQueue::remove(void** element, bool wait) {
             if (armed)
                 sema->releaseResource();
         }
-    } claim{_queueSema.get()};
+    } claim{_queueSema};
     if (_removeLock->obtainResource(wait) != kSuccess)
         return kFailure;
     claim.armed = false;

@@ -1,23 +1,24 @@
 #pragma once
+#include "engine/core/kvClassMacros.h"
+#include "engine/core/kvObject.h"
 #include "engine/core/kvSemaphore.h"
-#include "engine/core/kvSysObject.h"
+#include "engine/core/kvThread.h"
 
 #include <atomic>
-#include <vector>
 
 namespace Zuz::Core {
 
-class kvThread;
-
 // Thread-safe FIFO of untyped pointers; the queue never owns what they point to.
-class kvQueue : public kvSysObject {
+// Creating a kvQueue gives a kvStandardQueue.
+class kvQueue : public kvObject {
+    KV_DECLARE_CLASS(kvQueue)
+
 public:
     // Takes one element; returns kSuccess to go on serving, anything else ends its thread.
     using ServiceFunction = int (*)(void* element);
 
-    static kvQueue* _instantiateFromPool(kvMemoryPool* pool = nullptr);
-
-    ~kvQueue() override;
+    static void userRegister();
+    void userDestruct() override;
 
     virtual int activate() = 0;
     virtual int deactivate() = 0;
@@ -33,19 +34,23 @@ public:
 
     kvThread* addServiceFunction(ServiceFunction function, unsigned int stackSize);
     void removeAllServiceFunctions();
-    const std::vector<kvThread*>& getServiceFunctions() const { return _serviceThreads; }
-    int getServiceFunctionCount() const { return int(_serviceThreads.size()); }
+    kvThreadList* getServiceFunctions() const { return _serviceThreads; }
+    int getServiceFunctionCount() const { return _serviceThreads ? _serviceThreads->getCount() : 0; }
+
+    kvThreadList* _serviceThreads = nullptr;
+    KV_FIELD_HANDLES(_serviceThreads)
 
 private:
     static void* serviceEntry(void* record);
-
-    std::vector<kvThread*> _serviceThreads;
 };
 
 class kvStandardQueue : public kvQueue {
+    KV_DECLARE_CLASS(kvStandardQueue)
+
 public:
-    kvStandardQueue();
-    ~kvStandardQueue() override;
+    static void userRegister();
+    void userConstruct() override;
+    void userDestruct() override;
 
     int activate() override;
     int deactivate() override;
@@ -59,20 +64,22 @@ public:
     int setMaxCapacity(unsigned int count) override;
     unsigned int getMaxCapacity() const override { return _maxCapacity; }
 
+    kvSemaphore* _insertLock = nullptr;
+    kvSemaphore* _removeLock = nullptr;
+    kvSemaphore* _queueSema = nullptr;
+    std::atomic<uint32_t> _elementCount{0};
+    uint32_t _capacity = 4;
+    uint32_t _insertElement = 0;
+    uint32_t _removeElement = 0;
+    void** _data = nullptr;
+    uint32_t _maxCapacity = 8192;
+    KV_FIELD_HANDLES(_insertLock, _removeLock, _queueSema, _elementCount, _capacity, _insertElement, _removeElement,
+                     _data, _maxCapacity)
+
 private:
     bool fullAtMaximum() const { return _elementCount.load() == _capacity && _capacity >= _maxCapacity; }
     bool resize(unsigned int count);
     void sleepForRoom();
-
-    kvSysRef<kvSemaphore> _insertLock;
-    kvSysRef<kvSemaphore> _removeLock;
-    kvSysRef<kvSemaphore> _queueSema;
-    std::atomic<unsigned int> _elementCount{0};
-    unsigned int _capacity = 4;
-    unsigned int _insertElement = 0;
-    unsigned int _removeElement = 0;
-    void** _data = nullptr;
-    unsigned int _maxCapacity = 8192;
 };
 
 } // namespace Zuz::Core

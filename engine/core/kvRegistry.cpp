@@ -1,6 +1,10 @@
 #include "engine/core/kvRegistry.h"
 
+#include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFolder.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvStringMetaField.h"
 #include "engine/core/kvStringObj.h"
 #include "engine/core/kvStringRef.h"
 #include "engine/core/kvStringRefList.h"
@@ -36,14 +40,11 @@ bool isKeyChar(char c) {
     return isNameChar(c) || c == ':';
 }
 
-bool equalsIgnoreCase(const std::string& a, const char* b) {
-    const size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
+bool equalsIgnoreCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b))
             return false;
-    return true;
+    return *a == *b;
 }
 
 const char* skipSpace(const char* p) {
@@ -118,6 +119,34 @@ bool readNumber(const char* text, int& out) {
 
 } // namespace kvRegistryDetail
 
+KV_IMPLEMENT_CLASS(kvRegistryValue, kvObject)
+KV_FIELDS(kvRegistryValue)
+KV_FIELD(_section, kvIntMetaField)->setDefault(-1);
+KV_OBJECT_FIELD(_value, kvStringObj)->_construct = true;
+KV_OBJECT_FIELD(_valueName, kvStringObj)->_construct = true;
+KV_FIELDS_END
+
+KV_IMPLEMENT_OBJECT_LIST(kvRegistryValueList, kvObjectList, kvRegistryValue)
+
+KV_IMPLEMENT_CLASS(kvRegistrySection, kvObjectList)
+KV_FIELDS(kvRegistrySection)
+KV_FIELD(_name, kvStringMetaField);
+KV_FIELD(_handle, kvIntMetaField)->setDefault(-1);
+KV_DEFER(kvRegistryValue);
+KV_FIELDS_END
+
+KV_IMPLEMENT_OBJECT_LIST(kvRegistrySectionList, kvObjectList, kvRegistrySection)
+
+KV_IMPLEMENT_CLASS(kvRegistry, kvObject)
+KV_FIELDS(kvRegistry)
+KV_OBJECT_FIELD(_valueTable, kvRegistryValueList);
+KV_OBJECT_FIELD(_registryFile, kvFile)->_construct = true;
+KV_OBJECT_FIELD(_additionalSectionNames, kvStringObjList);
+KV_FIELD(_showQueries, kvBoolMetaField);
+KV_FIELD(_valueNameCaseSensitive, kvBoolMetaField)->setDefault(true);
+KV_OBJECT_FIELD(_sectionList, kvRegistrySectionList)->_construct = true;
+KV_FIELDS_END
+
 kvRegistry* kvRegistry::getMainRegistry() {
     return gMainRegistry;
 }
@@ -129,53 +158,59 @@ const char* kvRegistry::getFixedSectionName(int section) {
     return (section >= 0 && section < kFirstHandle) ? kFixedSectionNames[section] : nullptr;
 }
 
-kvRegistry::kvRegistry() : _registryFile(kvFile::_instantiateFromPool()) {
+void kvRegistry::userConstruct() {
+    kvObject::userConstruct();
     reset();
 }
 
-kvRegistry::~kvRegistry() {
-    reset();
+void kvRegistry::userDestruct() {
     if (gMainRegistry == this)
         gMainRegistry = nullptr;
+    kvObject::userDestruct();
 }
 
 void kvRegistry::setRegistryFile(kvFile* file) {
-    _registryFile.assign(file);
+    kvSmartPointerAssign(_registryFile, file);
 }
 
 void kvRegistry::reset() {
-    for (kvRegistrySection* section : _sectionList)
-        delete section;
-    _sectionList.clear();
+    if (_sectionList)
+        _sectionList->setCount(0);
+    kvSmartPointerAssign(_additionalSectionNames, static_cast<kvStringObjList*>(nullptr));
+    kvSmartPointerAssign(_valueTable, static_cast<kvRegistryValueList*>(nullptr));
 }
 
-bool kvRegistry::keyEquals(const std::string& a, const char* b) const {
-    return _valueNameCaseSensitive ? a == b : equalsIgnoreCase(a, b);
+bool kvRegistry::keyEquals(const char* a, const char* b) const {
+    return _valueNameCaseSensitive ? std::strcmp(a, b) == 0 : equalsIgnoreCase(a, b);
 }
 
 int kvRegistry::findSection(const char* name, bool create) {
-    if (!name)
+    if (!name || !_sectionList)
         return -1;
     int largest = kFirstHandle - 1;
-    for (const kvRegistrySection* section : _sectionList) {
-        if (equalsIgnoreCase(section->_name, name))
+    for (int i = 0; i < _sectionList->getCount(); ++i) {
+        const kvRegistrySection* section = _sectionList->get(i);
+        if (equalsIgnoreCase(section->_name.c_str(), name))
             return section->_handle;
         if (section->_handle > largest)
             largest = section->_handle;
     }
     if (!create)
         return -1;
-    auto* section = new kvRegistrySection;
-    section->_name = name;
+    kvRegistrySection* section = kvRegistrySection::_instantiateFromPool(getMemoryPool());
+    if (!section)
+        return -1;
+    section->_name.set(name);
     section->_handle = largest + 1;
-    _sectionList.push_back(section);
-    return section->_handle;
+    _sectionList->append(section);
+    section->release();
+    return largest + 1;
 }
 
 int kvRegistry::findSectionIndex(int handle) const {
-    for (size_t i = 0; i < _sectionList.size(); ++i)
-        if (_sectionList[i]->_handle == handle)
-            return int(i);
+    for (int i = 0; _sectionList && i < _sectionList->getCount(); ++i)
+        if (_sectionList->get(i)->_handle == handle)
+            return i;
     return -1;
 }
 
@@ -183,7 +218,7 @@ kvRegistrySection* kvRegistry::sectionOf(int section) {
     if (section >= 0 && section < kFirstHandle)
         section = findSection(kFixedSectionNames[section], true);
     const int index = findSectionIndex(section);
-    return index < 0 ? nullptr : _sectionList[size_t(index)];
+    return index < 0 ? nullptr : _sectionList->get(index);
 }
 
 const char* kvRegistry::getSectionName(int section) {
@@ -194,25 +229,36 @@ const char* kvRegistry::getSectionName(int section) {
 int kvRegistry::getKeyCount(int section) {
     kvRegistrySection* s = sectionOf(section);
     int count = 0;
-    if (s)
-        for (const auto& value : s->_values)
-            count += value ? 1 : 0;
+    for (int i = 0; s && i < s->getCount(); ++i)
+        count += s->get(i) ? 1 : 0;
     return count;
 }
 
+namespace {
+
+kvRegistryValue* nthKey(kvRegistrySection* s, unsigned int n) {
+    for (int i = 0; s && i < s->getCount(); ++i)
+        if (kvRegistryValue* value = s->get(i); value && n-- == 0)
+            return value;
+    return nullptr;
+}
+
+} // namespace
+
 bool kvRegistry::getKeyName(int section, unsigned int n, std::string& out) {
-    kvRegistrySection* s = sectionOf(section);
-    if (!s)
+    const kvRegistryValue* value = nthKey(sectionOf(section), n);
+    if (!value)
         return false;
-    for (const auto& value : s->_values) {
-        if (!value)
-            continue;
-        if (n-- == 0) {
-            out = value->_valueName;
-            return true;
-        }
-    }
-    return false;
+    out = value->getValueName();
+    return true;
+}
+
+bool kvRegistry::getKeyName(int section, unsigned int n, kvSmartPointer<kvStringObj>& out) {
+    const kvRegistryValue* value = nthKey(sectionOf(section), n);
+    if (!value)
+        return false;
+    out = value->_valueName;
+    return true;
 }
 
 kvRegistryValue* kvRegistry::findValue(int section, const char* key, bool create) {
@@ -221,46 +267,97 @@ kvRegistryValue* kvRegistry::findValue(int section, const char* key, bool create
     kvRegistrySection* s = sectionOf(section);
     if (!s)
         return nullptr;
-    for (const auto& value : s->_values)
-        if (value && keyEquals(value->_valueName, key))
-            return value.get();
+    int emptySlot = -1;
+    for (int i = 0; i < s->getCount(); ++i) {
+        kvRegistryValue* value = s->get(i);
+        if (!value) {
+            if (emptySlot < 0)
+                emptySlot = i;
+            continue;
+        }
+        if (keyEquals(value->getValueName(), key))
+            return value;
+    }
     if (!create)
         return nullptr;
-    auto* value = new kvRegistryValue;
+    kvRegistryValue* value = kvRegistryValue::_instantiateFromPool(getMemoryPool());
+    if (!value || !value->_valueName || !value->_value) {
+        if (value)
+            value->release();
+        return nullptr;
+    }
     value->_section = s->_handle;
-    value->_valueName = key;
-    for (auto& slot : s->_values)
-        if (!slot) {
-            slot = kvSysRef<kvRegistryValue>(value);
-            return value;
-        }
-    s->_values.emplace_back(value);
+    value->_valueName->set(key);
+    if (emptySlot >= 0) {
+        s->kvTDataList<kvObject*>::set(emptySlot, value); // the slot takes the creation reference
+    } else {
+        s->append(value);
+        value->release();
+    }
     return value;
 }
 
 int kvRegistry::getRawValueCount() const {
     int count = 0;
-    for (const kvRegistrySection* section : _sectionList)
-        count += int(section->_values.size());
+    for (int i = 0; _sectionList && i < _sectionList->getCount(); ++i)
+        count += _sectionList->get(i)->getCount();
     return count;
 }
 
 kvRegistryValue* kvRegistry::getRawValue(int i) const {
     if (i < 0)
         return nullptr;
-    for (const kvRegistrySection* section : _sectionList) {
-        if (size_t(i) < section->_values.size())
-            return section->_values[size_t(i)].get();
-        i -= int(section->_values.size());
+    for (int k = 0; _sectionList && k < _sectionList->getCount(); ++k) {
+        const kvRegistrySection* section = _sectionList->get(k);
+        if (i < section->getCount())
+            return section->get(i);
+        i -= section->getCount();
     }
     return nullptr;
 }
 
-std::vector<std::string> kvRegistry::getAdditionalSectionNames() const {
-    std::vector<std::string> names;
-    for (size_t i = kFirstHandle; i < _sectionList.size(); ++i)
-        names.push_back(_sectionList[i]->_name);
-    return names;
+kvStringObjList* kvRegistry::getAdditionalSectionNames() {
+    kvStringObjList* names = kvStringObjList::_instantiateFromPool(getMemoryPool());
+    for (int i = kFirstHandle; names && _sectionList && i < _sectionList->getCount(); ++i) {
+        kvStringObj* name = kvStringObj::_instantiateFromPool(getMemoryPool());
+        if (!name)
+            continue;
+        name->set(_sectionList->get(i)->_name.c_str());
+        names->append(name);
+        name->release();
+    }
+    kvSmartPointerAssign(_additionalSectionNames, names);
+    if (names)
+        names->release();
+    return _additionalSectionNames;
+}
+
+// A stored registry carries its values in _valueTable: each value's _section
+// counts the ten fixed sections and then the additional names in order. The
+// numbers come from a file, so one naming no such section is skipped.
+void kvRegistry::postFileRead() {
+    kvObject::postFileRead();
+    std::vector<int> handles;
+    if (_valueTable)
+        for (int i = 0; i < kFirstHandle; ++i)
+            handles.push_back(findSection(kFixedSectionNames[i], true));
+    if (kvStringObjList* names = _additionalSectionNames) {
+        for (int i = 0; i < names->getCount(); ++i) {
+            const kvStringObj* name = names->get(i);
+            handles.push_back(findSection(name ? name->get() : "", true));
+        }
+        kvSmartPointerAssign(_additionalSectionNames, static_cast<kvStringObjList*>(nullptr));
+    }
+    if (kvRegistryValueList* table = _valueTable) {
+        table->ref();
+        kvSmartPointerAssign(_valueTable, static_cast<kvRegistryValueList*>(nullptr));
+        for (int i = 0; i < table->getCount(); ++i) {
+            const kvRegistryValue* value = table->get(i);
+            if (value && value->_section >= 0 && size_t(value->_section) < handles.size())
+                setValue(handles[size_t(value->_section)], value->getValueName(), value->getValueText());
+        }
+        table->release();
+    }
 }
 
 // --- setters and getters -----------------------------------------------------
@@ -269,7 +366,7 @@ bool kvRegistry::setValue(int section, const char* key, const char* text) {
     kvRegistryValue* value = findValue(section, key, true);
     if (!value)
         return false;
-    value->_value = text ? text : "";
+    value->_value->set(text ? text : "");
     return true;
 }
 
@@ -291,7 +388,7 @@ bool kvRegistry::setValue(int section, const char* key, bool flag) {
 
 bool kvRegistry::getValue(int section, const char* key, int& out, int defaultValue, bool writeBack) {
     if (const kvRegistryValue* value = findValue(section, key, false)) {
-        const char* p = skipSpace(value->_value.c_str());
+        const char* p = skipSpace(value->getValueText());
         char* end = nullptr;
         // " %i": decimal, 0x hexadecimal, leading 0 octal.
         const long long read = std::strtoll(p, &end, 0);
@@ -308,7 +405,7 @@ bool kvRegistry::getValue(int section, const char* key, int& out, int defaultVal
 
 bool kvRegistry::getValue(int section, const char* key, float& out, float defaultValue, bool writeBack) {
     if (const kvRegistryValue* value = findValue(section, key, false)) {
-        const char* p = skipSpace(value->_value.c_str());
+        const char* p = skipSpace(value->getValueText());
         char* end = nullptr;
         const float read = std::strtof(p, &end);
         if (end != p) {
@@ -324,7 +421,7 @@ bool kvRegistry::getValue(int section, const char* key, float& out, float defaul
 
 bool kvRegistry::getValue(int section, const char* key, bool& out, bool defaultValue, bool writeBack) {
     if (const kvRegistryValue* value = findValue(section, key, false)) {
-        switch (value->_value.empty() ? '\0' : value->_value[0]) {
+        switch (value->getValueText()[0]) {
         case '0':
         case 'F':
         case 'f':
@@ -348,7 +445,7 @@ bool kvRegistry::getValue(int section, const char* key, bool& out, bool defaultV
 bool kvRegistry::getValue(int section, const char* key, std::string& out, const char* defaultValue,
                           bool writeBack) {
     if (const kvRegistryValue* value = findValue(section, key, false)) {
-        out = value->_value;
+        out = value->getValueText();
         return true;
     }
     out = defaultValue ? defaultValue : "";
@@ -362,7 +459,7 @@ bool kvRegistry::getValue(int section, const char* key, std::vector<std::string>
         return false;
     if (const kvRegistryValue* value = findValue(section, key, false)) {
         list->clear();
-        const std::string& text = value->_value;
+        const std::string text = value->getValueText();
         size_t start = 0;
         while (start < text.size()) {
             const size_t comma = text.find(',', start);
@@ -392,6 +489,21 @@ bool kvRegistry::getValue(int section, const char* key, kvStringObj& out, const 
     const bool found = getValue(section, key, text, defaultValue, writeBack);
     out.set(text.c_str());
     return found;
+}
+
+bool kvRegistry::getValue(int section, const char* key, kvSmartPointer<kvStringObj>& out, const char* defaultValue,
+                          bool writeBack) {
+    if (kvRegistryValue* value = findValue(section, key, false)) {
+        out = value->_value;
+        return true;
+    }
+    kvStringObj* fallback = kvStringObj::_instantiateFromPool(getMemoryPool());
+    if (fallback)
+        fallback->set(defaultValue);
+    out.adopt(fallback);
+    if (writeBack)
+        setValue(section, key, defaultValue);
+    return false;
 }
 
 bool kvRegistry::getValue(int section, const char* key, kvStringRef& out, const char* defaultValue,
@@ -429,6 +541,8 @@ bool kvRegistry::getKeyName(int section, unsigned int n, kvStringObj& out) {
 // --- files -----------------------------------------------------------------
 
 bool kvRegistry::openWithFallbacks(const char* name, const char* path) {
+    if (!_registryFile)
+        return false;
     if (_registryFile->fopen(name, "r"))
         return true;
     std::string base = path ? path : "";
@@ -436,14 +550,19 @@ bool kvRegistry::openWithFallbacks(const char* name, const char* path) {
         const char* root = std::getenv("KV_ROOT");
         base = root ? root : "";
     }
-    kvSysRef<kvFolder> folder(kvFolder::_instantiateFromPool());
-    if (!base.empty()) {
-        folder->setFolderName(base.c_str());
-        if (_registryFile->fopen(folder->getPathToFile(name).c_str(), "r"))
-            return true;
-    }
-    folder->setFolderName(".");
-    return _registryFile->fopen(folder->getPathToFile(name).c_str(), "r") != nullptr;
+    kvSmartPointer<kvFolder> folder;
+    folder.adopt(kvFolder::_instantiateFromPool(getMemoryPool()));
+    if (!folder)
+        return false;
+    const auto openIn = [&](const char* folderName) {
+        folder->setFolderName(folderName);
+        kvSmartPointer<kvStringObj> candidate;
+        candidate.adopt(folder->getPathToFile(name));
+        return candidate && _registryFile->fopen(candidate->get(), "r") != nullptr;
+    };
+    if (!base.empty() && openIn(base.c_str()))
+        return true;
+    return openIn(".");
 }
 
 bool kvRegistry::load(const char* fileName, const char* path) {
@@ -453,17 +572,17 @@ bool kvRegistry::load(const char* fileName, const char* path) {
     if (gIncludeDepth == 0)
         gIncludesThisLoad = 0;
     reset();
-    parseRegistry(_registryFile.get(), true);
+    parseRegistry(_registryFile, true);
     _registryFile->fclose();
     return true;
 }
 
 bool kvRegistry::merge(const char* fileName, bool override) {
-    if (!_registryFile->fopen(fileName, "r"))
+    if (!_registryFile || !_registryFile->fopen(fileName, "r"))
         return false;
     if (gIncludeDepth == 0)
         gIncludesThisLoad = 0;
-    parseRegistry(_registryFile.get(), override);
+    parseRegistry(_registryFile, override);
     _registryFile->fclose();
     return true;
 }
@@ -471,35 +590,38 @@ bool kvRegistry::merge(const char* fileName, bool override) {
 bool kvRegistry::merge(kvRegistry* other, bool override) {
     if (!other || other == this)
         return true;
-    for (const kvRegistrySection* section : other->_sectionList) {
+    for (int k = 0; other->_sectionList && k < other->_sectionList->getCount(); ++k) {
+        const kvRegistrySection* section = other->_sectionList->get(k);
         int target = -1;
-        for (const auto& value : section->_values) {
+        for (int i = 0; i < section->getCount(); ++i) {
+            const kvRegistryValue* value = section->get(i);
             if (!value)
                 continue;
             if (target < 0)
                 target = findSection(section->_name.c_str(), true);
-            if (override || !findValue(target, value->_valueName.c_str(), false))
-                setValue(target, value->_valueName.c_str(), value->_value.c_str());
+            if (override || !findValue(target, value->getValueName(), false))
+                setValue(target, value->getValueName(), value->getValueText());
         }
     }
     return true;
 }
 
 int kvRegistry::save(const char* fileName) {
-    if (!fileName || !*fileName)
+    if (!fileName || !*fileName || !_registryFile)
         return kFailure;
     _registryFile->setFileName(fileName);
     if (_registryFile->open(kvFile::kReadWrite) != kSuccess) {
         _registryFile->close();
         return kFailure;
     }
-    for (const kvRegistrySection* section : _sectionList) {
-        if (section->_values.empty())
+    for (int k = 0; _sectionList && k < _sectionList->getCount(); ++k) {
+        const kvRegistrySection* section = _sectionList->get(k);
+        if (section->getCount() == 0)
             continue;
         _registryFile->fprintf("\n[%s]\n", section->_name.c_str());
-        for (const auto& value : section->_values)
-            if (value)
-                _registryFile->fprintf("%s = %s\n", value->_valueName.c_str(), value->_value.c_str());
+        for (int i = 0; i < section->getCount(); ++i)
+            if (const kvRegistryValue* value = section->get(i))
+                _registryFile->fprintf("%s = %s\n", value->getValueName(), value->getValueText());
     }
     const bool written = _registryFile->fflush() == 0;
     _registryFile->close();
@@ -681,14 +803,17 @@ void kvRegistry::preProcessLine(kvFile* file, char* line, int, bool override) {
     const size_t cut = folder.find_last_of("/\\");
     folder = (cut == std::string::npos || cut == 0) ? std::string() : folder.substr(0, cut);
 
-    kvSysRef<kvRegistry> included(new kvRegistry);
+    kvSmartPointer<kvRegistry> included;
+    included.adopt(kvRegistry::_instantiateFromPool(getMemoryPool()));
+    if (!included)
+        return;
     bool loaded = false;
     if (!folder.empty())
         loaded = included->load(includeName.c_str(), folder.c_str());
     if (!loaded)
         loaded = included->load(includeName.c_str(), "");
     if (loaded)
-        merge(included.get(), override);
+        merge(included, override);
 }
 
 } // namespace Zuz::Core

@@ -1,6 +1,11 @@
 #pragma once
+#include "engine/core/kvClassMacros.h"
 #include "engine/core/kvFile.h"
-#include "engine/core/kvSysObject.h"
+#include "engine/core/kvObject.h"
+#include "engine/core/kvObjectList.h"
+#include "engine/core/kvSmartPointer.h"
+#include "engine/core/kvStringObj.h"
+#include "engine/core/kvStringRef.h"
 
 #include <cctype>
 #include <cstdio>
@@ -10,27 +15,40 @@
 
 namespace Zuz::Core {
 
-class kvStringObj;
-class kvStringRef;
 class kvStringRefList;
 
-class kvRegistryValue : public kvSysObject {
+// One key and its text, in the section whose handle _section holds.
+class kvRegistryValue : public kvObject {
+    KV_DECLARE_CLASS(kvRegistryValue)
+
 public:
-    int _section = -1;
-    std::string _value;
-    std::string _valueName;
+    const char* getValueText() const { return _value ? _value->get() : ""; }
+    const char* getValueName() const { return _valueName ? _valueName->get() : ""; }
+
+    int32_t _section = -1;
+    kvStringObj* _value = nullptr;
+    kvStringObj* _valueName = nullptr;
+    KV_FIELD_HANDLES(_section, _value, _valueName)
 };
 
-class kvRegistrySection {
+KV_OBJECT_LIST_CLASS(kvRegistryValueList, kvRegistryValue)
+
+// The value slots of one section; a slot may be empty (null).
+class kvRegistrySection : public kvTObjectList<kvRegistryValue> {
+    KV_DECLARE_CLASS(kvRegistrySection)
+
 public:
-    std::string _name;
-    int _handle = -1;
-    // Slots may be empty (null).
-    std::vector<kvSysRef<kvRegistryValue>> _values;
+    kvStringRef _name;
+    int32_t _handle = -1;
+    KV_FIELD_HANDLES(_name, _handle)
 };
+
+KV_OBJECT_LIST_CLASS(kvRegistrySectionList, kvRegistrySection)
 
 // Ini-style configuration: named sections of text key/value pairs.
-class kvRegistry : public kvSysObject {
+class kvRegistry : public kvObject {
+    KV_DECLARE_CLASS(kvRegistry)
+
 public:
     enum FixedSection {
         kApps = 0,
@@ -51,16 +69,15 @@ public:
     // self-including lines must not multiply into an endless parse.
     static constexpr int kMaxIncludesPerLoad = 4096;
 
-    static kvRegistry* _instantiateFromPool(kvMemoryPool* = nullptr) { return new kvRegistry; }
-
     // The engine core's registry; reports, file search path and this registry's
     // query switch read it.
     static kvRegistry* getMainRegistry();
     static void setMainRegistry(kvRegistry* registry);
     static const char* getFixedSectionName(int section);
 
-    kvRegistry();
-    ~kvRegistry() override;
+    void userConstruct() override;
+    void userDestruct() override;
+    void postFileRead() override;
 
     bool load(const char* fileName, const char* path);
     bool merge(const char* fileName, bool override);
@@ -73,7 +90,7 @@ public:
     const char* getSectionName(int section);
     int getKeyCount(int section);
     bool getKeyName(int section, unsigned int n, std::string& out);
-    int getSectionCount() const { return int(_sectionList.size()); }
+    int getSectionCount() const { return _sectionList ? _sectionList->getCount() : 0; }
 
     bool getValue(int section, const char* key, int& out, int defaultValue, bool writeBack);
     bool getValue(int section, const char* key, float& out, float defaultValue, bool writeBack);
@@ -82,9 +99,15 @@ public:
     bool getValue(int section, const char* key, std::vector<std::string>* list, bool writeBack);
     // The same in the object model's string types.
     bool getValue(int section, const char* key, kvStringObj& out, const char* defaultValue, bool writeBack);
+    // Points out at the registry's own value object, so later changes of the
+    // value show through it; a new string object holding the default when the
+    // key is absent.
+    bool getValue(int section, const char* key, kvSmartPointer<kvStringObj>& out, const char* defaultValue,
+                  bool writeBack);
     bool getValue(int section, const char* key, kvStringRef& out, const char* defaultValue, bool writeBack);
     bool getValue(int section, const char* key, kvStringRefList* list, bool writeBack);
     bool getKeyName(int section, unsigned int n, kvStringObj& out);
+    bool getKeyName(int section, unsigned int n, kvSmartPointer<kvStringObj>& out);
 
     bool setValue(int section, const char* key, int value);
     bool setValue(int section, const char* key, float value);
@@ -106,7 +129,7 @@ public:
     kvRegistryValue* findValue(int section, const char* key, bool create);
     int getRawValueCount() const;
     kvRegistryValue* getRawValue(int i) const;
-    std::vector<std::string> getAdditionalSectionNames() const;
+    kvStringObjList* getAdditionalSectionNames();
 
     bool parseRegistry(kvFile* file, bool override);
     bool readLine(kvFile* file, char* buffer, int* lineCounter);
@@ -115,18 +138,25 @@ public:
     // The file through which load, merge and save work; the engine core puts a
     // memory file here when the application handed the ini text over.
     void setRegistryFile(kvFile* file);
-    kvFile* getRegistryFile() const { return _registryFile.get(); }
+    kvFile* getRegistryFile() const { return _registryFile; }
 
+    kvRegistryValueList* _valueTable = nullptr;
+    kvFile* _registryFile = nullptr;
+    kvStringObjList* _additionalSectionNames = nullptr;
     bool _showQueries = false;
     bool _valueNameCaseSensitive = true;
+    kvRegistrySectionList* _sectionList = nullptr;
+    KV_FIELD_HANDLES(_valueTable, _registryFile, _additionalSectionNames, _showQueries, _valueNameCaseSensitive,
+                     _sectionList)
+
+protected:
+    // Registries are made by their class (_instantiate), never on the stack.
+    ~kvRegistry() = default;
 
 private:
     kvRegistrySection* sectionOf(int section);
-    bool keyEquals(const std::string& a, const char* b) const;
+    bool keyEquals(const char* a, const char* b) const;
     bool openWithFallbacks(const char* name, const char* path);
-
-    kvSysRef<kvFile> _registryFile;
-    std::vector<kvRegistrySection*> _sectionList;
 };
 
 // Enumerator names and numbers in ini values. Meta is the object model's
@@ -230,7 +260,7 @@ template <class Meta>
 bool kvRegistry::getEnumValue(int section, const char* key, Meta* meta, int& out, int defaultValue,
                               bool writeBack) {
     if (kvRegistryValue* value = findValue(section, key, false)) {
-        convertStringToCode(value->_value.c_str(), out, meta, "%s");
+        convertStringToCode(value->getValueText(), out, meta, "%s");
         return true;
     }
     out = defaultValue;
@@ -244,7 +274,7 @@ bool kvRegistry::getFlagsValue(int section, const char* key, Meta* meta, unsigne
                                unsigned int defaultValue, bool writeBack) {
     if (kvRegistryValue* value = findValue(section, key, false)) {
         unsigned int flags = 0;
-        convertStringToFlags(value->_value.c_str(), flags, meta, "%s");
+        convertStringToFlags(value->getValueText(), flags, meta, "%s");
         out = flags;
         return true;
     }

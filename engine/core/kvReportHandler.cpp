@@ -1,6 +1,10 @@
 #include "engine/core/kvReportHandler.h"
 
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaObject.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/kvOutput.h"
 #include "engine/core/kvRegistry.h"
 
@@ -136,9 +140,45 @@ bool kvPromptAsExperimental(const kvMetaObject* meta) {
 
 // ---------------------------------------------------------------------------
 
+KV_IMPLEMENT_CLASS_EX(kvErrorHandler, kvObject, false, &kvErrorHandler::userRegister, nullptr)
+KV_NO_FIELDS(kvErrorHandler)
+
+kvErrorHandler* kvErrorHandler::_Handler = nullptr;
+bool kvErrorHandler::_Unregistered = false;
+kvMetaEnum* kvErrorHandler::ErrorType_Meta = nullptr;
+kvMetaEnum* kvErrorHandler::ReturnType_Meta = nullptr;
+
+kvMetaEnum* kvErrorHandler::getErrorTypeMetaEnum() {
+    static const char* const names[] = {"kInternalError", "kError", "kWarning"};
+    static const int values[] = {kInternalError, kError, kWarning};
+    return kvLazyMetaEnum(&ErrorType_Meta, "ErrorType", names, values, 3);
+}
+
+kvMetaEnum* kvErrorHandler::getReturnTypeMetaEnum() {
+    static const char* const names[] = {"kContinue", "kDebug", "kNotAgain", "kExit"};
+    static const int values[] = {kContinue, kDebug, kNotAgain, kExit};
+    return kvLazyMetaEnum(&ReturnType_Meta, "ReturnType", names, values, 4);
+}
+
+// A later engine start registers the class afresh, and with it the singleton.
+void kvErrorHandler::userRegister() {
+    _Unregistered = false;
+    getErrorHandler();
+    kvMetaObject::registerClassDestructor(&kvErrorHandler::userUnregister);
+}
+
+void kvErrorHandler::userUnregister() {
+    kvErrorHandler* handler = _Handler;
+    _Handler = nullptr;
+    _Unregistered = true;
+    if (handler)
+        handler->release();
+}
+
 kvErrorHandler* kvErrorHandler::getErrorHandler() {
-    static kvErrorHandler handler;
-    return &handler;
+    if (!_Handler && !_Unregistered && kvMetaIsComplete(_Meta))
+        _Handler = _instantiateFromPool(kvCoreHeap::poolByHandle(kKVMemoryPoolStatic));
+    return _Handler;
 }
 
 int kvErrorHandler::internalErrorHandling(int type, const char* format, va_list args) {

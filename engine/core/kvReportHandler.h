@@ -1,6 +1,10 @@
 #pragma once
 #include <cstdarg>
 
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassMacros.h"
+#include "engine/core/kvObject.h"
+
 namespace Zuz::Core {
 
 class kvRegistry;
@@ -43,11 +47,25 @@ public:
 };
 
 // Object-style front end to the same handler.
-class kvErrorHandler {
+class kvMetaEnum;
+
+class kvErrorHandler : public kvObject {
+    KV_DECLARE_CLASS(kvErrorHandler)
+
 public:
     enum ErrorType { kInternalError = 0, kError = 1, kWarning = 2 };
     enum ReturnType { kContinue = 0, kDebug = 1, kNotAgain = 2, kExit = 3 };
 
+    static kvErrorHandler* _Handler;
+    static bool _Unregistered;
+    static kvMetaEnum* ErrorType_Meta;
+    static kvMetaEnum* ReturnType_Meta;
+    static kvMetaEnum* getErrorTypeMetaEnum();
+    static kvMetaEnum* getReturnTypeMetaEnum();
+    static void userRegister();
+    static void userUnregister();
+
+    // The singleton while the class is registered; null otherwise.
     static kvErrorHandler* getErrorHandler();
 
     int reportInternalError(const char* format, ...) __attribute__((format(printf, 2, 3)));

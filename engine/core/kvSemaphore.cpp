@@ -1,21 +1,48 @@
 #include "engine/core/kvSemaphore.h"
 
 #include <cerrno>
-#include <new>
 #include <unistd.h>
+
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvPlatformClass.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
 
 namespace Zuz::Core {
 
-kvSemaphore* kvSemaphore::_instantiateFromPool(kvMemoryPool*) {
-    return new kvPthreadSemaphore;
+KV_IMPLEMENT_CLASS_EX(kvSemaphore, kvNamedObject, true, &kvSemaphore::userRegister, nullptr)
+KV_NO_FIELDS(kvSemaphore)
+
+void kvSemaphore::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvPthreadSemaphore::getClassTypeSafe);
 }
 
-kvPthreadSemaphore::kvPthreadSemaphore() : _sem(new (std::nothrow) sem_t) {}
+KV_IMPLEMENT_CLASS_EX(kvPthreadSemaphore, kvSemaphore, false, &kvPthreadSemaphore::userRegister, nullptr)
+KV_FIELDS(kvPthreadSemaphore)
+KV_FIELD(_initCount, kvUnsignedIntMetaField)->setDefault(1);
+KV_FIELD(_maxCount, kvUnsignedIntMetaField)->setDefault(1);
+kvOperatingSystemHandle(KV_FIELD(_active, kvBoolMetaField));
+kvOperatingSystemHandle(KV_FIELD(_sem, kvRawRefMetaField));
+KV_FIELDS_END
 
-kvPthreadSemaphore::~kvPthreadSemaphore() {
+void kvPthreadSemaphore::userRegister() {
+    kvSetWriteProxy(_Meta, &kvSemaphore::getClassTypeSafe);
+}
+
+void kvPthreadSemaphore::userAllocateFields(bool constructed) {
+    kvSemaphore::userAllocateFields(constructed);
+    _created = false;
+    _active = false;
+    if (!_sem)
+        _sem = static_cast<sem_t*>(malloc(sizeof(sem_t)));
+}
+
+void kvPthreadSemaphore::userDestruct() {
     if (_active)
         deactivate();
-    delete _sem;
+    free(_sem);
+    _sem = nullptr;
+    kvSemaphore::userDestruct();
 }
 
 int kvPthreadSemaphore::activate() {

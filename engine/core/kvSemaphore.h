@@ -1,14 +1,20 @@
 #pragma once
-#include "engine/core/kvSysObject.h"
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassMacros.h"
+#include "engine/core/kvNamedObject.h"
 
 #include <semaphore.h>
 
 namespace Zuz::Core {
 
 // Counting semaphore; with one resource (the default) it serves as a lock.
-class kvSemaphore : public kvSysNamedObject {
+// Creating a kvSemaphore gives a kvPthreadSemaphore.
+class kvSemaphore : public kvNamedObject {
+    KV_DECLARE_CLASS(kvSemaphore)
+
 public:
-    static kvSemaphore* _instantiateFromPool(kvMemoryPool* pool = nullptr);
+    static void userRegister();
+    static kvSemaphore* _instantiateFromPool() { return _instantiate(); }
 
     virtual int activate() = 0;
     virtual int deactivate() = 0;
@@ -26,9 +32,12 @@ public:
 };
 
 class kvPthreadSemaphore : public kvSemaphore {
+    KV_DECLARE_CLASS(kvPthreadSemaphore)
+
 public:
-    kvPthreadSemaphore();
-    ~kvPthreadSemaphore() override;
+    static void userRegister();
+    void userAllocateFields(bool constructed) override;
+    void userDestruct() override;
 
     int activate() override;
     int deactivate() override;
@@ -44,14 +53,16 @@ public:
     int obtainResourceFromInterruptHandler() override { return obtainResource(false); }
     int obtainResourcePseudoBlocking() override;
 
-private:
-    unsigned int _initCount = 1;
-    unsigned int _maxCount = 1;
+    uint32_t _initCount = 1;
+    uint32_t _maxCount = 1;
     bool _active = false;
+    sem_t* _sem = nullptr;
+    KV_FIELD_HANDLES(_initCount, _maxCount, _active, _sem)
+
+private:
     // Created is tracked apart from _active: a failed sem_init still marks
     // the semaphore active, but there is nothing to wait on or destroy.
     bool _created = false;
-    sem_t* _sem = nullptr;
 };
 
 } // namespace Zuz::Core

@@ -8,8 +8,8 @@
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvObject.h"
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvStringTable.h"
-#include "engine/core/kvSysObject.h"
 
 namespace Zuz::Core {
 

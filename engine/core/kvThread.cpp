@@ -1,6 +1,13 @@
 #include "engine/core/kvThread.h"
 
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMetaEnum.h"
+#include "engine/core/kvPlatformClass.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 
 #include <algorithm>
@@ -16,13 +23,106 @@ std::atomic<int> kvThread::_threadsWithMemoryPoolContextCount{0};
 kvThreadManager* kvThreadManager::_ThreadManager = nullptr;
 long long gStatThreadCount = 0;
 
-namespace {
-
-kvSemaphore* newActiveLock() {
-    kvSemaphore* lock = kvSemaphore::_instantiateFromPool();
-    lock->activate();
-    return lock;
+KV_IMPLEMENT_CLASS_EX(kvThread, kvNamedObject, true, &kvThread::userRegister, nullptr)
+KV_FIELDS(kvThread)
+{
+    kvEnumMetaField* priority = KV_FIELD(_priority, kvEnumMetaField);
+    priority->_getMetaEnumFunction = &kvThread::getPriorityMetaEnum;
+    priority->setDefault(kNormal);
 }
+KV_FIELD(_type, kvEnumMetaField)->_getMetaEnumFunction = &kvThread::getTypeMetaEnum;
+KV_FIELD(_scope, kvEnumMetaField)->_getMetaEnumFunction = &kvThread::getScopeMetaEnum;
+KV_FIELD(_state, kvEnumMetaField)->_getMetaEnumFunction = &kvThread::getStateMetaEnum;
+KV_FIELD(_arg, kvRawRefMetaField);
+kvOperatingSystemHandle(KV_FIELD(_stack, kvRawRefMetaField));
+KV_FIELD(_stackSize, kvUnsignedIntMetaField)->setDefault(4096);
+KV_FIELD(_function, kvRawRefMetaField);
+KV_FIELD(_isMaster, kvBoolMetaField);
+KV_FIELD(_userStack, kvBoolMetaField);
+{
+    kvRawRefArrayMetaField* contexts = KV_FIELD(_memoryPoolContextStack, kvRawRefArrayMetaField);
+    contexts->_num = kMaxMemoryPoolContexts;
+    kvOperatingSystemHandle(contexts);
+}
+kvOperatingSystemHandle(KV_FIELD(_memoryPoolContextStackIndex, kvIntMetaField));
+KV_FIELDS_END
+
+KV_IMPLEMENT_OBJECT_LIST(kvThreadList, kvObjectList, kvThread)
+KV_IMPLEMENT_OBJECT_LIST(kvNonRefCountedThreadList, kvNonRefCountedObjectList, kvThread)
+
+kvMetaEnum* kvThread::Type_Meta = nullptr;
+kvMetaEnum* kvThread::Scope_Meta = nullptr;
+kvMetaEnum* kvThread::State_Meta = nullptr;
+kvMetaEnum* kvThread::Priority_Meta = nullptr;
+kvMetaEnum* kvThread::StopType_Meta = nullptr;
+
+kvMetaEnum* kvThread::getTypeMetaEnum() {
+    static const char* const names[] = {"kUser", "kSystem"};
+    static const int values[] = {kUser, kSystem};
+    return kvLazyMetaEnum(&Type_Meta, "Type", names, values, 2);
+}
+kvMetaEnum* kvThread::getScopeMetaEnum() {
+    static const char* const names[] = {"kLocal", "kGlobal", "kGlobalBound"};
+    static const int values[] = {kLocal, kGlobal, kGlobalBound};
+    return kvLazyMetaEnum(&Scope_Meta, "Scope", names, values, 3);
+}
+kvMetaEnum* kvThread::getStateMetaEnum() {
+    static const char* const names[] = {"kJoinable", "kUnJoinable"};
+    static const int values[] = {kJoinable, kUnJoinable};
+    return kvLazyMetaEnum(&State_Meta, "State", names, values, 2);
+}
+kvMetaEnum* kvThread::getPriorityMetaEnum() {
+    static const char* const names[] = {"kFirst", "kLow", "kNormal", "kHigh", "kUrgent", "kLast"};
+    static const int values[] = {kFirst, kLow, kNormal, kHigh, kUrgent, kLast};
+    return kvLazyMetaEnum(&Priority_Meta, "Priority", names, values, 6);
+}
+kvMetaEnum* kvThread::getStopTypeMetaEnum() {
+    static const char* const names[] = {"kImmediate", "kDeferred"};
+    static const int values[] = {kImmediate, kDeferred};
+    return kvLazyMetaEnum(&StopType_Meta, "StopType", names, values, 2);
+}
+
+void kvThread::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvPthreadThread::getClassTypeSafe);
+}
+
+KV_IMPLEMENT_CLASS_EX(kvPthreadThread, kvThread, false, &kvPthreadThread::userRegister, nullptr)
+KV_FIELDS(kvPthreadThread)
+KV_OBJECT_FIELD(_threadIDLock, kvSemaphore)->_construct = true;
+KV_OBJECT_FIELD(_threadDoneSema, kvSemaphore)->_construct = true;
+KV_FIELD(_result, kvRawRefMetaField);
+kvOperatingSystemHandle(KV_FIELD(_isActive, kvBoolMetaField));
+kvOperatingSystemHandle(KV_FIELD(_threadID, kvUnsignedLongMetaField));
+KV_FIELDS_END
+
+void kvPthreadThread::userRegister() {
+    kvSetWriteProxy(_Meta, &kvThread::getClassTypeSafe);
+}
+
+KV_IMPLEMENT_CLASS_EX(kvThreadManager, kvObject, true, &kvThreadManager::userRegister, nullptr)
+KV_FIELDS(kvThreadManager)
+KV_OBJECT_FIELD(_threadList, kvNonRefCountedThreadList)->_construct = true;
+KV_OBJECT_FIELD(_sema, kvSemaphore)->_construct = true;
+KV_FIELDS_END
+
+KV_IMPLEMENT_CLASS_EX(kvPthreadThreadManager, kvThreadManager, false, &kvPthreadThreadManager::userRegister, nullptr)
+KV_NO_FIELDS(kvPthreadThreadManager)
+
+void kvPthreadThreadManager::userRegister() {
+    kvSetWriteProxy(_Meta, &kvThreadManager::getClassTypeSafe);
+}
+
+void kvThreadManager::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvPthreadThreadManager::getClassTypeSafe);
+    createGlobalManager();
+    kvMetaObject::registerClassDestructor(&kvThreadManager::userUnregister);
+}
+
+void kvThreadManager::userUnregister() {
+    releaseGlobalManager();
+}
+
+namespace {
 
 // Holds a one-resource semaphore for the length of a scope.
 class Locked {
@@ -38,23 +138,22 @@ private:
 
 } // namespace
 
-kvThread* kvThread::_instantiateFromPool(kvMemoryPool*) {
-    return new kvPthreadThread;
+void kvThread::userAllocateFields(bool constructed) {
+    kvNamedObject::userAllocateFields(constructed);
+    if (!_stack && !_userStack)
+        _stack = malloc(_stackSize ? _stackSize : 1);
 }
 
-kvThread::kvThread() {
-    _stack = std::malloc(_stackSize);
-}
-
-kvThread::~kvThread() {
+void kvThread::userDestruct() {
     while (popMemoryPoolContext()) {
     }
     freeOwnStack();
+    kvNamedObject::userDestruct();
 }
 
 void kvThread::freeOwnStack() {
     if (!_userStack)
-        std::free(_stack);
+        free(_stack);
     _stack = nullptr;
 }
 
@@ -88,7 +187,7 @@ int kvThread::createStack(unsigned int size) {
     freeOwnStack();
     _stackSize = size;
     _userStack = false;
-    _stack = std::malloc(size ? size : 1);
+    _stack = malloc(size ? size : 1);
     return _stack ? kSuccess : kFailure;
 }
 
@@ -151,17 +250,24 @@ int kvThread::getMemoryPoolContextCount() const {
 
 // ---------------------------------------------------------------------------
 
-kvPthreadThread::kvPthreadThread()
-    : _threadIDLock(newActiveLock()), _threadDoneSema(kvSemaphore::_instantiateFromPool()) {}
+void kvPthreadThread::userAllocateFields(bool constructed) {
+    kvThread::userAllocateFields(constructed);
+    _threadID = 0;
+    _isActive = false;
+    if (_threadIDLock && !_threadIDLock->isActive())
+        _threadIDLock->activate();
+}
 
-kvPthreadThread::~kvPthreadThread() {
+void kvPthreadThread::userDestruct() {
     // A finished thread nobody joined would keep its system resources.
     if (_threadID != 0 && !_isMaster)
         pthread_detach(_threadID);
+    _threadID = 0;
+    kvThread::userDestruct();
 }
 
 pthread_t kvPthreadThread::getThreadID() {
-    Locked hold(_threadIDLock.get());
+    Locked hold(_threadIDLock);
     return _threadID;
 }
 
@@ -175,7 +281,7 @@ int kvPthreadThread::activate() {
 
     pthread_t previous;
     {
-        Locked hold(_threadIDLock.get());
+        Locked hold(_threadIDLock);
         previous = _threadID;
         _threadID = 0;
     }
@@ -190,7 +296,7 @@ int kvPthreadThread::activate() {
 
     int created;
     {
-        Locked hold(_threadIDLock.get());
+        Locked hold(_threadIDLock);
         _isActive = true;
         created = pthread_create(&_threadID, nullptr, &entry, this);
         if (created != 0) {
@@ -225,7 +331,7 @@ void* kvPthreadThread::entry(void* self) {
     int previous;
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
     {
-        Locked hold(thread->_threadIDLock.get());
+        Locked hold(thread->_threadIDLock);
         thread->_threadID = pthread_self();
     }
     pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &previous);
@@ -246,7 +352,7 @@ void kvPthreadThread::cleanup(void* self) {
 int kvPthreadThread::deactivate() {
     if (_isMaster)
         return kFailure;
-    Locked hold(_threadIDLock.get());
+    Locked hold(_threadIDLock);
     int result = kSuccess;
     if (_threadID != 0 && pthread_cancel(_threadID) != 0)
         result = kFailure;
@@ -272,7 +378,7 @@ int kvPthreadThread::join(kvThread* thread) {
         return kFailure;
     pthread_t id;
     {
-        Locked hold(target->_threadIDLock.get());
+        Locked hold(target->_threadIDLock);
         id = target->_threadID;
         // Cleared before the wait so that no second caller joins the same id.
         target->_threadID = 0;
@@ -317,7 +423,7 @@ int kvPthreadThread::yield() {
 
 int kvPthreadThread::setThreadToCurrent() {
     {
-        Locked hold(_threadIDLock.get());
+        Locked hold(_threadIDLock);
         _threadID = pthread_self();
     }
     freeOwnStack();
@@ -340,22 +446,22 @@ void kvPthreadThread::internalCheckForStop() {
 
 // ---------------------------------------------------------------------------
 
-kvThreadManager::kvThreadManager() : _sema(newActiveLock()) {}
-
-kvThreadManager::~kvThreadManager() = default;
+void kvThreadManager::userConstruct() {
+    kvObject::userConstruct();
+    if (_sema && !_sema->isActive())
+        _sema->activate();
+}
 
 void kvThreadManager::appendLocked(kvThread* thread) {
     thread->incrementRefCount();
     _sema->obtainResourcePseudoBlocking();
-    _threadList.push_back(thread);
+    _threadList->append(thread);
     _sema->releaseResource();
 }
 
 void kvThreadManager::removeLocked(kvThread* thread) {
     _sema->obtainResourcePseudoBlocking();
-    auto it = std::find(_threadList.begin(), _threadList.end(), thread);
-    if (it != _threadList.end())
-        _threadList.erase(it);
+    _threadList->removeByValue(thread);
     _sema->releaseResource();
 }
 
@@ -371,14 +477,14 @@ void kvThreadManager::removeThread(kvThread* thread) {
 
 int kvThreadManager::getThreadCount() {
     _sema->obtainResourcePseudoBlocking();
-    const int count = int(_threadList.size());
+    const int count = _threadList->getCount();
     _sema->releaseResource();
     return count;
 }
 
 kvThread* kvThreadManager::getFirstThread() {
     _sema->obtainResourcePseudoBlocking();
-    kvThread* first = _threadList.empty() ? nullptr : _threadList.front();
+    kvThread* first = _threadList->getCount() ? _threadList->get(0) : nullptr;
     _sema->releaseResource();
     return first;
 }
@@ -394,7 +500,8 @@ kvThread* kvPthreadThreadManager::getCallingThread() {
     const pthread_t self = pthread_self();
     kvThread* found = nullptr;
     _sema->obtainResourcePseudoBlocking();
-    for (kvThread* thread : _threadList) {
+    for (int i = 0; i < _threadList->getCount(); ++i) {
+        kvThread* thread = _threadList->get(i);
         auto* posix = static_cast<kvPthreadThread*>(thread);
         const pthread_t id = posix->getThreadID();
         if (id != 0 && pthread_equal(id, self)) {
@@ -409,8 +516,11 @@ kvThread* kvPthreadThreadManager::getCallingThread() {
 void kvThreadManager::createGlobalManager() {
     if (_ThreadManager)
         return;
-    _ThreadManager = new kvPthreadThreadManager;
-    kvThread* master = kvThread::_instantiateFromPool();
+    kvMemoryPool* system = kvCoreHeap::poolByHandle(kKVMemoryPoolSystem);
+    _ThreadManager = kvThreadManager::_instantiateFromPool(system);
+    kvThread* master = _ThreadManager ? kvThread::_instantiateFromPool(system) : nullptr;
+    if (!master)
+        return;
     master->setMaster(true);
     master->setThreadToCurrent();
     _ThreadManager->addThread(master);

@@ -1,16 +1,22 @@
 #pragma once
+#include "engine/core/kvClassMacros.h"
+#include "engine/core/kvNamedObject.h"
+#include "engine/core/kvObjectList.h"
 #include "engine/core/kvSemaphore.h"
-#include "engine/core/kvSysObject.h"
 
 #include <atomic>
 #include <pthread.h>
-#include <vector>
 
 namespace Zuz::Core {
 
 class kvMemoryPoolContext;
 
-class kvThread : public kvSysNamedObject {
+class kvMetaEnum;
+
+// Creating a kvThread gives a kvPthreadThread.
+class kvThread : public kvNamedObject {
+    KV_DECLARE_CLASS(kvThread)
+
 public:
     enum Type { kUser = 0, kSystem = 1 };
     enum Scope { kLocal = 0, kGlobal = 1, kGlobalBound = 2 };
@@ -22,10 +28,20 @@ public:
     static constexpr int kMaxMemoryPoolContexts = 8;
     static std::atomic<int> _threadsWithMemoryPoolContextCount;
 
-    static kvThread* _instantiateFromPool(kvMemoryPool* pool = nullptr);
+    static kvMetaEnum* Type_Meta;
+    static kvMetaEnum* Scope_Meta;
+    static kvMetaEnum* State_Meta;
+    static kvMetaEnum* Priority_Meta;
+    static kvMetaEnum* StopType_Meta;
+    static kvMetaEnum* getTypeMetaEnum();
+    static kvMetaEnum* getScopeMetaEnum();
+    static kvMetaEnum* getStateMetaEnum();
+    static kvMetaEnum* getPriorityMetaEnum();
+    static kvMetaEnum* getStopTypeMetaEnum();
+    static void userRegister();
 
-    kvThread();
-    ~kvThread() override;
+    void userAllocateFields(bool constructed) override;
+    void userDestruct() override;
 
     virtual bool isEqual(kvThread* other) = 0;
     virtual int join(kvThread* thread) = 0;
@@ -75,27 +91,35 @@ public:
     kvMemoryPoolContext* getNamedMemoryPoolContext(const char* name) const;
     int getMemoryPoolContextCount() const;
 
-protected:
-    void freeOwnStack();
-
-    int _priority = kNormal;
-    int _type = kUser;
-    int _scope = kLocal;
-    int _state = kJoinable;
+    int32_t _priority = kNormal;
+    int32_t _type = kUser;
+    int32_t _scope = kLocal;
+    int32_t _state = kJoinable;
     void* _arg = nullptr;
     void* _stack = nullptr;
-    unsigned int _stackSize = 4096;
+    uint32_t _stackSize = 4096;
     Function _function = nullptr;
     bool _isMaster = false;
     bool _userStack = false;
     kvMemoryPoolContext* _memoryPoolContextStack[kMaxMemoryPoolContexts] = {};
-    int _memoryPoolContextStackIndex = 0;
+    int32_t _memoryPoolContextStackIndex = 0;
+    KV_FIELD_HANDLES(_priority, _type, _scope, _state, _arg, _stack, _stackSize, _function, _isMaster, _userStack,
+                     _memoryPoolContextStack, _memoryPoolContextStackIndex)
+
+protected:
+    void freeOwnStack();
 };
 
+KV_OBJECT_LIST_CLASS(kvThreadList, kvThread)
+KV_NON_REF_COUNTED_OBJECT_LIST_CLASS(kvNonRefCountedThreadList, kvThread)
+
 class kvPthreadThread : public kvThread {
+    KV_DECLARE_CLASS(kvPthreadThread)
+
 public:
-    kvPthreadThread();
-    ~kvPthreadThread() override;
+    static void userRegister();
+    void userAllocateFields(bool constructed) override;
+    void userDestruct() override;
 
     bool isEqual(kvThread* other) override;
     int join(kvThread* thread) override;
@@ -115,28 +139,35 @@ public:
 
     pthread_t getThreadID();
 
-private:
-    static void* entry(void* self);
-    static void cleanup(void* self);
-
-    kvSysRef<kvSemaphore> _threadIDLock;
-    kvSysRef<kvSemaphore> _threadDoneSema;
+    kvSemaphore* _threadIDLock = nullptr;
+    kvSemaphore* _threadDoneSema = nullptr;
     void* _result = nullptr;
     std::atomic<bool> _isActive{false};
     pthread_t _threadID = 0;
+    KV_FIELD_HANDLES(_threadIDLock, _threadDoneSema, _result, _isActive, _threadID)
+
+private:
+    static void* entry(void* self);
+    static void cleanup(void* self);
 };
 
-class kvThreadManager : public kvSysObject {
+// Creating a kvThreadManager gives a kvPthreadThreadManager. The one
+// manager comes with the registration of the class and goes with its
+// unregistration.
+class kvThreadManager : public kvObject {
+    KV_DECLARE_CLASS(kvThreadManager)
+
 public:
     static kvThreadManager* _ThreadManager;
+    static void userRegister();
+    static void userUnregister();
 
     // Creates the manager and binds a master thread object to the calling thread.
     static void createGlobalManager();
     // Drops the calling thread's object and the manager.
     static void releaseGlobalManager();
 
-    kvThreadManager();
-    ~kvThreadManager() override;
+    void userConstruct() override;
 
     virtual kvThread* getCallingThread() = 0;
     virtual void addThread(kvThread* thread);
@@ -144,16 +175,20 @@ public:
     int getThreadCount();
     kvThread* getFirstThread();
 
+    kvNonRefCountedThreadList* _threadList = nullptr;
+    kvSemaphore* _sema = nullptr;
+    KV_FIELD_HANDLES(_threadList, _sema)
+
 protected:
     void appendLocked(kvThread* thread);
     void removeLocked(kvThread* thread);
-
-    std::vector<kvThread*> _threadList;
-    kvSysRef<kvSemaphore> _sema;
 };
 
 class kvPthreadThreadManager : public kvThreadManager {
+    KV_DECLARE_CLASS(kvPthreadThreadManager)
+
 public:
+    static void userRegister();
     kvThread* getCallingThread() override;
     void addThread(kvThread* thread) override;
     void removeThread(kvThread* thread) override;

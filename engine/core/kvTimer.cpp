@@ -2,6 +2,11 @@
 
 #include "engine/core/kvThread.h"
 
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvPlatformClass.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
+
 #include <sys/time.h>
 #include <sys/timex.h>
 
@@ -13,8 +18,31 @@ namespace {
 constexpr long long kNanosecondsPerSecond = 1000000000LL;
 } // namespace
 
-kvTimer* kvTimer::_instantiateFromPool(kvMemoryPool*) {
-    return new kvLinuxLongTimer;
+KV_IMPLEMENT_CLASS_EX(kvTimer, kvObject, true, &kvTimer::userRegister, nullptr)
+KV_NO_FIELDS(kvTimer)
+
+void kvTimer::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvLongTimer::getClassTypeSafe);
+}
+
+KV_IMPLEMENT_CLASS_EX(kvLongTimer, kvTimer, true, &kvLongTimer::userRegister, nullptr)
+KV_FIELDS(kvLongTimer)
+KV_FIELD(_startTime, kvLongMetaField);
+KV_FIELD(_additionalTime, kvLongMetaField);
+KV_FIELD(_resetTime, kvLongMetaField);
+KV_FIELD(_isStopped, kvBoolMetaField)->setDefault(true);
+KV_FIELDS_END
+
+void kvLongTimer::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvLinuxLongTimer::getClassTypeSafe);
+    kvSetWriteProxy(_Meta, &kvTimer::getClassTypeSafe);
+}
+
+KV_IMPLEMENT_CLASS_EX(kvLinuxLongTimer, kvLongTimer, false, &kvLinuxLongTimer::userRegister, nullptr)
+KV_NO_FIELDS(kvLinuxLongTimer)
+
+void kvLinuxLongTimer::userRegister() {
+    kvSetWriteProxy(_Meta, &kvTimer::getClassTypeSafe);
 }
 
 double kvTimer::nanosecondsToSeconds(long long nanoseconds) {
@@ -89,22 +117,42 @@ long long kvLinuxLongTimer::getResolutionAsLong() {
 
 // ---------------------------------------------------------------------------
 
-kvAlarm* kvAlarm::_instantiateFromPool(kvMemoryPool*) {
-    return new kvSoftwareAlarm;
+KV_IMPLEMENT_CLASS_EX(kvAlarm, kvObject, true, &kvAlarm::userRegister, nullptr)
+KV_FIELDS(kvAlarm)
+KV_FIELD(_seconds, kvUnsignedLongMetaField);
+KV_FIELD(_function, kvRawRefMetaField);
+KV_FIELD(_arg, kvRawRefMetaField);
+KV_FIELDS_END
+
+void kvAlarm::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvSoftwareAlarm::getClassTypeSafe);
 }
 
-kvSoftwareAlarm::kvSoftwareAlarm() : _thread(kvThread::_instantiateFromPool()) {
-    _thread->setFunction(&entry);
-    _thread->setFunctionArgument(this);
+KV_IMPLEMENT_CLASS_EX(kvSoftwareAlarm, kvAlarm, false, &kvSoftwareAlarm::userRegister, nullptr)
+KV_FIELDS(kvSoftwareAlarm)
+KV_OBJECT_FIELD(_thread, kvThread)->_construct = true;
+KV_FIELD(_result, kvRawRefMetaField);
+KV_FIELDS_END
+
+void kvSoftwareAlarm::userRegister() {
+    kvSetWriteProxy(_Meta, &kvAlarm::getClassTypeSafe);
 }
 
-kvSoftwareAlarm::~kvSoftwareAlarm() {
+void kvSoftwareAlarm::userConstruct() {
+    kvAlarm::userConstruct();
+    if (_thread) {
+        _thread->setFunction(&entry);
+        _thread->setFunctionArgument(this);
+    }
+}
+
+void kvSoftwareAlarm::userDestruct() {
     // The thread works on this object: it must be over before the object goes.
-    if (_thread->isActive()) {
+    if (_thread && _thread->isActive()) {
         _thread->deactivate();
         _thread->getFunctionResult(true, nullptr);
     }
-    _thread->decrementRefCount();
+    kvAlarm::userDestruct();
 }
 
 void* kvSoftwareAlarm::entry(void* self) {
@@ -119,20 +167,22 @@ void* kvSoftwareAlarm::entry(void* self) {
 }
 
 int kvSoftwareAlarm::activate() {
-    if (!_function)
+    if (!_function || !_thread)
         return kFailure;
     return _thread->activate();
 }
 
 int kvSoftwareAlarm::deactivate() {
-    return _thread->stop();
+    return _thread ? _thread->stop() : kFailure;
 }
 
 bool kvSoftwareAlarm::isActive() {
-    return _thread->isActive();
+    return _thread && _thread->isActive();
 }
 
 int kvSoftwareAlarm::getFunctionResult(bool block, void** result) {
+    if (!_thread)
+        return kFailure;
     if (_thread->isActive() && block) {
         kvThreadManager* manager = kvThreadManager::_ThreadManager;
         kvThread* caller = manager ? manager->getCallingThread() : nullptr;

@@ -1,14 +1,21 @@
 #pragma once
-#include "engine/core/kvSysObject.h"
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassMacros.h"
+#include "engine/core/kvObject.h"
+
+#include <cstdint>
 
 namespace Zuz::Core {
 
 // Stopwatch in nanoseconds that keeps what it accumulated across stops.
-class kvTimer : public kvSysObject {
+// Creating a kvTimer gives a kvLongTimer, which gives a kvLinuxLongTimer.
+class kvTimer : public kvObject {
+    KV_DECLARE_CLASS(kvTimer)
+
 public:
     static kvTimer* _GlobalTimer;
+    static void userRegister();
 
-    static kvTimer* _instantiateFromPool(kvMemoryPool* pool = nullptr);
     // Whole seconds and remainder converted apart to keep large readings exact.
     static double nanosecondsToSeconds(long long nanoseconds);
 
@@ -29,7 +36,10 @@ public:
 };
 
 class kvLongTimer : public kvTimer {
+    KV_DECLARE_CLASS(kvLongTimer)
+
 public:
+    static void userRegister();
     double getResolutionAsDouble() override { return nanosecondsToSeconds(getResolutionAsLong()); }
     double getTimeAsDouble() override { return nanosecondsToSeconds(getTimeAsLong()); }
     long long getTimeAsLong() override;
@@ -44,17 +54,21 @@ public:
     long long getResetTimeAsLong() override { return _resetTime; }
     bool isStopped() override { return _isStopped; }
 
+    int64_t _startTime = 0;
+    int64_t _additionalTime = 0;
+    int64_t _resetTime = 0;
+    bool _isStopped = true;
+    KV_FIELD_HANDLES(_startTime, _additionalTime, _resetTime, _isStopped)
+
 protected:
     virtual long long clock() = 0;
-
-    long long _startTime = 0;
-    long long _additionalTime = 0;
-    long long _resetTime = 0;
-    bool _isStopped = true;
 };
 
 class kvLinuxLongTimer : public kvLongTimer {
+    KV_DECLARE_CLASS(kvLinuxLongTimer)
+
 public:
+    static void userRegister();
     long long getResolutionAsLong() override;
     virtual long long getTimeOfDay();
 
@@ -65,10 +79,13 @@ protected:
 class kvThread;
 
 // Runs a function once, after a delay, on a thread of its own.
-class kvAlarm : public kvSysObject {
+// Creating a kvAlarm gives a kvSoftwareAlarm.
+class kvAlarm : public kvObject {
+    KV_DECLARE_CLASS(kvAlarm)
+
 public:
     using Function = void* (*)(void*);
-    static kvAlarm* _instantiateFromPool(kvMemoryPool* pool = nullptr);
+    static void userRegister();
 
     virtual int getFunctionResult(bool block, void** result) = 0;
     virtual int activate() = 0;
@@ -81,27 +98,31 @@ public:
     void setFunction(Function function) { _function = function; }
     void setArgument(void* argument) { _arg = argument; }
 
-protected:
-    unsigned long long _seconds = 0;
+    uint64_t _seconds = 0;
     Function _function = nullptr;
     void* _arg = nullptr;
+    KV_FIELD_HANDLES(_seconds, _function, _arg)
 };
 
 class kvSoftwareAlarm : public kvAlarm {
+    KV_DECLARE_CLASS(kvSoftwareAlarm)
+
 public:
-    kvSoftwareAlarm();
-    ~kvSoftwareAlarm() override;
+    static void userRegister();
+    void userConstruct() override;
+    void userDestruct() override;
 
     int getFunctionResult(bool block, void** result) override;
     int activate() override;
     int deactivate() override;
     bool isActive() override;
 
-private:
-    static void* entry(void* self);
-
     kvThread* _thread = nullptr;
     void* _result = nullptr;
+    KV_FIELD_HANDLES(_thread, _result)
+
+private:
+    static void* entry(void* self);
 };
 
 } // namespace Zuz::Core

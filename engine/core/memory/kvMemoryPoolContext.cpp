@@ -1000,11 +1000,17 @@ int kvGetStackMemoryPoolContextCount() {
     return kvMemoryPoolContext::getMemoryPoolContextCount();
 }
 
-kvResult kvMemoryPoolsStartUp() {
+kvResult kvMemoryPoolsBootstrap() {
     if (kvKelvaneMemoryPoolContext)
         return kSuccess;
     kvKelvaneMemoryPoolContext = new kvMemoryPoolContext("Main", gDefaultContextFlags);
-    if (kvKelvaneMemoryPoolContext->bootstrapMemoryPoolInitialization() != kSuccess)
+    return kvKelvaneMemoryPoolContext->bootstrapMemoryPoolInitialization();
+}
+
+kvResult kvMemoryPoolsStartUp() {
+    if (kvKelvaneMemoryPoolContext)
+        return kSuccess;
+    if (kvMemoryPoolsBootstrap() != kSuccess)
         return kFailure;
     return kvKelvaneMemoryPoolContext->globalMemoryPoolInitialize();
 }

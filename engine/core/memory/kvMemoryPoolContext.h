@@ -320,6 +320,9 @@ extern kvMemoryPoolContext* kvKelvaneMemoryPoolContext;
 // Bring the pools up and down without the engine core: makes the main context, runs the
 // bootstrap and the global initialisation (and the reverse). The engine core calls the same
 // context operations in the same order.
+// The bootstrap pools alone; the engine core configures the rest once its
+// ini registry is loaded (globalMemoryPoolInitialize).
+kvResult kvMemoryPoolsBootstrap();
 kvResult kvMemoryPoolsStartUp();
 void kvMemoryPoolsShutDown();
 

@@ -1,6 +1,9 @@
 #include "engine/utils/kvConvertString.h"
 #include "engine/utils/kvCreateMatrix.h"
 #include "engine/utils/kvRegistryValues.h"
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvRegistry.h"
+#include "engine/core/kvSmartPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +151,12 @@ TEST(CreateMatrix, DimensionsFollowTheTransformedBox)
 
 TEST(RegistryValues, VectorsWithDefaultsAndWriteBack)
 {
-    kvRegistry registry;
+    // Registries are engine objects.
+    ASSERT_EQ(Zuz::kvRefKelvane(Zuz::Core::kKelvaneVersion), Zuz::kSuccess);
+    Zuz::Core::kvSmartPointer<kvRegistry> held;
+    held.adopt(kvRegistry::_instantiate());
+    ASSERT_TRUE(held);
+    kvRegistry& registry = *held;
     const int section = registry.findSection("values", true);
     kvVec3f v(9, 9, 9);
     EXPECT_FALSE(kvGetRegistryValue(&registry, section, "position", v, kvVec3f(1, 2, 3), true));
@@ -182,4 +190,6 @@ TEST(RegistryValues, VectorsWithDefaultsAndWriteBack)
     EXPECT_EQ(t, kvVec2f(-1, 0.5f));
 
     EXPECT_FALSE(kvGetRegistryValue(nullptr, section, "uv", t, kvVec2f(), true));
+    held = nullptr;
+    Zuz::kvReleaseKelvane();
 }

@@ -42,6 +42,8 @@ protected:
         EngineTest::SetUp();
         map = kvObjectRegistryMap::_instantiate();
         ASSERT_NE(map, nullptr);
+        registry = kvRegistry::_instantiate();
+        ASSERT_NE(registry, nullptr);
         ASSERT_NE(map->_loadedSymbols, nullptr);
         kvFloatObject::arkRegister();
         kvTestHolder::arkRegister();
@@ -52,14 +54,15 @@ protected:
     void TearDown() override
     {
         map->release();
+        registry->release();
         EngineTest::TearDown();
     }
     void set(const char* section, const char* key, const char* value)
     {
-        registry.setValue(registry.findSection(section, true), key, value);
+        registry->setValue(registry->findSection(section, true), key, value);
     }
 
-    kvRegistry registry;
+    kvRegistry* registry = nullptr;
     kvObjectRegistryMap* map = nullptr;
 };
 
@@ -70,7 +73,7 @@ TEST_F(RegistryMap, SectionsNameTheirClassAndKeysTheirFields)
     set("kvFloatObject", "value", "2.5");
     kvObject* object = nullptr;
     int fields = -1;
-    ASSERT_TRUE(map->load(object, &registry, "kvFloatObject", &fields, nullptr));
+    ASSERT_TRUE(map->load(object, registry, "kvFloatObject", &fields, nullptr));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->getMeta(), kvFloatObject::getClassMeta());
     EXPECT_EQ(static_cast<kvFloatObject*>(object)->_value, 2.5f);
@@ -79,23 +82,23 @@ TEST_F(RegistryMap, SectionsNameTheirClassAndKeysTheirFields)
     // Loaded once: the same object comes back without reading the section again.
     set("kvFloatObject", "value", "7");
     kvObject* again = nullptr;
-    ASSERT_TRUE(map->load(again, &registry, "kvFloatObject", nullptr, nullptr));
+    ASSERT_TRUE(map->load(again, registry, "kvFloatObject", nullptr, nullptr));
     EXPECT_EQ(again, object);
     EXPECT_EQ(static_cast<kvFloatObject*>(again)->_value, 2.5f);
     map->_forceReload = true;
     again = nullptr; // the map held the only reference to the old object
-    ASSERT_TRUE(map->load(again, &registry, "kvFloatObject", nullptr, nullptr));
+    ASSERT_TRUE(map->load(again, registry, "kvFloatObject", nullptr, nullptr));
     EXPECT_EQ(static_cast<kvFloatObject*>(again)->_value, 7);
 
     set("speed", "kvClassName", " kvUnresolvedSymbol ");
     set("speed", "_index", "3");
     kvObject* named = nullptr;
-    ASSERT_TRUE(map->load(named, &registry, "speed", nullptr, nullptr));
+    ASSERT_TRUE(map->load(named, registry, "speed", nullptr, nullptr));
     EXPECT_STREQ(static_cast<kvUnresolvedSymbol*>(named)->getName(), "speed");
     EXPECT_EQ(static_cast<kvUnresolvedSymbol*>(named)->_index, 3);
 
     kvObject* none = nullptr;
-    EXPECT_FALSE(map->load(none, &registry, "absent", nullptr, nullptr));
+    EXPECT_FALSE(map->load(none, registry, "absent", nullptr, nullptr));
 }
 
 TEST_F(RegistryMap, EnumsCharsMatricesAndVolumes)
@@ -104,26 +107,26 @@ TEST_F(RegistryMap, EnumsCharsMatricesAndVolumes)
     set("p", "octant", "3");
     set("p", "norm", "0, 0, 1");
     kvObject* p = nullptr;
-    ASSERT_TRUE(map->load(p, &registry, "p", nullptr, nullptr));
+    ASSERT_TRUE(map->load(p, registry, "p", nullptr, nullptr));
     EXPECT_EQ(static_cast<kvPlane*>(p)->_octant, 3);
     EXPECT_EQ(static_cast<kvPlane*>(p)->_norm, kvVec3f(0, 0, 1));
     set("q", "kvClassName", "kvPlane");
     set("q", "octant", "KV_MATH_SPATIAL_REGION_XN_YP_ZN");
     kvObject* q = nullptr;
-    ASSERT_TRUE(map->load(q, &registry, "q", nullptr, nullptr));
+    ASSERT_TRUE(map->load(q, registry, "q", nullptr, nullptr));
     EXPECT_EQ(static_cast<kvPlane*>(q)->_octant, 5);
 
     set("m", "kvClassName", "kvMatrixObject");
     set("m", "m", "< <1,0,0,0>, <0,1,0,0>, <0,0,1,0>, <5,6,7,1> >");
     kvObject* m = nullptr;
-    ASSERT_TRUE(map->load(m, &registry, "m", nullptr, nullptr));
+    ASSERT_TRUE(map->load(m, registry, "m", nullptr, nullptr));
     EXPECT_EQ(static_cast<kvMatrixObject*>(m)->_m[13], 6);
 
     set("h", "kvClassName", "kvTestHolder");
     set("h", "bounds", "kvSphere: < <1, 2, 3>, 4 >");
     set("h", "letter", "abc");
     kvObject* h = nullptr;
-    ASSERT_TRUE(map->load(h, &registry, "h", nullptr, nullptr));
+    ASSERT_TRUE(map->load(h, registry, "h", nullptr, nullptr));
     kvTestHolder* holder = static_cast<kvTestHolder*>(h);
     ASSERT_NE(holder->_bounds, nullptr);
     ASSERT_TRUE(holder->_bounds->isOfType(kvSphere::getClassMeta()));
@@ -145,7 +148,7 @@ TEST_F(RegistryMap, ReferencesResolveInASecondPass)
 
     kvUnresolvedSymbolList* unresolved = kvUnresolvedSymbolList::_instantiate();
     kvObject* h = nullptr;
-    ASSERT_TRUE(map->load(h, &registry, "h", nullptr, unresolved));
+    ASSERT_TRUE(map->load(h, registry, "h", nullptr, unresolved));
     kvTestHolder* holder = static_cast<kvTestHolder*>(h);
     ASSERT_NE(holder->_items, nullptr);
     ASSERT_EQ(holder->_items->getCount(), 3);
@@ -161,8 +164,8 @@ TEST_F(RegistryMap, ReferencesResolveInASecondPass)
     set("c", "value", "3");
     kvObject* a = nullptr;
     kvObject* c = nullptr;
-    ASSERT_TRUE(map->load(a, &registry, "a", nullptr, nullptr));
-    ASSERT_TRUE(map->load(c, &registry, "c", nullptr, nullptr));
+    ASSERT_TRUE(map->load(a, registry, "a", nullptr, nullptr));
+    ASSERT_TRUE(map->load(c, registry, "c", nullptr, nullptr));
     EXPECT_TRUE(map->resolveUnresolvedSymbols(unresolved));
     EXPECT_EQ(holder->_items->get(0), a);
     EXPECT_EQ(holder->_items->get(2), c);
@@ -176,7 +179,7 @@ TEST_F(RegistryMap, PreloadAndSave)
     set("holder", "kvClassName", "kvTestHolder");
     set("holder", "single", "x");
     kvUnresolvedSymbolList* unresolved = kvUnresolvedSymbolList::_instantiate();
-    EXPECT_EQ(map->preloadAllDefinedSections(&registry, true, unresolved), 2);
+    EXPECT_EQ(map->preloadAllDefinedSections(registry, true, unresolved), 2);
     auto* holder = static_cast<kvTestHolder*>(map->_loadedSymbols->findObject("holder"));
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->_single, nullptr); // single references wait for the second pass
@@ -188,10 +191,10 @@ TEST_F(RegistryMap, PreloadAndSave)
     kvFloatObject* f = kvFloatObject::_instantiate();
     f->_value = 4;
     int count = 0;
-    EXPECT_TRUE(map->save(f, &registry, "written", kvObject::getClassTypeSafe(), &count));
+    EXPECT_TRUE(map->save(f, registry, "written", kvObject::getClassTypeSafe(), &count));
     EXPECT_EQ(count, 1);
     std::string text;
-    EXPECT_TRUE(registry.getValue(registry.findSection("written", false), "value", text, "", false));
+    EXPECT_TRUE(registry->getValue(registry->findSection("written", false), "value", text, "", false));
     EXPECT_EQ(text, "4.000000");
     f->release();
 }
@@ -201,27 +204,27 @@ TEST_F(RegistryMap, PreloadAndSave)
 TEST_F(RegistryMap, CountedPointersHoldWhatTheyLoad)
 {
     set("kvFloatObject", "value", "4");
-    const int section = registry.findSection("kvFloatObject", false);
+    const int section = registry->findSection("kvFloatObject", false);
     {
-        kvSmartPointer<kvObject> fresh = map->instantiateObjectFromSectionRef(&registry, section);
+        kvSmartPointer<kvObject> fresh = map->instantiateObjectFromSectionRef(registry, section);
         ASSERT_TRUE(fresh);
         EXPECT_EQ(fresh->getMeta(), kvFloatObject::getClassMeta());
         EXPECT_EQ(fresh->getRefCount(), 1u);
-        EXPECT_FALSE(map->instantiateObjectFromSectionRef(&registry, -1));
+        EXPECT_FALSE(map->instantiateObjectFromSectionRef(registry, -1));
     }
 
     kvSmartPointer<kvObject> held;
-    ASSERT_TRUE(map->load(held, &registry, "kvFloatObject", nullptr, nullptr));
+    ASSERT_TRUE(map->load(held, registry, "kvFloatObject", nullptr, nullptr));
     ASSERT_TRUE(held);
     EXPECT_EQ(held->getRefCount(), 2u); // the map's loaded symbols and ours
     map->_forceReload = true;
     kvSmartPointer<kvObject> reloaded;
-    ASSERT_TRUE(map->load(reloaded, &registry, "kvFloatObject", nullptr, nullptr));
+    ASSERT_TRUE(map->load(reloaded, registry, "kvFloatObject", nullptr, nullptr));
     EXPECT_NE(reloaded.get(), held.get());
     EXPECT_EQ(held->getRefCount(), 1u);
     EXPECT_EQ(static_cast<kvFloatObject*>(held.get())->_value, 4.0f);
 
     kvSmartPointer<kvObject> missing;
-    EXPECT_FALSE(map->load(missing, &registry, "absent", nullptr, nullptr));
+    EXPECT_FALSE(map->load(missing, registry, "absent", nullptr, nullptr));
     EXPECT_FALSE(missing);
 }

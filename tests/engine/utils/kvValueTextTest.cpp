@@ -1,5 +1,7 @@
 #include "engine/core/kvMetaField.h"
 #include "engine/core/kvMetaObject.h"
+#include "engine/core/kvRegistry.h"
+#include "engine/core/kvSmartPointer.h"
 #include "engine/math/kvMathLibrary.h"
 #include "engine/utils/kvValueObjects.h"
 #include "engine/utils/kvValueText.h"
@@ -62,7 +64,10 @@ TEST_F(ValueText, VectorsAndVolumesToText)
 
 TEST_F(ValueText, VolumeRegistryValues)
 {
-    kvRegistry registry;
+    kvSmartPointer<kvRegistry> held;
+    held.adopt(kvRegistry::_instantiate());
+    ASSERT_TRUE(held);
+    kvRegistry& registry = *held;
     const int section = registry.findSection("volumes", true);
     kvSphere* sphere = kvSphere::_instantiate();
     EXPECT_FALSE(kvGetRegistryValue(&registry, section, "bounds", sphere, nullptr, true));
@@ -147,7 +152,10 @@ TEST_F(ValueText, FuzzyFieldComparison)
 
 TEST_F(ValueText, PooledStringRegistryValues)
 {
-    kvRegistry registry;
+    kvSmartPointer<kvRegistry> held;
+    held.adopt(kvRegistry::_instantiate());
+    ASSERT_TRUE(held);
+    kvRegistry& registry = *held;
     const int section = registry.findSection("text", true);
     registry.setValue(section, "names", "alpha, beta ,gamma");
     kvStringRefList* list = kvStringRefList::_instantiate();

@@ -7,6 +7,7 @@
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvDriverDatabase.h"
 #include "engine/core/kvRegistry.h"
+#include "engine/core/kvSmartPointer.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -21,17 +22,19 @@ protected:
         DiagEngineTest::SetUp();
         _db = DB::_instantiate();
         ASSERT_NE(_db, nullptr);
+        _registry.adopt(kvRegistry::_instantiate());
     }
     void TearDown() override {
+        _registry = nullptr;
         _db->release();
         DiagEngineTest::TearDown();
     }
     std::string value(int section, const char* key) {
         std::string out;
-        return _registry.getValue(section, key, out, "<absent>", false) ? out : "<absent>";
+        return _registry->getValue(section, key, out, "<absent>", false) ? out : "<absent>";
     }
     DB* _db = nullptr;
-    kvRegistry _registry;
+    kvSmartPointer<kvRegistry> _registry;
 };
 
 TEST_F(DriverDatabaseTest, BuiltInRulesByProcessor) {
@@ -46,17 +49,18 @@ TEST_F(DriverDatabaseTest, BuiltInRulesByProcessor) {
         {"cyrix", "486", "1.0"},
     };
     for (const auto& c : cases) {
-        kvRegistry registry;
+        kvSmartPointer<kvRegistry> registry;
+        registry.adopt(kvRegistry::_instantiate());
         _db->setProperty(DB::CPU_VENDOR, c.vendor);
         _db->setProperty(DB::CPU_TYPE, c.type);
-        EXPECT_TRUE(_db->applyInternalSettings(&registry, kvRegistry::kGfx, false));
+        EXPECT_TRUE(_db->applyInternalSettings(registry.get(), kvRegistry::kGfx, false));
         std::string out;
-        EXPECT_TRUE(registry.getValue(kvRegistry::kGfx, "CPUVertexBlendEfficiency", out, "", false));
+        EXPECT_TRUE(registry->getValue(kvRegistry::kGfx, "CPUVertexBlendEfficiency", out, "", false));
         EXPECT_EQ(out, c.efficiency) << c.vendor << " " << c.type;
-        EXPECT_TRUE(registry.getValue(kvRegistry::kGfx, "GPUVertexShaderPerfRating", out, "", false));
+        EXPECT_TRUE(registry->getValue(kvRegistry::kGfx, "GPUVertexShaderPerfRating", out, "", false));
         EXPECT_EQ(out, "4.0");
         // Without a platform no graphics rule applies.
-        EXPECT_FALSE(registry.getValue(kvRegistry::kGfx, "maxTexStages", out, "", false));
+        EXPECT_FALSE(registry->getValue(kvRegistry::kGfx, "maxTexStages", out, "", false));
         EXPECT_STREQ(_db->getDatabaseFileName(), "<internal driver database>");
         EXPECT_STREQ(_db->getRawDatabase(), ""); // used once per load
     }
@@ -66,8 +70,8 @@ TEST_F(DriverDatabaseTest, GraphicsRulesWhenAPlatformIsSet) {
     _db->setProperty(DB::PLATFORM, "ogl");
     _db->setProperty(DB::CHIPSET, "Rage Pro LT");
     _db->setProperty(DB::VENDOR, "ATI Technologies");
-    _registry.setValue(kvRegistry::kGfx, "disableTXADD", "false");
-    EXPECT_TRUE(_db->applyInternalSettings(&_registry, kvRegistry::kGfx, false));
+    _registry->setValue(kvRegistry::kGfx, "disableTXADD", "false");
+    EXPECT_TRUE(_db->applyInternalSettings(_registry.get(), kvRegistry::kGfx, false));
     EXPECT_EQ(value(kvRegistry::kGfx, "disableTXADD"), "false"); // existing keys win
     EXPECT_EQ(value(kvRegistry::kGfx, "disableVertexArrays"), "true");
     EXPECT_EQ(value(kvRegistry::kGfx, "noVertexArraysInDLists"), "true");
@@ -75,21 +79,22 @@ TEST_F(DriverDatabaseTest, GraphicsRulesWhenAPlatformIsSet) {
     _db->setProperty(DB::PLATFORM, "dx8");
     _db->setProperty(DB::VENDOR, "000010DE");
     _db->setProperty(DB::CHIPSET, "00000251");
-    kvRegistry registry;
-    EXPECT_TRUE(_db->applyInternalSettings(&registry, kvRegistry::kGfx, true));
+    kvSmartPointer<kvRegistry> registry;
+        registry.adopt(kvRegistry::_instantiate());
+    EXPECT_TRUE(_db->applyInternalSettings(registry.get(), kvRegistry::kGfx, true));
     std::string out;
-    registry.getValue(kvRegistry::kGfx, "GPUTLPerfRating", out, "", false);
+    registry->getValue(kvRegistry::kGfx, "GPUTLPerfRating", out, "", false);
     EXPECT_EQ(out, "1.3"); // the later block of the same application wins
 }
 
 TEST_F(DriverDatabaseTest, OverrideDecidesWhoseKeyStays) {
-    _registry.setValue(kvRegistry::kGfx, "maxTexStages", "4");
+    _registry->setValue(kvRegistry::kGfx, "maxTexStages", "4");
     ASSERT_TRUE(_db->loadFromMemory("SETTINGS { maxTexStages = 1\n other = 2 }", "mem"));
-    EXPECT_TRUE(_db->applySettings(&_registry, kvRegistry::kGfx, false));
+    EXPECT_TRUE(_db->applySettings(_registry.get(), kvRegistry::kGfx, false));
     EXPECT_EQ(value(kvRegistry::kGfx, "maxTexStages"), "4");
     EXPECT_EQ(value(kvRegistry::kGfx, "other"), "2");
     ASSERT_TRUE(_db->loadFromMemory("SETTINGS { maxTexStages = 1 }", "mem"));
-    EXPECT_TRUE(_db->applySettings(&_registry, kvRegistry::kGfx, true));
+    EXPECT_TRUE(_db->applySettings(_registry.get(), kvRegistry::kGfx, true));
     EXPECT_EQ(value(kvRegistry::kGfx, "maxTexStages"), "1");
 }
 
@@ -126,11 +131,12 @@ TEST_F(DriverDatabaseTest, RuleGrammar) {
         {"SETTINGS { k = 1 } SETTINGS { k = 2 }", true, "k", "2"},
     };
     for (const auto& c : cases) {
-        kvRegistry registry;
+        kvSmartPointer<kvRegistry> registry;
+        registry.adopt(kvRegistry::_instantiate());
         ASSERT_TRUE(_db->loadFromMemory(c.rules, "rules"));
-        EXPECT_EQ(_db->applySettings(&registry, kvRegistry::kUtils, false), c.complete) << c.rules;
+        EXPECT_EQ(_db->applySettings(registry.get(), kvRegistry::kUtils, false), c.complete) << c.rules;
         std::string out;
-        const bool found = registry.getValue(kvRegistry::kUtils, c.key, out, "", false);
+        const bool found = registry->getValue(kvRegistry::kUtils, c.key, out, "", false);
         EXPECT_EQ(found ? out : std::string("<absent>"), c.expected) << c.rules;
     }
 }
@@ -141,7 +147,7 @@ TEST_F(DriverDatabaseTest, DeepNestingStopsTheParse) {
         rules += "OS = linux {\n";
     _db->setProperty(DB::OS, "linux");
     ASSERT_TRUE(_db->loadFromMemory(rules.c_str(), "deep"));
-    EXPECT_FALSE(_db->applySettings(&_registry, kvRegistry::kGfx, false));
+    EXPECT_FALSE(_db->applySettings(_registry.get(), kvRegistry::kGfx, false));
 }
 
 TEST_F(DriverDatabaseTest, SubPropertiesAndSections) {
@@ -155,31 +161,32 @@ TEST_F(DriverDatabaseTest, SubPropertiesAndSections) {
                             "GFX_CAPABILITY(MISSING) >= 0 { SETTINGS { never = 1 } }\n"
                             "SETTINGS { plain = 1 }",
                             "subs"));
-    EXPECT_TRUE(_db->applySettings(&_registry, kvRegistry::kGfx, false));
-    EXPECT_EQ(value(_registry.findSection("Shader", false), "textures"), "many");
+    EXPECT_TRUE(_db->applySettings(_registry.get(), kvRegistry::kGfx, false));
+    EXPECT_EQ(value(_registry->findSection("Shader", false), "textures"), "many");
     EXPECT_EQ(value(kvRegistry::kGfx, "never"), "<absent>");
     EXPECT_EQ(value(kvRegistry::kGfx, "plain"), "1");
 
     // A mapping registry renames sections; what it lacks is skipped or kept by mode.
-    kvRegistry* mapping = new kvRegistry;
+    kvRegistry* mapping = kvRegistry::_instantiate();
     const int mapSection = mapping->findSection("MAP", true);
     mapping->setValue(mapSection, "Named", "Renamed");
     const char* rules = "SETTINGS(Named) { a = 1 }\nSETTINGS(Other) { b = 2 }\nSETTINGS { c = 3 }";
     for (const auto mode : {DB::IGNORE_SETTING, DB::USE_DEFAULT_SECTION}) {
-        kvRegistry registry;
+        kvSmartPointer<kvRegistry> registry;
+        registry.adopt(kvRegistry::_instantiate());
         _db->setSectionOverrideSource(mapping, mapSection, mode);
         ASSERT_TRUE(_db->loadFromMemory(rules, "map"));
-        EXPECT_TRUE(_db->applySettings(&registry, kvRegistry::kGfx, false));
+        EXPECT_TRUE(_db->applySettings(registry.get(), kvRegistry::kGfx, false));
         std::string out;
-        EXPECT_TRUE(registry.getValue(registry.findSection("Renamed", false), "a", out, "", false));
+        EXPECT_TRUE(registry->getValue(registry->findSection("Renamed", false), "a", out, "", false));
         const bool ignoring = mode == DB::IGNORE_SETTING;
-        EXPECT_EQ(registry.findSection("Other", false) >= 0, !ignoring);
-        EXPECT_EQ(registry.getValue(kvRegistry::kGfx, "c", out, "", false), !ignoring);
+        EXPECT_EQ(registry->findSection("Other", false) >= 0, !ignoring);
+        EXPECT_EQ(registry->getValue(kvRegistry::kGfx, "c", out, "", false), !ignoring);
     }
     _db->setSectionOverrideSource(nullptr, 5, DB::IGNORE_SETTING);
     EXPECT_EQ(_db->_overrideSourceSection, -1);
     EXPECT_EQ(_db->_overrideMode, DB::USE_DEFAULT_SECTION);
-    mapping->decrementRefCount();
+    mapping->release();
 }
 
 TEST_F(DriverDatabaseTest, LoadsFromFileAndReplacesText) {
@@ -190,11 +197,11 @@ TEST_F(DriverDatabaseTest, LoadsFromFileAndReplacesText) {
     ASSERT_TRUE(_db->load(nullptr, folder.c_str()));
     EXPECT_EQ(std::string(_db->getDatabaseFileName()), folder + "/drivers.ini");
     ASSERT_TRUE(_db->load("other.ini", folder.c_str())); // a second load replaces the first text
-    EXPECT_TRUE(_db->applySettings(&_registry, kvRegistry::kGfx, false));
+    EXPECT_TRUE(_db->applySettings(_registry.get(), kvRegistry::kGfx, false));
     EXPECT_EQ(value(kvRegistry::kGfx, "second"), "yes");
     EXPECT_EQ(value(kvRegistry::kGfx, "fromFile"), "<absent>");
     ASSERT_TRUE(_db->load("drivers.ini", folder.c_str()));
-    EXPECT_TRUE(_db->applySettings(&_registry, kvRegistry::kGfx, false));
+    EXPECT_TRUE(_db->applySettings(_registry.get(), kvRegistry::kGfx, false));
     EXPECT_EQ(value(kvRegistry::kGfx, "fromFile"), "yes");
     EXPECT_FALSE(_db->loadFromMemory(nullptr, "x"));
 }

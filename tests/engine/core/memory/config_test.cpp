@@ -3,6 +3,7 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvRegistry.h"
 
 #include <gtest/gtest.h>
@@ -11,40 +12,30 @@
 
 using namespace Zuz::Core;
 
-namespace {
-
-kvResult startWith(kvRegistry* registry) {
-    kvKelvaneMemoryPoolContext = new kvMemoryPoolContext("Main", 0);
-    if (kvKelvaneMemoryPoolContext->bootstrapMemoryPoolInitialization() != kSuccess)
-        return kFailure;
-    return kvKelvaneMemoryPoolContext->globalMemoryPoolInitialize(registry);
-}
-
-} // namespace
-
+// The engine configures its pools from the ini file it loads at start.
 TEST(PoolConfiguration, IniSectionsDescribeThePools) {
     MemoryMessages messages;
-    kvRegistry registry;
-    registry.setValue(kvRegistry::kCore, "separatePools", false);
-    registry.setValue(kvRegistry::kCore, "useAliasMemoryPoolRelease", false);
-    registry.setValue(kvRegistry::kCore, "defaultPoolPreSize", 1 << 20);
-    const int pools = registry.findSection("MEMORYPOOLS", true);
-    registry.setValue(pools, "Geometry", "GeometryPool");
-    registry.setValue(pools, "Later", "LaterPool");
-    registry.setValue(pools, "Scratch", "ScratchPool");
-    const int geometry = registry.findSection("GeometryPool", true);
-    registry.setValue(geometry, "Class", "kvMallocMemoryPool");
-    const int later = registry.findSection("LaterPool", true);
-    registry.setValue(later, "Handle", "kKVMemoryPoolHandleGeometry");
-    registry.setValue(later, "Class", "kvMallocMemoryPool");
-    registry.setValue(later, "ReleaseOptions", "Zero AutoLock UseGlobalLock");
-    registry.setValue(later, "ReleaseMessages", "WarningMessages");
-    const int scratch = registry.findSection("ScratchPool", true);
-    registry.setValue(scratch, "Handle", "User5");
-    registry.setValue(scratch, "Size", 65536);
-    registry.setValue(scratch, "ArenaType", "Fixed");
-
-    ASSERT_EQ(startWith(&registry), kSuccess);
+    static const char ini[] = "[CORE]\n"
+                              "separatePools = false\n"
+                              "useAliasMemoryPoolRelease = false\n"
+                              "defaultPoolPreSize = 1048576\n"
+                              "[MEMORYPOOLS]\n"
+                              "Geometry = GeometryPool\n"
+                              "Later = LaterPool\n"
+                              "Scratch = ScratchPool\n"
+                              "[GeometryPool]\n"
+                              "Class = kvMallocMemoryPool\n"
+                              "[LaterPool]\n"
+                              "Handle = kKVMemoryPoolHandleGeometry\n"
+                              "Class = kvMallocMemoryPool\n"
+                              "ReleaseOptions = Zero AutoLock UseGlobalLock\n"
+                              "ReleaseMessages = WarningMessages\n"
+                              "[ScratchPool]\n"
+                              "Handle = User5\n"
+                              "Size = 65536\n"
+                              "ArenaType = Fixed\n";
+    kvSetKelvaneIniContents(ini);
+    ASSERT_EQ(kvRefKelvane(kKelvaneVersion), kSuccess);
     kvMemoryPoolContext* main = kvKelvaneMemoryPoolContext;
     EXPECT_FALSE(main->getFlags() & kvMemoryPoolContext::kSeparatePools);
     EXPECT_EQ(kvGetMemoryPool(kKVMemoryPoolMediumTerm), kvGetMemoryPool(kKVMemoryPoolDefault));
@@ -58,15 +49,19 @@ TEST(PoolConfiguration, IniSectionsDescribeThePools) {
     kvMemoryPool* s = kvGetMemoryPool(kKVMemoryPoolUser5);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getFixedSize(), 65536u);
-    kvMemoryPoolsShutDown();
+    kvReleaseKelvane();
+    kvSetKelvaneIniContents(nullptr);
     EXPECT_TRUE(messages.reports.empty()) << messages.joined();
 }
 
 TEST(PoolConfiguration, ADescriptionWithANegativeSizeIsRefused) {
-    kvRegistry registry;
+    ASSERT_EQ(kvRefKelvane(kKelvaneVersion), kSuccess);
+    kvRegistry& registry = *kvRegistry::_instantiate();
     const int section = registry.findSection("Bad", true);
     registry.setValue(section, "Size", -5);
     kvMemoryPoolInfo info;
     EXPECT_EQ(kvMemoryPoolContext::readMemoryPoolInfo(&registry, "Bad", info), kFailure);
     EXPECT_EQ(kvMemoryPoolContext::readMemoryPoolInfo(&registry, "Missing", info), kFailure);
+    registry.release();
+    kvReleaseKelvane();
 }

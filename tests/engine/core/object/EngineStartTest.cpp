@@ -79,7 +79,11 @@ TEST(EngineStart, EveryCoreClassRegistersAndStopsCleanly) {
       continue;
     kvObject* made = meta->createInstance();
     ASSERT_NE(made, nullptr) << meta->getName();
-    EXPECT_EQ(made->getMeta(), meta);
+    // A class with a proxy (a folder gives a standard folder) makes a subclass.
+    if (meta->_abstractProxy)
+      EXPECT_TRUE(made->isOfType(meta)) << meta->getName();
+    else
+      EXPECT_EQ(made->getMeta(), meta);
     made->release();
   }
   kvReleaseKelvane();

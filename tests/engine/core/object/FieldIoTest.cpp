@@ -351,7 +351,7 @@ TEST_F(EngineTest, MemoryBlocksOfReferencesStartEmpty) {
 TEST_F(EngineTest, BracketPairsAreReadUpToTheirMatchAndNeverPastTheFile) {
   static const char kText[] = "key = { a { b } c } tail";
   kvMemoryFile::setMemoryFile("brackets.txt", kText, sizeof kText - 1);
-  kvMemoryFile* file = new kvMemoryFile;
+  kvMemoryFile* file = kvMemoryFile::_instantiate();
   ASSERT_NE(file->fopen("brackets.txt", "r"), nullptr);
   char buffer[64];
   EXPECT_EQ(readBracketPair(file, buffer, sizeof buffer), '}');

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "SysEngine.h"
+#include "engine/core/kvStringObj.h"
+#include "engine/core/kvStringRefList.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // A temporary working folder: plain names resolve against it.
-class FileTest : public testing::Test {
+class FileTest : public SysEngineTest {
 protected:
     void SetUp() override {
+        SysEngineTest::SetUp();
         _old = fs::current_path();
         _dir = fs::temp_directory_path() / ("kv_file_" + std::to_string(::getpid()));
         fs::remove_all(_dir);
@@ -32,6 +37,7 @@ protected:
         kvMemoryFile::removeAllMemoryFiles();
         fs::current_path(_old);
         fs::remove_all(_dir);
+        SysEngineTest::TearDown();
     }
     static void write(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
@@ -39,7 +45,7 @@ protected:
     }
     // Opens name and answers the path that was opened, or "" when none.
     static std::string opened(const char* name) {
-        kvSysRef<kvFile> file(kvFile::_instantiateFromPool());
+        auto file = adopt<kvFile>(kvFile::_instantiate());
         if (!file->fopen(name, "rb"))
             return "";
         std::string path = file->getCompleteFilename();
@@ -121,7 +127,7 @@ TEST_F(FileTest, GetNextPathElements) {
 
 TEST_F(FileTest, StandardFileOperations) {
     write("data.bin", std::string("ab\xff", 3) + "\nline two\n");
-    kvSysRef<kvFile> file(kvFile::_instantiateFromPool());
+    auto file = adopt<kvFile>(kvFile::_instantiate());
     ASSERT_NE(file->fopen("data.bin", "rb"), nullptr);
     EXPECT_EQ(gStatFileOpenCount, 1);
     ASSERT_EQ(file->fseek(2, SEEK_SET), 0);
@@ -173,7 +179,7 @@ TEST_F(FileTest, MemoryFilesServeRegisteredBuffers) {
     EXPECT_EQ(kvMemoryFile::getMemoryFile("null", nullptr), nullptr);
     EXPECT_STREQ(kvMemoryFile::getMemoryFilename(five), "five");
 
-    kvSysRef<kvMemoryFile> file(new kvMemoryFile);
+    auto file = adopt(kvMemoryFile::_instantiate());
     for (const char* mode : {"w", "r+", "a"})
         EXPECT_EQ(file->fopen("kelvane.ini", mode), nullptr) << mode;
     EXPECT_EQ(file->fopen("KELVANE.INI", "r"), nullptr);
@@ -212,19 +218,27 @@ TEST_F(FileTest, MemoryFilesServeRegisteredBuffers) {
 TEST_F(FileTest, FolderListingsAndPaths) {
     fs::create_directories("top/sub");
     write("top/file.txt", "f");
-    kvSysRef<kvFolder> folder(kvFolder::_instantiateFromPool());
+    auto folder = adopt<kvFolder>(kvFolder::_instantiate());
     folder->setFolderName("top");
-    std::vector<std::string> names;
-    ASSERT_TRUE(folder->getFiles(names));
-    EXPECT_EQ(names, std::vector<std::string>{"file.txt"});
-    ASSERT_TRUE(folder->getSubFolders(names));
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "sub"}));
-    ASSERT_TRUE(folder->getFilesAndSubFolders(names));
-    EXPECT_EQ(names.size(), 4u);
+    const auto names = [](kvStringRefList* list) {
+        std::vector<std::string> out;
+        for (int i = 0; list && i < list->getCount(); ++i)
+            out.push_back(list->get(i).c_str());
+        if (list)
+            list->release();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names(folder->getFiles()), std::vector<std::string>{"file.txt"});
+    EXPECT_EQ(names(folder->getSubFolders()), (std::vector<std::string>{".", "..", "sub"}));
+    EXPECT_EQ(names(folder->getFilesAndSubFolders()).size(), 4u);
 
     folder->setFolderName("top/");
-    EXPECT_EQ(folder->getPathToFile("x"), "top//x");
+    auto path = adopt(folder->getPathToFile("x"));
+    ASSERT_TRUE(path);
+    EXPECT_STREQ(path->get(), "top//x");
+    folder->appendRelativePath("x");
+    EXPECT_STREQ(folder->getFolderName(), "top//x");
     folder->setFolderName("does-not-exist");
-    EXPECT_FALSE(folder->getFiles(names));
+    EXPECT_EQ(folder->getFiles(), nullptr);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SysEngine.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -20,18 +22,21 @@ void* item(uintptr_t i) {
     return reinterpret_cast<void*>(i);
 }
 
-class QueueTest : public testing::Test {
+class QueueTest : public SysEngineTest {
 protected:
     void SetUp() override {
-        kvThreadManager::createGlobalManager();
+        SysEngineTest::SetUp();
+        _queue.adopt(kvQueue::_instantiate());
+        ASSERT_TRUE(_queue);
         ASSERT_EQ(_queue->activate(), kSuccess);
     }
     void TearDown() override {
-        _queue.reset();
-        kvThreadManager::releaseGlobalManager();
+        _queue = nullptr;
+        SysEngineTest::TearDown();
     }
-    kvSysRef<kvQueue> _queue{kvQueue::_instantiateFromPool()};
+    kvSmartPointer<kvQueue> _queue;
 };
+using QueueLifeTest = SysEngineTest;
 
 } // namespace
 
@@ -181,15 +186,13 @@ TEST_F(QueueTest, ServiceThreadsFeedTheFunctionAndEndOnFailure) {
     EXPECT_EQ(out, item(77));
 }
 
-TEST(QueueLifeTest, InactiveQueueRefusesAndDestructionStopsServiceThreads) {
-    kvThreadManager::createGlobalManager();
-    kvQueue* queue = kvQueue::_instantiateFromPool();
+TEST_F(QueueLifeTest, InactiveQueueRefusesAndDestructionStopsServiceThreads) {
+    kvQueue* queue = kvQueue::_instantiate();
     EXPECT_FALSE(queue->isActive());
     EXPECT_EQ(queue->insert(item(1), false), kFailure);
     EXPECT_EQ(queue->setCapacity(32), kSuccess);
     ASSERT_EQ(queue->activate(), kSuccess);
     EXPECT_EQ(queue->getCapacity(), 32u);
     queue->addServiceFunction(serve, 1024);
-    queue->decrementRefCount(); // must not leave the service thread on freed semaphores
-    kvThreadManager::releaseGlobalManager();
+    queue->release(); // must not leave the service thread on freed semaphores
 }

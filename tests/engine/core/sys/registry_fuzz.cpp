@@ -1,5 +1,6 @@
 // Ini text from outside: every parse must end, stay in bounds and leave a
 // registry whose values read back through every getter.
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvMemoryFile.h"
 #include "engine/core/kvRegistry.h"
 
@@ -13,11 +14,19 @@ using namespace Zuz::Core;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))
         return 0;
+    // The engine stays up for the whole run: registries are engine objects.
+    static const int started = Zuz::Core::kvRefKelvane(Zuz::Core::kKelvaneVersion);
+    (void)started;
     kvMemoryFile::setMemoryFile("fuzz.ini", data, unsigned(size));
     {
-        kvRegistry registry;
-        registry.setRegistryFile(new kvMemoryFile);
-        registry.getRegistryFile()->decrementRefCount();
+        kvSmartPointer<kvRegistry> held;
+        held.adopt(kvRegistry::_instantiate());
+        kvSmartPointer<kvMemoryFile> file;
+        file.adopt(kvMemoryFile::_instantiate());
+        if (!held || !file)
+            return 0;
+        kvRegistry& registry = *held;
+        registry.setRegistryFile(file);
         registry._valueNameCaseSensitive = size % 2 == 0;
         if (registry.load("fuzz.ini", nullptr)) {
             for (int s = 0; s < registry.getSectionCount(); ++s) {
@@ -36,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     registry.getValue(handle, key.c_str(), &list, false);
                 }
             }
-            kvRegistry copy;
-            copy.merge(&registry, true);
+            kvSmartPointer<kvRegistry> copy;
+            copy.adopt(kvRegistry::_instantiate());
+            if (copy)
+                copy->merge(&registry, true);
         }
     }
     kvMemoryFile::removeMemoryFile(static_cast<const void*>(data));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SysEngine.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RegistryTest : public testing::Test {
+class RegistryTest : public SysEngineTest {
 protected:
     void SetUp() override {
+        SysEngineTest::SetUp();
+        _registry.adopt(kvRegistry::_instantiate());
+        ASSERT_TRUE(_registry);
         _old = fs::current_path();
         _dir = fs::temp_directory_path() / ("kv_registry_" + std::to_string(::getpid()));
         fs::remove_all(_dir);
@@ -35,6 +40,8 @@ protected:
         kvMemoryFile::removeAllMemoryFiles();
         fs::current_path(_old);
         fs::remove_all(_dir);
+        _registry = nullptr;
+        SysEngineTest::TearDown();
     }
     static void write(const fs::path& path, const std::string& text) {
         if (path.has_parent_path())
@@ -44,23 +51,23 @@ protected:
     // Parses text as the whole ini file.
     void parse(const std::string& text) {
         write("test.ini", text);
-        ASSERT_TRUE(_registry.load("test.ini", nullptr));
+        ASSERT_TRUE(_registry->load("test.ini", nullptr));
     }
     std::string text(int section, const char* key) {
         std::string out;
-        EXPECT_TRUE(_registry.getValue(section, key, out, "<absent>", false)) << key;
+        EXPECT_TRUE(_registry->getValue(section, key, out, "<absent>", false)) << key;
         return out;
     }
-    bool has(int section, const char* key) { return _registry.findValue(section, key, false) != nullptr; }
+    bool has(int section, const char* key) { return _registry->findValue(section, key, false) != nullptr; }
 
     fs::path _old;
     fs::path _dir;
-    kvRegistry _registry;
+    kvSmartPointer<kvRegistry> _registry;
 };
 
-std::string textOf(kvRegistry& registry, int section, const char* key) {
+std::string textOf(kvRegistry* registry, int section, const char* key) {
     std::string out;
-    registry.getValue(section, key, out, "<absent>", false);
+    registry->getValue(section, key, out, "<absent>", false);
     return out;
 }
 
@@ -124,8 +131,8 @@ TEST_F(RegistryTest, SectionsCommentsAndContinuations) {
           "// a comment that goes on \\\n"
           "hidden = 1\n"
           "last = no newline   ");
-    EXPECT_STREQ(_registry.getSectionName(kvRegistry::kCore), "Core");
-    EXPECT_EQ(_registry.findSection("CORE", false), _registry.findSection("core", false));
+    EXPECT_STREQ(_registry->getSectionName(kvRegistry::kCore), "Core");
+    EXPECT_EQ(_registry->findSection("CORE", false), _registry->findSection("core", false));
     EXPECT_EQ(text(kvRegistry::kCore, "spaced"), "value with blanks");
     EXPECT_EQ(text(kvRegistry::kCore, "cut"), "before");
     EXPECT_EQ(text(kvRegistry::kCore, "slashes"), "a/b");
@@ -137,27 +144,27 @@ TEST_F(RegistryTest, SectionsCommentsAndContinuations) {
     EXPECT_EQ(text(kvRegistry::kCore, "unclosed"), "2");
     EXPECT_FALSE(has(kvRegistry::kCore, "noequals"));
     EXPECT_FALSE(has(kvRegistry::kCore, "#comment"));
-    EXPECT_EQ(_registry.getKeyCount(kvRegistry::kCore), 9);
+    EXPECT_EQ(_registry->getKeyCount(kvRegistry::kCore), 9);
     EXPECT_EQ(text(kvRegistry::kGfx, "crlf"), "yes");
     EXPECT_EQ(text(kvRegistry::kGfx, "last"), "no newline   ");
     EXPECT_FALSE(has(kvRegistry::kGfx, "hidden"));
-    EXPECT_EQ(_registry.findSection("stray", false), -1);
+    EXPECT_EQ(_registry->findSection("stray", false), -1);
     // Two sections in the file, the rest not created.
-    EXPECT_EQ(_registry.getSectionCount(), 2);
+    EXPECT_EQ(_registry->getSectionCount(), 2);
 }
 
 TEST_F(RegistryTest, RepeatedKeysAndCaseInsensitiveNames) {
-    _registry._valueNameCaseSensitive = false;
+    _registry->_valueNameCaseSensitive = false;
     parse("[CORE]\nName = a\nNAME = b\n[other]\nname = c\n[core]\nname = d\n");
-    EXPECT_EQ(_registry.getKeyCount(kvRegistry::kCore), 1);
+    EXPECT_EQ(_registry->getKeyCount(kvRegistry::kCore), 1);
     EXPECT_EQ(text(kvRegistry::kCore, "nAmE"), "d");
-    const int other = _registry.findSection("OTHER", false);
+    const int other = _registry->findSection("OTHER", false);
     ASSERT_GE(other, 10);
     EXPECT_EQ(text(other, "name"), "c");
     std::string key;
-    EXPECT_TRUE(_registry.getKeyName(kvRegistry::kCore, 0, key));
+    EXPECT_TRUE(_registry->getKeyName(kvRegistry::kCore, 0, key));
     EXPECT_EQ(key, "Name");
-    EXPECT_FALSE(_registry.getKeyName(kvRegistry::kCore, 1, key));
+    EXPECT_FALSE(_registry->getKeyName(kvRegistry::kCore, 1, key));
 }
 
 TEST_F(RegistryTest, DoubleByteTextStaysIntact) {
@@ -185,95 +192,97 @@ TEST_F(RegistryTest, TypedGettersAndWriteBack) {
     } ints[] = {{"octal", true, 8}, {"hex", true, 31}, {"suffix", true, 12}, {"word", false, -4}};
     for (const IntCase& c : ints) {
         int out = 0;
-        EXPECT_EQ(_registry.getValue(kvRegistry::kTests, c.key, out, -4, false), c.found) << c.key;
+        EXPECT_EQ(_registry->getValue(kvRegistry::kTests, c.key, out, -4, false), c.found) << c.key;
         EXPECT_EQ(out, c.value) << c.key;
     }
     int out = 0;
-    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "word", out, 9, true));
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kTests, "word", out, 9, true));
     EXPECT_EQ(text(kvRegistry::kTests, "word"), "9");
-    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "absent", out, 3, true));
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kTests, "absent", out, 3, true));
     EXPECT_EQ(text(kvRegistry::kTests, "absent"), "3");
 
     bool flag = false;
-    EXPECT_TRUE(_registry.getValue(kvRegistry::kTests, "t", flag, false, false));
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kTests, "t", flag, false, false));
     EXPECT_TRUE(flag);
-    _registry.setValue(kvRegistry::kTests, "lead", " true");
-    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "lead", flag, false, false));
+    _registry->setValue(kvRegistry::kTests, "lead", " true");
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kTests, "lead", flag, false, false));
     EXPECT_FALSE(flag);
-    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "blank", flag, true, true));
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kTests, "blank", flag, true, true));
     EXPECT_EQ(text(kvRegistry::kTests, "blank"), "true");
 
     float f = 0;
-    EXPECT_TRUE(_registry.getValue(kvRegistry::kTests, "f", f, 1.0f, false));
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kTests, "f", f, 1.0f, false));
     EXPECT_FLOAT_EQ(f, 2.5f);
-    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "nofloat", f, 0.25f, true));
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kTests, "nofloat", f, 0.25f, true));
     EXPECT_EQ(text(kvRegistry::kTests, "nofloat"), "0.250000");
 
     std::vector<std::string> list{"kept"};
-    EXPECT_TRUE(_registry.getValue(kvRegistry::kTests, "list", &list, false));
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kTests, "list", &list, false));
     EXPECT_EQ(list, (std::vector<std::string>{"a", "b", "", "c"}));
     list = {"x", "y"};
-    EXPECT_FALSE(_registry.getValue(kvRegistry::kTests, "nolist", &list, true));
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kTests, "nolist", &list, true));
     EXPECT_EQ(list, (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(text(kvRegistry::kTests, "nolist"), "x,y");
-    _registry.setValue(kvRegistry::kTests, "emptylist", "");
-    EXPECT_TRUE(_registry.getValue(kvRegistry::kTests, "emptylist", &list, false));
+    _registry->setValue(kvRegistry::kTests, "emptylist", "");
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kTests, "emptylist", &list, false));
     EXPECT_TRUE(list.empty());
 }
 
 TEST_F(RegistryTest, SectionNumbersAndHandles) {
-    EXPECT_EQ(_registry.findSection("NEW", false), -1);
-    EXPECT_EQ(_registry.findSection("first", true), 10);
-    EXPECT_EQ(_registry.findSection("second", true), 11);
-    EXPECT_TRUE(_registry.setValue(kvRegistry::kCore, "k", 5)); // creates CORE as handle 12
-    EXPECT_EQ(_registry.findSection("core", false), 12);
-    EXPECT_FALSE(_registry.setValue(-1, "k", 1));
-    EXPECT_FALSE(_registry.setValue(99, "k", 1));
-    EXPECT_EQ(_registry.getSectionName(99), nullptr);
-    EXPECT_EQ(_registry.getKeyCount(-1), 0);
+    EXPECT_EQ(_registry->findSection("NEW", false), -1);
+    EXPECT_EQ(_registry->findSection("first", true), 10);
+    EXPECT_EQ(_registry->findSection("second", true), 11);
+    EXPECT_TRUE(_registry->setValue(kvRegistry::kCore, "k", 5)); // creates CORE as handle 12
+    EXPECT_EQ(_registry->findSection("core", false), 12);
+    EXPECT_FALSE(_registry->setValue(-1, "k", 1));
+    EXPECT_FALSE(_registry->setValue(99, "k", 1));
+    EXPECT_EQ(_registry->getSectionName(99), nullptr);
+    EXPECT_EQ(_registry->getKeyCount(-1), 0);
     std::string name;
-    EXPECT_FALSE(_registry.getKeyName(-1, 0, name));
+    EXPECT_FALSE(_registry->getKeyName(-1, 0, name));
     int out = 0;
-    EXPECT_FALSE(_registry.getValue(-1, "k", out, 4, true));
+    EXPECT_FALSE(_registry->getValue(-1, "k", out, 4, true));
     EXPECT_EQ(out, 4);
-    EXPECT_EQ(_registry.getRawValueCount(), 1);
-    EXPECT_EQ(_registry.getRawValue(0)->_valueName, "k");
-    EXPECT_EQ(_registry.getRawValue(0)->_section, 12);
-    EXPECT_EQ(_registry.getAdditionalSectionNames(), std::vector<std::string>{});
+    EXPECT_EQ(_registry->getRawValueCount(), 1);
+    EXPECT_STREQ(_registry->getRawValue(0)->getValueName(), "k");
+    EXPECT_EQ(_registry->getRawValue(0)->_section, 12);
+    kvStringObjList* additional = _registry->getAdditionalSectionNames();
+    ASSERT_NE(additional, nullptr);
+    EXPECT_EQ(additional->getCount(), 0);
 }
 
 TEST_F(RegistryTest, LoadSearchOrderAndFailureKeepsContent) {
-    _registry.setValue(kvRegistry::kApps, "kept", 1);
-    EXPECT_FALSE(_registry.load("nowhere.ini", nullptr));
+    _registry->setValue(kvRegistry::kApps, "kept", 1);
+    EXPECT_FALSE(_registry->load("nowhere.ini", nullptr));
     EXPECT_TRUE(has(kvRegistry::kApps, "kept"));
 
     write("root/kelvane.ini", "[APPS]\nfrom = root\n");
     setenv("KV_ROOT", (_dir / "root").c_str(), 1);
-    ASSERT_TRUE(_registry.load("", ""));
+    ASSERT_TRUE(_registry->load("", ""));
     EXPECT_EQ(text(kvRegistry::kApps, "from"), "root");
     EXPECT_FALSE(has(kvRegistry::kApps, "kept"));
 
     write("given/kelvane.ini", "[APPS]\nfrom = given\n");
-    ASSERT_TRUE(_registry.load(nullptr, (_dir / "given").c_str()));
+    ASSERT_TRUE(_registry->load(nullptr, (_dir / "given").c_str()));
     EXPECT_EQ(text(kvRegistry::kApps, "from"), "given");
 
     write("kelvane.ini", "[APPS]\nfrom = here\n");
-    ASSERT_TRUE(_registry.load("", (_dir / "given").c_str()));
+    ASSERT_TRUE(_registry->load("", (_dir / "given").c_str()));
     EXPECT_EQ(text(kvRegistry::kApps, "from"), "here");
 }
 
 TEST_F(RegistryTest, MemoryFileStandsInForTheIniFile) {
     static const char ini[] = "[CORE]\nsearchFilePath = a,b\n";
     kvMemoryFile::setMemoryFile("kelvane.ini", ini, sizeof ini - 1);
-    _registry.setRegistryFile(new kvMemoryFile);
-    _registry.getRegistryFile()->decrementRefCount();
-    ASSERT_TRUE(_registry.load("", ""));
+    _registry->setRegistryFile(adopt(kvMemoryFile::_instantiate()));
+    ASSERT_TRUE(_registry->load("", ""));
     EXPECT_EQ(text(kvRegistry::kCore, "searchFilePath"), "a,b");
 
-    kvRegistry::setMainRegistry(&_registry);
+    kvRegistry* engineRegistry = kvRegistry::getMainRegistry();
+    kvRegistry::setMainRegistry(_registry.get());
     kvFile::setSearchPathFromRegistry();
     EXPECT_STREQ(kvFile::getSearchPath(), "a,b");
-    kvRegistry::setMainRegistry(nullptr);
+    kvRegistry::setMainRegistry(engineRegistry);
     kvFile::setSearchPath(nullptr);
 }
 
@@ -281,14 +290,14 @@ TEST_F(RegistryTest, IncludesMergeAndNestAtMostTwelveDeep) {
     write("conf/main.ini", "[APPS]\na = main\nb = main\n#include \"part.ini\"\nb = after\n"
                            "#  include <missing.ini>\n#include \"bad.ini>\n");
     write("conf/part.ini", "[APPS]\na = part\nb = part\n[EXTRA]\nc = part\n");
-    ASSERT_TRUE(_registry.load("conf/main.ini", nullptr));
+    ASSERT_TRUE(_registry->load("conf/main.ini", nullptr));
     EXPECT_EQ(text(kvRegistry::kApps, "a"), "part");
     EXPECT_EQ(text(kvRegistry::kApps, "b"), "after");
-    EXPECT_EQ(text(_registry.findSection("extra", false), "c"), "part");
+    EXPECT_EQ(text(_registry->findSection("extra", false), "c"), "part");
 
     // Each level of a self-including file adds one to the counter.
     write("self.ini", "[APPS]\n#include \"self.ini\"\nn = 1\n");
-    ASSERT_TRUE(_registry.load("self.ini", nullptr));
+    ASSERT_TRUE(_registry->load("self.ini", nullptr));
     EXPECT_EQ(text(kvRegistry::kApps, "n"), "1");
 
     // Many self-includes per file stay bounded instead of multiplying endlessly.
@@ -296,40 +305,40 @@ TEST_F(RegistryTest, IncludesMergeAndNestAtMostTwelveDeep) {
     for (int i = 0; i < 10; ++i)
         many += "#include \"many.ini\"\n";
     write("many.ini", many + "m = 2\n");
-    ASSERT_TRUE(_registry.load("many.ini", nullptr));
+    ASSERT_TRUE(_registry->load("many.ini", nullptr));
     EXPECT_EQ(text(kvRegistry::kApps, "m"), "2");
 
     // An include naming a device is skipped rather than read for ever.
     write("device.ini", "[APPS]\n#include \"/dev/zero\"\nd = 3\n");
-    ASSERT_TRUE(_registry.load("device.ini", nullptr));
+    ASSERT_TRUE(_registry->load("device.ini", nullptr));
     EXPECT_EQ(text(kvRegistry::kApps, "d"), "3");
-    EXPECT_FALSE(_registry.load("/dev/zero", nullptr));
+    EXPECT_FALSE(_registry->load("/dev/zero", nullptr));
 }
 
 TEST_F(RegistryTest, SaveWritesSectionsWithValuesOnly) {
-    _registry.setValue(kvRegistry::kCore, "key", "value");
-    _registry.findSection("EMPTY", true);
-    ASSERT_EQ(_registry.save("out.ini"), Zuz::kSuccess);
+    _registry->setValue(kvRegistry::kCore, "key", "value");
+    _registry->findSection("EMPTY", true);
+    ASSERT_EQ(_registry->save("out.ini"), Zuz::kSuccess);
     EXPECT_EQ(readAll("out.ini"), "\n[CORE]\nkey = value\n");
-    EXPECT_EQ(_registry.save(""), Zuz::kFailure);
-    EXPECT_EQ(_registry.save("no/such/folder/x.ini"), Zuz::kFailure);
+    EXPECT_EQ(_registry->save(""), Zuz::kFailure);
+    EXPECT_EQ(_registry->save("no/such/folder/x.ini"), Zuz::kFailure);
 
-    kvRegistry copy;
-    ASSERT_TRUE(copy.load("out.ini", nullptr));
-    EXPECT_EQ(copy.getKeyCount(kvRegistry::kCore), 1);
+    auto copy = adopt(kvRegistry::_instantiate());
+    ASSERT_TRUE(copy->load("out.ini", nullptr));
+    EXPECT_EQ(copy->getKeyCount(kvRegistry::kCore), 1);
 }
 
 TEST_F(RegistryTest, MergeRegistries) {
-    kvRegistry other;
-    other.setValue(kvRegistry::kGfx, "a", "new");
-    other.findSection("VOID", true);
-    _registry.setValue(kvRegistry::kGfx, "a", "old");
-    _registry.merge(&other, false);
+    auto other = adopt(kvRegistry::_instantiate());
+    other->setValue(kvRegistry::kGfx, "a", "new");
+    other->findSection("VOID", true);
+    _registry->setValue(kvRegistry::kGfx, "a", "old");
+    _registry->merge(other.get(), false);
     EXPECT_EQ(text(kvRegistry::kGfx, "a"), "old");
-    _registry.merge(&other, true);
+    _registry->merge(other.get(), true);
     EXPECT_EQ(text(kvRegistry::kGfx, "a"), "new");
-    EXPECT_EQ(_registry.findSection("VOID", false), -1);
-    EXPECT_FALSE(_registry.merge("missing.ini", true));
+    EXPECT_EQ(_registry->findSection("VOID", false), -1);
+    EXPECT_FALSE(_registry->merge("missing.ini", true));
 }
 
 TEST_F(RegistryTest, EnumerationsAndFlags) {
@@ -358,47 +367,113 @@ TEST_F(RegistryTest, EnumerationsAndFlags) {
     EXPECT_EQ(convertCodeToString(2, &meta, "[%s]"), "[kTwo]");
     EXPECT_EQ(convertFlagsToString(7u, &meta, "%s"), "kOne kTwo kFour");
 
-    _registry.setValue(kvRegistry::kSg, "mode", "kSix");
+    _registry->setValue(kvRegistry::kSg, "mode", "kSix");
     code = 3;
-    EXPECT_TRUE(_registry.getEnumValue(kvRegistry::kSg, "mode", &meta, code, 1, false));
+    EXPECT_TRUE(_registry->getEnumValue(kvRegistry::kSg, "mode", &meta, code, 1, false));
     EXPECT_EQ(code, 3);
-    EXPECT_FALSE(_registry.getEnumValue(kvRegistry::kSg, "absent", &meta, code, 2, true));
+    EXPECT_FALSE(_registry->getEnumValue(kvRegistry::kSg, "absent", &meta, code, 2, true));
     EXPECT_EQ(code, 2);
     EXPECT_EQ(text(kvRegistry::kSg, "absent"), "2");
-    _registry.setFlagsValue(kvRegistry::kSg, "bits", &meta, 5u);
-    EXPECT_TRUE(_registry.getFlagsValue(kvRegistry::kSg, "bits", &meta, flags, 0u, false));
+    _registry->setFlagsValue(kvRegistry::kSg, "bits", &meta, 5u);
+    EXPECT_TRUE(_registry->getFlagsValue(kvRegistry::kSg, "bits", &meta, flags, 0u, false));
     EXPECT_EQ(flags, 5u);
 }
 
 TEST_F(RegistryTest, ObjectModelStringTypes) {
-    ASSERT_EQ(Zuz::kvRefKelvane(3500), 0);
     {
-        kvRegistry registry;
-        registry.setValue(kvRegistry::kUtils, "name", "text");
-        registry.setValue(kvRegistry::kUtils, "items", " a ,b,");
+        auto registry = adopt(kvRegistry::_instantiate());
+        registry->setValue(kvRegistry::kUtils, "name", "text");
+        registry->setValue(kvRegistry::kUtils, "items", " a ,b,");
         kvStringObj* object = kvStringObj::_instantiate();
-        EXPECT_TRUE(registry.getValue(kvRegistry::kUtils, "name", *object, "d", false));
+        EXPECT_TRUE(registry->getValue(kvRegistry::kUtils, "name", *object, "d", false));
         EXPECT_STREQ(object->get(), "text");
-        EXPECT_FALSE(registry.getValue(kvRegistry::kUtils, "none", *object, "d", true));
+        EXPECT_FALSE(registry->getValue(kvRegistry::kUtils, "none", *object, "d", true));
         EXPECT_STREQ(object->get(), "d");
-        EXPECT_TRUE(registry.getKeyName(kvRegistry::kUtils, 0, *object));
+        EXPECT_TRUE(registry->getKeyName(kvRegistry::kUtils, 0, *object));
         EXPECT_STREQ(object->get(), "name");
-        object->decrementRefCount();
+        object->release();
 
         kvStringRef ref;
-        EXPECT_TRUE(registry.getValue(kvRegistry::kUtils, "name", ref, "d", false));
+        EXPECT_TRUE(registry->getValue(kvRegistry::kUtils, "name", ref, "d", false));
         EXPECT_STREQ(ref.c_str(), "text");
 
         kvStringRefList* list = kvStringRefList::_instantiate();
         list->append("old");
         list->append("older");
-        EXPECT_TRUE(registry.getValue(kvRegistry::kUtils, "items", list, false));
+        EXPECT_TRUE(registry->getValue(kvRegistry::kUtils, "items", list, false));
         ASSERT_EQ(list->getCount(), 2);
         EXPECT_STREQ(list->get(0).c_str(), "a");
         EXPECT_STREQ(list->get(1).c_str(), "b");
-        EXPECT_FALSE(registry.getValue(kvRegistry::kUtils, "nolist", list, true));
+        EXPECT_FALSE(registry->getValue(kvRegistry::kUtils, "nolist", list, true));
         EXPECT_EQ(textOf(registry, kvRegistry::kUtils, "nolist"), "a,b");
-        list->decrementRefCount();
+        list->release();
     }
-    Zuz::kvReleaseKelvane();
+}
+
+TEST_F(RegistryTest, CountedPointerGetterSharesTheStoredValue) {
+    _registry->setValue(kvRegistry::kGfx, "mode", "fast");
+    kvSmartPointer<kvStringObj> value;
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kGfx, "mode", value, "slow", false));
+    ASSERT_TRUE(value);
+    EXPECT_STREQ(value->get(), "fast");
+    _registry->setValue(kvRegistry::kGfx, "mode", "safe");
+    EXPECT_STREQ(value->get(), "safe") << "later changes show through";
+
+    kvSmartPointer<kvStringObj> absent;
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kGfx, "none", absent, "slow", true));
+    ASSERT_TRUE(absent);
+    EXPECT_STREQ(absent->get(), "slow");
+    EXPECT_EQ(text(kvRegistry::kGfx, "none"), "slow");
+
+    kvSmartPointer<kvStringObj> key;
+    EXPECT_TRUE(_registry->getKeyName(kvRegistry::kGfx, 1, key));
+    ASSERT_TRUE(key);
+    EXPECT_STREQ(key->get(), "none");
+    EXPECT_FALSE(_registry->getKeyName(kvRegistry::kGfx, 2, key));
+}
+
+// What a registry read from a scene file holds: values numbered by the ten
+// fixed sections and then the additional names. The numbers come from the
+// file; one that names no section is dropped.
+TEST_F(RegistryTest, StoredRegistryIsRebuiltAfterAFileRead) {
+    auto table = adopt(kvRegistryValueList::_instantiate());
+    auto names = adopt(kvStringObjList::_instantiate());
+    const auto addValue = [&](int section, const char* key, const char* text) {
+        auto value = adopt(kvRegistryValue::_instantiate());
+        value->_section = section;
+        value->_valueName->set(key);
+        value->_value->set(text);
+        table->append(value.get());
+    };
+    addValue(kvRegistry::kCore, "searchFilePath", "a,b");
+    addValue(10, "size", "12");
+    addValue(11, "speed", "3.5");
+    addValue(12, "lost", "x");
+    addValue(-1, "lost", "y");
+    for (const char* name : {"EXTRA", "Second"}) {
+        auto text = adopt(kvStringObj::_instantiate());
+        text->set(name);
+        names->append(text.get());
+    }
+    kvSmartPointerAssign(_registry->_valueTable, table.get());
+    kvSmartPointerAssign(_registry->_additionalSectionNames, names.get());
+
+    _registry->postFileRead();
+    EXPECT_EQ(_registry->_valueTable, nullptr);
+    EXPECT_EQ(_registry->_additionalSectionNames, nullptr);
+    EXPECT_EQ(table->getRefCount(), 1u) << "the registry let go of the stored table";
+    EXPECT_EQ(_registry->getSectionCount(), 12);
+    EXPECT_EQ(_registry->findSection("APPS", false), 10);
+    EXPECT_EQ(_registry->findSection("extra", false), 20);
+    EXPECT_EQ(text(kvRegistry::kCore, "searchFilePath"), "a,b");
+    int size = 0;
+    EXPECT_TRUE(_registry->getValue(20, "size", size, 0, false));
+    EXPECT_EQ(size, 12);
+    EXPECT_EQ(text(21, "speed"), "3.5");
+    EXPECT_EQ(_registry->getRawValueCount(), 3);
+
+    // Nothing stored: nothing to rebuild.
+    auto plain = adopt(kvRegistry::_instantiate());
+    plain->postFileRead();
+    EXPECT_EQ(plain->getSectionCount(), 0);
 }

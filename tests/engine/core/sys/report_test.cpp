@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SysEngine.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,13 +38,19 @@ template <class F> Captured capture(F&& report) {
     return {result, GetCapturedStdout(), GetCapturedStderr()};
 }
 
-class ReportTest : public testing::Test {
+// The report state starts as before the engine reads its ini file.
+class ReportTest : public SysEngineTest {
 protected:
+    void SetUp() override {
+        SysEngineTest::SetUp();
+        kvReportHandler::arkCoreExit();
+    }
     void TearDown() override {
         kvReportHandler::arkCoreExit();
         kvReportHandler::_AssertOnErrors = true;
         kvOutput::setStandardOutFile(nullptr);
         kvOutput::setStandardErrorFile(nullptr);
+        SysEngineTest::TearDown();
     }
 };
 
@@ -154,18 +162,18 @@ TEST_F(ReportTest, IniKeysSetLevelOnlyForTheListedNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         kvReportHandler::arkCoreExit();
-        kvRegistry registry;
-        registry.setValue(kvRegistry::kCore, "defaultReportLevel", c.text);
-        kvReportHandler::checkIniFile(&registry);
+        auto registry = adopt(kvRegistry::_instantiate());
+        registry->setValue(kvRegistry::kCore, "defaultReportLevel", c.text);
+        kvReportHandler::checkIniFile(registry.get());
         EXPECT_TRUE(kvReportHandler::_CoreInited);
         EXPECT_EQ(kvReportHandler::_ReportLevel, c.level);
     }
 
-    kvRegistry registry;
-    registry.setValue(kvRegistry::kCore, "assertOnErrors", "false");
-    registry.setValue(kvRegistry::kCore, "enableDialogBoxForStdErr", "yes");
-    registry.setValue(kvRegistry::kCore, "enableDialogBoxForStdOut", "1");
-    kvReportHandler::checkIniFile(&registry);
+    auto registry = adopt(kvRegistry::_instantiate());
+    registry->setValue(kvRegistry::kCore, "assertOnErrors", "false");
+    registry->setValue(kvRegistry::kCore, "enableDialogBoxForStdErr", "yes");
+    registry->setValue(kvRegistry::kCore, "enableDialogBoxForStdOut", "1");
+    kvReportHandler::checkIniFile(registry.get());
     EXPECT_FALSE(kvReportHandler::_AssertOnErrors);
     EXPECT_TRUE(kvOutput::_UseDialogBoxForStdErr); // unreadable: default
     EXPECT_TRUE(kvOutput::_UseDialogBoxForStdOut);
@@ -178,10 +186,10 @@ TEST_F(ReportTest, AttachedFileGetsCutCopyProcessStreamGetsAllWithoutFile) {
     const auto dir = std::filesystem::temp_directory_path() / ("kv_out_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "out.txt";
-    kvFile* file = kvFile::_instantiateFromPool();
+    kvFile* file = kvFile::_instantiate();
     ASSERT_NE(file->fopen(path.c_str(), "w"), nullptr);
     kvOutput::setStandardOutFile(file);
-    file->decrementRefCount(); // the output holds its own reference
+    file->release(); // the output holds its own reference
 
     const std::string longText(5000, 'b');
     CaptureStdout();
@@ -208,7 +216,6 @@ TEST_F(ReportTest, AttachedFileGetsCutCopyProcessStreamGetsAllWithoutFile) {
 }
 
 TEST_F(ReportTest, ExperimentalClassesRunUnlessTheIniFileSaysNo) {
-    ASSERT_EQ(Zuz::kvRefKelvane(3500), 0);
     kvRegistry* registry = kvRegistry::getMainRegistry();
     ASSERT_NE(registry, nullptr);
     const kvMetaObject* strings = kvMetaObject::findType("kvStringObj");
@@ -218,5 +225,4 @@ TEST_F(ReportTest, ExperimentalClassesRunUnlessTheIniFileSaysNo) {
     registry->setValue(registry->findSection("experimental", true), "kvStringObj", "false");
     EXPECT_FALSE(kvPromptAsExperimental(strings));
     EXPECT_TRUE(kvPromptAsExperimental(lists));
-    Zuz::kvReleaseKelvane();
 }

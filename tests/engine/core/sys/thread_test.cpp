@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SysEngine.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -13,14 +15,12 @@ using namespace Zuz::Core;
 
 namespace {
 
-class ThreadTest : public testing::Test {
-protected:
-    void SetUp() override { kvThreadManager::createGlobalManager(); }
-    void TearDown() override { kvThreadManager::releaseGlobalManager(); }
-};
+// The engine's start brings up the thread manager with this thread's object.
+using ThreadTest = SysEngineTest;
+using SemaphoreTest = SysEngineTest;
 
 kvThread* newThread(kvThread::Function function, void* argument) {
-    kvThread* thread = kvThread::_instantiateFromPool();
+    kvThread* thread = kvThread::_instantiate();
     thread->setFunction(function);
     thread->setFunctionArgument(argument);
     return thread;
@@ -32,8 +32,8 @@ void* echo(void* argument) {
 
 } // namespace
 
-TEST(SemaphoreTest, DefaultSemaphoreIsALock) {
-    kvSysRef<kvSemaphore> sema(kvSemaphore::_instantiateFromPool());
+TEST_F(SemaphoreTest, DefaultSemaphoreIsALock) {
+    auto sema = adopt<kvSemaphore>(kvSemaphore::_instantiate());
     EXPECT_EQ(sema->getCurrentResourceCount(), 1u);
     EXPECT_EQ(sema->obtainResource(false), kFailure); // inactive
     EXPECT_EQ(sema->releaseResource(), kFailure);
@@ -54,8 +54,8 @@ TEST(SemaphoreTest, DefaultSemaphoreIsALock) {
     EXPECT_EQ(sema->getCurrentResourceCount(), 0u);
 }
 
-TEST(SemaphoreTest, BlockingObtainWaitsForAnotherThread) {
-    kvSysRef<kvSemaphore> sema(kvSemaphore::_instantiateFromPool());
+TEST_F(SemaphoreTest, BlockingObtainWaitsForAnotherThread) {
+    auto sema = adopt<kvSemaphore>(kvSemaphore::_instantiate());
     sema->setInitialResourceCount(0);
     sema->activate();
     std::atomic<bool> posted{false};
@@ -78,11 +78,11 @@ TEST(SemaphoreTest, BlockingObtainWaitsForAnotherThread) {
 
 TEST_F(ThreadTest, ThreadRunsAndKeepsItsResult) {
     int value = 42;
-    kvSysRef<kvThread> thread(newThread(echo, &value));
+    auto thread = adopt<kvThread>(newThread(echo, &value));
     void* result = nullptr;
     EXPECT_EQ(thread->getFunctionResult(false, &result), kFailure); // never started
 
-    kvSysRef<kvThread> bare(kvThread::_instantiateFromPool());
+    auto bare = adopt<kvThread>(kvThread::_instantiate());
     EXPECT_EQ(bare->activate(), kFailure); // no function
 
     ASSERT_EQ(thread->activate(), kSuccess);
@@ -111,9 +111,10 @@ TEST_F(ThreadTest, ThreadRunsAndKeepsItsResult) {
 
 namespace {
 struct Gate {
-    kvSysRef<kvSemaphore> go{kvSemaphore::_instantiateFromPool()};
+    kvSmartPointer<kvSemaphore> go;
     std::atomic<kvThread*> seen{nullptr};
     Gate() {
+        go.adopt(kvSemaphore::_instantiate());
         go->setInitialResourceCount(0);
         go->activate();
     }
@@ -128,7 +129,7 @@ void* waitAtGate(void* argument) {
 
 TEST_F(ThreadTest, RunningThreadRefusesChangesAndIsKnownToTheManager) {
     Gate gate;
-    kvSysRef<kvThread> thread(newThread(waitAtGate, &gate));
+    auto thread = adopt<kvThread>(newThread(waitAtGate, &gate));
     ASSERT_EQ(thread->activate(), kSuccess);
     EXPECT_EQ(thread->activate(), kFailure);
     EXPECT_EQ(thread->setFunction(echo), kFailure);
@@ -197,7 +198,7 @@ TEST_F(ThreadTest, StopEndsAThreadAtItsNextCancellationPoint) {
     // GCC's AddressSanitizer runtime aborts on the forced unwind of a stopped thread.
     GTEST_SKIP() << "thread stops are not supported by this sanitizer runtime";
 #endif
-    kvSysRef<kvThread> thread(newThread(sleepForever, nullptr));
+    auto thread = adopt<kvThread>(newThread(sleepForever, nullptr));
     ASSERT_EQ(thread->activate(), kSuccess);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(thread->stop(), kSuccess);
@@ -208,7 +209,7 @@ TEST_F(ThreadTest, StopEndsAThreadAtItsNextCancellationPoint) {
 
     // Stopping unwinds C++ frames of the thread: their destructors run.
     gGuardsDestroyed = 0;
-    kvSysRef<kvThread> guarded(newThread(sleepWithGuard, nullptr));
+    auto guarded = adopt<kvThread>(newThread(sleepWithGuard, nullptr));
     ASSERT_EQ(guarded->activate(), kSuccess);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     guarded->deactivate();
@@ -221,14 +222,14 @@ TEST_F(ThreadTest, StopEndsAThreadAtItsNextCancellationPoint) {
 
 TEST_F(ThreadTest, ExitThreadAndStopTypes) {
     int value = 3;
-    kvSysRef<kvThread> thread(newThread(exitEarly, &value));
+    auto thread = adopt<kvThread>(newThread(exitEarly, &value));
     ASSERT_EQ(thread->activate(), kSuccess);
     void* result = nullptr;
     ASSERT_EQ(thread->getFunctionResult(true, &result), kSuccess);
     EXPECT_EQ(result, &value);
 
     // Asynchronous stops are refused; deferred ones are accepted.
-    kvSysRef<kvThread> stopper(newThread(tryImmediate, nullptr));
+    auto stopper = adopt<kvThread>(newThread(tryImmediate, nullptr));
     ASSERT_EQ(stopper->activate(), kSuccess);
     ASSERT_EQ(stopper->getFunctionResult(true, &result), kSuccess);
     EXPECT_EQ(intptr_t(result), intptr_t(kFailure * 10 + kSuccess));
@@ -239,7 +240,7 @@ TEST_F(ThreadTest, ThreadObjectOutlivesItsCreatorWhileRunning) {
     kvThread* thread = newThread(waitAtGate, &gate);
     ASSERT_EQ(thread->activate(), kSuccess);
     EXPECT_EQ(thread->getRefCount(), 2);
-    thread->decrementRefCount(); // the manager still holds it
+    thread->release(); // the manager still holds it
     while (!gate.seen)
         std::this_thread::yield();
     gate.go->releaseResource();
@@ -257,7 +258,7 @@ TEST_F(ThreadTest, SleepRoundsDownToMicroseconds) {
 }
 
 TEST_F(ThreadTest, StacksAndPriority) {
-    kvSysRef<kvThread> thread(kvThread::_instantiateFromPool());
+    auto thread = adopt<kvThread>(kvThread::_instantiate());
     EXPECT_NE(thread->getStack(), nullptr);
     EXPECT_EQ(thread->getStackSize(), 4096u);
     char buffer[64];

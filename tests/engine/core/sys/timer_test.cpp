@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SysEngine.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -22,6 +24,8 @@ public:
 protected:
     long long clock() override { return now; }
 };
+
+using LinuxTimerTest = SysEngineTest;
 
 } // namespace
 
@@ -70,8 +74,8 @@ TEST(TimerTest, ResetValues) {
     EXPECT_DOUBLE_EQ(kvTimer::nanosecondsToSeconds(1234567890123LL), 1234.567890123);
 }
 
-TEST(TimerTest, LinuxClockAdvancesInMicrosecondSteps) {
-    kvSysRef<kvTimer> timer(kvTimer::_instantiateFromPool());
+TEST_F(LinuxTimerTest, LinuxClockAdvancesInMicrosecondSteps) {
+    auto timer = adopt<kvTimer>(kvTimer::_instantiate());
     auto* linuxTimer = dynamic_cast<kvLinuxLongTimer*>(timer.get());
     ASSERT_NE(linuxTimer, nullptr);
     const long long a = linuxTimer->getTimeOfDay();
@@ -87,11 +91,7 @@ TEST(TimerTest, LinuxClockAdvancesInMicrosecondSteps) {
 
 namespace {
 
-class AlarmTest : public testing::Test {
-protected:
-    void SetUp() override { kvThreadManager::createGlobalManager(); }
-    void TearDown() override { kvThreadManager::releaseGlobalManager(); }
-};
+using AlarmTest = SysEngineTest;
 
 std::atomic<int> gCalls{0};
 void* ring(void* argument) {
@@ -102,7 +102,7 @@ void* ring(void* argument) {
 } // namespace
 
 TEST_F(AlarmTest, DelayCountsSeconds) {
-    kvSysRef<kvAlarm> alarm(kvAlarm::_instantiateFromPool());
+    auto alarm = adopt<kvAlarm>(kvAlarm::_instantiate());
     EXPECT_EQ(alarm->activate(), kFailure); // no function
     int value = 5;
     alarm->setFunction(ring);
@@ -126,7 +126,7 @@ TEST_F(AlarmTest, DelayCountsSeconds) {
 }
 
 TEST_F(AlarmTest, DeactivateDuringTheDelaySkipsTheFunction) {
-    kvSysRef<kvAlarm> alarm(kvAlarm::_instantiateFromPool());
+    auto alarm = adopt<kvAlarm>(kvAlarm::_instantiate());
     alarm->setFunction(ring);
     alarm->setSeconds(3600);
     gCalls = 0;
@@ -139,10 +139,10 @@ TEST_F(AlarmTest, DeactivateDuringTheDelaySkipsTheFunction) {
     EXPECT_EQ(gCalls, 0);
 
     // Releasing an alarm in its delay ends its thread first.
-    kvAlarm* pending = kvAlarm::_instantiateFromPool();
+    kvAlarm* pending = kvAlarm::_instantiate();
     pending->setFunction(ring);
     pending->setSeconds(3600);
     ASSERT_EQ(pending->activate(), kSuccess);
-    pending->decrementRefCount();
+    pending->release();
     EXPECT_EQ(gCalls, 0);
 }
