@@ -92,7 +92,6 @@ void setupPaths(kvArkCore* core) {
 void initCore(kvArkCore* core) {
   setupPaths(core);
   kvStartCoreSettings();
-  kvMemoryTrackingCoreStart();
   kvStartCoreDrivers(core);
   core->_coreClassCount = core->getNumObjectMetas();
   core->_coreMetaFieldCount = int(gStatMetaFieldCount);
@@ -104,6 +103,7 @@ void initCore(kvArkCore* core) {
   // follow the ini file.
   if (kvKelvaneMemoryPoolContext)
     kvKelvaneMemoryPoolContext->globalMemoryPoolInitialize(kvRegistry::getMainRegistry());
+  kvMemoryTrackingCoreStart();
   kvStartCoreTimeAndStatistics(core);
   kvInternalStringPool::enableLock(true);
   core->_bootstrapping = false;
