@@ -98,15 +98,16 @@ void kvQueue::removeAllServiceFunctions() {
     for (int i = 0; _serviceThreads && i < _serviceThreads->getCount(); ++i) {
         kvThread* thread = _serviceThreads->get(i);
         // A stopped thread may still be on its way out of this queue's waits,
-        // so the queue waits for its end before it lets go.
-        if (thread->isActive() || thread->getFunctionResult(false, nullptr) != kSuccess) {
+        // and a finished one may not yet have let go of its object, so the
+        // queue waits for the system thread's end before it lets go.
+        const bool running = thread->isActive() || thread->getFunctionResult(false, nullptr) != kSuccess;
+        if (running)
             thread->stop();
-            kvThread* caller = manager ? manager->getCallingThread() : nullptr;
-            if (caller)
-                caller->join(thread);
-            else
-                thread->getFunctionResult(true, nullptr);
-        }
+        kvThread* caller = manager ? manager->getCallingThread() : nullptr;
+        if (caller && caller != thread)
+            caller->join(thread);
+        else if (running)
+            thread->getFunctionResult(true, nullptr);
     }
     if (_serviceThreads)
         _serviceThreads->setCount(0);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <sched.h>
+#include <unistd.h>
 
 namespace Zuz::Core {
 
@@ -123,6 +124,11 @@ void kvThreadManager::userUnregister() {
 }
 
 namespace {
+
+// Threads between the post of their done semaphore and the release of their
+// object: a waiter may already have gone on, so the engine's stop waits for
+// them rather than leave their objects behind.
+std::atomic<int> gEndingThreads{0};
 
 // Holds a one-resource semaphore for the length of a scope.
 class Locked {
@@ -342,11 +348,13 @@ void* kvPthreadThread::entry(void* self) {
 
 void kvPthreadThread::cleanup(void* self) {
     auto* thread = static_cast<kvPthreadThread*>(self);
+    ++gEndingThreads;
     if (kvThreadManager* manager = kvThreadManager::_ThreadManager)
         manager->removeThread(thread);
     thread->_isActive = false;
     thread->_threadDoneSema->releaseResource();
     thread->decrementRefCount();
+    --gEndingThreads;
 }
 
 int kvPthreadThread::deactivate() {
@@ -531,6 +539,8 @@ void kvThreadManager::releaseGlobalManager() {
     kvThreadManager* manager = _ThreadManager;
     if (!manager)
         return;
+    for (int waited = 0; gEndingThreads.load() != 0 && waited < 5000; ++waited)
+        usleep(1000);
     if (kvThread* self = manager->getCallingThread()) {
         manager->removeThread(self);
         self->decrementRefCount();

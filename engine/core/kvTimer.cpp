@@ -147,11 +147,16 @@ void kvSoftwareAlarm::userConstruct() {
 }
 
 void kvSoftwareAlarm::userDestruct() {
-    // The thread works on this object: it must be over before the object goes.
+    // The thread works on this object: it must be over before the object goes,
+    // and its system thread is reaped so that it has let go of its object too.
     if (_thread && _thread->isActive()) {
         _thread->deactivate();
         _thread->getFunctionResult(true, nullptr);
     }
+    kvThreadManager* manager = kvThreadManager::_ThreadManager;
+    kvThread* caller = manager && _thread ? manager->getCallingThread() : nullptr;
+    if (caller && caller != _thread)
+        caller->join(_thread);
     kvAlarm::userDestruct();
 }
 

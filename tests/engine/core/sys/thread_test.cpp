@@ -237,6 +237,7 @@ TEST_F(ThreadTest, ExitThreadAndStopTypes) {
 
 TEST_F(ThreadTest, ThreadObjectOutlivesItsCreatorWhileRunning) {
     Gate gate;
+    const int64_t objects = gStatObjectCount;
     kvThread* thread = newThread(waitAtGate, &gate);
     ASSERT_EQ(thread->activate(), kSuccess);
     EXPECT_EQ(thread->getRefCount(), 2);
@@ -246,6 +247,11 @@ TEST_F(ThreadTest, ThreadObjectOutlivesItsCreatorWhileRunning) {
     gate.go->releaseResource();
     while (kvThreadManager::_ThreadManager->getThreadCount() != 1)
         std::this_thread::yield();
+    // The ending thread lets go of its object (and the object's two locks) last.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (gStatObjectCount != objects && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(gStatObjectCount, objects);
 }
 
 TEST_F(ThreadTest, SleepRoundsDownToMicroseconds) {
