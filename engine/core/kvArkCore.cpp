@@ -98,12 +98,13 @@ void initCore(kvArkCore* core) {
   for (int i = 0; i < gServiceCount; ++i)
     if (gServices[i].start)
       gServices[i].start();
-  kvStartCoreResources(core);
   // Until now every handle gave the bootstrap pools; from here on the pools
-  // follow the ini file.
+  // follow the ini file. The resource manager's temporary pool and its
+  // tracker come after that.
   if (kvKelvaneMemoryPoolContext)
     kvKelvaneMemoryPoolContext->globalMemoryPoolInitialize(kvRegistry::getMainRegistry());
   kvMemoryTrackingCoreStart();
+  kvStartCoreResources(core);
   kvStartCoreTimeAndStatistics(core);
   kvInternalStringPool::enableLock(true);
   core->_bootstrapping = false;
