@@ -67,7 +67,6 @@ protected:
 } // namespace
 
 TEST_F(ContextInfo, TheContextsSectionNamesTheMainContextAndMakesFurtherOnes) {
-    GTEST_SKIP() << "further contexts from the ini file are not yet brought up by the engine's start";
     parse("[CORE]\n"
           "separatePools = false\n"
           "\n"
@@ -116,12 +115,14 @@ TEST_F(ContextInfo, TheContextsSectionNamesTheMainContextAndMakesFurtherOnes) {
         EXPECT_EQ(kvGetMemoryPool(kKVMemoryPoolGeometry), geometry);
     }
     EXPECT_NE(kvGetMemoryPool(kKVMemoryPoolTexture), texture);
-    kvMemoryPoolsShutDown();
+    kvReleaseKelvane();
+    _engine = false;
+    EXPECT_EQ(kvGetMemoryPoolContextCount(), 0);
     EXPECT_TRUE(messages.reports.empty()) << messages.joined();
 }
 
 TEST_F(ContextInfo, AContextsSectionWithoutKeysFails) {
-    GTEST_SKIP() << "further contexts from the ini file are not yet brought up by the engine's start";
+    GTEST_SKIP() << "a start whose pools cannot follow the ini file carries on without a current pool";
     parse("[MEMORYPOOLCONTEXTS]\n");
     EXPECT_EQ(start(), kFailure);
 }
