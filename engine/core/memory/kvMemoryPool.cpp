@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryDictionary.h"
+#include "engine/core/memory/kvMemoryPoolClasses.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
@@ -49,8 +50,8 @@ std::vector<kvMemoryPool*>& poolsByRank() {
 }
 kvMemoryDictionary* gMemoryDictionary = nullptr;
 
-kvMemoryMessage mArenaCount, mArenaCountHint, mOutstanding, mOutstandingList, mSentinelsChange, mPageChange, mPhysicalChange,
-    mDelayedModified, mNotActivated[4];
+kvMemoryMessage mArenaCount, mArenaCountHint, mOutstanding, mOutstandingList, mSentinelsChange, mPageChange,
+    mPhysicalChange, mDelayedModified, mNotActivated[4];
 
 } // namespace
 
@@ -307,8 +308,8 @@ kvResult kvMemoryPool::deactivate() {
                        _poolIndex, _localNetAllocationCount);
         displayPoolStatistics(nullptr);
         if (kvShowLeaksWithoutGlobalTracker()) {
-            kvMemoryReport(mOutstandingList, kMemoryReportNotice, "Outstanding allocations (pool %s index %d):",
-                           _poolName, _poolIndex);
+            kvMemoryReport(mOutstandingList, kMemoryReportNotice,
+                           "Outstanding allocations (pool %s index %d):", _poolName, _poolIndex);
             displayOutstandingAllocations();
         }
     }
@@ -869,20 +870,7 @@ kvResult kvMemoryPool::removeMemoryDirectoryEntry(void* address, kvMemoryPool* p
 
 namespace {
 std::string flagNames(int flags) {
-    static const char* const names[] = {"kSentinels",
-                                        "kFillMemory",
-                                        "kZeroMemory",
-                                        "kAutoLock",
-                                        "kUseGlobalLock",
-                                        "kContiguous",
-                                        "kAssertOnMaxSizeReached",
-                                        "kAssertOnPreSizeReached",
-                                        "kAssertOnSystemMemoryExhausted",
-                                        "kAssertOnMemoryOperation",
-                                        "kInhibitArenaCountMessage",
-                                        "kPageAllocator",
-                                        "kPhysicalAllocator",
-                                        "kDelayFree"};
+    const char* const* names = kvPoolOptionFlagNames;
     std::string text;
     for (int i = 0; i < 14; ++i) {
         if (flags & (1 << i)) {
@@ -894,14 +882,10 @@ std::string flagNames(int flags) {
     return text.substr(0, 255);
 }
 const char* checkName(int level) {
-    static const char* const names[] = {"kNoChecking", "kLightChecking", "kModerateChecking",
-                                        "kHeavyChecking"};
-    return level >= 0 && level < 4 ? names[level] : "";
+    return level >= 0 && level < 4 ? kvHeapIntegrityCheckLevelNames[level] : "";
 }
 const char* messageName(int level) {
-    static const char* const names[] = {"kNoMessages", "kErrorMessages", "kWarningMessages",
-                                        "kNotifications"};
-    return level >= 0 && level < 4 ? names[level] : "";
+    return level >= 0 && level < 4 ? kvMessageLevelNames[level] : "";
 }
 } // namespace
 

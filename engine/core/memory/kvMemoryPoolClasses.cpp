@@ -26,6 +26,25 @@ kvMetaEnum* kvMemoryPool::PoolOptionFlags_Meta = nullptr;
 kvMetaEnum* kvMemoryPool::MessageLevel_Meta = nullptr;
 kvMetaEnum* kvMemoryPool::HeapIntegrityCheckLevel_Meta = nullptr;
 
+const char* const kvPoolOptionFlagNames[14] = {"kSentinels",
+                                               "kFillMemory",
+                                               "kZeroMemory",
+                                               "kAutoLock",
+                                               "kUseGlobalLock",
+                                               "kContiguous",
+                                               "kAssertOnMaxSizeReached",
+                                               "kAssertOnPreSizeReached",
+                                               "kAssertOnSystemMemoryExhausted",
+                                               "kAssertOnMemoryOperation",
+                                               "kInhibitArenaCountMessage",
+                                               "kPageAllocator",
+                                               "kPhysicalAllocator",
+                                               "kDelayFree"};
+const char* const kvMessageLevelNames[4] = {"kNoMessages", "kErrorMessages", "kWarningMessages",
+                                            "kNotifications"};
+const char* const kvHeapIntegrityCheckLevelNames[4] = {"kNoChecking", "kLightChecking", "kModerateChecking",
+                                                       "kHeavyChecking"};
+
 kvMetaEnum* kvMemoryPool::getPoolRankBasesMetaEnum() {
     static const char* const names[] = {
         "kRankNestMask",      "kNonRawMemoryPoolBase",   "kNonRawMemoryPoolAliasBase",
@@ -36,20 +55,7 @@ kvMetaEnum* kvMemoryPool::getPoolRankBasesMetaEnum() {
 }
 
 kvMetaEnum* kvMemoryPool::getPoolOptionFlagsMetaEnum() {
-    static const char* const names[] = {"kSentinels",
-                                        "kFillMemory",
-                                        "kZeroMemory",
-                                        "kAutoLock",
-                                        "kUseGlobalLock",
-                                        "kContiguous",
-                                        "kAssertOnMaxSizeReached",
-                                        "kAssertOnPreSizeReached",
-                                        "kAssertOnSystemMemoryExhausted",
-                                        "kAssertOnMemoryOperation",
-                                        "kInhibitArenaCountMessage",
-                                        "kPageAllocator",
-                                        "kPhysicalAllocator",
-                                        "kDelayFree"};
+    const char* const* names = kvPoolOptionFlagNames;
     static const int values[] = {kSentinels,
                                  kFillMemory,
                                  kZeroMemory,
@@ -68,15 +74,13 @@ kvMetaEnum* kvMemoryPool::getPoolOptionFlagsMetaEnum() {
 }
 
 kvMetaEnum* kvMemoryPool::getMessageLevelMetaEnum() {
-    static const char* const names[] = {"kNoMessages", "kErrorMessages", "kWarningMessages",
-                                        "kNotifications"};
+    const char* const* names = kvMessageLevelNames;
     static const int values[] = {kNoMessages, kErrorMessages, kWarningMessages, kNotifications};
     return kvLazyMetaEnum(&MessageLevel_Meta, "MessageLevel", names, values, 4);
 }
 
 kvMetaEnum* kvMemoryPool::getHeapIntegrityCheckLevelMetaEnum() {
-    static const char* const names[] = {"kNoChecking", "kLightChecking", "kModerateChecking",
-                                        "kHeavyChecking"};
+    const char* const* names = kvHeapIntegrityCheckLevelNames;
     static const int values[] = {kNoChecking, kLightChecking, kModerateChecking, kHeavyChecking};
     return kvLazyMetaEnum(&HeapIntegrityCheckLevel_Meta, "HeapIntegrityCheckLevel", names, values, 4);
 }
