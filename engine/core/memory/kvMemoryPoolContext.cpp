@@ -720,8 +720,15 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
     }
     if (this == kvKelvaneMemoryPoolContext)
         kvRegisterMemoryPoolContext(this, true);
-    if (initializeMemoryPoolContexts(registry) != kSuccess)
-        result = kFailure;
+    // Without usable descriptions every handle keeps its bootstrap pool, so
+    // the engine can still run and report; the context is not marked active.
+    if (initializeMemoryPoolContexts(registry) != kSuccess) {
+        static kvMemoryMessage message;
+        kvMemoryReport(
+            message, kMemoryReportError,
+            "Memory pool contexts could not be read from the ini file; the bootstrap pools stay in use.");
+        return kFailure;
+    }
     kvMemoryPool* bootstrap = _entries[kKVMemoryPoolBootstrap].pool;
     for (int h = kKVMemoryPoolDefault; h < kKVMemoryPoolHandleCount; ++h) {
         if (_entries[h].pool == bootstrap) {

@@ -122,9 +122,16 @@ TEST_F(ContextInfo, TheContextsSectionNamesTheMainContextAndMakesFurtherOnes) {
 }
 
 TEST_F(ContextInfo, AContextsSectionWithoutKeysFails) {
-    GTEST_SKIP() << "a start whose pools cannot follow the ini file carries on without a current pool";
     parse("[MEMORYPOOLCONTEXTS]\n");
+    MemoryMessages messages;
     EXPECT_EQ(start(), kFailure);
+    EXPECT_NE(messages.joined().find("bootstrap pools stay in use"), std::string::npos) << messages.joined();
+    // The engine still works on its bootstrap pools and stops cleanly.
+    kvMemoryPool* current = kvMemoryPool::getCurrentMemoryPool();
+    ASSERT_NE(current, nullptr);
+    void* block = current->malloc(64);
+    EXPECT_NE(block, nullptr);
+    current->free(block);
 }
 
 TEST_F(ContextInfo, CompiledInDescriptionsSizeTheBootstrapPoolsAndDescribeHandles) {
