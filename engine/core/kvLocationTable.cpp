@@ -37,18 +37,9 @@ unsigned kvLocationTable::hash(uintptr_t address) const {
 }
 
 bool kvLocationTable::addHashLocation(uintptr_t address, int index) {
-    const int slots = _hashIndex->getCount();
-    if (slots <= 0)
+    if (kvPlaceInHashIndex(_hashIndex, hash(address), index))
         return true;
-    unsigned slot = hash(address);
-    for (int probe = 0; probe <= slots / 2; ++probe) {
-        if (_hashIndex->get(int(slot)) < 0) {
-            _hashIndex->set(int(slot), index);
-            return true;
-        }
-        slot = (slot + 1) % unsigned(slots);
-    }
-    rehash(2 * slots);
+    rehash(2 * _hashIndex->getCount());
     return false;
 }
 
@@ -57,8 +48,7 @@ void kvLocationTable::rehash(int size) {
         size = 0;
     _hashCapacity = size;
     _hashIndex->setCount(size);
-    for (int i = 0; i < size; ++i)
-        _hashIndex->set(i, -1);
+    kvClearHashIndex(_hashIndex);
     const int n = getCount();
     for (int i = 0; i < n; ++i)
         if (!addHashLocation(uintptr_t(_locations->get(i * kWordsPerLocation + kAddress)), i))

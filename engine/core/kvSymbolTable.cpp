@@ -81,18 +81,9 @@ bool kvSymbolTable::covers(int index, uintptr_t address) const {
 }
 
 bool kvSymbolTable::addHashSymbol(uintptr_t address, int index) {
-    const int slots = _hashIndex->getCount();
-    if (slots <= 0)
+    if (kvPlaceInHashIndex(_hashIndex, hash(address), index))
         return true;
-    unsigned slot = hash(address);
-    for (int probe = 0; probe <= slots / 2; ++probe) {
-        if (_hashIndex->get(int(slot)) < 0) {
-            _hashIndex->set(int(slot), index);
-            return true;
-        }
-        slot = (slot + 1) % unsigned(slots);
-    }
-    rehash(2 * slots);
+    rehash(2 * _hashIndex->getCount());
     return false;
 }
 
@@ -102,8 +93,7 @@ void kvSymbolTable::rehash(int size) {
     _hashCapacity = size;
     computeIncrement();
     _hashIndex->setCount(size);
-    for (int i = 0; i < size; ++i)
-        _hashIndex->set(i, -1);
+    kvClearHashIndex(_hashIndex);
     const int n = getCount();
     for (int i = 0; i < n; ++i)
         if (!addHashSymbol(uintptr_t(_symbols->get(i * kWordsPerSymbol + kStart)), i))
@@ -219,6 +209,21 @@ void kvActivateNameTables(kvStringTable* names, kvStringTable* files, int capaci
 void kvDeactivateNameTables(kvStringTable* names, kvStringTable* files) {
     names->deactivate();
     files->deactivate();
+}
+
+bool kvPlaceInHashIndex(kvIntListNoClean* index, unsigned home, int value) {
+    const int slots = index->getCount();
+    if (slots <= 0)
+        return true;
+    unsigned slot = home;
+    for (int probe = 0; probe <= slots / 2; ++probe) {
+        if (index->get(int(slot)) < 0) {
+            index->set(int(slot), value);
+            return true;
+        }
+        slot = (slot + 1) % unsigned(slots);
+    }
+    return false;
 }
 
 void kvClearHashIndex(kvIntListNoClean* index) {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvObject.h"
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvStringTable.h"
 
 namespace Zuz::Core {
@@ -73,5 +73,9 @@ void kvActivateNameTables(kvStringTable* names, kvStringTable* files, int capaci
 void kvDeactivateNameTables(kvStringTable* names, kvStringTable* files);
 // Marks every slot of an address hash index empty.
 void kvClearHashIndex(kvIntListNoClean* index);
+// Puts value in the first empty slot within half the index from home; false
+// when none is free (the owner then rehashes). An index without slots takes
+// nothing and answers true.
+bool kvPlaceInHashIndex(kvIntListNoClean* index, unsigned home, int value);
 
 } // namespace Zuz::Core
