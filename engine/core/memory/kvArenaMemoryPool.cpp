@@ -68,11 +68,11 @@ u32 binIndex(u32 s) {
 }
 
 kvMemoryMessage mE1, mE2, mE3, mE4, mE5, mE6, mE10, mE11, mE12, mE13, mE14, mE15, mE16, mE17, mE18, mE19,
-    mE20, mE21, mE22, mE23, mE24, mE38, mE39, mE40, mE41, mE42, mE44, mE46, mE47, mE59, mE60, mE64, mE65,
-    mE66, mE67q, mE67, mE68, mE69, mE70, mE71, mE72, mE73, mE74, mE75, mE76, mE82, mE83, mE88, mE89, mE90,
-    mE91, mE92, mE94, mE95, mE96, mE98, mE99, mE100, mE101, mE102, mE103, mE104, mE105, mE106, mE107, mE108,
-    mE109, mE110, mE111, mE112, mE113, mE115, mE116, mInactive, mGangTwice, mNoState, mNotActivated[4],
-    mNcopies, mNclears, mNewsize, mMapped;
+    mE20, mE21, mE22, mE23, mE24, mE25, mE26, mE27, mE28, mE32, mE33, mE34, mE35, mE36, mE37, mE38, mE39,
+    mE40, mE41, mE42, mE44, mE46, mE47, mE59, mE60, mE64, mE65, mE66, mE67q, mE67, mE68, mE69, mE70, mE71,
+    mE72, mE73, mE74, mE75, mE76, mE82, mE83, mE88, mE89, mE90, mE91, mE92, mE94, mE95, mE96, mE98, mE99,
+    mE100, mE101, mE102, mE103, mE104, mE105, mE106, mE107, mE108, mE109, mE110, mE111, mE112, mE113, mE115,
+    mE116, mInactive, mGangTwice, mNoState, mNotActivated[4], mNcopies, mNclears, mNewsize, mMapped;
 
 const char* const kBlockErrorMessage = "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s";
 const char* const kBlockErrorMessageAddress =
@@ -269,6 +269,45 @@ struct kvArenaCore {
         }
     }
 
+    // A chunk about to be handed out again for a chunk size of nb.
+    void checkRemallocedChunk(const u8* c, u32 nb) {
+        if (H::isMapped(c)) {
+            blockError(mE32, c, "(E32) Corrupted header");
+            return;
+        }
+        const u32 size = H::chunkSize(c);
+        if (c == S->_top) {
+            if (size < splitMin())
+                blockErrorValue(mE27, c, "(E27) Block size less than", splitMin());
+            if (!H::previousInUse(c))
+                blockError(mE28, c, "(E28) Corrupted header");
+        } else if ((S->_contiguityFlags & 1) && hasRange()) {
+            const uintptr_t a = reinterpret_cast<uintptr_t>(c);
+            if (a < p._lowMemory)
+                blockErrorValue(mE25, c, "(E25) Below used address range", p._lowMemory);
+            if (a + size > p._highMemory)
+                blockErrorValue(mE26, c, "(E26) Above used address range", p._highMemory);
+        }
+        if (size < splitMin())
+            blockErrorValue(mE33, c, "(E33) Block size too small - possible corruption", size);
+        if ((reinterpret_cast<uintptr_t>(c) & 7u) != 4u)
+            blockError(mE34, c, "(E34) Block not aligned properly");
+        if (size < nb)
+            blockErrorValue(mE35, c, "(E35) Block size bad - possible corruption", size);
+        else if (size - nb >= splitMin())
+            blockErrorValue(mE36, c, "(E36) Block size bad - possible corruption", size);
+    }
+    void checkMallocedChunk(const u8* c, u32 nb) {
+        checkRemallocedChunk(c, nb);
+        if (!H::previousInUse(c))
+            blockError(mE37, c, "(E37) Corrupted header");
+    }
+    // The checks of a chunk taken by an allocation, once its header is written.
+    void checkTaken(u8* c, u32 nb) {
+        checkInUseChunk(c);
+        checkMallocedChunk(c, nb);
+    }
+
     // State check.
     void checkState() {
         if (!S->_top)
@@ -393,6 +432,8 @@ struct kvArenaCore {
                 checkState();
             return false;
         }
+        if (check() >= kvMemoryPool::kHeavyChecking)
+            p.checkHeapInternal();
         S->_maxFastBinSize &= ~kFastFlagHaveFast;
         bool moved = false;
         const u32 maxFast = S->_maxFastBinSize & ~3u;
@@ -456,7 +497,7 @@ struct kvArenaCore {
                 S->_lastRemainder = rem;
         }
         if (check() >= kvMemoryPool::kLightChecking)
-            checkInUseChunk(victim);
+            checkTaken(victim, nb);
         return H::userOf(victim);
     }
 
@@ -487,7 +528,7 @@ struct kvArenaCore {
                     H::setPreviousInUse(rem);
                     S->_top = rem;
                     if (check() >= kvMemoryPool::kLightChecking)
-                        checkInUseChunk(victim);
+                        checkTaken(victim, nb);
                     return H::userOf(victim);
                 }
             }
@@ -581,7 +622,10 @@ struct kvArenaCore {
             const u32 i = nb / 8 - 2;
             if (const u32 r = S->_fastBins[i]) {
                 u8* victim = chunk(r);
-                S->_fastBins[i] = fd(victim);
+                // Checked as found: the header written below would hide a chunk of the wrong size.
+                if (check() >= kvMemoryPool::kLightChecking)
+                    checkRemallocedChunk(victim, nb);
+                S->_fastBins[i] = *reinterpret_cast<const u32*>(victim + H::headerLength(victim));
                 writeInUse(victim, u32(n), nb, false);
                 if (check() >= kvMemoryPool::kLightChecking)
                     checkInUseChunk(victim);
@@ -594,6 +638,8 @@ struct kvArenaCore {
             const u32 last = S->_bins[idx].bk;
             if (last != binRef(idx)) {
                 u8* victim = chunk(last);
+                if (check() >= kvMemoryPool::kLightChecking)
+                    checkMallocedChunk(victim, nb);
                 const u32 B = bk(victim);
                 H::setPreviousInUse(victim + nb);
                 S->_bins[idx].bk = B;
@@ -622,7 +668,7 @@ struct kvArenaCore {
                 setUnsortedOnly(rem);
                 S->_lastRemainder = rem;
                 if (check() >= kvMemoryPool::kLightChecking)
-                    checkInUseChunk(victim);
+                    checkTaken(victim, nb);
                 return H::userOf(victim);
             }
             const u32 B = bk(victim);
@@ -632,7 +678,7 @@ struct kvArenaCore {
                 H::setPreviousInUse(victim + size);
                 writeInUse(victim, u32(n), size, true);
                 if (check() >= kvMemoryPool::kLightChecking)
-                    checkInUseChunk(victim);
+                    checkTaken(victim, nb);
                 return H::userOf(victim);
             }
             u32 vi;
@@ -768,7 +814,7 @@ struct kvArenaCore {
                 H::setPreviousInUse(rem);
                 S->_top = rem;
                 if (check() >= kvMemoryPool::kLightChecking)
-                    checkInUseChunk(victim);
+                    checkTaken(victim, nb);
                 return H::userOf(victim);
             }
         }
@@ -829,7 +875,7 @@ struct kvArenaCore {
             }
         }
         if (check() >= kvMemoryPool::kLightChecking)
-            checkInUseChunk(victim);
+            checkTaken(victim, nb);
         return H::userOf(victim);
     }
 
