@@ -97,7 +97,12 @@ int kvPthreadSemaphore::obtainResource(bool block) {
         return kFailure;
     if (!block)
         return sem_trywait(_sem) == 0 ? kSuccess : kFailure;
-    return sem_wait(_sem) == 0 ? kSuccess : kFailure;
+    // A signal handler interrupts the wait without giving a resource; callers
+    // that hold a lock through this wait must not go on without it.
+    int waited;
+    while ((waited = sem_wait(_sem)) != 0 && errno == EINTR) {
+    }
+    return waited == 0 ? kSuccess : kFailure;
 }
 
 int kvPthreadSemaphore::obtainResourcePseudoBlocking() {

@@ -25,8 +25,7 @@ kvThreadManager* kvThreadManager::_ThreadManager = nullptr;
 long long gStatThreadCount = 0;
 
 KV_IMPLEMENT_CLASS_EX(kvThread, kvNamedObject, true, &kvThread::userRegister, nullptr)
-KV_FIELDS(kvThread)
-{
+KV_FIELDS(kvThread) {
     kvEnumMetaField* priority = KV_FIELD(_priority, kvEnumMetaField);
     priority->_getMetaEnumFunction = &kvThread::getPriorityMetaEnum;
     priority->setDefault(kNormal);
@@ -106,7 +105,8 @@ KV_OBJECT_FIELD(_threadList, kvNonRefCountedThreadList)->_construct = true;
 KV_OBJECT_FIELD(_sema, kvSemaphore)->_construct = true;
 KV_FIELDS_END
 
-KV_IMPLEMENT_CLASS_EX(kvPthreadThreadManager, kvThreadManager, false, &kvPthreadThreadManager::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvPthreadThreadManager, kvThreadManager, false, &kvPthreadThreadManager::userRegister,
+                      nullptr)
 KV_NO_FIELDS(kvPthreadThreadManager)
 
 void kvPthreadThreadManager::userRegister() {
@@ -130,7 +130,8 @@ namespace {
 // them rather than leave their objects behind.
 std::atomic<int> gEndingThreads{0};
 
-// Holds a one-resource semaphore for the length of a scope.
+// Holds a one-resource semaphore for the length of a scope, during which the
+// calling thread cannot be stopped.
 class Locked {
 public:
     explicit Locked(kvSemaphore* lock) : _lock(lock) { _lock->obtainResource(true); }
@@ -139,6 +140,20 @@ public:
     Locked& operator=(const Locked&) = delete;
 
 private:
+    kvStopDeferral _noStop;
+    kvSemaphore* _lock;
+};
+
+// The manager's list lock, taken by polling, for the length of a scope.
+class ListLocked {
+public:
+    explicit ListLocked(kvSemaphore* lock) : _lock(lock) { _lock->obtainResourcePseudoBlocking(); }
+    ~ListLocked() { _lock->releaseResource(); }
+    ListLocked(const ListLocked&) = delete;
+    ListLocked& operator=(const ListLocked&) = delete;
+
+private:
+    kvStopDeferral _noStop;
     kvSemaphore* _lock;
 };
 
@@ -280,19 +295,21 @@ pthread_t kvPthreadThread::getThreadID() {
 int kvPthreadThread::activate() {
     if (!_function || _isActive)
         return kFailure;
-    if (_threadDoneSema->isActive())
-        _threadDoneSema->deactivate();
-    _threadDoneSema->setInitialResourceCount(0);
-    _threadDoneSema->activate();
-
+    // The previous run is reaped first: until its system thread has ended it
+    // may still post the done semaphore, which must not be renewed under it.
     pthread_t previous;
     {
         Locked hold(_threadIDLock);
         previous = _threadID;
         _threadID = 0;
     }
-    if (previous != 0)
+    if (previous != 0 && !pthread_equal(previous, pthread_self()))
         pthread_join(previous, nullptr);
+
+    if (_threadDoneSema->isActive())
+        _threadDoneSema->deactivate();
+    _threadDoneSema->setInitialResourceCount(0);
+    _threadDoneSema->activate();
 
     kvThreadManager* manager = kvThreadManager::_ThreadManager;
     if (manager)
@@ -388,11 +405,13 @@ int kvPthreadThread::join(kvThread* thread) {
     {
         Locked hold(target->_threadIDLock);
         id = target->_threadID;
+        // A thread cannot wait for its own end; it keeps its id, or nothing
+        // could find or reap it afterwards.
+        if (id == 0 || pthread_equal(id, pthread_self()))
+            return kFailure;
         // Cleared before the wait so that no second caller joins the same id.
         target->_threadID = 0;
     }
-    if (id == 0 || pthread_equal(id, pthread_self()))
-        return kFailure;
     void* exitValue = nullptr;
     if (pthread_join(id, &exitValue) != 0)
         return kFailure;
@@ -462,15 +481,13 @@ void kvThreadManager::userConstruct() {
 
 void kvThreadManager::appendLocked(kvThread* thread) {
     thread->incrementRefCount();
-    _sema->obtainResourcePseudoBlocking();
+    ListLocked hold(_sema);
     _threadList->append(thread);
-    _sema->releaseResource();
 }
 
 void kvThreadManager::removeLocked(kvThread* thread) {
-    _sema->obtainResourcePseudoBlocking();
+    ListLocked hold(_sema);
     _threadList->removeByValue(thread);
-    _sema->releaseResource();
 }
 
 void kvThreadManager::addThread(kvThread* thread) {
@@ -484,17 +501,13 @@ void kvThreadManager::removeThread(kvThread* thread) {
 }
 
 int kvThreadManager::getThreadCount() {
-    _sema->obtainResourcePseudoBlocking();
-    const int count = _threadList->getCount();
-    _sema->releaseResource();
-    return count;
+    ListLocked hold(_sema);
+    return _threadList->getCount();
 }
 
 kvThread* kvThreadManager::getFirstThread() {
-    _sema->obtainResourcePseudoBlocking();
-    kvThread* first = _threadList->getCount() ? _threadList->get(0) : nullptr;
-    _sema->releaseResource();
-    return first;
+    ListLocked hold(_sema);
+    return _threadList->getCount() ? _threadList->get(0) : nullptr;
 }
 
 void kvPthreadThreadManager::addThread(kvThread* thread) {
@@ -506,19 +519,14 @@ void kvPthreadThreadManager::removeThread(kvThread* thread) {
 
 kvThread* kvPthreadThreadManager::getCallingThread() {
     const pthread_t self = pthread_self();
-    kvThread* found = nullptr;
-    _sema->obtainResourcePseudoBlocking();
+    ListLocked hold(_sema);
     for (int i = 0; i < _threadList->getCount(); ++i) {
         kvThread* thread = _threadList->get(i);
-        auto* posix = static_cast<kvPthreadThread*>(thread);
-        const pthread_t id = posix->getThreadID();
-        if (id != 0 && pthread_equal(id, self)) {
-            found = thread;
-            break;
-        }
+        const pthread_t id = static_cast<kvPthreadThread*>(thread)->getThreadID();
+        if (id != 0 && pthread_equal(id, self))
+            return thread;
     }
-    _sema->releaseResource();
-    return found;
+    return nullptr;
 }
 
 void kvThreadManager::createGlobalManager() {

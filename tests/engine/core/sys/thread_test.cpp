@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -310,4 +312,160 @@ TEST_F(ThreadTest, MemoryPoolContextStack) {
         EXPECT_EQ(context->getRefCount(), 1);
         context->unref();
     }
+}
+
+namespace {
+std::atomic<int> gSignals{0};
+void countSignal(int) {
+    ++gSignals;
+}
+} // namespace
+
+// A signal handler without SA_RESTART interrupts sem_wait; a lock taken
+// through a blocking obtain must not be reported as taken (or given up) then.
+TEST_F(SemaphoreTest, SignalsDoNotEndABlockingObtain) {
+    struct sigaction action {};
+    action.sa_handler = countSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+
+    auto sema = adopt<kvSemaphore>(kvSemaphore::_instantiate());
+    sema->setInitialResourceCount(0);
+    ASSERT_EQ(sema->activate(), kSuccess);
+    constexpr int kWaiting = -99;
+    std::atomic<int> result{kWaiting};
+    std::atomic<bool> started{false};
+    gSignals = 0;
+    std::thread waiter([&] {
+        started = true;
+        result = sema->obtainResource(true);
+    });
+    while (!started)
+        std::this_thread::yield();
+    for (int i = 0; i < 50 && result == kWaiting; ++i) {
+        pthread_kill(waiter.native_handle(), SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(result.load(), kWaiting) << "a signal ended the wait without a resource";
+    EXPECT_GT(gSignals.load(), 0);
+    sema->releaseResource();
+    waiter.join();
+    EXPECT_EQ(result.load(), kSuccess);
+    EXPECT_EQ(sema->getCurrentResourceCount(), 0u);
+    sigaction(SIGUSR1, &previous, nullptr);
+}
+
+namespace {
+void* joinSelf(void*) {
+    kvThreadManager* manager = kvThreadManager::_ThreadManager;
+    kvThread* self = manager->getCallingThread();
+    const bool refused = self && self->join(self) == kFailure;
+    const bool stillKnown = self && manager->getCallingThread() == self;
+    return reinterpret_cast<void*>(intptr_t(refused) * 2 + intptr_t(stillKnown));
+}
+} // namespace
+
+TEST_F(ThreadTest, AThreadCannotJoinItselfAndStaysKnown) {
+    auto thread = adopt<kvThread>(newThread(joinSelf, nullptr));
+    ASSERT_EQ(thread->activate(), kSuccess);
+    void* result = nullptr;
+    ASSERT_EQ(thread->getFunctionResult(true, &result), kSuccess);
+    EXPECT_EQ(intptr_t(result), 3) << "refused: bit 2, still found by the manager: bit 1";
+    // Its system thread can still be reaped.
+    EXPECT_EQ(kvThreadManager::_ThreadManager->getCallingThread()->join(thread.get()), kSuccess);
+}
+
+namespace {
+// A run that cannot be stopped before its gate opens.
+struct HeldRun {
+    kvSmartPointer<kvSemaphore> entered;
+    kvSmartPointer<kvSemaphore> gate;
+    HeldRun() {
+        for (auto* sema : {&entered, &gate}) {
+            sema->adopt(kvSemaphore::_instantiate());
+            (*sema)->setInitialResourceCount(0);
+            (*sema)->activate();
+        }
+    }
+};
+void* holdUntilGate(void* argument) {
+    auto* run = static_cast<HeldRun*>(argument);
+    kvStopDeferral noStop;
+    run->entered->releaseResource();
+    run->gate->obtainResource(true);
+    return run;
+}
+} // namespace
+
+// The end of a stopped run must not count as the end of the run started
+// after it.
+TEST_F(ThreadTest, RestartAfterAStopWaitsForTheNewRun) {
+    HeldRun first;
+    HeldRun second;
+    auto thread = adopt<kvThread>(newThread(holdUntilGate, &first));
+    ASSERT_EQ(thread->activate(), kSuccess);
+    first.entered->obtainResource(true);
+    EXPECT_EQ(thread->stop(), kSuccess);
+    EXPECT_FALSE(thread->isActive());
+    ASSERT_EQ(thread->setFunctionArgument(&second), kSuccess);
+
+    // The restart reaps the stopped run, which ends only when its gate opens.
+    std::atomic<int> restarted{-99};
+    std::thread restarter([&] { restarted = thread->activate(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    first.gate->releaseResource();
+    restarter.join();
+    ASSERT_EQ(restarted.load(), kSuccess);
+
+    second.entered->obtainResource(true);
+    void* result = nullptr;
+    EXPECT_EQ(thread->getFunctionResult(false, &result), kFailure) << "the new run has not ended";
+    second.gate->releaseResource();
+    ASSERT_EQ(thread->getFunctionResult(true, &result), kSuccess);
+    EXPECT_EQ(result, &second);
+}
+
+namespace {
+struct Lookup {
+    kvSmartPointer<kvSemaphore> started;
+    std::atomic<kvThread*> found{nullptr};
+    Lookup() {
+        started.adopt(kvSemaphore::_instantiate());
+        started->setInitialResourceCount(0);
+        started->activate();
+    }
+};
+void* lookUpSelf(void* argument) {
+    auto* lookup = static_cast<Lookup*>(argument);
+    lookup->started->releaseResource();
+    lookup->found = kvThreadManager::_ThreadManager->getCallingThread();
+    return nullptr;
+}
+} // namespace
+
+// A stop that arrives while a thread waits for another thread's id lock
+// inside the manager's list lock must not leave the list locked.
+TEST_F(ThreadTest, StopDuringACallingThreadLookupLeavesTheManagerUsable) {
+    kvThreadManager* manager = kvThreadManager::_ThreadManager;
+    auto* master = static_cast<kvPthreadThread*>(manager->getCallingThread());
+    ASSERT_NE(master, nullptr);
+    Lookup lookup;
+    auto thread = adopt<kvThread>(newThread(lookUpSelf, &lookup));
+    // The master comes first in the list: with its id lock held, the lookup
+    // waits there, holding the list lock.
+    ASSERT_EQ(master->_threadIDLock->obtainResource(true), kSuccess);
+    ASSERT_EQ(thread->activate(), kSuccess);
+    lookup.started->obtainResource(true);
+    while (manager->_sema->getCurrentResourceCount() != 0)
+        std::this_thread::yield();
+    EXPECT_EQ(thread->stop(), kSuccess);
+    master->_threadIDLock->releaseResource();
+
+    EXPECT_ENDS_OR_QUIT(thread.get());
+    EXPECT_EQ(lookup.found.load(), thread.get());
+    EXPECT_EQ(manager->getThreadCount(), 1);
+    EXPECT_EQ(manager->getCallingThread(), master);
+    EXPECT_EQ(master->join(thread.get()), kSuccess);
 }
