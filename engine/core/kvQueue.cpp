@@ -181,21 +181,28 @@ void kvStandardQueue::sleepForRoom() {
         usleep(useconds_t(kRoomPollNanoseconds / 1000));
 }
 
-int kvStandardQueue::insert(void* element, bool wait) {
-    if (!_data)
-        return kFailure;
+bool kvStandardQueue::takeInsertLock(bool wait) {
     for (;;) {
         while (fullAtMaximum()) {
             if (!wait)
-                return kFailure;
+                return false;
             sleepForRoom();
         }
         if (_insertLock->obtainResource(wait) != kSuccess)
-            return kFailure;
+            return false;
         if (!fullAtMaximum())
-            break;
+            return true;
         _insertLock->releaseResource();
     }
+}
+
+int kvStandardQueue::insert(void* element, bool wait) {
+    if (!_data)
+        return kFailure;
+    // Waiting for the lock or for room can be stopped; holding the lock cannot.
+    if (!takeInsertLock(wait))
+        return kFailure;
+    kvStopDeferral noStop;
     if (_elementCount.load() == _capacity) {
         if (_removeLock->obtainResource(wait) != kSuccess) {
             _insertLock->releaseResource();
@@ -203,8 +210,9 @@ int kvStandardQueue::insert(void* element, bool wait) {
         }
         bool grown = true;
         if (_elementCount.load() == _capacity) {
-            const unsigned long long doubled = 2ULL * _capacity;
-            grown = resize(doubled < _maxCapacity ? unsigned(doubled) : _maxCapacity);
+            const unsigned long long doubled = 2ULL * _capacity.load();
+            const unsigned int maximum = _maxCapacity.load();
+            grown = resize(doubled < maximum ? unsigned(doubled) : maximum);
         }
         _removeLock->releaseResource();
         if (!grown) {
@@ -242,6 +250,7 @@ int kvStandardQueue::remove(void** element, bool wait) {
     } claim{_queueSema};
     if (_removeLock->obtainResource(wait) != kSuccess)
         return kFailure;
+    kvStopDeferral noStop;
     claim.armed = false;
     if (element)
         *element = _data[_removeElement];
@@ -252,6 +261,7 @@ int kvStandardQueue::remove(void** element, bool wait) {
 }
 
 int kvStandardQueue::setCapacity(unsigned int count) {
+    kvStopDeferral noStop;
     if (count > _maxCapacity || count < _elementCount.load() || count == 0)
         return kFailure;
     if (!_data) {
@@ -267,6 +277,7 @@ int kvStandardQueue::setCapacity(unsigned int count) {
 }
 
 int kvStandardQueue::setMaxCapacity(unsigned int count) {
+    kvStopDeferral noStop;
     if (count < _capacity && _data) {
         if (count == 0)
             return kFailure;

@@ -58,26 +58,32 @@ public:
     int insert(void* element, bool wait) override;
     int remove(void** element, bool wait) override;
     unsigned int getCount() const override { return _elementCount.load(); }
-    bool isFull() const override { return _elementCount.load() == _capacity; }
+    bool isFull() const override { return _elementCount.load() == _capacity.load(); }
     int setCapacity(unsigned int count) override;
-    unsigned int getCapacity() const override { return _capacity; }
+    unsigned int getCapacity() const override { return _capacity.load(); }
     int setMaxCapacity(unsigned int count) override;
-    unsigned int getMaxCapacity() const override { return _maxCapacity; }
+    unsigned int getMaxCapacity() const override { return _maxCapacity.load(); }
 
     kvSemaphore* _insertLock = nullptr;
     kvSemaphore* _removeLock = nullptr;
     kvSemaphore* _queueSema = nullptr;
     std::atomic<uint32_t> _elementCount{0};
-    uint32_t _capacity = 4;
+    // Read without the locks by producers that wait for room.
+    std::atomic<uint32_t> _capacity{4};
     uint32_t _insertElement = 0;
     uint32_t _removeElement = 0;
     void** _data = nullptr;
-    uint32_t _maxCapacity = 8192;
-    KV_FIELD_HANDLES(_insertLock, _removeLock, _queueSema, _elementCount, _capacity, _insertElement, _removeElement,
-                     _data, _maxCapacity)
+    std::atomic<uint32_t> _maxCapacity{8192};
+    KV_FIELD_HANDLES(_insertLock, _removeLock, _queueSema, _elementCount, _capacity, _insertElement,
+                     _removeElement, _data, _maxCapacity)
 
 private:
-    bool fullAtMaximum() const { return _elementCount.load() == _capacity && _capacity >= _maxCapacity; }
+    bool fullAtMaximum() const {
+        const uint32_t capacity = _capacity.load();
+        return _elementCount.load() == capacity && capacity >= _maxCapacity.load();
+    }
+    // Returns holding _insertLock, once the ring has room or can still grow.
+    bool takeInsertLock(bool wait);
     bool resize(unsigned int count);
     void sleepForRoom();
 };

@@ -196,3 +196,50 @@ TEST_F(QueueLifeTest, InactiveQueueRefusesAndDestructionStopsServiceThreads) {
     queue->addServiceFunction(serve, 1024);
     queue->release(); // must not leave the service thread on freed semaphores
 }
+
+namespace {
+struct Producer {
+    kvQueue* queue = nullptr;
+    kvSmartPointer<kvSemaphore> started;
+};
+void* produce(void* argument) {
+    auto* producer = static_cast<Producer*>(argument);
+    producer->started->releaseResource();
+    return reinterpret_cast<void*>(intptr_t(producer->queue->insert(item(99), true)));
+}
+} // namespace
+
+// A producer stopped while it holds the insert lock and waits to grow the
+// ring must neither leave the lock taken nor lose its element.
+TEST_F(QueueTest, StoppedProducerLeavesTheQueueUnlocked) {
+    auto* queue = static_cast<kvStandardQueue*>(_queue.get());
+    for (uintptr_t i = 0; i < 4; ++i)
+        ASSERT_EQ(queue->insert(item(i), false), kSuccess);
+    ASSERT_TRUE(queue->isFull()); // the next insert must grow the ring under both locks
+    ASSERT_EQ(queue->_removeLock->obtainResource(true), kSuccess);
+
+    Producer producer;
+    producer.queue = queue;
+    producer.started.adopt(kvSemaphore::_instantiate());
+    producer.started->setInitialResourceCount(0);
+    producer.started->activate();
+    auto thread = adopt<kvThread>(kvThread::_instantiate());
+    thread->setFunction(produce);
+    thread->setFunctionArgument(&producer);
+    ASSERT_EQ(thread->activate(), kSuccess);
+    producer.started->obtainResource(true);
+    while (queue->_insertLock->getCurrentResourceCount() != 0)
+        std::this_thread::yield();
+    EXPECT_EQ(thread->stop(), kSuccess);
+    queue->_removeLock->releaseResource();
+    EXPECT_ENDS_OR_QUIT(thread.get());
+
+    EXPECT_EQ(queue->insert(item(5), false), kSuccess) << "the insert lock was left taken";
+    EXPECT_EQ(queue->getCount(), 6u);
+    for (uintptr_t expected : {0, 1, 2, 3, 99, 5}) {
+        void* out = nullptr;
+        ASSERT_EQ(queue->remove(&out, false), kSuccess);
+        EXPECT_EQ(out, item(expected));
+    }
+    EXPECT_EQ(queue->getCount(), 0u);
+}
