@@ -3,6 +3,7 @@
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFolder.h"
 #include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvReportHandler.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
 #include "engine/core/kvStringObj.h"
@@ -61,6 +62,15 @@ std::string trimmed(const std::string& s) {
         --e;
     return s.substr(b, e - b);
 }
+
+// What the registry skips or cannot read is told as a warning; each site goes
+// quiet once the handler answers "not again".
+#define KV_REGISTRY_WARNING(...)                                                                             \
+    do {                                                                                                     \
+        static bool quiet = false;                                                                           \
+        if (!quiet && kvReportWarning(__VA_ARGS__) == kvErrorHandler::kNotAgain)                             \
+            quiet = true;                                                                                    \
+    } while (0)
 
 // Keeps the include counter right however the parse ends.
 struct IncludeLevel {
@@ -362,6 +372,13 @@ void kvRegistry::postFileRead() {
 
 // --- setters and getters -----------------------------------------------------
 
+void kvRegistry::reportUnreadable(int section, const char* key, const char* text, const char* kind,
+                                  const char* defaultText) {
+    const char* sectionName = getSectionName(section);
+    KV_REGISTRY_WARNING("ini value [%s] %s = \"%.80s\" is not %s; %s is used instead",
+                        sectionName ? sectionName : "?", key, text, kind, defaultText);
+}
+
 bool kvRegistry::setValue(int section, const char* key, const char* text) {
     kvRegistryValue* value = findValue(section, key, true);
     if (!value)
@@ -396,6 +413,9 @@ bool kvRegistry::getValue(int section, const char* key, int& out, int defaultVal
             out = read > INT_MAX ? INT_MAX : read < INT_MIN ? INT_MIN : int(read);
             return true;
         }
+        char defaultText[32];
+        std::snprintf(defaultText, sizeof defaultText, "%d", defaultValue);
+        reportUnreadable(section, key, value->getValueText(), "a number", defaultText);
     }
     out = defaultValue;
     if (writeBack)
@@ -408,10 +428,15 @@ bool kvRegistry::getValue(int section, const char* key, float& out, float defaul
         const char* p = skipSpace(value->getValueText());
         char* end = nullptr;
         const float read = std::strtof(p, &end);
-        if (end != p) {
+        // Infinities and NaN (also a number too large for a float) would
+        // poison every computation that uses the setting.
+        if (end != p && std::isfinite(read)) {
             out = read;
             return true;
         }
+        char defaultText[64];
+        std::snprintf(defaultText, sizeof defaultText, "%f", double(defaultValue));
+        reportUnreadable(section, key, value->getValueText(), "a finite number", defaultText);
     }
     out = defaultValue;
     if (writeBack)
@@ -433,6 +458,8 @@ bool kvRegistry::getValue(int section, const char* key, bool& out, bool defaultV
             out = true;
             return true;
         default:
+            reportUnreadable(section, key, value->getValueText(), "true or false",
+                             defaultValue ? "true" : "false");
             break;
         }
     }
@@ -491,8 +518,8 @@ bool kvRegistry::getValue(int section, const char* key, kvStringObj& out, const 
     return found;
 }
 
-bool kvRegistry::getValue(int section, const char* key, kvSmartPointer<kvStringObj>& out, const char* defaultValue,
-                          bool writeBack) {
+bool kvRegistry::getValue(int section, const char* key, kvSmartPointer<kvStringObj>& out,
+                          const char* defaultValue, bool writeBack) {
     if (kvRegistryValue* value = findValue(section, key, false)) {
         out = value->_value;
         return true;
@@ -655,8 +682,11 @@ bool kvRegistry::readLine(kvFile* file, char* buffer, int* lineCounter) {
             buffer[n++] = char(c);
             return true;
         }
+        if ((unsigned char)c > 0x20)
+            _lineCut = true;
         return false;
     };
+    _lineCut = false;
 
     for (;;) {
         const int c = file->fgetc();
@@ -728,7 +758,12 @@ bool kvRegistry::parseRegistry(kvFile* file, bool override) {
     int lineNumber = 0;
     int current = -1;
     std::string name;
+    const char* fileName = file ? file->getFileName() : "";
     while (readLine(file, line, &lineNumber)) {
+        if (_lineCut)
+            KV_REGISTRY_WARNING(
+                "%s line %d: the line is longer than %d characters; the rest of it is ignored", fileName,
+                lineNumber, kLineBufferSize - 1);
         const char* p = skipSpace(line);
         if (!*p)
             continue;
@@ -750,11 +785,18 @@ bool kvRegistry::parseRegistry(kvFile* file, bool override) {
         const char* keyEnd = p;
         while (*keyEnd && isKeyChar(*keyEnd))
             ++keyEnd;
-        if (keyEnd == p)
-            continue;
         const char* q = skipSpace(keyEnd);
-        if (*q != '=')
+        if (keyEnd == p || *q != '=') {
+            KV_REGISTRY_WARNING("%s line %d: \"%.80s\" is not a section, a key = value line or a comment; "
+                                "it is ignored",
+                                fileName, lineNumber, p);
             continue;
+        }
+        if (current < 0) {
+            KV_REGISTRY_WARNING("%s line %d: \"%.80s\" comes before any section; it is ignored", fileName,
+                                lineNumber, p);
+            continue;
+        }
         const char* value = skipSpace(q + 1);
         const char* valueEnd = value;
         while (*valueEnd && *valueEnd != '\r' && *valueEnd != '\n')
@@ -772,34 +814,49 @@ bool kvRegistry::parseRegistry(kvFile* file, bool override) {
     return true;
 }
 
-void kvRegistry::preProcessLine(kvFile* file, char* line, int, bool override) {
+void kvRegistry::preProcessLine(kvFile* file, char* line, int lineNumber, bool override) {
     const char* p = skipSpace(line);
     if (*p++ != '#')
         return;
     p = skipSpace(p);
+    // Any other "#" line is a comment.
     if (std::strncmp(p, "include", 7) != 0)
         return;
+    const char* fileName = file ? file->getFileName() : "";
+    const auto notUnderstood = [&] {
+        KV_REGISTRY_WARNING("%s line %d: \"%.80s\" is not an include line of the form #include \"name\" or "
+                            "#include <name>; it is ignored",
+                            fileName, lineNumber, skipSpace(line));
+    };
     p = skipSpace(p + 7);
     const char open = *p;
     if (!open)
-        return;
+        return notUnderstood();
     ++p;
     const char* nameEnd = p;
     while (*nameEnd && !std::strchr("<>\"\r\n", *nameEnd))
         ++nameEnd;
     if (nameEnd == p)
-        return;
+        return notUnderstood();
     const char close = *skipSpace(nameEnd);
     if (!((open == '"' && close == '"') || (open == '<' && close == '>')))
-        return;
+        return notUnderstood();
     const std::string includeName(p, nameEnd);
 
-    if (gIncludeDepth >= kMaxIncludeDepth || gIncludesThisLoad >= kMaxIncludesPerLoad)
+    if (gIncludeDepth >= kMaxIncludeDepth) {
+        KV_REGISTRY_WARNING("%s line %d: include of \"%s\" ignored: includes nest at most %d deep", fileName,
+                            lineNumber, includeName.c_str(), kMaxIncludeDepth);
         return;
+    }
+    if (gIncludesThisLoad >= kMaxIncludesPerLoad) {
+        KV_REGISTRY_WARNING("%s line %d: include of \"%s\" ignored: one ini file follows at most %d includes",
+                            fileName, lineNumber, includeName.c_str(), kMaxIncludesPerLoad);
+        return;
+    }
     ++gIncludesThisLoad;
     IncludeLevel level;
 
-    std::string folder = file ? file->getFileName() : "";
+    std::string folder = fileName;
     const size_t cut = folder.find_last_of("/\\");
     folder = (cut == std::string::npos || cut == 0) ? std::string() : folder.substr(0, cut);
 
@@ -814,6 +871,9 @@ void kvRegistry::preProcessLine(kvFile* file, char* line, int, bool override) {
         loaded = included->load(includeName.c_str(), "");
     if (loaded)
         merge(included, override);
+    else
+        KV_REGISTRY_WARNING("%s line %d: included file \"%s\" not found; it is ignored", fileName, lineNumber,
+                            includeName.c_str());
 }
 
 } // namespace Zuz::Core

@@ -146,17 +146,23 @@ public:
     bool _showQueries = false;
     bool _valueNameCaseSensitive = true;
     kvRegistrySectionList* _sectionList = nullptr;
-    KV_FIELD_HANDLES(_valueTable, _registryFile, _additionalSectionNames, _showQueries, _valueNameCaseSensitive,
-                     _sectionList)
+    KV_FIELD_HANDLES(_valueTable, _registryFile, _additionalSectionNames, _showQueries,
+                     _valueNameCaseSensitive, _sectionList)
 
 protected:
     // Registries are made by their class (_instantiate), never on the stack.
     ~kvRegistry() = default;
 
 private:
+    // Tells which value a getter could not read and what it used instead.
+    void reportUnreadable(int section, const char* key, const char* text, const char* kind,
+                          const char* defaultText);
     kvRegistrySection* sectionOf(int section);
     bool keyEquals(const char* a, const char* b) const;
     bool openWithFallbacks(const char* name, const char* path);
+
+    // The last line readLine returned lost characters beyond the line buffer.
+    bool _lineCut = false;
 };
 
 // Enumerator names and numbers in ini values. Meta is the object model's
@@ -231,14 +237,16 @@ bool convertStringToFlags(const char* text, unsigned int& out, Meta* meta, const
     return result;
 }
 
-template <class Meta> std::string convertCodeToString(int code, Meta* meta, const char* format) {
+// The enumerator's name (flags: the names of every enumerator sharing a bit,
+// joined by one blank) printed with format, as a pooled string.
+template <class Meta> kvStringRef convertCodeToString(int code, Meta* meta, const char* format) {
     const char* name = meta ? kvRegistryDetail::textOf(meta->getEnumName(code)) : nullptr;
     char buffer[kvRegistry::kLineBufferSize];
     std::snprintf(buffer, sizeof buffer, format ? format : "%s", name ? name : "");
     return buffer;
 }
 
-template <class Meta> std::string convertFlagsToString(unsigned int flags, Meta* meta, const char* format) {
+template <class Meta> kvStringRef convertFlagsToString(unsigned int flags, Meta* meta, const char* format) {
     std::string names;
     const int count = meta ? meta->getEnumCount() : 0;
     for (int i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvMemoryFile.h"
 #include "engine/core/kvRegistry.h"
+#include "engine/core/kvReportHandler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The engine stays up for the whole run: registries are engine objects.
     static const int started = Zuz::Core::kvRefKelvane(Zuz::Core::kKelvaneVersion);
     (void)started;
+    // Skipped lines are told through the report handler; the texts are formatted but not printed.
+    kvReportHandler::_Handler = [](int, const char*) { return 0; };
     kvMemoryFile::setMemoryFile("fuzz.ini", data, unsigned(size));
     {
         kvSmartPointer<kvRegistry> held;

@@ -1,6 +1,7 @@
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvMemoryFile.h"
 #include "engine/core/kvRegistry.h"
+#include "engine/core/kvReportHandler.h"
 #include "engine/core/kvStringObj.h"
 #include "engine/core/kvStringRef.h"
 #include "engine/core/kvStringRefList.h"
@@ -364,8 +365,8 @@ TEST_F(RegistryTest, EnumerationsAndFlags) {
     EXPECT_TRUE(convertStringToFlags("0x30", flags, &meta, "%s"));
     EXPECT_EQ(flags, 0x30u);
 
-    EXPECT_EQ(convertCodeToString(2, &meta, "[%s]"), "[kTwo]");
-    EXPECT_EQ(convertFlagsToString(7u, &meta, "%s"), "kOne kTwo kFour");
+    EXPECT_STREQ(convertCodeToString(2, &meta, "[%s]").c_str(), "[kTwo]");
+    EXPECT_STREQ(convertFlagsToString(7u, &meta, "%s").c_str(), "kOne kTwo kFour");
 
     _registry->setValue(kvRegistry::kSg, "mode", "kSix");
     code = 3;
@@ -476,4 +477,173 @@ TEST_F(RegistryTest, StoredRegistryIsRebuiltAfterAFileRead) {
     auto plain = adopt(kvRegistry::_instantiate());
     plain->postFileRead();
     EXPECT_EQ(plain->getSectionCount(), 0);
+}
+
+namespace {
+
+std::vector<std::string> gWarnings;
+int collectWarnings(int type, const char* text) {
+    if (type == kvReportHandler::kWarning)
+        gWarnings.push_back(text);
+    return 0;
+}
+
+// Collects what the registry tells instead of printing it.
+class RegistryReportTest : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        gWarnings.clear();
+        kvReportHandler::_Handler = &collectWarnings;
+    }
+    void TearDown() override {
+        kvReportHandler::_Handler = &kvReportHandler::defaultReportHandler;
+        RegistryTest::TearDown();
+    }
+    std::string warnings() const {
+        std::string all;
+        for (const std::string& w : gWarnings)
+            all += w + "\n";
+        return all;
+    }
+};
+
+} // namespace
+
+// An ini file written the usual ways reads without a single warning.
+TEST_F(RegistryReportTest, UsualIniFileReadsWithoutWarnings) {
+    parse("; engine settings\n"
+          "[CORE]\n"
+          "searchFilePath = data,data/scenes   ; where scene files live\n"
+          "memoryDictionarySize = 0x4000\n"
+          "systemPoolPreSize = 010\n"
+          "userStatisticCapacity = -12\n"
+          "defaultReportLevel = kInfo // the usual level\n"
+          "# a comment line\n"
+          "\n"
+          "[GFX]\n"
+          "maxTexStages=4\n"
+          "vertexArrayRangeAllocationSize = 1.5\n"
+          "[core]\n"
+          "showLeaksOnExit = \\\n"
+          "    true\n"
+          "key.with/odd:chars-_ = x\n");
+    EXPECT_EQ(warnings(), "");
+    int number = 0;
+    const struct {
+        int section;
+        const char* key;
+        int value;
+    } numbers[] = {{kvRegistry::kCore, "memoryDictionarySize", 16384},
+                   {kvRegistry::kCore, "systemPoolPreSize", 8},
+                   {kvRegistry::kCore, "userStatisticCapacity", -12},
+                   {kvRegistry::kGfx, "maxTexStages", 4}};
+    for (const auto& c : numbers) {
+        EXPECT_TRUE(_registry->getValue(c.section, c.key, number, 0, false)) << c.key;
+        EXPECT_EQ(number, c.value) << c.key;
+    }
+    float size = 0;
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kGfx, "vertexArrayRangeAllocationSize", size, 0.0f, false));
+    EXPECT_FLOAT_EQ(size, 1.5f);
+    bool leaks = false;
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kCore, "showLeaksOnExit", leaks, false, false));
+    EXPECT_TRUE(leaks);
+    EXPECT_EQ(text(kvRegistry::kCore, "searchFilePath"), "data,data/scenes");
+    EXPECT_EQ(text(kvRegistry::kCore, "defaultReportLevel"), "kInfo");
+    EXPECT_EQ(text(kvRegistry::kCore, "key.with/odd:chars-_"), "x");
+    EXPECT_EQ(_registry->getKeyCount(kvRegistry::kCore), 7);
+    EXPECT_EQ(warnings(), "") << "reading good values warns of nothing";
+}
+
+// Every line the parse skips is told, with the file and line it came from.
+TEST_F(RegistryReportTest, SkippedLinesAreTold) {
+    const struct {
+        const char* text;
+        const char* warning;
+    } cases[] = {
+        {"stray = 1\n[A]\n", "test.ini line 1: \"stray = 1\" comes before any section; it is ignored"},
+        {"[A]\nnoequals\n",
+         "test.ini line 2: \"noequals\" is not a section, a key = value line or a comment"},
+        {"[A]\n= value\n", "test.ini line 2: \"= value\" is not a section"},
+        {"[A]\nbad key = 1\n", "test.ini line 2: \"bad key = 1\" is not a section"},
+        {"[A]\n[   ]\n", "test.ini line 2: \"[   ]\" is not a section"},
+        {"[A]\nk = 1 \\\n  2\nbroken\n", "test.ini line 4: \"broken\""},
+        {"[A]\n#include nothing\n", "test.ini line 2: \"#include nothing\" is not an include line"},
+        {"[A]\n# include \"half.ini>\n", "is not an include line"},
+        {"[A]\n#include \"absent.ini\"\n", "test.ini line 2: included file \"absent.ini\" not found"},
+    };
+    for (const auto& c : cases) {
+        gWarnings.clear();
+        parse(c.text);
+        ASSERT_EQ(gWarnings.size(), 1u) << c.text << warnings();
+        EXPECT_NE(gWarnings[0].find(c.warning), std::string::npos) << gWarnings[0];
+    }
+    // Comments, blank lines and other "#" lines are not skipped input.
+    gWarnings.clear();
+    parse("# notes\n#pragma once\n\n   \n; semi\n// slashes\n[A]\nk = v\n");
+    EXPECT_EQ(warnings(), "");
+}
+
+TEST_F(RegistryReportTest, CutLinesAndDeepIncludesAreTold) {
+    parse("[APPS]\nbig = " + std::string(5000, 'v') + "\nafter = ok\n");
+    ASSERT_EQ(gWarnings.size(), 1u) << warnings();
+    EXPECT_NE(gWarnings[0].find("test.ini line 2: the line is longer than 4095 characters"),
+              std::string::npos);
+    EXPECT_EQ(text(kvRegistry::kApps, "after"), "ok");
+
+    // Trailing blanks past the buffer lose nothing.
+    gWarnings.clear();
+    parse("[APPS]\nfull = " + std::string(4088, 'w') + std::string(20, ' ') + "\n");
+    EXPECT_EQ(warnings(), "");
+
+    gWarnings.clear();
+    write("self.ini", "[APPS]\n#include \"self.ini\"\nn = 1\n");
+    ASSERT_TRUE(_registry->load("self.ini", nullptr));
+    ASSERT_EQ(gWarnings.size(), 1u) << warnings();
+    EXPECT_NE(
+        gWarnings[0].find("self.ini line 2: include of \"self.ini\" ignored: includes nest at most 12 deep"),
+        std::string::npos)
+        << gWarnings[0];
+}
+
+// A value present but unreadable as the asked type yields the default, and says so.
+TEST_F(RegistryReportTest, UnreadableValuesAreToldAndYieldTheDefault) {
+    parse("[TESTS]\nword = many\nnan = nan\ninf = -inf\nhuge = 1e99\nyes = yes\nhalf = 12abc\nfine = 2.5\n");
+    const struct {
+        const char* key;
+        float value;
+        bool found;
+    } floats[] = {{"nan", 0.5f, false},  {"inf", 0.5f, false}, {"huge", 0.5f, false},
+                  {"word", 0.5f, false}, {"fine", 2.5f, true}, {"half", 12.0f, true}};
+    for (const auto& c : floats) {
+        gWarnings.clear();
+        float out = -1;
+        EXPECT_EQ(_registry->getValue(kvRegistry::kTests, c.key, out, 0.5f, false), c.found) << c.key;
+        EXPECT_EQ(out, c.value) << c.key;
+        EXPECT_EQ(gWarnings.size(), c.found ? 0u : 1u) << c.key << warnings();
+    }
+    gWarnings.clear();
+    float out = 0;
+    _registry->getValue(kvRegistry::kTests, "huge", out, 0.5f, false);
+    ASSERT_EQ(gWarnings.size(), 1u);
+    EXPECT_EQ(gWarnings[0],
+              "ini value [TESTS] huge = \"1e99\" is not a finite number; 0.500000 is used instead");
+
+    gWarnings.clear();
+    int number = 0;
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kTests, "word", number, 7, false));
+    EXPECT_EQ(number, 7);
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kTests, "half", number, 7, false));
+    EXPECT_EQ(number, 12);
+    bool flag = true;
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kTests, "yes", flag, false, false));
+    EXPECT_FALSE(flag);
+    ASSERT_EQ(gWarnings.size(), 2u) << warnings();
+    EXPECT_EQ(gWarnings[0], "ini value [TESTS] word = \"many\" is not a number; 7 is used instead");
+    EXPECT_EQ(gWarnings[1], "ini value [TESTS] yes = \"yes\" is not true or false; false is used instead");
+
+    // An absent key is no fault.
+    gWarnings.clear();
+    EXPECT_FALSE(_registry->getValue(kvRegistry::kTests, "absent", number, 1, false));
+    EXPECT_EQ(warnings(), "");
 }
