@@ -4,9 +4,9 @@
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaObject.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/kvOutput.h"
 #include "engine/core/kvRegistry.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -54,9 +54,9 @@ int kvReportHandler::defaultReportHandler(int type, const char* text) {
     if (_ReportLevel < type)
         return 0;
     toStandardStream(type, text);
-    if (type <= kWarning)
+    if (type >= kInternalError && type <= kWarning)
         reportStackTrace();
-    return (type <= kError && _AssertOnErrors) ? 1 : 0;
+    return (type >= kInternalError && type <= kError && _AssertOnErrors) ? 1 : 0;
 }
 
 const char* kvReportHandler::convertReportTypeToString(int type) {
