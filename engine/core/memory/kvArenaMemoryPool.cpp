@@ -1756,16 +1756,12 @@ inline void kvArenaMemoryPool::countBlock(size_t size, size_t overhead, bool all
                       _localNetAllocatedWithOverheadHigh, _localAllocationCount, _localNetAllocationCount,
                       _localNetAllocationCountHigh, size, overhead);
         if (_updateGlobalStatistics)
-            addStatistics(_globalAllocated, _globalNetAllocated, _globalNetAllocatedHigh,
-                          _globalAllocatedWithOverhead, _globalNetAllocatedWithOverhead,
-                          _globalNetAllocatedWithOverheadHigh, _globalAllocationCount,
-                          _globalNetAllocationCount, _globalNetAllocationCountHigh, size, overhead);
+            updateGlobalStatistics(size, overhead, true);
     } else {
         subtractStatistics(_localFreed, _localFreedWithOverhead, _localFreeCount, _localNetAllocated,
                            _localNetAllocatedWithOverhead, _localNetAllocationCount, size, overhead);
         if (_updateGlobalStatistics)
-            subtractStatistics(_globalFreed, _globalFreedWithOverhead, _globalFreeCount, _globalNetAllocated,
-                               _globalNetAllocatedWithOverhead, _globalNetAllocationCount, size, overhead);
+            updateGlobalStatistics(size, overhead, false);
     }
 }
 
@@ -1931,10 +1927,8 @@ kvMemory* kvArenaMemoryPool::generalMemoryOperation(kvMemory* block, ptrdiff_t s
                 if (_updateStatistics) {
                     ++_localFreeCount;
                     --_localNetAllocationCount;
-                    if (_updateGlobalStatistics) {
-                        ++_globalFreeCount;
-                        --_globalNetAllocationCount;
-                    }
+                    if (_updateGlobalStatistics)
+                        updateGlobalBlockCounts(0, 1);
                 }
                 if (--*live == 0) {
                     u8* master = first - 8;
@@ -2121,12 +2115,8 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
         _localAllocationCount += count;
         _localNetAllocationCount += count;
         _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, _localNetAllocationCount);
-        if (_updateGlobalStatistics) {
-            _globalAllocationCount += count;
-            _globalNetAllocationCount += count;
-            _globalNetAllocationCountHigh =
-                std::max(_globalNetAllocationCountHigh, _globalNetAllocationCount);
-        }
+        if (_updateGlobalStatistics)
+            updateGlobalBlockCounts(count, 0);
     }
     writeWord(master + 4, uint32_t(total));
     u8* firstRecord = master + 8;
@@ -2169,10 +2159,8 @@ kvResult kvArenaMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
     if (_updateStatistics) {
         _localFreeCount += live;
         _localNetAllocationCount -= live;
-        if (_updateGlobalStatistics) {
-            _globalFreeCount += live;
-            _globalNetAllocationCount -= live;
-        }
+        if (_updateGlobalStatistics)
+            updateGlobalBlockCounts(0, live);
     }
     *reinterpret_cast<uint16_t*>(first + 2) = 0;
     free(reinterpret_cast<kvMemory*>(first - 8));

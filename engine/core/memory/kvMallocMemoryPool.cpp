@@ -156,8 +156,14 @@ size_t kvMallocMemoryPool::sentinelFront(size_t alignment) const {
 }
 
 kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
+    return operate(block, size, alignment, _poolOptionFlags);
+}
+
+// The option flags come in as an argument: a gang block is made and freed without sentinels while
+// other threads go on using the pool with its own flags.
+kvMemory* kvMallocMemoryPool::operate(kvMemory* block, ptrdiff_t size, unsigned short alignment, int flags) {
     const bool freeing = size == -1;
-    if (_poolOptionFlags & kAssertOnMemoryOperation) {
+    if (flags & kAssertOnMemoryOperation) {
         if (_messageLevel >= 2)
             kvMemoryReport(mE110, kMemoryReportWarning,
                            "kvMallocMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
@@ -175,7 +181,7 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
     }
     enterAndLock();
     const size_t A = std::max<size_t>({alignment, _alignment, 4});
-    const bool sentinels = (_poolOptionFlags & kSentinels) != 0;
+    const bool sentinels = (flags & kSentinels) != 0;
     const size_t F = sentinels ? std::max<size_t>(A, 8) : 0;
     const size_t extra = sentinels ? F + 4 : 0;
     auto* user = reinterpret_cast<u8*>(block);
@@ -245,7 +251,7 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
                            (unsigned long)reinterpret_cast<uintptr_t>(data), int(H::poolIndex(c)),
                            _poolIndex);
         }
-        if (_poolOptionFlags & kFillMemory)
+        if (flags & kFillMemory)
             std::memset(data, 0xFD, H::recordedSize(c));
         if (H::isGangMember(c)) {
             u8* record = c - 4;
@@ -264,19 +270,14 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
             if (_updateStatistics) {
                 ++_localFreeCount;
                 --_localNetAllocationCount;
-                if (_updateGlobalStatistics) {
-                    ++_globalFreeCount;
-                    --_globalNetAllocationCount;
-                }
+                if (_updateGlobalStatistics)
+                    updateGlobalBlockCounts(0, 1);
             }
             --liveCount;
             std::memcpy(gangRecord + 2, &liveCount, 2);
             if (liveCount == 0) {
                 unlock();
-                const int flags = _poolOptionFlags;
-                _poolOptionFlags &= ~(kSentinels | kDelayFree);
-                memoryOperation(reinterpret_cast<kvMemory*>(gangRecord - 8), -1, 8);
-                _poolOptionFlags = flags;
+                operate(reinterpret_cast<kvMemory*>(gangRecord - 8), -1, 8, flags & ~kSentinels);
                 return nullptr;
             }
             return unlockAndReturn(nullptr);
@@ -294,7 +295,7 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
             lock();
             continue;
         }
-        if (_poolOptionFlags & kAssertOnMaxSizeReached) {
+        if (flags & kAssertOnMaxSizeReached) {
             if (_messageLevel >= 1) {
                 displayPoolStatistics(nullptr);
                 kvMemoryReport(mE101, kMemoryReportError,
@@ -360,7 +361,7 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
         if (!inPlace) {
             std::memmove(out, user, std::min(oldUser, size_t(size)));
             const u8* oc = H::headerOf(oldData);
-            if (_poolOptionFlags & kFillMemory)
+            if (flags & kFillMemory)
                 std::memset(oldData, 0xFD, H::recordedSize(oc));
             if (H::isGangMember(oc)) {
                 unlock();
@@ -383,9 +384,9 @@ kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, u
     }
     countAllocation(size_t(size), chunkLength(c));
     if (!user) {
-        if (_poolOptionFlags & kFillMemory)
+        if (flags & kFillMemory)
             std::memset(out, 0xCD, size_t(size));
-        else if (_poolOptionFlags & kZeroMemory)
+        else if (flags & kZeroMemory)
             std::memset(out, 0, size_t(size));
     }
     return unlockAndReturn(reinterpret_cast<kvMemory*>(out));
@@ -484,23 +485,19 @@ kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes
         return refuse();
     }
     // The gang block itself carries no sentinels: its elements do.
-    const int flags = _poolOptionFlags;
-    _poolOptionFlags &= ~kSentinels;
-    auto* data = reinterpret_cast<u8*>(memoryOperation(nullptr, ptrdiff_t(total), 8));
-    _poolOptionFlags = flags;
+    auto* data = reinterpret_cast<u8*>(operate(nullptr, ptrdiff_t(total), 8, _poolOptionFlags & ~kSentinels));
     if (!data)
         return refuse();
+    // The counters are shared with other threads' operations on this pool.
+    enterAndLock();
     if (_updateStatistics) {
         _localAllocationCount += count;
         _localNetAllocationCount += count;
         _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, _localNetAllocationCount);
-        if (_updateGlobalStatistics) {
-            _globalAllocationCount += count;
-            _globalNetAllocationCount += count;
-            _globalNetAllocationCountHigh =
-                std::max(_globalNetAllocationCountHigh, _globalNetAllocationCount);
-        }
+        if (_updateGlobalStatistics)
+            updateGlobalBlockCounts(count, 0);
     }
+    unlock();
     writeWord(data + 4, uint32_t(total));
     u8* gangRecord = data + 8;
     u8* record = gangRecord;
@@ -538,21 +535,18 @@ kvResult kvMallocMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
     uint16_t distance, liveCount;
     std::memcpy(&distance, record, 2);
     u8* gangRecord = record - distance;
+    enterAndLock();
     std::memcpy(&liveCount, gangRecord + 2, 2);
     if (_updateStatistics) {
         _localFreeCount += liveCount;
         _localNetAllocationCount -= liveCount;
-        if (_updateGlobalStatistics) {
-            _globalFreeCount += liveCount;
-            _globalNetAllocationCount -= liveCount;
-        }
+        if (_updateGlobalStatistics)
+            updateGlobalBlockCounts(0, liveCount);
     }
     liveCount = 0;
     std::memcpy(gangRecord + 2, &liveCount, 2);
-    const int flags = _poolOptionFlags;
-    _poolOptionFlags &= ~(kSentinels | kDelayFree);
-    memoryOperation(reinterpret_cast<kvMemory*>(gangRecord - 8), -1, 8);
-    _poolOptionFlags = flags;
+    unlock();
+    operate(reinterpret_cast<kvMemory*>(gangRecord - 8), -1, 8, _poolOptionFlags & ~kSentinels);
     return kSuccess;
 }
 

@@ -51,6 +51,7 @@ public:
     void bootstrapInit() override;
 
 private:
+    kvMemory* operate(kvMemory* block, ptrdiff_t size, unsigned short alignment, int flags);
     uint8_t* kvMalloc_malloc(size_t size);
     uint8_t* kvMalloc_memalign(size_t alignment, size_t size);
     uint8_t* kvMalloc_realloc(uint8_t* user, size_t size);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -341,6 +342,7 @@ size_t kvMemoryPool::getTotalFreeSize() {
 
 void kvMemoryPool::clearLocalStatistics(bool subtractFromGlobal) {
     if (subtractFromGlobal && _updateGlobalStatistics) {
+        std::lock_guard<kvPoolLock> guard(globalStatisticsLock());
         _globalNetAllocated -= std::min(_globalNetAllocated, _localNetAllocated);
         _globalNetAllocatedWithOverhead -=
             std::min(_globalNetAllocatedWithOverhead, _localNetAllocatedWithOverhead);
@@ -380,7 +382,42 @@ void kvMemoryPool::updateLocalStatistics(size_t size, size_t sizeWithOverhead, b
     }
 }
 
+namespace {
+// Apart from every pool's own data, so that taking it does not disturb a pool's cache line.
+alignas(64) kvPoolLock gGlobalStatisticsLock;
+} // namespace
+
+kvPoolLock& kvMemoryPool::globalStatisticsLock() {
+    return gGlobalStatisticsLock;
+}
+
+kvMemoryPool::GlobalCounters kvMemoryPool::getGlobalCounters() {
+    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
+    return {_globalAllocated,
+            _globalFreed,
+            _globalNetAllocated,
+            _globalNetAllocatedHigh,
+            _globalAllocatedWithOverhead,
+            _globalFreedWithOverhead,
+            _globalNetAllocatedWithOverhead,
+            _globalNetAllocatedWithOverheadHigh,
+            _globalAllocationCount,
+            _globalFreeCount,
+            _globalNetAllocationCount,
+            _globalNetAllocationCountHigh};
+}
+
+void kvMemoryPool::updateGlobalBlockCounts(size_t allocations, size_t frees) {
+    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
+    _globalAllocationCount += allocations;
+    _globalNetAllocationCount += allocations;
+    _globalNetAllocationCountHigh = std::max(_globalNetAllocationCountHigh, _globalNetAllocationCount);
+    _globalFreeCount += frees;
+    _globalNetAllocationCount -= frees;
+}
+
 void kvMemoryPool::updateGlobalStatistics(size_t size, size_t sizeWithOverhead, bool allocation) {
+    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
     if (allocation) {
         _globalAllocated += size;
         _globalNetAllocated += size;
@@ -813,8 +850,9 @@ kvResult kvMemoryPool::checkGlobalStatisticsConsistency() {
             count += pool->_localNetAllocationCount;
         }
     }
-    return net == _globalNetAllocated && netOverhead == _globalNetAllocatedWithOverhead &&
-                   count == _globalNetAllocationCount
+    const GlobalCounters global = getGlobalCounters();
+    return net == global.netAllocated && netOverhead == global.netAllocatedWithOverhead &&
+                   count == global.netAllocationCount
                ? kSuccess
                : kFailure;
 }
@@ -948,6 +986,7 @@ void kvMemoryPool::displayPoolStatisticsSummary(bool header) {
 }
 
 void kvMemoryPool::displayGlobalPoolStatistics(const char* title) {
+    const GlobalCounters g = getGlobalCounters();
     if (title && *title)
         kvMemoryOutput("%s:\n", title);
     kvMemoryOutput("    Total allocated:                      %zu\n"
@@ -962,21 +1001,20 @@ void kvMemoryPool::displayGlobalPoolStatistics(const char* title) {
                    "    Total free count:                     %zu\n"
                    "    Net allocation count:                 %zu\n"
                    "    Net allocation count high:            %zu\n",
-                   _globalAllocated, _globalFreed, _globalNetAllocated, _globalNetAllocatedHigh,
-                   _globalAllocatedWithOverhead, _globalFreedWithOverhead, _globalNetAllocatedWithOverhead,
-                   _globalNetAllocatedWithOverheadHigh, _globalAllocationCount, _globalFreeCount,
-                   _globalNetAllocationCount, _globalNetAllocationCountHigh);
+                   g.allocated, g.freed, g.netAllocated, g.netAllocatedHigh, g.allocatedWithOverhead,
+                   g.freedWithOverhead, g.netAllocatedWithOverhead, g.netAllocatedWithOverheadHigh,
+                   g.allocationCount, g.freeCount, g.netAllocationCount, g.netAllocationCountHigh);
 }
 
 void kvMemoryPool::displayGlobalPoolStatisticsSummary(bool header) {
     if (header)
         kvMemoryOutput("     Owned Allocated    Freed   NetOvhd  NetOvhdHi  PoolFree  NetCnt  NetCntHi\n");
     const size_t allocated = kvSystemMemory::getAllocatedSize();
+    const GlobalCounters g = getGlobalCounters();
     kvMemoryOutput("%10zu%10zu%9lld%10zu%11zu%10lld%8zu%10zu\n", kvSystemMemory::getOwnedSize(), allocated,
-                   kvSystemMemory::getFreeSize(), _globalNetAllocatedWithOverhead,
-                   _globalNetAllocatedWithOverheadHigh,
-                   (long long)allocated - (long long)_globalNetAllocatedWithOverheadHigh,
-                   _globalNetAllocationCount, _globalNetAllocationCountHigh);
+                   kvSystemMemory::getFreeSize(), g.netAllocatedWithOverhead, g.netAllocatedWithOverheadHigh,
+                   (long long)allocated - (long long)g.netAllocatedWithOverheadHigh, g.netAllocationCount,
+                   g.netAllocationCountHigh);
 }
 
 void kvMemoryPool::displayAllPoolStatistics(const char* title) {

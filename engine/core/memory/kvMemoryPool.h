@@ -321,6 +321,8 @@ public:
     void clearLocalStatistics(bool subtractFromGlobal);
     void updateLocalStatistics(size_t size, size_t sizeWithOverhead, bool allocation);
     static void updateGlobalStatistics(size_t size, size_t sizeWithOverhead, bool allocation);
+    // Block counts only (gang members): allocations counted, then frees.
+    static void updateGlobalBlockCounts(size_t allocations, size_t frees);
     void countAllocation(size_t size, size_t sizeWithOverhead) { count(size, sizeWithOverhead, true); }
     void countFree(size_t size, size_t sizeWithOverhead) { count(size, sizeWithOverhead, false); }
     void copyLocalStatisticsFrom(const kvMemoryPool& other);
@@ -380,7 +382,16 @@ public:
     static bool _defaultUpdateStatistics;
     static size_t _delayedFreeBlockCapacity;
 
-    // Process-wide counters.
+    // Process-wide counters. Pools on different threads share them, so they change only under
+    // globalStatisticsLock() (a leaf lock); read them together through getGlobalCounters().
+    struct GlobalCounters {
+        size_t allocated, freed, netAllocated, netAllocatedHigh;
+        size_t allocatedWithOverhead, freedWithOverhead, netAllocatedWithOverhead,
+            netAllocatedWithOverheadHigh;
+        size_t allocationCount, freeCount, netAllocationCount, netAllocationCountHigh;
+    };
+    static GlobalCounters getGlobalCounters();
+    static kvPoolLock& globalStatisticsLock();
     static size_t _globalAllocated, _globalFreed, _globalNetAllocated, _globalNetAllocatedHigh;
     static size_t _globalAllocatedWithOverhead, _globalFreedWithOverhead, _globalNetAllocatedWithOverhead,
         _globalNetAllocatedWithOverheadHigh;

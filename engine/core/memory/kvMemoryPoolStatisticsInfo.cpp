@@ -135,18 +135,19 @@ kvResult kvMemoryPool::getLocalMemoryPoolStatisticsInfoAdd(kvMemoryPoolStatistic
 kvResult kvMemoryPool::getGlobalMemoryPoolStatisticsInfo(kvMemoryPoolStatisticsInfo* info) {
     if (!info)
         return kFailure;
-    info->_allocated = _globalAllocated;
-    info->_freed = _globalFreed;
-    info->_netAllocated = _globalNetAllocated;
-    info->_netAllocatedHigh = _globalNetAllocatedHigh;
-    info->_allocatedWithOverhead = _globalAllocatedWithOverhead;
-    info->_freedWithOverhead = _globalFreedWithOverhead;
-    info->_netAllocatedWithOverhead = _globalNetAllocatedWithOverhead;
-    info->_netAllocatedWithOverheadHigh = _globalNetAllocatedWithOverheadHigh;
-    info->_allocationCount = _globalAllocationCount;
-    info->_freeCount = _globalFreeCount;
-    info->_netAllocationCount = _globalNetAllocationCount;
-    info->_netAllocationCountHigh = _globalNetAllocationCountHigh;
+    const GlobalCounters g = getGlobalCounters();
+    info->_allocated = g.allocated;
+    info->_freed = g.freed;
+    info->_netAllocated = g.netAllocated;
+    info->_netAllocatedHigh = g.netAllocatedHigh;
+    info->_allocatedWithOverhead = g.allocatedWithOverhead;
+    info->_freedWithOverhead = g.freedWithOverhead;
+    info->_netAllocatedWithOverhead = g.netAllocatedWithOverhead;
+    info->_netAllocatedWithOverheadHigh = g.netAllocatedWithOverheadHigh;
+    info->_allocationCount = g.allocationCount;
+    info->_freeCount = g.freeCount;
+    info->_netAllocationCount = g.netAllocationCount;
+    info->_netAllocationCountHigh = g.netAllocationCountHigh;
     info->_updateStatistics = false;
     info->_fixedSize = info->_dynamicSize = info->_preSize = info->_maxSize = 0;
     info->_lowMemory = ~uint64_t(0);

@@ -1,0 +1,152 @@
+// The process-wide pool counters stay exact while pools are used on several threads at once.
+
+#include "MemoryTestSupport.h"
+#include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/memory/kvMallocMemoryPool.h"
+#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvPageMemoryPool.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Zuz::Core;
+
+namespace {
+
+struct PoolDeleter {
+    void operator()(kvMemoryPool* p) const { p->unref(); }
+};
+using PoolPtr = std::unique_ptr<kvMemoryPool, PoolDeleter>;
+
+PoolPtr makePool(int kind) {
+    kvMemoryPool* pool = nullptr;
+    switch (kind % 3) {
+    case 0:
+        pool = new kvArenaMemoryPool;
+        break;
+    case 1:
+        pool = new kvMallocMemoryPool;
+        break;
+    default:
+        pool = new kvPageMemoryPool;
+        break;
+    }
+    pool->setName("Worker");
+    pool->activate();
+    return PoolPtr(pool);
+}
+
+// Mixed work on one pool: single blocks kept in a small window, resizes, and gangs where the
+// pool has them. Everything is freed at the end.
+void work(kvMemoryPool* pool, unsigned seed, int steps) {
+    std::vector<kvMemory*> live(16, nullptr);
+    uint32_t x = 2463534242u ^ seed;
+    auto next = [&x]() {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    for (int i = 0; i < steps; ++i) {
+        kvMemory*& slot = live[next() % live.size()];
+        const size_t size = 8 + next() % 600;
+        if (!slot)
+            slot = pool->malloc(size);
+        else if (next() % 4 == 0)
+            slot = pool->realloc(slot, size) ?: slot;
+        else {
+            pool->free(slot);
+            slot = nullptr;
+        }
+        if (i % 64 == 0) {
+            const size_t sizes[3] = {16, 40, 24};
+            kvMemory* gang[3] = {};
+            if (pool->gangAlloc(3, sizes, gang) == kSuccess)
+                pool->gangFree(3, gang);
+        }
+    }
+    for (kvMemory* block : live)
+        if (block)
+            pool->free(block);
+}
+
+// The twelve counters of a statistics printout, in their printed order.
+using Counters = std::array<unsigned long long, 12>;
+Counters countersIn(const std::string& text) {
+    Counters values{};
+    std::istringstream lines(text);
+    std::string line;
+    size_t n = 0;
+    while (n < values.size() && std::getline(lines, line)) {
+        const size_t colon = line.find(':');
+        if (line.rfind("    ", 0) == 0 && colon != std::string::npos)
+            values[n++] = std::stoull(line.substr(colon + 1));
+    }
+    return values;
+}
+
+Counters printedPool(kvMemoryPool* pool) {
+    MemoryMessages out;
+    pool->displayPoolStatistics(nullptr);
+    return countersIn(out.output);
+}
+
+Counters printedGlobal() {
+    MemoryMessages out;
+    kvMemoryPool::displayGlobalPoolStatistics(nullptr);
+    return countersIn(out.output);
+}
+
+} // namespace
+
+TEST(GlobalPoolStatistics, ThreadsOnDifferentPoolsAddUpExactly) {
+    constexpr int kThreads = 6;
+    constexpr int kSteps = 40000;
+    std::vector<PoolPtr> pools;
+    for (int i = 0; i < kThreads; ++i)
+        pools.push_back(makePool(i));
+    const Counters before = printedGlobal();
+
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(work, pools[size_t(i)].get(), unsigned(i) * 7919u, kSteps);
+    for (std::thread& t : threads)
+        t.join();
+
+    // Each pool was used by one thread only, so its own counters are exact; the process-wide ones
+    // must have moved by their sums. Net values end where they began: everything was freed.
+    Counters sum{};
+    for (const PoolPtr& pool : pools) {
+        const Counters own = printedPool(pool.get());
+        for (size_t i = 0; i < sum.size(); ++i)
+            sum[i] += own[i];
+    }
+    const Counters after = printedGlobal();
+    const char* const names[12] = {"allocated",
+                                   "freed",
+                                   "net",
+                                   "net high",
+                                   "allocated with overhead",
+                                   "freed with overhead",
+                                   "net with overhead",
+                                   "net high with overhead",
+                                   "allocation count",
+                                   "free count",
+                                   "net count",
+                                   "net count high"};
+    ASSERT_GT(sum[8], 1000ull * kThreads);
+    for (size_t i : {0u, 1u, 4u, 5u, 8u, 9u})
+        EXPECT_EQ(after[i] - before[i], sum[i]) << names[i];
+    for (size_t i : {2u, 6u, 10u})
+        EXPECT_EQ(after[i], before[i]) << names[i];
+    for (size_t i : {3u, 7u, 11u})
+        EXPECT_GE(after[i], before[i]) << names[i];
+    EXPECT_EQ(kvMemoryPool::checkGlobalStatisticsConsistency(), kSuccess);
+}
