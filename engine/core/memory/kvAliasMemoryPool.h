@@ -48,6 +48,48 @@ public:
     kvResult gangFree(unsigned count, kvMemory** blocks) override;
     kvMemory* selfContiguousMalloc(size_t size) override;
     kvMemory* memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
+    // The same through the target's tracked operations, the tracked tail passed on unchanged.
+    kvMemory* memoryOperationTracked(kvMemory* block, ptrdiff_t size, unsigned short alignment,
+                                     unsigned scopeFlags, const char* text1, const char* text2,
+                                     const char* text3, int line, int depth);
+
+    // Tracked forms: the target records in its tracker; the alias records in its own as well
+    // unless that is the tracker the target (or a pool below it) already recorded in.
+    kvMemory* allocElementTracked(unsigned scopeFlags, const char* text1, const char* text2,
+                                  const char* text3, int line, int depth) override;
+    kvMemory* mallocTracked(size_t size, unsigned scopeFlags, const char* text1, const char* text2,
+                            const char* text3, int line, int depth) override;
+    kvMemory* mallocAlignedTracked(size_t size, unsigned short alignment, unsigned scopeFlags,
+                                   const char* text1, const char* text2, const char* text3, int line,
+                                   int depth) override;
+    kvMemory* callocTracked(size_t count, size_t size, unsigned scopeFlags, const char* text1,
+                            const char* text2, const char* text3, int line, int depth) override;
+    kvMemory* callocAlignedTracked(size_t count, size_t size, unsigned short alignment, unsigned scopeFlags,
+                                   const char* text1, const char* text2, const char* text3, int line,
+                                   int depth) override;
+    kvMemory* reallocTracked(kvMemory* block, size_t size, unsigned scopeFlags, const char* text1,
+                             const char* text2, const char* text3, int line, int depth) override;
+    kvMemory* reallocAlignedTracked(kvMemory* block, size_t size, unsigned short alignment,
+                                    unsigned scopeFlags, const char* text1, const char* text2,
+                                    const char* text3, int line, int depth) override;
+    char* strdupTracked(const char* text, unsigned scopeFlags, const char* text1, const char* text2,
+                        const char* text3, int line, int depth) override;
+    char* strdupAlignedTracked(const char* text, unsigned short alignment, unsigned scopeFlags,
+                               const char* text1, const char* text2, const char* text3, int line,
+                               int depth) override;
+    kvResult gangAllocTracked(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                              unsigned scopeFlags, const char* text1, const char* text2, const char* text3,
+                              int line, int depth) override;
+    kvResult gangAllocAlignedTracked(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                                     const unsigned short* alignments, unsigned scopeFlags, const char* text1,
+                                     const char* text2, const char* text3, int line, int depth) override;
+    kvResult gangFreeTracked(unsigned count, kvMemory** blocks, unsigned scopeFlags, const char* text1,
+                             const char* text2, const char* text3, int line, int depth) override;
+    kvMemory* selfContiguousMallocTracked(size_t size, unsigned scopeFlags, const char* text1,
+                                          const char* text2, const char* text3, int line, int depth) override;
+    void freeTracked(kvMemory* block, unsigned scopeFlags, const char* text1, const char* text2,
+                     const char* text3, int line, int depth) override;
+    using kvMemoryPool::freeTracked;
 
     bool contains(const kvMemory* block) override;
     int getMemoryBlockMemoryPoolIndex(const kvMemory* block) override;
@@ -67,6 +109,17 @@ protected:
     ~kvAliasMemoryPool() override;
 
 private:
+    struct Tail;
+    kvMemory* operate(kvMemory* block, ptrdiff_t size, unsigned short alignment, const Tail* tail);
+    kvResult gang(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                  const unsigned short* alignments, const Tail* tail);
+    kvResult freeGang(unsigned count, kvMemory** blocks, const Tail* tail);
+    kvMemory* contiguous(size_t size, const Tail* tail);
+    // The pool a call on block (null: an allocation) is served by.
+    kvMemoryPool* servingPool(const kvMemory* block);
+    // Whether this alias records the event itself (see the tracked forms).
+    bool recordsOwnEvent(kvMemoryPool* served) const;
+    void record(int type, const void* block, size_t size, unsigned short alignment, const Tail& tail);
     void adopt(kvAliasMemoryPool* owner, kvMemory* block);
     void giveBack(kvAliasMemoryPool* owner, kvMemory* block);
     kvAliasMemoryPool* ownerOf(kvMemory* block);
