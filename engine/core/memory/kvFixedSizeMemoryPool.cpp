@@ -135,15 +135,17 @@ kvMemory* kvFixedSizeMemoryPool::realloc(kvMemory* block, size_t size) {
     return reallocAligned(block, size, 1);
 }
 
+// The size is checked before a null block becomes a new element: an element smaller than the
+// request must not be handed out.
 kvMemory* kvFixedSizeMemoryPool::reallocAligned(kvMemory* block, size_t size, unsigned short alignment) {
-    if (!block)
-        return alignment <= 1 ? allocElement() : mallocAligned(size, alignment);
     if (size == 0) {
         free(block);
         return nullptr;
     }
     if (size > _elementSize)
         return nullptr;
+    if (!block)
+        return alignment <= 1 ? allocElement() : mallocAligned(size, alignment);
     const long long i = indexOf(block);
     if (i < 0)
         return nullptr;

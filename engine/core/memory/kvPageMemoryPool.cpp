@@ -4,12 +4,21 @@
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Zuz::Core {
 
 namespace {
 kvMemoryMessage mE110, mInactive, mE101, mE91, mE94;
+}
+
+int kvPageMemoryPool::_defaultPoolOptionFlags = kZeroMemory | kAutoLock;
+
+void kvPageMemoryPool::userResetFields(bool allocate) {
+    kvMemoryPool::userResetFields(allocate);
+    _poolOptionFlags = _defaultPoolOptionFlags;
+    freeRegions();
 }
 
 kvPageMemoryPool::~kvPageMemoryPool() {
@@ -103,6 +112,30 @@ uint8_t* kvPageMemoryPool::pageMalloc(size_t size) {
     return static_cast<uint8_t*>(p);
 }
 
+// Pages are only page-aligned: a larger alignment takes enough pages to place the block on it and
+// gives the pages in front of and behind the block back.
+uint8_t* kvPageMemoryPool::pageMemalign(size_t alignment, size_t size) {
+    if (alignment <= kPage)
+        return pageMalloc(size);
+    kvSystemMemory::startUp();
+    if (!kvSystemMemoryManager)
+        return nullptr;
+    const size_t total = size + alignment - kPage;
+    void* p = kvSystemMemoryManager->systemMallocPage(total);
+    if (p == kvSystemMemory::kFail)
+        return nullptr;
+    auto* start = static_cast<uint8_t*>(p);
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(start) + alignment - 1) & ~uintptr_t(alignment - 1);
+    auto* block = reinterpret_cast<uint8_t*>(at);
+    const size_t front = size_t(block - start), back = total - front - size;
+    if (back)
+        kvSystemMemoryManager->systemFreePage(block + size, back);
+    if (front)
+        kvSystemMemoryManager->systemFreePage(start, front);
+    setPageState(block, size, true);
+    return block;
+}
+
 void kvPageMemoryPool::pageFree(void* block, size_t size) {
     setPageState(block, size, false);
     kvSystemMemoryManager->systemFreePage(block, size);
@@ -140,7 +173,7 @@ kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, uns
                        _poolName);
     }
     enterAndLock();
-    const size_t A = std::max<size_t>(alignment, kPage);
+    const size_t A = std::bit_ceil(std::max<size_t>(alignment, kPage));
     if (freeing) {
         if (!block || !getPageState(block))
             return unlockAndReturn(nullptr);
@@ -185,7 +218,7 @@ kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, uns
                 countAllocation(rounded, rounded);
             }
         } else {
-            result = pageMalloc(rounded);
+            result = pageMemalign(A, rounded);
             if (result) {
                 std::memcpy(result, block, std::min(c, rounded));
                 countFree(c, c);
@@ -194,7 +227,7 @@ kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, uns
             }
         }
     } else if (!block) {
-        result = pageMalloc(rounded);
+        result = pageMemalign(A, rounded);
         if (result) {
             countAllocation(rounded, rounded);
             if (_poolOptionFlags & kFillMemory)

@@ -15,8 +15,15 @@ public:
     static constexpr int kRegions = 32;
     static constexpr size_t kWordsPerRegion = 2048;
 
-    kvPageMemoryPool() { completeDirectCreation(); }
+    // The kind's own default option flags (kZeroMemory and kAutoLock).
+    static int _defaultPoolOptionFlags;
+
+    kvPageMemoryPool() {
+        _poolOptionFlags = _defaultPoolOptionFlags;
+        completeDirectCreation();
+    }
     const char* getClassName() const override { return "kvPageMemoryPool"; }
+    void userResetFields(bool allocate) override;
 
     kvMemory* malloc(size_t size) override { return memoryOperation(nullptr, ptrdiff_t(size), 0); }
     kvMemory* mallocAligned(size_t size, unsigned short alignment) override {
@@ -48,6 +55,8 @@ public:
         return _maxSize > _localNetAllocatedWithOverhead ? _maxSize - _localNetAllocatedWithOverhead : 0;
     }
     void displayOutstandingAllocations() override;
+    // The pool's blocks are system memory's pages, listed there; there is no raw block to dump.
+    void dump(unsigned, unsigned, unsigned, const char*) override {}
 
     kvMemory* memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     bool getPageState(const void* block) const;
@@ -65,6 +74,7 @@ private:
     uint32_t* region(size_t r, bool create);
     void freeRegions();
     uint8_t* pageMalloc(size_t size);
+    uint8_t* pageMemalign(size_t alignment, size_t size);
     void pageFree(void* block, size_t size);
     uint8_t* pageRealloc(void* block, size_t newSize, size_t oldSize);
 

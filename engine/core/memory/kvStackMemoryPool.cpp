@@ -1,5 +1,7 @@
 #include "engine/core/memory/kvStackMemoryPool.h"
 
+#include "engine/core/memory/kvMemoryMap.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -186,6 +188,21 @@ kvResult kvStackMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
     if (!find(blocks[count - 1], w, start) || (word(w) & kMarked))
         return kFailure;
     const uintptr_t bottom = startNextInt();
+    // The gang is count consecutive live allocations, the last block in the most recent one; a
+    // block list that does not fit that frees nothing.
+    uintptr_t at = w, low = start;
+    for (unsigned i = count; i-- > 0;) {
+        if (i != count - 1) {
+            at += 4;
+            if (at > bottom)
+                return kFailure;
+            low -= word(at) & ~kMarked;
+        }
+        const uintptr_t b = reinterpret_cast<uintptr_t>(blocks[i]);
+        const uint32_t length = word(at) & ~kMarked;
+        if ((word(at) & kMarked) || b < low || (b >= low + length && !(length == 0 && b == low)))
+            return kFailure;
+    }
     if (w != _nextInt + 4) {
         for (unsigned i = 0; i < count && w <= bottom; ++i, w += 4)
             word(w) |= kMarked;
@@ -297,6 +314,12 @@ kvResult kvFastStackMemoryPool::gangAllocAligned(unsigned short count, const siz
 
 size_t kvFastStackMemoryPool::getTotalFreeSize() {
     return reinterpret_cast<uintptr_t>(_rawMemory) + _fixedSize - _stackPtr;
+}
+
+void kvFastStackMemoryPool::loadPoolMemoryMap(kvMemoryMapList* list) {
+    if (!list || !_isActive)
+        return;
+    list->add(reinterpret_cast<uintptr_t>(_rawMemory), _fixedSize, "Pool kvFastStackMemoryPool", _poolName);
 }
 
 } // namespace Zuz::Core

@@ -87,6 +87,8 @@ public:
     size_t getTotalAllocatedSize() override { return _stackPtr - reinterpret_cast<uintptr_t>(_rawMemory); }
     size_t getTotalAllocatedSizeWithOverhead() override { return getTotalAllocatedSize(); }
     uintptr_t getStackPointer() const { return _stackPtr; }
+    // The whole range while active, even an empty one.
+    void loadPoolMemoryMap(kvMemoryMapList* list) override;
 
 private:
     uintptr_t _stackPtr = 0;
