@@ -107,8 +107,11 @@ struct kvArenaCore {
         }
         return &S->_bins[r >> 3].bk;
     }
-    u32 fd(const u8* c) const { return *fdPtr(ref(c)); }
-    u32 bk(const u8* c) const { return *bkPtr(ref(c)); }
+    // The link words of a chunk (never a bin head): forward, then back.
+    static u32* links(u8* c) { return reinterpret_cast<u32*>(c + H::headerLength(c)); }
+    static const u32* links(const u8* c) { return reinterpret_cast<const u32*>(c + H::headerLength(c)); }
+    static u32 fd(const u8* c) { return links(c)[0]; }
+    static u32 bk(const u8* c) { return links(c)[1]; }
 
     u32 index() const { return u32(p._poolIndex); }
     u32 splitMin() const { return (p._smallestChunkSize + 7u) & ~7u; }
@@ -120,6 +123,18 @@ struct kvArenaCore {
     int check() const { return p._heapIntegrityCheckLevel; }
 
     void writeInUse(u8* c, u32 n, u32 size, bool keepFlags, bool forceExt = false) {
+        const u32 old = H::word0(c);
+        // The one-word form, whose flags all live in word 0.
+        if (n <= 65535u && size != 0 && index() <= 255u && !forceExt && !(keepFlags && (old & H::kExtended)))
+            [[likely]] {
+            const u32 rounded = (n + 3u) & ~3u;
+            u32 w = ((((size - 4u - rounded) / 4u) & 0xFu) << 1) | (n << 5) | (index() << 21) |
+                    (old & H::kPrevInUse);
+            if (keepFlags)
+                w |= old & (H::kGangMember | H::kLongGangLink);
+            H::word0(c) = w;
+            return;
+        }
         const bool prev = H::previousInUse(c);
         bool gang = false, aligned = false, mapped = false;
         if (keepFlags) {
@@ -132,6 +147,10 @@ struct kvArenaCore {
             H::setPreviousInUse(c);
     }
     void writeFree(u8* c, u32 size) {
+        if (size - 4u <= 65535u && index() <= 255u) [[likely]] {
+            H::word0(c) = ((size - 4u) << 5) | (index() << 21);
+            return;
+        }
         H::setHeader(c, index(), H::kFreeForm, size, false, false, false, false);
     }
 
@@ -143,15 +162,16 @@ struct kvArenaCore {
     void insertFront(u32 bin, u8* c) {
         const u32 head = binRef(bin);
         const u32 F = S->_bins[bin].fd;
-        *fdPtr(ref(c)) = F;
-        *bkPtr(ref(c)) = head;
+        u32* l = links(c);
+        l[0] = F;
+        l[1] = head;
         *bkPtr(F) = ref(c);
         S->_bins[bin].fd = ref(c);
     }
     void setUnsortedOnly(u8* c) {
         S->_bins[1].fd = S->_bins[1].bk = ref(c);
-        *fdPtr(ref(c)) = binRef(1);
-        *bkPtr(ref(c)) = binRef(1);
+        u32* l = links(c);
+        l[0] = l[1] = binRef(1);
     }
     void markBin(u32 i) { S->_binMap[i >> 5] |= 1u << (i & 31); }
     bool binEmpty(u32 i) const { return S->_bins[i].bk == binRef(i); }
@@ -501,7 +521,35 @@ struct kvArenaCore {
         return H::userOf(victim);
     }
 
+    // A request that a fast bin serves takes no call; everything else, and every request while
+    // whole-heap checks run, goes the whole way.
     void* malloc(size_t n) {
+        if (n < kvMaxBlockSize && check() < kvMemoryPool::kHeavyChecking) [[likely]] {
+            const u32 nb = request2size(n);
+            if (!(p._poolOptionFlags & kvMemoryPool::kContiguous) && (S->_maxFastBinSize & kFastFlagFreed) &&
+                nb <= S->_maxFastBinSize) {
+                if (void* r = popFast(nb, n))
+                    return r;
+            }
+        }
+        return mallocFull(n);
+    }
+    void* popFast(u32 nb, size_t n) {
+        const u32 i = nb / 8 - 2;
+        const u32 r = S->_fastBins[i];
+        if (!r)
+            return nullptr;
+        u8* victim = chunk(r);
+        // Checked as found: the header written below would hide a chunk of the wrong size.
+        if (check() >= kvMemoryPool::kLightChecking)
+            checkRemallocedChunk(victim, nb);
+        S->_fastBins[i] = fd(victim);
+        writeInUse(victim, u32(n), nb, false);
+        if (check() >= kvMemoryPool::kLightChecking)
+            checkInUseChunk(victim);
+        return H::userOf(victim);
+    }
+    [[gnu::noinline]] void* mallocFull(size_t n) {
         if (n >= kvMaxBlockSize) {
             p.unlock();
             p.allocationFailure(n, kAllocationFailureMaxSize, 0);
@@ -619,18 +667,8 @@ struct kvArenaCore {
             return nullptr;
         }
         if (nb <= S->_maxFastBinSize) {
-            const u32 i = nb / 8 - 2;
-            if (const u32 r = S->_fastBins[i]) {
-                u8* victim = chunk(r);
-                // Checked as found: the header written below would hide a chunk of the wrong size.
-                if (check() >= kvMemoryPool::kLightChecking)
-                    checkRemallocedChunk(victim, nb);
-                S->_fastBins[i] = *reinterpret_cast<const u32*>(victim + H::headerLength(victim));
-                writeInUse(victim, u32(n), nb, false);
-                if (check() >= kvMemoryPool::kLightChecking)
-                    checkInUseChunk(victim);
-                return H::userOf(victim);
-            }
+            if (void* r = popFast(nb, n))
+                return r;
         }
         u32 idx;
         if (nb < 256) {
@@ -703,8 +741,8 @@ struct kvArenaCore {
                 }
             }
             markBin(vi);
-            *bkPtr(ref(victim)) = bck;
-            *fdPtr(ref(victim)) = fwd;
+            links(victim)[1] = bck;
+            links(victim)[0] = fwd;
             *bkPtr(fwd) = ref(victim);
             *fdPtr(bck) = ref(victim);
         }
@@ -965,16 +1003,19 @@ struct kvArenaCore {
         if (check() >= kvMemoryPool::kHeavyChecking)
             p.checkHeapInternal();
         u8* c = H::headerOf(user);
-        u32 size = H::chunkSize(c);
+        const u32 size = H::chunkSize(c);
         if (check() >= kvMemoryPool::kLightChecking)
             checkInUseChunk(c);
         if (size <= S->_maxFastBinSize) {
             S->_maxFastBinSize |= kFastFlagFreed | kFastFlagHaveFast;
             const u32 i = size / 8 - 2;
-            *fdPtr(ref(c)) = S->_fastBins[i];
+            links(c)[0] = S->_fastBins[i];
             S->_fastBins[i] = ref(c);
             return;
         }
+        freeChunk(c, size);
+    }
+    [[gnu::noinline]] void freeChunk(u8* c, u32 size) {
         if (H::isMapped(c))
             return;
         S->_maxFastBinSize |= kFastFlagFreed;
@@ -1719,50 +1760,59 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
 }
 
 namespace {
-// The pool counters of one block, as countAllocation and countFree keep them.
-inline void addStatistics(size_t& allocated, size_t& net, size_t& netHigh, size_t& allocatedOverhead,
-                          size_t& netOverhead, size_t& netOverheadHigh, size_t& count, size_t& netCount,
-                          size_t& netCountHigh, size_t size, size_t overhead) {
-    allocated += size;
-    net += size;
-    allocatedOverhead += overhead;
-    netOverhead += overhead;
-    ++count;
-    ++netCount;
-    if (net > netHigh)
-        netHigh = net;
-    if (netOverhead > netOverheadHigh)
-        netOverheadHigh = netOverhead;
-    if (netCount > netCountHigh)
-        netCountHigh = netCount;
-}
-inline void subtractStatistics(size_t& freed, size_t& freedOverhead, size_t& freeCount, size_t& net,
-                               size_t& netOverhead, size_t& netCount, size_t size, size_t overhead) {
-    freed += size;
-    freedOverhead += overhead;
-    ++freeCount;
-    net -= size;
-    netOverhead -= overhead;
-    --netCount;
-}
+// The counters of one block, as countAllocation and countFree keep them. The running values are
+// read once and written once, so the high-water marks need no second load.
+struct kvBlockCounters {
+    size_t &allocated, &freed, &net, &netHigh, &allocatedOverhead, &freedOverhead, &netOverhead,
+        &netOverheadHigh, &count, &freeCount, &netCount, &netCountHigh;
+
+    void add(size_t size, size_t overhead) const {
+        allocated += size;
+        allocatedOverhead += overhead;
+        ++count;
+        const size_t n = net + size, o = netOverhead + overhead, c = netCount + 1;
+        net = n;
+        netOverhead = o;
+        netCount = c;
+        if (n > netHigh)
+            netHigh = n;
+        if (o > netOverheadHigh)
+            netOverheadHigh = o;
+        if (c > netCountHigh)
+            netCountHigh = c;
+    }
+    void subtract(size_t size, size_t overhead) const {
+        freed += size;
+        freedOverhead += overhead;
+        ++freeCount;
+        net -= size;
+        netOverhead -= overhead;
+        --netCount;
+    }
+};
 } // namespace
 
 inline void kvArenaMemoryPool::countBlock(size_t size, size_t overhead, bool allocation) {
     if (!_updateStatistics)
         return;
-    if (allocation) {
-        addStatistics(_localAllocated, _localNetAllocated, _localNetAllocatedHigh,
-                      _localAllocatedWithOverhead, _localNetAllocatedWithOverhead,
-                      _localNetAllocatedWithOverheadHigh, _localAllocationCount, _localNetAllocationCount,
-                      _localNetAllocationCountHigh, size, overhead);
-        if (_updateGlobalStatistics)
-            updateGlobalStatistics(size, overhead, true);
-    } else {
-        subtractStatistics(_localFreed, _localFreedWithOverhead, _localFreeCount, _localNetAllocated,
-                           _localNetAllocatedWithOverhead, _localNetAllocationCount, size, overhead);
-        if (_updateGlobalStatistics)
-            updateGlobalStatistics(size, overhead, false);
-    }
+    const kvBlockCounters local{_localAllocated,
+                                _localFreed,
+                                _localNetAllocated,
+                                _localNetAllocatedHigh,
+                                _localAllocatedWithOverhead,
+                                _localFreedWithOverhead,
+                                _localNetAllocatedWithOverhead,
+                                _localNetAllocatedWithOverheadHigh,
+                                _localAllocationCount,
+                                _localFreeCount,
+                                _localNetAllocationCount,
+                                _localNetAllocationCountHigh};
+    if (allocation)
+        local.add(size, overhead);
+    else
+        local.subtract(size, overhead);
+    if (_updateGlobalStatistics)
+        updateGlobalStatistics(size, overhead, allocation);
 }
 
 kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
