@@ -38,6 +38,8 @@ struct Variant {
     const char* name;
     int flags;
     int operations;
+    // Below the heaviest level the allocator takes its short paths, which need the model too.
+    int checkLevel = kvMemoryPool::kHeavyChecking;
 };
 
 class ArenaRandom : public ::testing::TestWithParam<Variant> {
@@ -46,7 +48,7 @@ protected:
         pool = new kvArenaMemoryPool;
         pool->setName("Random");
         pool->setPoolOptionFlags(GetParam().flags);
-        pool->setHeapIntegrityCheckLevel(kvMemoryPool::kHeavyChecking);
+        pool->setHeapIntegrityCheckLevel(GetParam().checkLevel);
         pool->setMessageLevel(kvMemoryPool::kNotifications);
         pool->activate();
     }
@@ -216,7 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"SentinelsAndFill",
                               kvMemoryPool::kSentinels | kvMemoryPool::kFillMemory | kvMemoryPool::kAutoLock,
                               100000},
-                      Variant{"Contiguous", kvMemoryPool::kContiguous | kvMemoryPool::kAutoLock, 20000}),
+                      Variant{"Contiguous", kvMemoryPool::kContiguous | kvMemoryPool::kAutoLock, 20000},
+                      Variant{"PlainLightChecking", kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock,
+                              100000, kvMemoryPool::kLightChecking}),
     [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
 } // namespace
