@@ -37,6 +37,11 @@ public:
     kvResult gangFree(unsigned count, kvMemory** blocks) override;
     void free(kvMemory* block) override;
     using kvMemoryPool::free;
+    // Companions of free for aligned blocks, gang members and callers that hold no lock: one
+    // block goes back the same way whatever made it.
+    void freeAligned(kvMemory* block) { kvMallocMemoryPool::free(block); }
+    void freeGang(kvMemory* block) { kvMallocMemoryPool::free(block); }
+    void unsafeFree(kvMemory* block) { kvMallocMemoryPool::free(block); }
 
     kvMemory* memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
 

@@ -119,10 +119,13 @@ void kvStackMemoryPool::free(kvMemory* block) {
     popMarked();
 }
 
+// A resize to 0 frees the block; a refused one keeps it.
 kvMemory* kvStackMemoryPool::realloc(kvMemory* block, size_t size) {
     kvMemory* fresh = size ? malloc(size) : nullptr;
     if (!block)
         return fresh;
+    if (!size)
+        free(block);
     if (fresh) {
         std::memcpy(fresh, block, std::min(getMemorySize(block), size));
         free(block);

@@ -7,6 +7,7 @@
 #include "engine/core/memory/kvAliasMemoryPool.h"
 #include "engine/core/memory/kvMallocMemory.h"
 #include "engine/core/memory/kvMemory.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolFactory.h"
 #include "engine/core/memory/kvMemoryTracking.h"
 
@@ -284,4 +285,52 @@ TEST_F(AliasTracking, AFreeOfABlockNoMemberOwnsIsRefusedAndNotRecorded) {
     EXPECT_EQ(tracker->getCount(), 0);
     EXPECT_TRUE(elsewhere->contains(foreign)) << "the block stays allocated";
     elsewhere->free(foreign);
+}
+
+TEST_F(AliasTracking, SiblingsForAHandleShareTheAliasTrackerAndRecordInTheirTargets) {
+    kvMemoryPool* first = pool("kvMallocMemoryPool", "First");
+    kvMemoryPool* second = pool("kvArenaMemoryPool", "Second");
+    auto* alias = static_cast<kvAliasMemoryPool*>(pool("kvAliasMemoryPool", "Follower"));
+    alias->setAliasedMemoryPoolHandle(kKVMemoryPoolUser0);
+    T* own = trackerFor(alias);
+    T* firstTracker = trackerFor(first);
+    T* secondTracker = trackerFor(second);
+    auto* one = new kvMemoryPoolContext("One");
+    auto* two = new kvMemoryPoolContext("Two");
+    one->setMemoryPool(kKVMemoryPoolUser0, first);
+    two->setMemoryPool(kKVMemoryPoolUser0, second);
+
+    kvMemory* a = nullptr;
+    kvMemory* b = nullptr;
+    {
+        kvMemoryPoolContextScope scope(one);
+        a = alias->mallocTracked(30, 0, "g", nullptr, nullptr, 1, 0);
+    }
+    {
+        kvMemoryPoolContextScope scope(two);
+        b = alias->mallocTracked(50, 0, "g", nullptr, nullptr, 2, 0);
+        kvAliasMemoryPool* sibling = alias->getCurrentSibling();
+        ASSERT_NE(sibling, alias);
+        EXPECT_EQ(sibling->getEventTracker(), own);
+        EXPECT_TRUE(sibling->contains(b));
+    }
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(alias->getSiblingCount(), 1);
+    EXPECT_EQ(firstTracker->getCount(), 1);
+    EXPECT_EQ(secondTracker->getCount(), 1);
+    EXPECT_EQ(own->getCount(), 2);
+    {
+        // The block of the second pool is found through the chain from the first context too.
+        kvMemoryPoolContextScope scope(one);
+        alias->freeTracked(b, 0, "g", nullptr, nullptr, 3, 0);
+        alias->freeTracked(a, 0, "g", nullptr, nullptr, 4, 0);
+    }
+    for (T* tracker : {own, firstTracker, secondTracker})
+        EXPECT_EQ(tracker->getOutstandingAllocationCount(), 0);
+    EXPECT_EQ(first->getAllocationCount(), 0u);
+    EXPECT_EQ(second->getAllocationCount(), 0u);
+    alias->setAliasedMemoryPoolHandle(-1); // drops the sibling before the contexts go
+    one->unref();
+    two->unref();
 }

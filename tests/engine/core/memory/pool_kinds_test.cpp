@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -263,5 +264,37 @@ TEST(FixedSizePoolRealloc, ANullBlockGetsAnElementOnlyForASizeThatFits) {
         EXPECT_EQ(block != nullptr, c.element) << c.size << " " << c.alignment;
         EXPECT_EQ(pool->getTotalAllocatedSize(), before + (c.element ? 16 : 0)) << c.size;
         pool->free(block);
+    }
+}
+
+TEST(StackPoolRealloc, ToZeroFreesAndARefusalKeepsTheBlock) {
+    alignas(16) static uint8_t raw[256];
+    auto pool = make<kvStackMemoryPool>("Stack", raw, sizeof raw);
+    kvMemory* block = pool->malloc(40);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x3C, 40);
+    EXPECT_EQ(pool->realloc(block, 1000), nullptr) << "does not fit";
+    EXPECT_EQ(pool->getMemorySize(block), 40u) << "the block stays";
+    EXPECT_EQ(static_cast<uint8_t*>(static_cast<void*>(block))[39], 0x3C);
+    EXPECT_EQ(pool->realloc(block, 0), nullptr);
+    EXPECT_EQ(pool->getStackPointer(), reinterpret_cast<uintptr_t>(raw));
+    EXPECT_EQ(pool->getTotalAllocatedSize(), 0u);
+}
+
+TEST(MallocPoolFrees, EveryFormGivesTheBlockBack) {
+    auto pool = make<kvMallocMemoryPool>("Frees");
+    const std::vector<void (*)(kvMallocMemoryPool*, kvMemory*)> frees = {
+        [](kvMallocMemoryPool* p, kvMemory* b) { p->freeAligned(b); },
+        [](kvMallocMemoryPool* p, kvMemory* b) { p->freeGang(b); },
+        [](kvMallocMemoryPool* p, kvMemory* b) { p->unsafeFree(b); },
+    };
+    for (auto release : frees) {
+        kvMemory* plain = pool->malloc(24);
+        kvMemory* aligned = pool->mallocAligned(24, 64);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(aligned, nullptr);
+        release(pool.get(), plain);
+        release(pool.get(), aligned);
+        EXPECT_EQ(pool->getAllocationCount(), 0u);
     }
 }
