@@ -334,3 +334,45 @@ TEST_F(AliasTracking, SiblingsForAHandleShareTheAliasTrackerAndRecordInTheirTarg
     one->unref();
     two->unref();
 }
+
+TEST_F(AliasTracking, HandleChangesDropSiblingsAndThePrintoutNamesTheTarget) {
+    MemoryMessages messages;
+    kvMemoryPool* first = pool("kvMallocMemoryPool", "First");
+    kvMemoryPool* second = pool("kvMallocMemoryPool", "Second");
+    auto* alias = static_cast<kvAliasMemoryPool*>(pool("kvAliasMemoryPool", "Follower"));
+    alias->displayPoolStatistics("Alone");
+    EXPECT_EQ(messages.output.rfind("Alone:\n    Aliased memory pool:                  (null)\n", 0), 0u)
+        << messages.output;
+
+    auto* one = new kvMemoryPoolContext("One");
+    auto* two = new kvMemoryPoolContext("Two");
+    one->setMemoryPool(kKVMemoryPoolUser0, first);
+    two->setMemoryPool(kKVMemoryPoolUser0, second);
+    one->setMemoryPool(kKVMemoryPoolUser1, second);
+    alias->setAliasedMemoryPoolHandle(kKVMemoryPoolUser0);
+    {
+        kvMemoryPoolContextScope scope(one);
+        alias->free(alias->malloc(8));
+    }
+    {
+        kvMemoryPoolContextScope scope(two);
+        alias->free(alias->malloc(8));
+    }
+    EXPECT_EQ(alias->getSiblingCount(), 1);
+    alias->setAliasedMemoryPoolHandle(kKVMemoryPoolUser0);
+    EXPECT_EQ(alias->getSiblingCount(), 1) << "the same handle changes nothing";
+    alias->setAliasedMemoryPoolHandle(kKVMemoryPoolUser1);
+    EXPECT_EQ(alias->getSiblingCount(), 0);
+    {
+        kvMemoryPoolContextScope scope(one);
+        EXPECT_EQ(alias->getAliasedMemoryPool(), second) << "looked up again by the new handle";
+        messages.output.clear();
+        alias->displayPoolStatistics(nullptr);
+        EXPECT_EQ(messages.output.rfind("    Aliased memory pool:                  Second\n", 0), 0u)
+            << messages.output;
+    }
+    alias->setAliasedMemoryPoolHandle(-1);
+    one->unref();
+    two->unref();
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
