@@ -230,7 +230,7 @@ TEST(MallocPoolThreads, GangsBesideSentinelBlocksOnOtherThreads) {
                 pool->gangFree(3, blocks);
         }
     });
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 600000; ++i) {
         kvMemory* block = pool->malloc(32);
         ASSERT_NE(block, nullptr);
         pool->free(block);
