@@ -547,63 +547,61 @@ bool kvEventTracker::decode(int offset, kvEventData* out, int* next) const {
         p = readSignedValue(p, end, s);
         out->_alignment = int(s);
     }
-    if (p && (present & kHasMarkerType)) {
-        p = readUnsignedValue(p, end, u);
-        out->_markerType = int(u);
-    }
-    if (p && (present & kHasMarkerIndex)) {
-        p = readSignedValue(p, end, s);
-        out->_markerIndex = int(s);
-    }
-    if (p && (present & kHasMarkerLabel)) {
-        p = readSignedValue(p, end, s);
-        out->_markerLabel = text(_annotations, s);
-    }
-    if (p && (present & kHasNotificationType)) {
-        p = readUnsignedValue(p, end, u);
-        out->_notificationType = int(u);
-    }
-    if (p && (present & kHasNotificationCode)) {
-        p = readSignedValue(p, end, s);
-        out->_notificationCode = int(s);
-    }
-    if (p && (present & kHasNotificationMessage)) {
-        p = readSignedValue(p, end, s);
-        out->_notificationMessage = text(_annotations, s);
-    }
-    if (p) {
-        p = readSignedValue(p, end, s);
-        out->_index = int(s);
-    }
-    if (p && (present & kHasGroupOffset)) {
-        p = readSignedValue(p, end, s);
-        out->_group = text(_groups, s);
-    }
-    if (p && (present & kHasClassNameOffset)) {
-        p = readSignedValue(p, end, s);
-        out->_className = text(_classNames, s);
-    }
-    if (p && (present & kHasMemberNameOffset)) {
-        p = readSignedValue(p, end, s);
-        out->_memberName = text(_memberNames, s);
-    }
-    if (p && (present & kHasAnnotationOffset)) {
-        p = readSignedValue(p, end, s);
-        out->_annotation = text(_annotations, s);
-    }
-    if (p && (present & kHasTagOffset)) {
-        p = readSignedValue(p, end, s);
-        out->_tag = text(_groups, s);
-    }
-    if (p && (present & kHasSourceFileOffset)) {
-        p = readSignedValue(p, end, s);
-        out->_sourceFile = text(_sourceFileNames, s);
-        p = readUnsignedValue(p, end, u);
-        out->_line = unsigned(u);
-    }
-    if (p && (present & kHasPoolName)) {
-        p = readSignedValue(p, end, s);
-        out->_poolName = text(_groups, s);
+    // The optional values follow in this order; a flag of 0 is always there.
+    struct StoredValue {
+        enum Kind { kUnsignedNumber, kSignedNumber, kText, kLineNumber } kind;
+        unsigned flag;
+        int kvEventData::*number;
+        const char* kvEventData::*string;
+        kvStringTable* kvEventTracker::*table;
+    };
+    static constexpr StoredValue kStoredValues[] = {
+        {StoredValue::kUnsignedNumber, kHasMarkerType, &kvEventData::_markerType, nullptr, nullptr},
+        {StoredValue::kSignedNumber, kHasMarkerIndex, &kvEventData::_markerIndex, nullptr, nullptr},
+        {StoredValue::kText, kHasMarkerLabel, nullptr, &kvEventData::_markerLabel,
+         &kvEventTracker::_annotations},
+        {StoredValue::kUnsignedNumber, kHasNotificationType, &kvEventData::_notificationType, nullptr,
+         nullptr},
+        {StoredValue::kSignedNumber, kHasNotificationCode, &kvEventData::_notificationCode, nullptr, nullptr},
+        {StoredValue::kText, kHasNotificationMessage, nullptr, &kvEventData::_notificationMessage,
+         &kvEventTracker::_annotations},
+        {StoredValue::kSignedNumber, 0, &kvEventData::_index, nullptr, nullptr},
+        {StoredValue::kText, kHasGroupOffset, nullptr, &kvEventData::_group, &kvEventTracker::_groups},
+        {StoredValue::kText, kHasClassNameOffset, nullptr, &kvEventData::_className,
+         &kvEventTracker::_classNames},
+        {StoredValue::kText, kHasMemberNameOffset, nullptr, &kvEventData::_memberName,
+         &kvEventTracker::_memberNames},
+        {StoredValue::kText, kHasAnnotationOffset, nullptr, &kvEventData::_annotation,
+         &kvEventTracker::_annotations},
+        {StoredValue::kText, kHasTagOffset, nullptr, &kvEventData::_tag, &kvEventTracker::_groups},
+        {StoredValue::kText, kHasSourceFileOffset, nullptr, &kvEventData::_sourceFile,
+         &kvEventTracker::_sourceFileNames},
+        {StoredValue::kLineNumber, kHasSourceFileOffset, nullptr, nullptr, nullptr},
+        {StoredValue::kText, kHasPoolName, nullptr, &kvEventData::_poolName, &kvEventTracker::_groups},
+    };
+    for (const StoredValue& v : kStoredValues) {
+        if (!p)
+            break;
+        if (v.flag && !(present & v.flag))
+            continue;
+        switch (v.kind) {
+        case StoredValue::kUnsignedNumber:
+            p = readUnsignedValue(p, end, u);
+            out->*v.number = int(u);
+            break;
+        case StoredValue::kLineNumber:
+            p = readUnsignedValue(p, end, u);
+            out->_line = unsigned(u);
+            break;
+        case StoredValue::kSignedNumber:
+            p = readSignedValue(p, end, s);
+            out->*v.number = int(s);
+            break;
+        case StoredValue::kText:
+            p = readSignedValue(p, end, s);
+            out->*v.string = text(this->*v.table, s);
+            break;
+        }
     }
     if (p && (present & kHasCallStackOffset)) {
         p = readSignedValue(p, end, s);
@@ -630,11 +628,7 @@ bool kvEventTracker::decode(int offset, kvEventData* out, int* next) const {
             }
         }
     }
-    if (!p)
-        return false;
-    if (out->_tag == nullptr && (present & kHasTagOffset) == 0)
-        out->_tag = nullptr;
-    return true;
+    return p != nullptr;
 }
 
 int kvEventTracker::getEvent(int offset, kvEventData* out) {
