@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/core/kvArrayFieldKind.h"
 #include "engine/core/kvScalarMetaField.h"
 
 namespace Zuz::Core {
@@ -11,8 +12,10 @@ namespace Zuz::Core {
 // An array kind is its element kind with an element count; text and the
 // byte-order swap of one element come from the element kind.
 template <class Element>
-class kvTArrayMetaField : public Element {
+class kvTArrayMetaField : public Element, public kvArrayFieldKind {
  public:
+  int getArrayElementSize() const override { return int(sizeof(typename Element::ValueType)); }
+  void setArrayElementCount(int count) override { setCount(count); }
   using ValueType = typename Element::ValueType;
 
   int computeSize() const override { return uint16_t(_num * int(sizeof(ValueType))); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvArrayMetaField.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
@@ -454,10 +455,10 @@ struct Reader {
     file->_metaFieldCount = int32_t(w[9]);
     if (rs.version <= 4 && file->_hasExternal) {
       static bool quiet = false;
-      if (!quiet &&
-          kvReportError("kvKVBFile::readFile(%s) - unable to read this oldversion of kvb file format with external "
-                        "references. Run the scene-file update tool on %s or export it again.",
-                        file->getName() ? file->getName() : "", file->getName() ? file->getName() : "") == 2)
+      if (!quiet && kvReportError("kvKVBFile::readFile(%s) - unable to read this oldversion of kvb file format "
+                                  "with external "
+                                  "references. Run the scene-file update tool on %s or export it again.",
+                                  file->getName() ? file->getName() : "", file->getName() ? file->getName() : "") == 2)
         quiet = true;
       return false;
     }
@@ -586,6 +587,17 @@ struct Reader {
     uint16_t type, index, size;
   };
 
+  // Elements of an array kind that fill size stored bytes, or -1. Reference
+  // elements are pointer-sized in memory, or 4 bytes from a 32-bit writer.
+  static int storedElements(kvMetaField* kind, kvArrayFieldKind* array, int size) {
+    const int element = array->getArrayElementSize();
+    if (element > 0 && size % element == 0)
+      return size / element;
+    if (dynamic_cast<kvRefMetaField*>(kind) && size % 4 == 0)
+      return size / 4;
+    return -1;
+  }
+
   // A class the program lacks, made from record i: its parent's fields, then
   // one "Generated" field per stored field of its own, with one-byte
   // "fakeField" fillers where the record skips positions. Null when the
@@ -606,6 +618,7 @@ struct Reader {
       kvMetaField* kind;
       int position;
       int size;
+      int elements;
     };
     std::vector<Planned> planned;
     int next = regular;
@@ -616,7 +629,14 @@ struct Reader {
       kvMetaField* kind = d.type < rs.kinds.size() ? rs.kinds[d.type] : nullptr;
       if (!kind || t < next || t >= kMostFields)
         return nullptr;
-      planned.push_back({kind, t, int(d.size)});
+      // An array takes as many elements as the file stored.
+      int elements = -1;
+      if (auto* array = dynamic_cast<kvArrayFieldKind*>(kind)) {
+        elements = storedElements(kind, array, d.size);
+        if (elements < 0)
+          return nullptr;
+      }
+      planned.push_back({kind, t, int(d.size), elements});
       next = t + 1;
     }
 
@@ -656,6 +676,8 @@ struct Reader {
       auto* field = static_cast<kvMetaField*>(p.kind->getMeta()->createInstance());
       if (!field)
         return abandon(meta, parent);
+      if (auto* array = dynamic_cast<kvArrayFieldKind*>(field))
+        array->setArrayElementCount(p.elements);
       give(field, "Generated", p.position, p.size);
       ++f;
     }

@@ -3,6 +3,7 @@
 // Reference field kinds: a pointer in memory, a 4-byte directory index in
 // scene files.
 
+#include "engine/core/kvArrayFieldKind.h"
 #include "engine/core/kvMetaField.h"
 
 namespace Zuz::Core {
@@ -114,22 +115,32 @@ class kvObjectRefMetaField : public kvRefMetaField {
   void copyElements(kvObject* dst, const kvObject* src, bool deep);
 };
 
-class kvRawRefArrayMetaField : public kvRawRefMetaField {
+class kvRawRefArrayMetaField : public kvRawRefMetaField, public kvArrayFieldKind {
   KV_DECLARE_FIELD_KIND(kvRawRefArrayMetaField)
 
  public:
   int elementCount() const override { return _num; }
+  int getArrayElementSize() const override { return int(sizeof(void*)); }
+  void setArrayElementCount(int count) override {
+    _num = count;
+    initDefaultMemory();
+  }
   void setDefault(unsigned index, void* pointer);
 
   int _num = 1;
   KV_FIELD_HANDLES(_num)
 };
 
-class kvObjectRefArrayMetaField : public kvObjectRefMetaField {
+class kvObjectRefArrayMetaField : public kvObjectRefMetaField, public kvArrayFieldKind {
   KV_DECLARE_FIELD_KIND(kvObjectRefArrayMetaField)
 
  public:
   int elementCount() const override { return _num; }
+  int getArrayElementSize() const override { return int(sizeof(void*)); }
+  void setArrayElementCount(int count) override {
+    _num = count;
+    initDefaultMemory();
+  }
 
   int _num = 1;
   KV_FIELD_HANDLES(_num)

@@ -58,11 +58,16 @@ class kvStringMetaField : public kvRefMetaField {
   void share(kvObject* dst, const kvObject* src) const { assign(dst, get(src)); }
 };
 
-class kvStringArrayMetaField : public kvStringMetaField {
+class kvStringArrayMetaField : public kvStringMetaField, public kvArrayFieldKind {
   KV_DECLARE_FIELD_KIND(kvStringArrayMetaField)
 
  public:
   int elementCount() const override { return _num; }
+  int getArrayElementSize() const override { return int(sizeof(void*)); }
+  void setArrayElementCount(int count) override {
+    _num = count;
+    initDefaultMemory();
+  }
 
   int _num = 1;
   KV_FIELD_HANDLES(_num)

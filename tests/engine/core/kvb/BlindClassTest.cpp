@@ -1,11 +1,13 @@
 // Files naming a class the reading program lacks: refused, or read as blind
 // objects of the nearest known ancestor when blind objects are allowed.
 
+#include <cstring>
 #include <string>
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvArrayMetaField.h"
 #include "engine/core/kvBlindObject.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvKVBFile.h"
@@ -70,11 +72,47 @@ KV_FIELDS(tstUnderAbstract)
 KV_FIELD(_more, kvIntMetaField);
 KV_FIELDS_END
 
+// Only the writing program has this class either; its arrays are longer than
+// an array kind's single element, and a value after them shows where each
+// array ends.
+class tstWideLeaf : public tstLeaf {
+    KV_DECLARE_CLASS(tstWideLeaf)
+
+public:
+    int32_t _ints[6];
+    char _code[5];
+    double _doubles[3];
+    const char* _names[3];
+    tstLeaf* _pair[3];
+    int32_t _after;
+    KV_FIELD_HANDLES(_ints, _code, _doubles, _names, _pair, _after)
+};
+
+KV_IMPLEMENT_CLASS(tstWideLeaf, tstLeaf)
+KV_FIELDS(tstWideLeaf)
+KV_FIELD(_ints, kvIntArrayMetaField)->setCount(6);
+KV_FIELD(_code, kvCharArrayMetaField)->setCount(5);
+KV_FIELD(_doubles, kvDoubleArrayMetaField)->setCount(3);
+{
+    kvStringArrayMetaField* names = KV_FIELD(_names, kvStringArrayMetaField);
+    names->_num = 3;
+    names->initDefaultMemory();
+}
+{
+    kvObjectRefArrayMetaField* pair = KV_FIELD(_pair, kvObjectRefArrayMetaField);
+    pair->_metaObject = tstLeaf::getClassTypeLazy();
+    pair->_num = 3;
+    pair->initDefaultMemory();
+}
+KV_FIELD(_after, kvIntMetaField);
+KV_FIELDS_END
+
 } // namespace blindtest
 
 using blindtest::tstAbstractBase;
 using blindtest::tstLaterLeaf;
 using blindtest::tstUnderAbstract;
+using blindtest::tstWideLeaf;
 
 namespace {
 
@@ -251,4 +289,133 @@ TEST_F(BlindClassTest, BlindClassUnderAbstractParentIsRefused) {
     EXPECT_LT(in->readFile(file.c_str()), 0);
     EXPECT_EQ(kvMetaObject::findType("tstUnderAbstract"), nullptr);
     in->decrementRefCount();
+}
+
+namespace {
+
+// The values one wide leaf is written with, and read back with.
+struct WideValues {
+    int32_t ints[6] = {1, -2, 3, -4, 5, 0x7fffffff};
+    char code[5] = {'k', 'v', 0, 'x', 'y'};
+    double doubles[3] = {0.5, -1e300, 3.25};
+    const char* names[3] = {"first", nullptr, ""};
+    int32_t pairValues[3] = {31, 0, 33}; // 0: no target
+    int32_t after = 0x5a5a;
+};
+
+void writeWideLeaf(const std::string& file) {
+    const WideValues v;
+    tstWideLeaf::arkRegister();
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    tstWideLeaf* wide = tstWideLeaf::_instantiate();
+    wide->_value = 8;
+    for (int i = 0; i < 6; ++i)
+        wide->_ints[i] = v.ints[i];
+    std::memcpy(wide->_code, v.code, sizeof v.code);
+    for (int i = 0; i < 3; ++i)
+        wide->_doubles[i] = v.doubles[i];
+    auto* names = static_cast<kvStringMetaField*>(tstWideLeaf::getClassMetaSafe()->getMetaField("_names"));
+    for (int i = 0; i < 3; ++i)
+        names->assign(wide, v.names[i] ? kvStringRef(v.names[i]).get() : nullptr, i);
+    for (int i = 0; i < 3; ++i)
+        if (v.pairValues[i]) {
+            tstLeaf* leaf = tstLeaf::_instantiate();
+            leaf->_value = v.pairValues[i];
+            kvSmartPointerAssign(wide->_pair[i], leaf);
+            leaf->decrementRefCount();
+        }
+    wide->_after = v.after;
+    out->addObject(wide, "wide");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->decrementRefCount();
+    wide->decrementRefCount();
+}
+
+// Where the fields of an object of the wide class (real or blind) hold
+// other values than those written; empty when all are equal.
+std::string wideDifferences(kvObject* object) {
+    const WideValues v;
+    kvMetaObject* meta = object->getMeta();
+    const int first = tstLeaf::getClassMetaSafe()->getMetaFieldCount();
+    if (meta->getMetaFieldCount() != first + 6)
+        return "field count " + std::to_string(meta->getMetaFieldCount());
+    std::string out;
+    auto field = [&](int i) { return meta->getIndexedMetaField(first + i); };
+    auto expectBytes = [&](int i, const void* bytes, size_t size, const char* what) {
+        if (field(i)->_size != size || std::memcmp(field(i)->valueOf(object), bytes, size) != 0)
+            out += std::string(what) + " ";
+    };
+    expectBytes(0, v.ints, sizeof v.ints, "ints");
+    expectBytes(1, v.code, sizeof v.code, "code");
+    expectBytes(2, v.doubles, sizeof v.doubles, "doubles");
+    auto* names = dynamic_cast<kvStringMetaField*>(field(3));
+    if (!names || names->elementCount() != 3)
+        out += "names-kind ";
+    else
+        for (int i = 0; i < 3; ++i) {
+            const char* got = names->get(object, i);
+            const char* want = v.names[i];
+            if ((got == nullptr) != (want == nullptr) || (got && std::strcmp(got, want) != 0))
+                out += "names[" + std::to_string(i) + "] ";
+        }
+    auto* pair = dynamic_cast<kvObjectRefMetaField*>(field(4));
+    if (!pair || pair->elementCount() != 3)
+        out += "pair-kind ";
+    else
+        for (int i = 0; i < 3; ++i) {
+            auto* leaf = static_cast<tstLeaf*>(pair->pointerAt(object, i));
+            if ((leaf ? leaf->_value : 0) != v.pairValues[i])
+                out += "pair[" + std::to_string(i) + "] ";
+        }
+    expectBytes(5, &v.after, sizeof v.after, "after");
+    if (static_cast<tstLeaf*>(object)->_value != 8)
+        out += "inherited ";
+    return out;
+}
+
+} // namespace
+
+TEST_F(BlindClassTest, LongArraysOfABlindClassReadAndWriteBackEqual) {
+    const std::string file = path("wide.kvb");
+    const std::string carried = path("wide-carried.kvb");
+    writeWideLeaf(file);
+    restartEngine();
+    kvKVBFile::gBlindObjectEnabled = true;
+    {
+        // No class of this program uses the double array kind yet: a blind
+        // class cannot be made of a kind the program lacks.
+        kvKVBFile* in = kvKVBFile::_instantiate();
+        EXPECT_LT(in->readFile(file.c_str()), 0);
+        EXPECT_EQ(kvMetaObject::findType("tstWideLeaf"), nullptr);
+        in->decrementRefCount();
+        kvDoubleArrayMetaField::arkRegister();
+    }
+    {
+        kvKVBFile* in = kvKVBFile::_instantiate();
+        ASSERT_GT(in->readFile(file.c_str()), 0);
+        kvObject* blind = in->findObjectRefByEntryName("wide");
+        ASSERT_NE(blind, nullptr);
+        ASSERT_STREQ(blind->getMeta()->getName(), "tstWideLeaf");
+        EXPECT_EQ(wideDifferences(blind), "");
+        EXPECT_EQ(blind->getMeta()->_sizeofSize % blind->getMeta()->_requiredAlignment, 0);
+
+        kvKVBFile* out = kvKVBFile::_instantiate();
+        out->addObject(blind, "wide");
+        ASSERT_GT(out->writeFile(carried.c_str()), 0);
+        out->decrementRefCount();
+        in->decrementRefCount();
+    }
+    // The written-back file holds the class exactly as the first did.
+    restartEngine();
+    kvKVBFile::gBlindObjectEnabled = false;
+    tstWideLeaf::arkRegister();
+    for (const std::string& name : {file, carried}) {
+        kvKVBFile* in = kvKVBFile::_instantiate();
+        ASSERT_GT(in->readFile(name.c_str()), 0) << name;
+        kvObject* wide = in->findObjectRefByEntryName("wide");
+        ASSERT_NE(wide, nullptr);
+        EXPECT_EQ(wide->getMeta(), tstWideLeaf::getClassMetaSafe());
+        EXPECT_EQ(wideDifferences(wide), "") << name;
+        in->decrementRefCount();
+    }
 }
