@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvContext.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvRegistry.h"
@@ -622,7 +623,8 @@ bool kvDriverDatabase::load(const char* fileName, const char* path) {
         const char* root = ArkCore ? ArkCore->getKelvanePath() : std::getenv("KV_ROOT");
         base = root ? root : "";
     }
-    candidates.push_back(base + "/" + name);
+    if (!base.empty())
+        candidates.push_back(base + "/" + name);
     candidates.push_back(std::string(".") + "/" + name);
     for (const std::string& candidate : candidates) {
         std::FILE* f = std::fopen(candidate.c_str(), "r");
@@ -937,7 +939,7 @@ bool kvDriverDatabase::detectCpuType(std::string* out) {
     return true;
 }
 
-void kvDriverDatabase::detectAllProperties(kvContextList*) {
+void kvDriverDatabase::detectAllProperties(kvContextList* contexts) {
     std::string text;
     detectOperatingSystem(&text);
     setProperty(OS, text.c_str());
@@ -945,7 +947,30 @@ void kvDriverDatabase::detectAllProperties(kvContextList*) {
         setProperty(CPU_VENDOR, text.c_str());
     if (detectCpuType(&text))
         setProperty(CPU_TYPE, text.c_str());
-    // Render contexts would be asked here; this system's context sets nothing.
+    if (!contexts)
+        return;
+    for (int i = 0; i < contexts->getCount(); ++i)
+        if (kvContext* context = contexts->get(i))
+            context->detectDriverDatabaseProperties(this);
+}
+
+bool kvDriverDatabase::configureForRenderContext(kvRegistry* registry, kvContextList* contexts,
+                                                 const char* path) {
+    if (!registry)
+        registry = kvRegistry::getMainRegistry();
+    if (!registry)
+        return false;
+    bool ignore = false;
+    registry->getValue(kvRegistry::kGfx, "ignoreDriverDatabase", ignore, false, true);
+    if (ignore)
+        return false;
+    detectAllProperties(contexts);
+    // Without overriding: the ini file's keys stay, then the file's rules
+    // stay against the compiled-in ones.
+    if (load("drivers.ini", path))
+        applySettings(registry, kvRegistry::kGfx, false);
+    applyInternalSettings(registry, kvRegistry::kGfx, false);
+    return true;
 }
 
 // Driver version.

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvObject.h"
-#include "engine/core/kvArkCore.h"
 
 namespace Zuz::Core {
 
@@ -59,6 +59,12 @@ public:
     bool applySettings(kvRegistry* registry, int section, bool override);
     bool applyInternalSettings(kvRegistry* registry, int section, bool override);
     void detectAllProperties(kvContextList* contexts);
+    // What the graphics layer runs when it opens its render context: unless
+    // GFX "ignoreDriverDatabase" (written back) is true, detects again with
+    // the contexts, applies "drivers.ini" (searched as load does, under path)
+    // and then the compiled-in rules to the GFX section, overriding nothing.
+    // A null registry is the engine's main one. False when ignored.
+    bool configureForRenderContext(kvRegistry* registry, kvContextList* contexts, const char* path = nullptr);
 
     void setProperty(DRIVER_PROPERTY_TYPE type, const char* text);
     const char* getProperty(DRIVER_PROPERTY_TYPE type) const;

@@ -5,6 +5,8 @@
 
 #include "DiagFixture.h"
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassMacros.h"
+#include "engine/core/kvContext.h"
 #include "engine/core/kvDriverDatabase.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvSmartPointer.h"
@@ -12,9 +14,31 @@
 using namespace Zuz;
 using namespace Zuz::Core;
 
+namespace diagtest {
+
+// A render context that reports a graphics platform, as another graphics
+// layer's context would.
+class tstRenderContext : public kvContext {
+    KV_DECLARE_CLASS(tstRenderContext)
+
+public:
+    void detectDriverDatabaseProperties(kvDriverDatabase* database) override {
+        ++asked;
+        database->setProperty(kvDriverDatabase::PLATFORM, "ogl");
+        database->setProperty(kvDriverDatabase::VENDOR, "Intel");
+    }
+    int asked = 0;
+};
+
+KV_IMPLEMENT_CLASS(tstRenderContext, kvContext)
+KV_NO_FIELDS(tstRenderContext)
+
+} // namespace diagtest
+
 namespace {
 
 using DB = kvDriverDatabase;
+using diagtest::tstRenderContext;
 
 class DriverDatabaseTest : public DiagEngineTest {
 protected:
@@ -80,7 +104,7 @@ TEST_F(DriverDatabaseTest, GraphicsRulesWhenAPlatformIsSet) {
     _db->setProperty(DB::VENDOR, "000010DE");
     _db->setProperty(DB::CHIPSET, "00000251");
     kvSmartPointer<kvRegistry> registry;
-        registry.adopt(kvRegistry::_instantiate());
+    registry.adopt(kvRegistry::_instantiate());
     EXPECT_TRUE(_db->applyInternalSettings(registry.get(), kvRegistry::kGfx, true));
     std::string out;
     registry->getValue(kvRegistry::kGfx, "GPUTLPerfRating", out, "", false);
@@ -204,6 +228,77 @@ TEST_F(DriverDatabaseTest, LoadsFromFileAndReplacesText) {
     EXPECT_TRUE(_db->applySettings(_registry.get(), kvRegistry::kGfx, false));
     EXPECT_EQ(value(kvRegistry::kGfx, "fromFile"), "yes");
     EXPECT_FALSE(_db->loadFromMemory(nullptr, "x"));
+}
+
+TEST_F(DriverDatabaseTest, RenderContextSetUpLayersIniFileOverDriversFileOverBuiltInRules) {
+    const std::string folder = makeTempFolder("context");
+    std::ofstream(folder + "/drivers.ini")
+        << "SETTINGS {\n maxTexStages = 2\n CPUVertexBlendEfficiency = 0.7\n"
+           " fromFile = yes\n}\n";
+    const std::string empty = makeTempFolder("nofile");
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* ignore; // GFX "ignoreDriverDatabase" as the ini file gives it; null: absent
+        bool applied;
+        const char* maxTexStages;
+        const char* efficiency;
+        const char* fromFile;
+        const char* perfRating;
+        const char* ignoreAfter;
+    } cases[] = {
+        {"all three", folder.c_str(), nullptr, true, "4", "0.7", "yes", "4.0", "false"},
+        // The built-in value depends on this machine's processor.
+        {"no drivers file", empty.c_str(), "false", true, "4", nullptr, "<absent>", "4.0", "false"},
+        {"ignored", folder.c_str(), "true", false, "4", "<absent>", "<absent>", "<absent>", "true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvSmartPointer<kvRegistry> registry;
+        registry.adopt(kvRegistry::_instantiate());
+        registry->setValue(kvRegistry::kGfx, "maxTexStages", "4"); // from kelvane.ini
+        if (c.ignore)
+            registry->setValue(kvRegistry::kGfx, "ignoreDriverDatabase", c.ignore);
+        EXPECT_EQ(_db->configureForRenderContext(registry.get(), nullptr, c.folder), c.applied);
+        std::string out;
+        auto get = [&](const char* key) {
+            return registry->getValue(kvRegistry::kGfx, key, out, "", false) ? out : std::string("<absent>");
+        };
+        EXPECT_EQ(get("maxTexStages"), c.maxTexStages);
+        if (c.efficiency)
+            EXPECT_EQ(get("CPUVertexBlendEfficiency"), c.efficiency);
+        else
+            EXPECT_NE(get("CPUVertexBlendEfficiency"), "<absent>");
+        EXPECT_EQ(get("fromFile"), c.fromFile);
+        EXPECT_EQ(get("GPUVertexShaderPerfRating"), c.perfRating);
+        EXPECT_EQ(get("ignoreDriverDatabase"), c.ignoreAfter);
+        // Detected again only when not ignored.
+        EXPECT_EQ(std::string(_db->getProperty(DB::OS)), c.applied ? "linux" : "");
+        _db->setProperty(DB::OS, "");
+    }
+}
+
+TEST_F(DriverDatabaseTest, RenderContextsAreAskedForTheirProperties) {
+    kvContextList* contexts = kvContextList::_instantiate();
+    tstRenderContext* context = tstRenderContext::_instantiate();
+    contexts->append(context);
+    EXPECT_TRUE(_db->configureForRenderContext(_registry.get(), contexts, makeTempFolder("none").c_str()));
+    EXPECT_EQ(context->asked, 1);
+    EXPECT_STREQ(_db->getProperty(DB::PLATFORM), "ogl");
+    // The built-in rule for that platform and vendor applied.
+    EXPECT_EQ(value(kvRegistry::kGfx, "disableVertexArrays"), "true");
+    contexts->release();
+    context->release();
+}
+
+TEST_F(DriverDatabaseTest, RenderContextSetUpDefaultsToTheMainRegistry) {
+    kvRegistry* main = kvRegistry::getMainRegistry();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(_db->configureForRenderContext(nullptr, nullptr, makeTempFolder("main").c_str()));
+    std::string out;
+    EXPECT_TRUE(main->getValue(kvRegistry::kGfx, "GPUTLPerfRating", out, "", false));
+    EXPECT_TRUE(main->getValue(kvRegistry::kGfx, "ignoreDriverDatabase", out, "", false));
+    EXPECT_EQ(out, "false");
 }
 
 TEST_F(DriverDatabaseTest, ProcessorDescription) {
