@@ -13,6 +13,7 @@
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvResource.h"
 #include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvSemaphore.h"
 #include "engine/core/kvStringMetaField.h"
 
 namespace Zuz::Core {
@@ -107,6 +108,11 @@ void kvDirectory::userDestruct() {
   delete _lookup;
   _lookup = nullptr;
   setCount(0);
+  if (kvSemaphore* semaphore = _loadingSemaphore) {
+    _loadingSemaphore = nullptr;
+    semaphore->deactivate();
+    semaphore->decrementRefCount();
+  }
 }
 
 kvMetaObject* kvDirectory::getElementType() const { return kvDirEntry::getClassMetaSafe(); }
@@ -595,31 +601,71 @@ bool kvDirectory::resolveExternal(kvExternalDirEntry* entry) {
   return true;
 }
 
-// The counts change under the managing resource's lock, which exists while
-// its background loading is on.
+kvSemaphore* kvDirectory::createLoadingSemaphore() {
+  if (_loadingSemaphore)
+    return _loadingSemaphore;
+  kvSemaphore* semaphore = kvSemaphore::_instantiate();
+  if (!semaphore)
+    return nullptr;
+  if (semaphore->activate() != kSuccess) {
+    semaphore->decrementRefCount();
+    return nullptr;
+  }
+  _loadingSemaphore = semaphore;
+  return semaphore;
+}
+
+void kvDirectory::lockLoadCount() const {
+  if (_loadingSemaphore)
+    _loadingSemaphore->obtainResource(true);
+  else if (_managingResource)
+    _managingResource->lockDirectoryList();
+}
+
+void kvDirectory::unlockLoadCount() const {
+  if (_loadingSemaphore)
+    _loadingSemaphore->releaseResource();
+  else if (_managingResource)
+    _managingResource->unlockDirectoryList();
+}
+
 int kvDirectory::loadRef() {
-  kvResource* resource = _managingResource;
-  if (resource)
-    resource->lockDirectoryList();
+  lockLoadCount();
   const int count = ++_loadedRefCount;
-  if (resource)
-    resource->unlockDirectoryList();
+  unlockLoadCount();
   return count;
 }
 
 int kvDirectory::loadRelease() {
-  kvResource* resource = _managingResource;
-  if (resource)
-    resource->lockDirectoryList();
+  lockLoadCount();
   const int count = --_loadedRefCount;
-  if (resource)
-    resource->unlockDirectoryList();
-  if (count < 1 && resource) {
+  unlockLoadCount();
+  if (count < 1 && _managingResource) {
     incrementRefCount();
-    resource->removeDirectory(this);
+    _managingResource->removeDirectory(this);
     decrementRefCount();
   }
   return count;
+}
+
+int kvDirectory::getLoadCount() const {
+  lockLoadCount();
+  const int count = _loadedRefCount;
+  unlockLoadCount();
+  return count;
+}
+
+bool kvDirectory::isLoadPending() const {
+  lockLoadCount();
+  const bool pending = _loadPendingState;
+  unlockLoadCount();
+  return pending;
+}
+
+void kvDirectory::setLoadPending(bool pending) {
+  lockLoadCount();
+  _loadPendingState = pending;
+  unlockLoadCount();
 }
 
 }  // namespace Zuz::Core

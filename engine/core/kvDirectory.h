@@ -14,6 +14,7 @@ namespace Zuz::Core {
 
 class kvDirectory;
 class kvResource;
+class kvSemaphore;
 
 // Names a file's root objects; subclasses hold them in reference fields.
 class kvInfo : public kvObject {
@@ -97,6 +98,14 @@ class kvDirectory : public kvTObjectList<kvDirEntry>, public kvFieldDirectory {
   virtual bool resolveExternal(kvExternalDirEntry* entry);
   int loadRef();
   int loadRelease();
+  // The load count, read under the lock that guards it.
+  int getLoadCount() const;
+  // Made and activated once; from then on it guards the load count and the
+  // pending state, which a loading thread changes.
+  kvSemaphore* createLoadingSemaphore();
+  kvSemaphore* getLoadingSemaphore() const { return _loadingSemaphore; }
+  bool isLoadPending() const;
+  void setLoadPending(bool pending);
 
   kvObjectList* getExternalDirectoryList() const { return _externalDirectoryList; }
 
@@ -130,6 +139,13 @@ class kvDirectory : public kvTObjectList<kvDirEntry>, public kvFieldDirectory {
   kvInfoList* _infoList = nullptr;
 
  protected:
+  // Takes the loading semaphore, or without one the managing resource's
+  // list lock (which exists only while background loading is on).
+  void lockLoadCount() const;
+  void unlockLoadCount() const;
+  friend class kvResource;
+  kvSemaphore* _loadingSemaphore = nullptr;
+
   struct Lookup;
   Lookup* _lookup = nullptr;
 };

@@ -336,12 +336,16 @@ void kvInternalStringPool::enableLock(bool on) {
 }
 
 void kvInternalStringPool::releaseItem(const char* pooled) {
+  LockGuard lock;
+  // The last count goes under the lock that lookups take new counts under,
+  // so a text another thread has just found is not freed.
+  if (__atomic_sub_fetch(reinterpret_cast<int32_t*>(const_cast<char*>(pooled) - 4), 1, __ATOMIC_ACQ_REL) != 0)
+    return;
   char* item = itemOf(pooled);
   kvStringPoolContainer* container;
   std::memcpy(&container, item, sizeof container);
   kvStringPoolAlgorithm* algorithm = container->_algorithm;
   kvInternalStringPool* pool = algorithm->_pool;
-  LockGuard lock;
   algorithm->destruct(pooled);
   container->freeMemory(item, std::strlen(pooled) + 1 + kItemHeader);
   if (!container->_empty)
@@ -363,9 +367,16 @@ void kvInternalStringPool::releaseItem(const char* pooled) {
 
 // kvStringRef's pool side.
 
+// Counts change from more than one thread once a loading thread runs.
 void kvStringRef::releaseRef(const char* pooled) {
-  if (pooled && --*countOf(pooled) == 0)
-    kvInternalStringPool::releaseItem(pooled);
+  if (!pooled)
+    return;
+  int32_t* count = countOf(pooled);
+  int32_t seen = __atomic_load_n(count, __ATOMIC_RELAXED);
+  while (seen > 1)
+    if (__atomic_compare_exchange_n(count, &seen, seen - 1, true, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+      return;
+  kvInternalStringPool::releaseItem(pooled);
 }
 
 }  // namespace Zuz::Core

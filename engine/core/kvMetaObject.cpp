@@ -237,7 +237,7 @@ kvObject* kvMetaObject::createInstance(kvMemoryPool* pool) {
     kvCoreHeap::release(block);
     return nullptr;
   }
-  ++gStatObjectCount;
+  __atomic_add_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED);  // objects are made on loading threads too
   return object;
 }
 
@@ -266,7 +266,7 @@ kvObject* kvMetaObject::createPersistentInstance(kvMemoryPool* pool) {
   if (!block)
     return nullptr;
   kvObject* object = kvObject::constructDerivedFromFile(block + prefix, this);
-  ++gStatObjectCount;
+  __atomic_add_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED);  // objects are made on loading threads too
   return object;
 }
 

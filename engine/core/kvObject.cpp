@@ -119,7 +119,7 @@ void kvObject::internalRelease() const {
     self->__bootstrapDestruct();
     releaseStorage();
   }
-  --gStatObjectCount;
+  __atomic_sub_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED);
 }
 
 void kvObject::releaseStorage() const {
@@ -173,7 +173,7 @@ void kvObject::finishDirectConstruction(kvMetaObject* meta) {
   userInstantiate(false);
   if (meta)
     ++meta->_instanceCount;
-  ++gStatObjectCount;
+  __atomic_add_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED);  // objects are made on loading threads too
 }
 
 template <typename Op>

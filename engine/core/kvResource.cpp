@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,6 +45,10 @@ kvMemoryPool* kvResource::g_loadThreadPool = nullptr;
 struct kvResource::Alignments {
   std::vector<std::string> names;
   std::vector<int> values;
+};
+
+struct kvResource::LockedPools {
+  std::vector<kvMemoryPool*> pools;
 };
 
 namespace {
@@ -203,7 +208,14 @@ void kvResource::removeDirectory(kvDirectory* directory) {
   if (!_directoryList)
     return;
   lockDirectoryList();
-  const int position = _directoryList->find(directory);
+  // A lookup may have counted it up again since its count reached 0.
+  int count = directory->_loadedRefCount;
+  if (kvSemaphore* semaphore = directory->_loadingSemaphore) {
+    semaphore->obtainResource(true);
+    count = directory->_loadedRefCount;
+    semaphore->releaseResource();
+  }
+  const int position = count < 1 ? _directoryList->find(directory) : -1;
   if (position >= 0) {
     ++_unloadedCount;
     if (directory == _imageDirectory) {
@@ -238,14 +250,44 @@ kvDirectory* kvResource::load(const char* name) { return loadNamed(name, _asynch
 
 kvDirectory* kvResource::loadSynchronous(const char* name) { return loadNamed(name, false); }
 
-kvDirectory* kvResource::loadNamed(const char* name, bool queue) {
-  if (!name || !name[0])
-    return nullptr;
-  if (kvDirectory* loaded = getDirectory(name)) {
-    loaded->loadRef();
-    loaded->decrementRefCount();
-    return loaded;
+kvDirectory* kvResource::refLoaded(const char* name, kvDirectory* fresh) {
+  if (std::strcmp(name, imageDirectoryName) == 0) {
+    kvDirectory* image = getDirectory(name);
+    if (image) {
+      image->loadRef();
+      image->decrementRefCount();
+    }
+    return image;
   }
+  kvDirectory* found = nullptr;
+  lockDirectoryList();
+  for (int i = 0; i < _directoryList->getCount() && !found; ++i)
+    if (kvDirectory* d = _directoryList->get(i); d && d->getName() && std::strcmp(d->getName(), name) == 0)
+      found = d;
+  if (found) {
+    // The list lock is held already; only the directory's own lock is taken.
+    if (kvSemaphore* semaphore = found->_loadingSemaphore) {
+      semaphore->obtainResource(true);
+      ++found->_loadedRefCount;
+      semaphore->releaseResource();
+    } else {
+      ++found->_loadedRefCount;
+    }
+  } else if (fresh) {
+    // No other thread sees it before it is in the table.
+    fresh->_loadedRefCount = 1;
+    _directoryList->append(fresh);
+    found = fresh;
+  }
+  unlockDirectoryList();
+  return found;
+}
+
+kvDirectory* kvResource::loadNamed(const char* name, bool queue) {
+  if (!name || !name[0] || !_directoryList)
+    return nullptr;
+  if (kvDirectory* loaded = refLoaded(name, nullptr))
+    return loaded;
   const bool pushed = _memoryPoolContext && kvPushMemoryPoolContext(_memoryPoolContext) == kSuccess;
   kvKVBFile* file = newFile(name);
   if (!file) {
@@ -255,15 +297,28 @@ kvDirectory* kvResource::loadNamed(const char* name, bool queue) {
   }
   if (_asynchronousLoadState)
     file->_autoReadFilePostProcessState = _postProcessAsynchronousFilesState;
+  // Made before any other thread can see the file.
+  if (queue && !file->createLoadingSemaphore()) {
+    if (pushed)
+      kvPopMemoryPoolContext();
+    file->decrementRefCount();
+    return nullptr;
+  }
   // In the table while it reads, so that files referring back to it find it.
-  file->loadRef();
-  appendDirectory(file);
+  // Another caller may have put the name there since the lookup above.
+  if (kvDirectory* loaded = refLoaded(name, file); loaded != file) {
+    if (pushed)
+      kvPopMemoryPoolContext();
+    file->_managingResource = nullptr;
+    file->decrementRefCount();
+    return loaded;
+  }
   if (queue) {
     // The second count, and the creation reference, belong to the queue
     // until the loading thread is done with the file.
     file->loadRef();
     if (_loadQueue->insert(file, true) != kSuccess) {
-      file->_loadPendingState = false;
+      file->setLoadPending(false);
       unload(name);
       file->decrementRefCount();
     }
@@ -274,16 +329,12 @@ kvDirectory* kvResource::loadNamed(const char* name, bool queue) {
   doLoad(file);
   if (pushed)
     kvPopMemoryPoolContext();
-  file->_loadPendingState = false;
+  file->setLoadPending(false);
   if (!file->_validState) {
-    file->_managingResource = nullptr;
-    if (_directoryList) {
-      lockDirectoryList();
-      const int position = _directoryList->find(file);
-      if (position >= 0)
-        _directoryList->remove(position);
-      unlockDirectoryList();
-    }
+    // Given back as an unload would: a caller that found the name meanwhile
+    // still holds it, and unloads it in turn.
+    if (file->loadRelease() < 1)
+      file->_managingResource = nullptr;
     file->decrementRefCount();
     return nullptr;
   }
@@ -380,13 +431,12 @@ void kvResource::enableAsynchronousLoading() {
       queue->decrementRefCount();
     return;
   }
-  // Every allocation may now come from two threads at once.
-  if (kvMemoryPool* shared = kvGetMemoryPool(kKVMemoryPoolDefault))
-    shared->setAutoLockAllocationState(true);
+  lockLoadingPools();
   _directoryListSemaphore = semaphore;
   _loadQueue = queue;
   _loadThread = queue->addServiceFunction(&resourceFileQueueFunction, _asynchronousLoadingThreadStackSize);
   if (!_loadThread) {
+    unlockLoadingPools();
     _loadQueue->deactivate();
     _loadQueue->decrementRefCount();
     _loadQueue = nullptr;
@@ -417,6 +467,45 @@ void kvResource::disableAsynchronousLoading() {
   _directoryListSemaphore = nullptr;
   semaphore->deactivate();
   semaphore->decrementRefCount();
+  unlockLoadingPools();
+}
+
+void kvResource::lockLoadingPools() {
+  std::vector<kvMemoryPool*> candidates = {_temporaryMemoryPool, _dataMemoryPool,
+                                           _objectMemoryPool,    getMemoryPool(),
+                                           g_loadThreadPool,     kvMemoryPool::getCurrentMemoryPool()};
+  // Entries of a file name their pools by handle.
+  for (int handle = 0; handle < kvKVBFile::kMemoryPoolHandleCount; ++handle)
+    candidates.push_back(kvGetMemoryPool(handle));
+  if (_memoryPoolContext)
+    for (int handle = 0; handle < kvKVBFile::kMemoryPoolHandleCount; ++handle)
+      candidates.push_back(_memoryPoolContext->getMemoryPool(handle));
+  if (!_lockedPools)
+    _lockedPools = new LockedPools;
+  for (kvMemoryPool* pool : candidates) {
+    if (!pool || std::find(_lockedPools->pools.begin(), _lockedPools->pools.end(), pool) != _lockedPools->pools.end())
+      continue;
+    if (pool->getPoolOptionFlags() & kvMemoryPool::kAutoLock) {
+      // Already locking; the lock exists once the pool is active.
+      pool->setAutoLockAllocationState(true);
+      continue;
+    }
+    if (pool->setPoolOptionFlags(pool->getPoolOptionFlags() | kvMemoryPool::kAutoLock) != kSuccess)
+      continue;
+    pool->setAutoLockAllocationState(true);
+    _lockedPools->pools.push_back(pool);
+  }
+}
+
+void kvResource::unlockLoadingPools() {
+  if (!_lockedPools)
+    return;
+  for (kvMemoryPool* pool : _lockedPools->pools) {
+    pool->setPoolOptionFlags(pool->getPoolOptionFlags() & ~kvMemoryPool::kAutoLock);
+    pool->setAutoLockAllocationState(false);
+  }
+  delete _lockedPools;
+  _lockedPools = nullptr;
 }
 
 void kvResource::cancelPendingLoads() {
@@ -429,7 +518,7 @@ void kvResource::cancelPendingLoads() {
       continue;
     // Left pending, a cancelled name would never finish for whoever waits on
     // it; it ends unread instead and gives back the queue's count.
-    file->_loadPendingState = false;
+    file->setLoadPending(false);
     if (kvResource* resource = file->_managingResource)
       resource->unload(file->getName());
     file->decrementRefCount();
@@ -443,9 +532,9 @@ int kvResource::resourceFileQueueFunction(void* item) {
   kvResource* resource = file->_managingResource;
   // Only a name its caller still holds is read; the queue's own count is
   // given back either way, so an abandoned name leaves the table.
-  if (resource && file->_loadedRefCount > 1)
+  if (resource && file->getLoadCount() > 1)
     resource->doLoad(file);
-  file->_loadPendingState = false;
+  file->setLoadPending(false);
   if (resource)
     resource->unload(file->getName());
   file->decrementRefCount();

@@ -2,6 +2,7 @@
 
 // The engine's table of loaded object directories by name, with load counts.
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/kvDirectory.h"
@@ -38,7 +39,7 @@ class kvResource : public kvObject {
   void unload(const char* name);
   void unloadAll();
   void unloadAllKVBs();
-  bool isLoadFinished(kvDirectory* directory) const { return directory && !directory->_loadPendingState; }
+  bool isLoadFinished(kvDirectory* directory) const { return directory && !directory->isLoadPending(); }
   kvKVBFile* doLoad(kvKVBFile* file);
 
   kvInfo* getInfoByType(const char* directoryName, const char* className, int n);
@@ -99,12 +100,21 @@ class kvResource : public kvObject {
   kvMemoryPoolContext* _memoryPoolContext = nullptr;
 
   // Number of files read and of directories dropped at count 0 (for checks).
-  int64_t _fileReadCount = 0;
-  int64_t _unloadedCount = 0;
+  std::atomic<int64_t> _fileReadCount{0};
+  std::atomic<int64_t> _unloadedCount{0};
 
  private:
   friend class kvDirectory;
   kvKVBFile* newFile(const char* name);
+  // The table's directory of that name with one more load count; found and
+  // counted in one step, so that a loading thread's last unload cannot take
+  // it from the table in between. When the name is absent, fresh (if any)
+  // enters the table with count 1 in the same step.
+  kvDirectory* refLoaded(const char* name, kvDirectory* fresh);
+  // Every pool a load may allocate from locks each allocation while the
+  // loading thread runs; those switched on here are switched back after.
+  void lockLoadingPools();
+  void unlockLoadingPools();
   // The table entry of a name read at once or queued; null when none can be made.
   kvDirectory* loadNamed(const char* name, bool queue);
   // Removes entries under the lock, releasing them after it.
@@ -115,6 +125,8 @@ class kvResource : public kvObject {
   kvDirectory* _imageDirectory = nullptr;
   struct Alignments;
   Alignments* _alignments = nullptr;
+  struct LockedPools;
+  LockedPools* _lockedPools = nullptr;
 };
 
 void convertObjectInstance(kvDirectory* directory, const char* sourceClass, const char* targetClass);

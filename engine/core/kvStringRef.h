@@ -50,10 +50,12 @@ class kvStringRef {
   // Counting on raw pooled pointers (the form string fields keep in objects).
   static void addRef(const char* pooled) {
     if (pooled)
-      ++*countOf(pooled);
+      __atomic_add_fetch(countOf(pooled), 1, __ATOMIC_RELAXED);
   }
   static void releaseRef(const char* pooled);
-  static int32_t getRefCount(const char* pooled) { return pooled ? *countOf(pooled) : 0; }
+  static int32_t getRefCount(const char* pooled) {
+    return pooled ? __atomic_load_n(countOf(pooled), __ATOMIC_RELAXED) : 0;
+  }
   static const char* intern(const char* text, kvStringPool* pool = nullptr);
 
  private:

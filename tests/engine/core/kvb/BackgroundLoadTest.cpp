@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
@@ -14,6 +15,7 @@
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvResource.h"
 #include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvSemaphore.h"
 #include "engine/core/memory/kvMemoryPool.h"
 
 using namespace Zuz::Core;
@@ -182,6 +184,113 @@ TEST_F(BackgroundLoadTest, NameUnloadedBeforeItsTurnIsNotRead) {
     EXPECT_EQ(_resource->getDirectoryCount(), _before);
 }
 
+TEST_F(BackgroundLoadTest, ForegroundUseWhileTheLoadingThreadReads) {
+    const std::string gated = path("gate.kvb");
+    const std::string other = path("other.kvb");
+    tstGate* gate = tstGate::_instantiate();
+    writeFileWith(gated, gate);
+    gate->decrementRefCount();
+    writeLeafFile(other, 41);
+
+    _resource->enableAsynchronousLoading();
+    tstGate::open = false;
+    kvDirectory* held = _resource->load(gated.c_str());
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(waitFor([] { return tstGate::entered.load(); }));
+
+    // The name being read is counted up, not read again, and stays pending.
+    EXPECT_EQ(_resource->load(gated.c_str()), held);
+    EXPECT_FALSE(_resource->isLoadFinished(held));
+    EXPECT_EQ(held->getLoadCount(), 3);
+    EXPECT_NE(held->getLoadingSemaphore(), nullptr);
+
+    // Other names load and answer lookups at once.
+    kvDirectory* now = _resource->loadSynchronous(other.c_str());
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(_resource->isLoadFinished(now));
+    EXPECT_EQ(now->getLoadingSemaphore(), nullptr);
+    EXPECT_NE(_resource->getInfoByType(other.c_str(), "tstSceneInfo", 0), nullptr);
+    EXPECT_EQ(static_cast<tstLeaf*>(_resource->get(other.c_str(), "scene", "_root"))->_value, 41);
+
+    tstGate::open = true;
+    ASSERT_TRUE(waitFor([&] { return _resource->isLoadFinished(held); }));
+    ASSERT_TRUE(waitFor([&] { return held->getLoadCount() == 2; }));
+    EXPECT_TRUE(held->_validState);
+    EXPECT_EQ(_resource->_fileReadCount, 2);
+    EXPECT_NE(_resource->get(gated.c_str(), "scene", "_root"), nullptr);
+
+    _resource->unload(gated.c_str());
+    _resource->unload(gated.c_str());
+    _resource->unload(other.c_str());
+    _resource->disableAsynchronousLoading();
+    EXPECT_EQ(_resource->getDirectoryCount(), _before);
+}
+
+TEST_F(BackgroundLoadTest, TwoCallersLoadInTheBackgroundAtOnce) {
+    constexpr int kNames = 4;
+    constexpr int kRounds = 20;
+    std::vector<std::string> files;
+    for (int i = 0; i < kNames; ++i) {
+        files.push_back(path("leaf" + std::to_string(i) + ".kvb"));
+        writeLeafFile(files.back(), 100 + i);
+    }
+    _resource->enableAsynchronousLoading();
+
+    // Each caller loads every name, waits for it, checks it and lets it go,
+    // over and over, while the other does the same.
+    std::atomic<int> wrong{0};
+    auto caller = [&](int start) {
+        for (int round = 0; round < kRounds; ++round)
+            for (int k = 0; k < kNames; ++k) {
+                const int i = (start + k) % kNames;
+                const char* name = files[size_t(i)].c_str();
+                kvDirectory* d = _resource->load(name);
+                if (!d || !waitFor([&] { return _resource->isLoadFinished(d); }) || !d->_validState) {
+                    ++wrong;
+                    continue;
+                }
+                auto* leaf = static_cast<tstLeaf*>(_resource->get(name, "scene", "_root"));
+                if (!leaf || leaf->_value != 100 + i)
+                    ++wrong;
+                _resource->unload(name);
+            }
+    };
+    std::thread first(caller, 0);
+    std::thread second(caller, 1);
+    first.join();
+    second.join();
+    _resource->disableAsynchronousLoading();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(_resource->getDirectoryCount(), _before);
+    // Every read file left the table again.
+    EXPECT_EQ(_resource->_unloadedCount.load(), _resource->_fileReadCount.load());
+}
+
+TEST_F(BackgroundLoadTest, OnlyQueuedNamesGetALoadingSemaphore) {
+    const std::string queued = path("queued.kvb");
+    const std::string direct = path("direct.kvb");
+    writeLeafFile(queued, 1);
+    writeLeafFile(direct, 2);
+    kvDirectory* before = _resource->load(direct.c_str());
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getLoadingSemaphore(), nullptr);
+    _resource->unload(direct.c_str());
+
+    _resource->enableAsynchronousLoading();
+    kvDirectory* background = _resource->load(queued.c_str());
+    kvDirectory* synchronous = _resource->loadSynchronous(direct.c_str());
+    ASSERT_NE(background, nullptr);
+    ASSERT_NE(synchronous, nullptr);
+    ASSERT_NE(background->getLoadingSemaphore(), nullptr);
+    EXPECT_TRUE(background->getLoadingSemaphore()->isActive());
+    EXPECT_EQ(synchronous->getLoadingSemaphore(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return _resource->isLoadFinished(background); }));
+    _resource->unload(queued.c_str());
+    _resource->unload(direct.c_str());
+    _resource->disableAsynchronousLoading();
+    EXPECT_EQ(_resource->getDirectoryCount(), _before);
+}
+
 TEST_F(BackgroundLoadTest, EngineStopEndsTheLoadingThread) {
     const std::string file = path("leaf.kvb");
     writeLeafFile(file, 5);
@@ -217,6 +326,48 @@ TEST_F(TemporaryPoolTest, SceneFilesAreMadeInTheTemporaryStackPool) {
     EXPECT_EQ(static_cast<tstLeaf*>(resource->get(file.c_str(), "scene", "_root"))->_value, 9);
     resource->unload(file.c_str());
     EXPECT_EQ(pool->getTotalAllocatedSize(), idle);
+}
+
+TEST_F(TemporaryPoolTest, PoolsOfTheLoadsLockOnlyWhileTheLoadingThreadRuns) {
+    kvResource* resource = kvResource::getGlobalResource();
+    kvMemoryPool* pool = resource->_temporaryMemoryPool;
+    ASSERT_NE(pool, nullptr);
+    resource->_objectMemoryPool = pool;
+    resource->_dataMemoryPool = pool;
+    // As a pool configured without locking.
+    ASSERT_EQ(pool->setPoolOptionFlags(pool->getPoolOptionFlags() & ~kvMemoryPool::kAutoLock), kSuccess);
+    pool->setAutoLockAllocationState(false);
+    const int flags = pool->getPoolOptionFlags();
+
+    resource->enableAsynchronousLoading();
+    EXPECT_NE(pool->getPoolOptionFlags() & kvMemoryPool::kAutoLock, 0);
+    // Files read on the loading thread while this thread takes and gives
+    // back blocks of the same pool.
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(path("leaf" + std::to_string(i) + ".kvb"));
+        writeLeafFile(files.back(), i);
+    }
+    std::vector<kvDirectory*> loaded;
+    for (const std::string& file : files)
+        loaded.push_back(resource->load(file.c_str()));
+    for (int n = 0; n < 2000; ++n)
+        pool->free(pool->malloc(32 + n % 64));
+    for (kvDirectory* d : loaded) {
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(waitFor([&] { return resource->isLoadFinished(d); }));
+        EXPECT_TRUE(d->_validState);
+    }
+    for (int i = 0; i < 6; ++i) {
+        auto* leaf = static_cast<tstLeaf*>(resource->get(files[size_t(i)].c_str(), "scene", "_root"));
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->_value, i);
+        resource->unload(files[size_t(i)].c_str());
+    }
+    resource->disableAsynchronousLoading();
+    EXPECT_EQ(pool->getPoolOptionFlags(), flags);
+    resource->_objectMemoryPool = nullptr;
+    resource->_dataMemoryPool = nullptr;
 }
 
 TEST_F(KvbTest, WithoutASizeThereIsNoTemporaryPool) {
