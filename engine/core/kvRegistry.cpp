@@ -411,6 +411,12 @@ bool kvRegistry::getValue(int section, const char* key, int& out, int defaultVal
         const long long read = std::strtoll(p, &end, 0);
         if (end != p) {
             out = read > INT_MAX ? INT_MAX : read < INT_MIN ? INT_MIN : int(read);
+            if (out != read) {
+                const char* sectionName = getSectionName(section);
+                KV_REGISTRY_WARNING(
+                    "ini value [%s] %s = \"%.80s\" does not fit a 32-bit number; %d is used instead",
+                    sectionName ? sectionName : "?", key, value->getValueText(), out);
+            }
             return true;
         }
         char defaultText[32];

@@ -10,6 +10,7 @@
 
 #include "SysEngine.h"
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -641,6 +642,19 @@ TEST_F(RegistryReportTest, UnreadableValuesAreToldAndYieldTheDefault) {
     ASSERT_EQ(gWarnings.size(), 2u) << warnings();
     EXPECT_EQ(gWarnings[0], "ini value [TESTS] word = \"many\" is not a number; 7 is used instead");
     EXPECT_EQ(gWarnings[1], "ini value [TESTS] yes = \"yes\" is not true or false; false is used instead");
+
+    // A number too large for the 32-bit value is kept at its limit, and told.
+    _registry->setValue(kvRegistry::kTests, "big", "0x1FFFFFFFF");
+    _registry->setValue(kvRegistry::kTests, "small", "-99999999999");
+    gWarnings.clear();
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kTests, "big", number, 0, false));
+    EXPECT_EQ(number, INT_MAX);
+    EXPECT_TRUE(_registry->getValue(kvRegistry::kTests, "small", number, 0, false));
+    EXPECT_EQ(number, INT_MIN);
+    ASSERT_EQ(gWarnings.size(), 2u) << warnings();
+    EXPECT_EQ(
+        gWarnings[0],
+        "ini value [TESTS] big = \"0x1FFFFFFFF\" does not fit a 32-bit number; 2147483647 is used instead");
 
     // An absent key is no fault.
     gWarnings.clear();
