@@ -21,6 +21,7 @@
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringObj.h"
 #include "engine/core/kvStringTable.h"
+#include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolClasses.h"
 #include "engine/core/memory/kvMemoryTracking.h"
 
@@ -117,6 +118,8 @@ void exitCore(kvArkCore* core) {
   for (int i = gServiceCount - 1; i >= 0; --i)
     if (gServices[i].stop)
       gServices[i].stop();
+  // The pools run without their semaphores from here on, so no lock outlives its class.
+  kvMemoryPool::releaseAllAllocationLocks();
   core->_shuttingDown = true;
   if (core->_classDestructors)
     for (int i = core->_classDestructors->getCount() - 1; i >= 0; --i)

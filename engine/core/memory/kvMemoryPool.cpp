@@ -8,17 +8,22 @@
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvDataLists.h"
 #include "engine/core/kvMetaObject.h"
+#include "engine/core/kvSemaphore.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace Zuz::Core {
 
@@ -55,11 +60,6 @@ kvMemoryMessage mArenaCount, mArenaCountHint, mOutstanding, mOutstandingList, mS
     mPhysicalChange, mDelayedModified, mNotActivated[4];
 
 } // namespace
-
-kvPoolLock& kvMemoryPoolGlobalLock() {
-    static auto* lock = new kvPoolLock;
-    return *lock;
-}
 
 namespace {
 // The block plain new has just handed out, so that the constructor can tell a direct build.
@@ -174,12 +174,7 @@ void kvMemoryPool::userDeallocateFields() {
     if (_isActive)
         deactivate();
     bootstrapReset();
-    if (_allocationLock) {
-        if (_ownsAllocationLock)
-            delete _allocationLock;
-        _allocationLock = nullptr;
-        _ownsAllocationLock = false;
-    }
+    releaseOwnLock();
     kvMemoryPool::setEventTracker(nullptr);
 }
 
@@ -582,29 +577,159 @@ bool kvMemoryPool::contains(const kvMemory* block) {
 
 // Locking ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Set from the engine's stop (once its semaphores are gone) to its next start.
+bool gLocksReleased = false;
+kvSemaphore* gGlobalLock = nullptr;
+
+sem_t* handleOf(kvSemaphore* semaphore) {
+    auto* pthread = dynamic_cast<kvPthreadSemaphore*>(semaphore);
+    return pthread && pthread->isActive() ? pthread->_sem : nullptr;
+}
+
+// A lock for pools that exist without the class registry (before the engine core, or in
+// programs that use pools alone).
+sem_t* makeDirectLock() {
+    auto* handle = static_cast<sem_t*>(std::malloc(sizeof(sem_t)));
+    if (handle && sem_init(handle, 0, 1) != 0) {
+        std::free(handle);
+        handle = nullptr;
+    }
+    return handle;
+}
+
+sem_t* directGlobalLock() {
+    static sem_t* handle = makeDirectLock();
+    return handle;
+}
+
+kvSemaphore* makeSemaphore(kvMemoryPool* pool) {
+    kvSemaphore* semaphore = kvSemaphore::_instantiate(pool);
+    if (semaphore && semaphore->activate() != kSuccess) {
+        semaphore->release();
+        semaphore = nullptr;
+    }
+    return semaphore;
+}
+
+// Waits for any holder, then the semaphore goes.
+void retire(kvSemaphore* semaphore) {
+    semaphore->obtainResource(true);
+    semaphore->deactivate();
+    semaphore->release();
+}
+
+} // namespace
+
+void kvWaitPoolLock(sem_t* handle) {
+    // Held for a few hundred instructions at most: spin, then yield, and sleep only when the
+    // holder takes long (a heap check, a holder that lost its processor), since a sleeping waiter
+    // costs the holder a system call at every release.
+    for (int spins = 0; spins < 64; ++spins) {
+        __builtin_ia32_pause();
+        if (sem_trywait(handle) == 0)
+            return;
+    }
+    for (int yields = 0; yields < 4096; ++yields) {
+        sched_yield();
+        if (sem_trywait(handle) == 0)
+            return;
+    }
+    // A signal must not leave the caller running without the lock.
+    while (sem_wait(handle) != 0 && errno == EINTR) {
+    }
+}
+
+kvSemaphore* kvMemoryPool::getGlobalLockSemaphore() {
+    if (!gGlobalLock && !(gLocksReleased && ArkCore) && registryUsable())
+        gGlobalLock = makeSemaphore(kvGetMemoryPool(kKVMemoryPoolBootstrap));
+    return gGlobalLock;
+}
+
+void kvMemoryPool::allowAllocationLocks() {
+    gLocksReleased = false;
+}
+
+void kvMemoryPool::releaseAllAllocationLocks() {
+    gLocksReleased = true;
+    for (kvMemoryPool* pool : std::vector<kvMemoryPool*>(poolsByRank()))
+        pool->releaseOwnLock();
+    if (kvSemaphore* global = gGlobalLock) {
+        gGlobalLock = nullptr;
+        retire(global);
+    }
+}
+
+void kvMemoryPool::attachLock(kvSemaphore* semaphore) {
+    _allocationLock = semaphore;
+    _lockHandle = handleOf(semaphore);
+    _ownsLockHandle = false;
+}
+
+void kvMemoryPool::releaseOwnLock() {
+    kvSemaphore* semaphore = _allocationLock;
+    sem_t* handle = _lockHandle;
+    const bool direct = _ownsLockHandle;
+    _allocationLock = nullptr;
+    _lockHandle = nullptr;
+    _ownsLockHandle = false;
+    if (semaphore) {
+        if (semaphore == gGlobalLock)
+            semaphore->release();
+        else
+            retire(semaphore);
+    } else if (direct && handle) {
+        while (sem_wait(handle) != 0 && errno == EINTR) {
+        }
+        sem_destroy(handle);
+        std::free(handle);
+    }
+}
+
 kvResult kvMemoryPool::setAutoLockAllocationState(bool on) {
-    if (on) {
-        if (_poolOptionFlags & kUseGlobalLock) {
-            if (_ownsAllocationLock)
-                delete _allocationLock;
-            _allocationLock = &kvMemoryPoolGlobalLock();
-            _ownsAllocationLock = false;
-        } else if (!_allocationLock || !_ownsAllocationLock) {
-            _allocationLock = new kvPoolLock;
-            _ownsAllocationLock = true;
+    if (!on) {
+        releaseOwnLock();
+        return kSuccess;
+    }
+    // From the engine's stop until its core is gone, pools run unlocked.
+    if (gLocksReleased && ArkCore)
+        return kSuccess;
+    if (_poolOptionFlags & kUseGlobalLock) {
+        kvSemaphore* global = getGlobalLockSemaphore();
+        if (global && _allocationLock == global)
+            return kSuccess;
+        if (!global && _lockHandle == directGlobalLock())
+            return kSuccess;
+        releaseOwnLock();
+        if (global) {
+            global->ref();
+            attachLock(global);
+        } else {
+            _lockHandle = directGlobalLock();
         }
         return kSuccess;
     }
-    kvPoolLock* lock = _allocationLock;
-    const bool owned = _ownsAllocationLock;
-    _allocationLock = nullptr;
-    _ownsAllocationLock = false;
-    if (lock && owned) {
-        // Wait for any holder before the lock goes away.
-        lock->lock();
-        lock->unlock();
-        delete lock;
+    if (_lockHandle && (_ownsLockHandle || (_allocationLock && _allocationLock != gGlobalLock)))
+        return kSuccess;
+    releaseOwnLock();
+    if (registryUsable()) {
+        // The lock lives where the pool object lives; pools built directly count as the
+        // Bootstrap pool's.
+        kvMemoryPool* home = _systemAllocated ? nullptr : kvObject::getMemoryPool();
+        if (!home)
+            home = kvGetMemoryPool(kKVMemoryPoolBootstrap);
+        if (kvSemaphore* semaphore = home ? makeSemaphore(home) : nullptr) {
+            attachLock(semaphore);
+            if (!_lockHandle) {
+                retire(semaphore);
+                _allocationLock = nullptr;
+            }
+            return kSuccess;
+        }
     }
+    _lockHandle = makeDirectLock();
+    _ownsLockHandle = _lockHandle != nullptr;
     return kSuccess;
 }
 
@@ -664,17 +789,69 @@ bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t, kvAllocationFailureR
 
 // Delayed frees ----------------------------------------------------------------------------------
 
+namespace {
+// Frees of any thread append to the lists; the lists grow in other pools, so this is never held
+// while a pool lock is wanted by the same path in the other order.
+std::mutex gDelayedFreeMutex;
+} // namespace
+
+size_t kvMemoryPool::getDelayedFreeBlockCount() const {
+    return _delayedFreeList ? size_t(_delayedFreeList->getCount()) : 0;
+}
+
+// The list lives in the NonTracked pool, or in the Bootstrap pool for the NonTracked pool itself:
+// never in the pool whose blocks it keeps.
+bool kvMemoryPool::ensureDelayedFreeList() {
+    if (_delayedFreeList)
+        return true;
+    if (!registryUsable())
+        return false;
+    kvMemoryPool* home = kvGetMemoryPool(kKVMemoryPoolNonTracked);
+    if (home == this)
+        home = kvGetMemoryPool(kKVMemoryPoolBootstrap);
+    if (!home || home == this)
+        return false;
+    kvPointerList* list = kvPointerList::_instantiate(home);
+    if (!list)
+        return false;
+    list->setCapacity(int(std::min<size_t>(_delayedFreeBlockCapacity, 0x7FFFFFF)), sizeof(void*));
+    _delayedFreeList = list;
+    return true;
+}
+
 void kvMemoryPool::addDelayedFreeBlock(void* block, size_t size) {
-    if (_delayedFreeList.capacity() == 0)
-        _delayedFreeList.reserve(std::min<size_t>(_delayedFreeBlockCapacity, 1024));
+    std::unique_lock<std::mutex> guard(gDelayedFreeMutex);
+    if (!ensureDelayedFreeList()) {
+        // Without a list to keep it in, the block is freed at once.
+        guard.unlock();
+        if (block) {
+            const int flags = _poolOptionFlags;
+            _poolOptionFlags &= ~kDelayFree;
+            free(static_cast<kvMemory*>(block));
+            _poolOptionFlags = flags;
+        }
+        return;
+    }
     if (!block)
         return;
     std::memset(block, 0x99, size);
-    _delayedFreeList.push_back(block);
+    const int before = _delayedFreeList->getCount();
+    _delayedFreeList->append(block);
+    if (_delayedFreeList->getCount() == before) {
+        // The list could not grow: the block is given back rather than lost.
+        guard.unlock();
+        const int flags = _poolOptionFlags;
+        _poolOptionFlags &= ~kDelayFree;
+        free(static_cast<kvMemory*>(block));
+        _poolOptionFlags = flags;
+    }
 }
 
 kvResult kvMemoryPool::checkDelayedFreeBlocks() {
-    for (void* block : _delayedFreeList) {
+    std::lock_guard<std::mutex> guard(gDelayedFreeMutex);
+    const int count = _delayedFreeList ? _delayedFreeList->getCount() : 0;
+    for (int k = 0; k < count; ++k) {
+        void* block = _delayedFreeList->get(k);
         const size_t size = getMemorySize(static_cast<kvMemory*>(block));
         const auto* bytes = static_cast<const uint8_t*>(block);
         for (size_t i = 0; i < size; ++i) {
@@ -691,18 +868,38 @@ kvResult kvMemoryPool::checkDelayedFreeBlocks() {
 }
 
 void kvMemoryPool::freeDelayedFreeBlocks() {
-    if (_delayedFreeList.empty())
-        return;
+    std::vector<void*> blocks;
+    {
+        std::lock_guard<std::mutex> guard(gDelayedFreeMutex);
+        if (!_delayedFreeList || _delayedFreeList->getCount() == 0)
+            return;
+        blocks.reserve(size_t(_delayedFreeList->getCount()));
+        for (int k = 0; k < _delayedFreeList->getCount(); ++k)
+            blocks.push_back(_delayedFreeList->get(k));
+        _delayedFreeList->setCount(0);
+    }
     const int flags = _poolOptionFlags;
     const int check = _heapIntegrityCheckLevel;
     _poolOptionFlags &= ~kDelayFree;
     _heapIntegrityCheckLevel = kNoChecking;
-    std::vector<void*> blocks;
-    blocks.swap(_delayedFreeList);
     for (void* block : blocks)
         free(static_cast<kvMemory*>(block));
     _poolOptionFlags = flags;
     _heapIntegrityCheckLevel = check;
+}
+
+void kvMemoryPool::setDelayedFreeBlocks(kvPointerList* list) {
+    freeDelayedFreeBlocks();
+    if (list)
+        list->ref();
+    kvPointerList* old;
+    {
+        std::lock_guard<std::mutex> guard(gDelayedFreeMutex);
+        old = _delayedFreeList;
+        _delayedFreeList = list;
+    }
+    if (old)
+        old->release();
 }
 
 kvResult kvMemoryPool::checkHeap() {
@@ -736,7 +933,7 @@ void kvMemoryPool::bootstrapInit() {
 }
 
 void kvMemoryPool::bootstrapReset() {
-    freeDelayedFreeBlocks();
+    setDelayedFreeBlocks(nullptr);
     if (_isActive)
         deactivate();
     if (!_fixedSize)

@@ -8,11 +8,10 @@
 
 #include "engine/core/kvClassMacros.h"
 
-#include <atomic>
+#include <semaphore.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <thread>
-#include <vector>
 
 namespace Zuz::Core {
 
@@ -22,26 +21,17 @@ class kvMemoryPoolStatisticsInfo;
 class kvMemoryMapList;
 class kvMetaEnum;
 
-// The allocation lock of a pool: held for a few hundred instructions at most, so waiters spin
-// briefly and then yield instead of sleeping in the kernel.
-class kvPoolLock {
-public:
-    void lock() {
-        for (int spins = 0; _held.exchange(true, std::memory_order_acquire); ++spins) {
-            while (_held.load(std::memory_order_relaxed)) {
-                if (spins++ < 64)
-                    __builtin_ia32_pause();
-                else
-                    std::this_thread::yield();
-            }
-        }
-    }
-    bool try_lock() { return !_held.exchange(true, std::memory_order_acquire); }
-    void unlock() { _held.store(false, std::memory_order_release); }
+class kvSemaphore;
+class kvPointerList;
 
-private:
-    std::atomic<bool> _held{false};
-};
+// The allocation lock is a one-resource semaphore. Its handle is kept beside the semaphore object
+// so that the allocation path takes it without a virtual call: an uncontended take or give is one
+// atomic operation; a waiter spins briefly before it sleeps.
+void kvWaitPoolLock(sem_t* handle);
+inline void kvObtainPoolLock(sem_t* handle) {
+    if (__builtin_expect(sem_trywait(handle) != 0, 0))
+        kvWaitPoolLock(handle);
+}
 
 // Pools are engine objects. Those made before the class registry exists (the bootstrap pools
 // and, while the engine core starts, every configured pool) are built directly in memory of the
@@ -223,13 +213,23 @@ public:
     kvResult setAutoLockAllocationState(bool on);
     void enterAndLock() { lock(); }
     void lock() {
-        if (_allocationLock && (_poolOptionFlags & kAutoLock))
-            _allocationLock->lock();
+        if (_lockHandle && (_poolOptionFlags & kAutoLock))
+            kvObtainPoolLock(_lockHandle);
     }
     void unlock() {
-        if (_allocationLock && (_poolOptionFlags & kAutoLock))
-            _allocationLock->unlock();
+        if (_lockHandle && (_poolOptionFlags & kAutoLock))
+            sem_post(_lockHandle);
     }
+    // The semaphore the pool locks with (null while it does not lock, or when its lock was made
+    // directly before the class registry existed).
+    kvSemaphore* getAllocationLock() const { return _allocationLock; }
+    bool isLocking() const { return _lockHandle && (_poolOptionFlags & kAutoLock); }
+    // The engine's stop: every pool stops locking and the shared lock goes; until the next start
+    // pools run without locks.
+    static void releaseAllAllocationLocks();
+    static void allowAllocationLocks();
+    // The shared lock of pools with kUseGlobalLock (made on first need).
+    static kvSemaphore* getGlobalLockSemaphore();
     kvMemory* unlockAndReturn(kvMemory* memory) {
         unlock();
         return memory;
@@ -331,7 +331,10 @@ public:
     void addDelayedFreeBlock(void* block, size_t size);
     kvResult checkDelayedFreeBlocks();
     void freeDelayedFreeBlocks();
-    size_t getDelayedFreeBlockCount() const { return _delayedFreeList.size(); }
+    size_t getDelayedFreeBlockCount() const;
+    kvPointerList* getDelayedFreeBlocks() const { return _delayedFreeList; }
+    // Frees the blocks kept so far, then keeps later ones in list (a counted reference).
+    void setDelayedFreeBlocks(kvPointerList* list);
 
     // Failure policy.
     static AllocationFailureCallback getAllocationFailureCallback() { return _allocationFailureCallback; }
@@ -416,8 +419,7 @@ protected:
     int _poolRank = kNoRank;
     int _poolRankIndex = -1;
     bool _isActive = false;
-    kvPoolLock* _allocationLock = nullptr;
-    bool _ownsAllocationLock = false;
+    kvSemaphore* _allocationLock = nullptr;
     size_t _elementSize = 0;
     unsigned short _alignment = 8;
     size_t _fixedSize = 0;
@@ -442,7 +444,10 @@ protected:
            _localNetAllocationCountHigh = 0;
     bool _updateStatistics = _defaultUpdateStatistics;
     bool _updateGlobalStatistics = true;
-    std::vector<void*> _delayedFreeList;
+    kvPointerList* _delayedFreeList = nullptr;
+    // The handle the allocation path takes: the semaphore's own, or one made directly (owned).
+    sem_t* _lockHandle = nullptr;
+    bool _ownsLockHandle = false;
     bool _systemAllocated = false;
     bool _registered = false;
 
@@ -472,7 +477,7 @@ public:
                      _localAllocatedWithOverhead, _localFreedWithOverhead, _localNetAllocatedWithOverhead,
                      _localNetAllocatedWithOverheadHigh, _localAllocationCount, _localFreeCount,
                      _localNetAllocationCount, _localNetAllocationCountHigh, _updateStatistics,
-                     _updateGlobalStatistics)
+                     _updateGlobalStatistics, _delayedFreeList)
 
 protected:
     // Every kind's constructor calls this; it acts only for pools built with plain new.
@@ -484,6 +489,9 @@ protected:
 
 private:
     void destroy();
+    void attachLock(kvSemaphore* semaphore);
+    void releaseOwnLock();
+    bool ensureDelayedFreeList();
 };
 
 // The failure policy used when no callback is installed.
@@ -494,9 +502,6 @@ bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t size, kvAllocationFai
 bool kvCoreObjectListExists();
 // True when the engine's "showLeaksOnExit" setting is on and no global event tracker lists them.
 bool kvShowLeaksWithoutGlobalTracker();
-
-// The process-wide lock for pools with kUseGlobalLock.
-kvPoolLock& kvMemoryPoolGlobalLock();
 
 } // namespace Zuz::Core
 

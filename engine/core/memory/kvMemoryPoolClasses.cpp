@@ -13,11 +13,14 @@
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvDataLists.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaEnum.h"
+#include "engine/core/kvPlatformClass.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvSemaphore.h"
 
 namespace Zuz::Core {
 
@@ -110,8 +113,9 @@ KV_FIELD(_poolIndex, kvIntMetaField)->setDefault(-1);
 KV_FIELD(_poolRank, kvIntMetaField)->setDefault(kNoRank);
 KV_FIELD(_poolRankIndex, kvIntMetaField)->setDefault(-1);
 KV_FIELD(_isActive, kvBoolMetaField);
-// The lock is made when locking is switched on and belongs to the pool alone.
-transient(KV_FIELD(_allocationLock, kvRawRefMetaField));
+// The lock and the delayed-free list are made when needed and belong to the pool alone: never
+// written, reset, copied or compared.
+kvOperatingSystemHandle(KV_OBJECT_FIELD(_allocationLock, kvSemaphore));
 KV_FIELD(_elementSize, kvUnsignedLongMetaField);
 KV_FIELD(_alignment, kvUnsignedShortMetaField)->setDefault(8);
 KV_FIELD(_fixedSize, kvUnsignedLongMetaField);
@@ -144,6 +148,7 @@ KV_FIELD(_localNetAllocationCount, kvUnsignedLongMetaField);
 KV_FIELD(_localNetAllocationCountHigh, kvUnsignedLongMetaField);
 KV_FIELD(_updateStatistics, kvBoolMetaField)->setDefault(true);
 KV_FIELD(_updateGlobalStatistics, kvBoolMetaField)->setDefault(true);
+kvOperatingSystemHandle(KV_OBJECT_FIELD(_delayedFreeList, kvPointerList));
 getPoolRankBasesMetaEnum();
 getPoolOptionFlagsMetaEnum();
 KV_FIELDS_END

@@ -641,6 +641,7 @@ kvResult kvMemoryPoolContext::handleAllContextStateTransition(int state, bool le
 
 kvResult kvMemoryPoolContext::bootstrapMemoryPoolInitialization() {
     kvSystemMemory::startUp();
+    kvMemoryPool::allowAllocationLocks();
     pushMemoryPoolContext(this);
     const char* className =
         gDefaultPoolClassName == "kvMallocMemoryPool" ? "kvMallocMemoryPool" : "kvArenaMemoryPool";

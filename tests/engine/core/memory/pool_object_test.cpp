@@ -124,6 +124,7 @@ TEST_F(PoolObjects, TheBaseFieldsStandInTheirOrderWithTheirDefaults) {
         "_localNetAllocationCountHigh",
         "_updateStatistics",
         "_updateGlobalStatistics",
+        "_delayedFreeList",
     };
     EXPECT_EQ(ownFieldNames(base), expected);
 

@@ -1,0 +1,260 @@
+// The fields a pool keeps as engine objects: its allocation lock (a semaphore), the list of blocks
+// kept back by delayed frees, and the block and fixed-size pools' bookkeeping.
+
+#include "MemoryTestSupport.h"
+#include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/memory/kvMemoryPool.h"
+
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvDataLists.h"
+#include "engine/core/kvMetaField.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvSemaphore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cinttypes>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+
+using namespace Zuz::Core;
+
+namespace {
+
+class PoolFields : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Zuz::kvRefKelvane(3500), 0); }
+    void TearDown() override {
+        Zuz::kvReleaseKelvane();
+        EXPECT_EQ(ArkCore, nullptr);
+        EXPECT_EQ(gStatObjectCount, 0);
+        EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
+    }
+
+    static kvArenaMemoryPool* makePool(int flags) {
+        auto* pool = kvArenaMemoryPool::_instantiateFromPool(kvGetMemoryPool(kKVMemoryPoolBootstrap));
+        if (!pool)
+            return nullptr;
+        pool->setName("Fields");
+        pool->setPoolOptionFlags(flags);
+        pool->activate();
+        return pool;
+    }
+};
+
+const char* className(const kvObject* object) {
+    return object && object->getMeta() ? object->getMeta()->_name.get() : "";
+}
+
+} // namespace
+
+TEST_F(PoolFields, EveryLockingPoolOfTheEngineLocksWithASemaphoreOfItsOwn) {
+    std::set<kvSemaphore*> seen;
+    int locking = 0;
+    for (int h = 0; h < kKVMemoryPoolHandleCount; ++h) {
+        kvMemoryPool* pool = kvGetMemoryPool(h);
+        if (!pool || !pool->isLocking() ||
+            pool->getAllocationLock() == kvMemoryPool::getGlobalLockSemaphore())
+            continue;
+        SCOPED_TRACE(pool->getName());
+        kvSemaphore* lock = pool->getAllocationLock();
+        ASSERT_NE(lock, nullptr) << "after the core's start a pool's lock is an engine object";
+        EXPECT_STREQ(className(lock), "kvPthreadSemaphore");
+        EXPECT_TRUE(lock->isActive());
+        // Shared pools (Current is Default) share their lock; distinct pools never do.
+        if (seen.insert(lock).second)
+            ++locking;
+    }
+    EXPECT_GE(locking, 2) << "the bootstrap pool and the configured ones lock";
+}
+
+TEST_F(PoolFields, LockingCanBeSwitchedBetweenOwnAndGlobalSemaphores) {
+    const int own = kvMemoryPool::kAutoLock;
+    const int global = kvMemoryPool::kAutoLock | kvMemoryPool::kUseGlobalLock;
+    struct Case {
+        int first, second;
+        bool ownAfter, globalAfter, lockingAfter;
+    } cases[] = {
+        {own, own, true, false, true},    {own, global, false, true, true}, {global, own, true, false, true},
+        {global, 0, false, false, false}, {own, 0, false, false, false},
+    };
+    ASSERT_NE(kvMemoryPool::getGlobalLockSemaphore(), nullptr);
+    kvSemaphore* const shared = kvMemoryPool::getGlobalLockSemaphore();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " -> " + std::to_string(c.second));
+        const int64_t objects = gStatObjectCount;
+        const unsigned sharedCount = shared->getRefCount();
+        kvArenaMemoryPool* pool = makePool(c.first);
+        ASSERT_NE(pool, nullptr);
+        ASSERT_NE(pool->getAllocationLock(), nullptr);
+        pool->setPoolOptionFlags(c.second);
+        pool->setAutoLockAllocationState((c.second & kvMemoryPool::kAutoLock) != 0);
+        kvSemaphore* after = pool->getAllocationLock();
+        EXPECT_EQ(pool->isLocking(), c.lockingAfter);
+        EXPECT_EQ(after && after == shared, c.globalAfter);
+        EXPECT_EQ(after && after != shared, c.ownAfter);
+        EXPECT_EQ(shared->getRefCount(), sharedCount + (c.globalAfter ? 1u : 0u));
+        void* block = pool->malloc(64);
+        EXPECT_NE(block, nullptr);
+        pool->free(block);
+        pool->unref();
+        // The pool's own semaphore went with it; the shared one lost only its reference.
+        EXPECT_EQ(gStatObjectCount, objects);
+        EXPECT_EQ(shared->getRefCount(), sharedCount);
+    }
+}
+
+TEST_F(PoolFields, TheLockKeepsASecondThreadOutUntilItIsGivenBack) {
+    kvArenaMemoryPool* pool = makePool(kvMemoryPool::kAutoLock);
+    ASSERT_NE(pool, nullptr);
+    ASSERT_TRUE(pool->isLocking());
+    std::atomic<bool> entered{false};
+    pool->lock();
+    std::thread other([&] {
+        pool->lock();
+        entered = true;
+        pool->unlock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(entered.load()) << "the second thread got in while the lock was held";
+    pool->unlock();
+    other.join();
+    EXPECT_TRUE(entered.load());
+    pool->unref();
+}
+
+TEST_F(PoolFields, ThreadsSharingALockedPoolKeepItsHeapWhole) {
+    kvArenaMemoryPool* pool = makePool(kvMemoryPool::kAutoLock);
+    ASSERT_NE(pool, nullptr);
+    auto work = [pool](unsigned seed) {
+        void* live[64] = {};
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            void*& slot = live[(seed >> 8) % 64];
+            pool->free(slot);
+            slot = pool->malloc(16 + (seed >> 16) % 200);
+        }
+        for (void* p : live)
+            pool->free(p);
+    };
+    std::thread a(work, 1u), b(work, 2u), c(work, 3u);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+    EXPECT_EQ(pool->checkHeap(), kSuccess);
+    pool->unref();
+}
+
+TEST_F(PoolFields, TheLockFieldPrintsAsAReferenceToTheSemaphore) {
+    kvArenaMemoryPool* pool = makePool(kvMemoryPool::kAutoLock);
+    ASSERT_NE(pool, nullptr);
+    ::testing::internal::CaptureStdout();
+    pool->printFields(2, "");
+    const std::string text = ::testing::internal::GetCapturedStdout();
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "_allocationLock = 0x%" PRIxPTR,
+                  uintptr_t(pool->getAllocationLock()));
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    EXPECT_NE(text.find("kvPthreadSemaphore"), std::string::npos) << text;
+    EXPECT_NE(text.find("_delayedFreeList = 0x0"), std::string::npos) << text;
+    pool->unref();
+}
+
+TEST_F(PoolFields, ACopyOfAPoolNeverSharesItsLockOrItsDelayedBlocks) {
+    kvArenaMemoryPool* a = makePool(kvMemoryPool::kAutoLock | kvMemoryPool::kDelayFree);
+    kvArenaMemoryPool* b = makePool(kvMemoryPool::kAutoLock);
+    ASSERT_TRUE(a && b);
+    a->free(a->malloc(32));
+    ASSERT_NE(a->getDelayedFreeBlocks(), nullptr);
+    kvSemaphore* lockOfB = b->getAllocationLock();
+    for (kvMetaField* field : {kvMemoryPool::k_allocationLock, kvMemoryPool::k_delayedFreeList}) {
+        SCOPED_TRACE(field->getFieldName());
+        field->copyDeep(b, a);
+        field->copyShallow(b, a);
+        field->resetByValue(b);
+        EXPECT_EQ(b->getAllocationLock(), lockOfB);
+        EXPECT_EQ(b->getDelayedFreeBlocks(), nullptr);
+        EXPECT_FALSE(field->_persistent);
+    }
+    kvObject* copy = a->createCopy(kvObject::kDeepCopy);
+    ASSERT_NE(copy, nullptr);
+    auto* pool = static_cast<kvMemoryPool*>(copy);
+    EXPECT_EQ(pool->getDelayedFreeBlocks(), nullptr);
+    EXPECT_NE(pool->getAllocationLock(), a->getAllocationLock());
+    pool->unref();
+    a->unref();
+    b->unref();
+}
+
+TEST_F(PoolFields, DelayedFreesAreKeptInAListOutsideThePool) {
+    MemoryMessages messages;
+    kvArenaMemoryPool* pool = makePool(kvMemoryPool::kAutoLock | kvMemoryPool::kDelayFree);
+    ASSERT_NE(pool, nullptr);
+    pool->setMessageLevel(kvMemoryPool::kNotifications);
+    auto* first = static_cast<uint8_t*>(static_cast<void*>(pool->malloc(40)));
+    auto* second = static_cast<uint8_t*>(static_cast<void*>(pool->malloc(24)));
+    ASSERT_TRUE(first && second);
+    pool->free(first);
+    pool->free(second);
+    kvPointerList* list = pool->getDelayedFreeBlocks();
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(className(list), "kvPointerList");
+    EXPECT_EQ(list->kvObject::getMemoryPool(), kvGetMemoryPool(kKVMemoryPoolNonTracked));
+    ASSERT_EQ(list->getCount(), 2);
+    EXPECT_EQ(list->get(0), first);
+    EXPECT_EQ(list->get(1), second);
+    EXPECT_EQ(pool->getAllocationCount(), 2u) << "kept blocks are not freed yet";
+    EXPECT_EQ(first[0], 0x99);
+    EXPECT_EQ(first[39], 0x99);
+    EXPECT_EQ(pool->checkDelayedFreeBlocks(), kSuccess);
+
+    second[5] = 0;
+    EXPECT_EQ(pool->checkDelayedFreeBlocks(), kFailure);
+    EXPECT_TRUE(messages.contains("modified at offset 5")) << messages.joined();
+
+    pool->freeDelayedFreeBlocks();
+    EXPECT_EQ(list->getCount(), 0);
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+    EXPECT_TRUE(pool->getPoolOptionFlags() & kvMemoryPool::kDelayFree) << "the option stays";
+    pool->free(pool->malloc(8));
+    EXPECT_EQ(pool->getDelayedFreeBlockCount(), 1u);
+    // The list goes with the pool, its blocks freed first (the fixture checks nothing is left).
+    pool->unref();
+}
+
+TEST_F(PoolFields, AnotherDelayedListTakesOverAfterTheKeptBlocksAreFreed) {
+    kvArenaMemoryPool* pool = makePool(kvMemoryPool::kAutoLock | kvMemoryPool::kDelayFree);
+    ASSERT_NE(pool, nullptr);
+    pool->free(pool->malloc(16));
+    ASSERT_EQ(pool->getDelayedFreeBlockCount(), 1u);
+    kvPointerList* list = kvPointerList::_instantiate(kvGetMemoryPool(kKVMemoryPoolNonTracked));
+    ASSERT_NE(list, nullptr);
+    pool->setDelayedFreeBlocks(list);
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+    EXPECT_EQ(pool->getDelayedFreeBlocks(), list);
+    EXPECT_EQ(list->getRefCount(), 2u);
+    pool->free(pool->malloc(16));
+    EXPECT_EQ(list->getCount(), 1);
+    list->release();
+    pool->unref();
+}
+
+TEST(PoolFieldsWithoutCore, PoolsBuiltBeforeTheRegistryLockAndFreeAtOnce) {
+    ASSERT_EQ(ArkCore, nullptr);
+    auto* pool = new kvArenaMemoryPool;
+    pool->setPoolOptionFlags(kvMemoryPool::kAutoLock | kvMemoryPool::kDelayFree);
+    pool->activate();
+    EXPECT_TRUE(pool->isLocking()) << "a directly made lock stands in for the semaphore";
+    EXPECT_EQ(pool->getAllocationLock(), nullptr);
+    void* block = pool->malloc(32);
+    pool->free(block);
+    EXPECT_EQ(pool->getDelayedFreeBlocks(), nullptr);
+    EXPECT_EQ(pool->getAllocationCount(), 0u) << "without a list the block is not kept";
+    pool->unref();
+}
