@@ -10,8 +10,10 @@
 
 #include <semaphore.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 namespace Zuz::Core {
 
@@ -23,6 +25,26 @@ class kvMetaEnum;
 
 class kvSemaphore;
 class kvPointerList;
+
+// A spin lock for short process-wide sections (held for a few instructions).
+class kvPoolLock {
+public:
+    void lock() {
+        for (int spins = 0; _held.exchange(true, std::memory_order_acquire); ++spins) {
+            while (_held.load(std::memory_order_relaxed)) {
+                if (spins++ < 64)
+                    __builtin_ia32_pause();
+                else
+                    std::this_thread::yield();
+            }
+        }
+    }
+    bool try_lock() { return !_held.exchange(true, std::memory_order_acquire); }
+    void unlock() { _held.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> _held{false};
+};
 
 // The allocation lock is a one-resource semaphore. Its handle is kept beside the semaphore object
 // so that the allocation path takes it without a virtual call: an uncontended take or give is one
