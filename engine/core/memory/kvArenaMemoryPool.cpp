@@ -2162,11 +2162,13 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
         return kFailure;
     }
     if (_updateStatistics) {
+        lock();
         _localAllocationCount += count;
         _localNetAllocationCount += count;
         _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, _localNetAllocationCount);
         if (_updateGlobalStatistics)
             updateGlobalBlockCounts(count, 0);
+        unlock();
     }
     writeWord(master + 4, uint32_t(total));
     u8* firstRecord = master + 8;
@@ -2204,8 +2206,10 @@ kvResult kvArenaMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
         return kFailure;
     u8* record = c - (H::isLongGangLink(c) ? 6 : 4);
     u8* first = record - *reinterpret_cast<uint16_t*>(record);
+    // The members still live are the ones this free ends; single member frees change the same
+    // count under the pool lock.
+    lock();
     const uint16_t live = *reinterpret_cast<uint16_t*>(first + 2);
-    // The members still live are the ones this free ends.
     if (_updateStatistics) {
         _localFreeCount += live;
         _localNetAllocationCount -= live;
@@ -2213,6 +2217,7 @@ kvResult kvArenaMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
             updateGlobalBlockCounts(0, live);
     }
     *reinterpret_cast<uint16_t*>(first + 2) = 0;
+    unlock();
     free(reinterpret_cast<kvMemory*>(first - 8));
     return kSuccess;
 }

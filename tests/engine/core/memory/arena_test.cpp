@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -432,4 +433,33 @@ TEST(ArenaPool, SummaryLine) {
         << messages.output;
     EXPECT_NE(messages.output.find("    Arena count:                          1\n"), std::string::npos);
     pool->free(p);
+}
+
+// Gangs made and freed on one thread while another thread uses the same pool: every count the
+// two change lands, so the pool ends with nothing outstanding.
+TEST(ArenaPoolThreads, GangsBesideAllocationsOnAnotherThreadKeepTheCounts) {
+    MemoryMessages messages;
+    auto pool = makePool(kvMemoryPool::kAutoLock);
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> gangs{0};
+    std::thread gangThread([&] {
+        const size_t sizes[3] = {24, 8, 40};
+        while (!stop.load(std::memory_order_relaxed)) {
+            kvMemory* blocks[3] = {};
+            if (pool->gangAlloc(3, sizes, blocks) == kSuccess) {
+                pool->gangFree(3, blocks);
+                gangs.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    for (int i = 0; i < 400000; ++i) {
+        void* block = pool->malloc(32);
+        ASSERT_NE(block, nullptr);
+        pool->free(block);
+    }
+    stop = true;
+    gangThread.join();
+    EXPECT_GT(gangs.load(), 0u);
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
 }
