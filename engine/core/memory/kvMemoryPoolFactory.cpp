@@ -8,12 +8,15 @@
 #include "engine/core/memory/kvPageMemoryPool.h"
 #include "engine/core/memory/kvStackMemoryPool.h"
 
+#include "engine/core/kvMetaObject.h"
+
 #include <cstring>
 
 namespace Zuz::Core {
 
-kvMemoryPool* kvCreateMemoryPoolOfClass(const char* className) {
-    const char* n = className ? className : "";
+namespace {
+
+kvMemoryPool* createDirect(const char* n) {
     if (!std::strcmp(n, "kvMallocMemoryPool"))
         return new kvMallocMemoryPool;
     if (!std::strcmp(n, "kvPageMemoryPool"))
@@ -31,8 +34,31 @@ kvMemoryPool* kvCreateMemoryPoolOfClass(const char* className) {
     return new kvArenaMemoryPool;
 }
 
+bool isPoolClass(kvMetaObject* meta) {
+    kvMetaObject* base = kvMemoryPool::getClassMetaSafe();
+    for (kvMetaObject* m = meta; m; m = m->_parent)
+        if (m == base)
+            return true;
+    return false;
+}
+
+} // namespace
+
+kvMemoryPool* kvCreateMemoryPoolOfClass(const char* className) {
+    const char* n = className ? className : "";
+    if (!kvMemoryPool::registryUsable())
+        return createDirect(n);
+    // Once the registry exists a pool is an instance of its class, made in the Bootstrap pool;
+    // any registered pool class will do, an unknown one gives an arena pool.
+    kvMetaObject* meta = *n ? kvMetaObject::findType(n) : nullptr;
+    if (!isPoolClass(meta))
+        meta = kvArenaMemoryPool::getClassMetaSafe();
+    kvObject* made = meta ? meta->createInstance(kvGetMemoryPool(kKVMemoryPoolBootstrap)) : nullptr;
+    return made ? static_cast<kvMemoryPool*>(made) : createDirect(n);
+}
+
 kvMemoryPool* kvCreateAliasMemoryPool(kvMemoryPool* target, int handle) {
-    auto* alias = new kvAliasMemoryPool;
+    auto* alias = static_cast<kvAliasMemoryPool*>(kvCreateMemoryPoolOfClass("kvAliasMemoryPool"));
     if (target)
         alias->setAliasedMemoryPool(target);
     else

@@ -3,6 +3,7 @@
 
 #include "MemoryTestSupport.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryPool.h"
 
 #include "engine/core/kvArkCore.h"
@@ -257,4 +258,64 @@ TEST(PoolFieldsWithoutCore, PoolsBuiltBeforeTheRegistryLockAndFreeAtOnce) {
     EXPECT_EQ(pool->getDelayedFreeBlocks(), nullptr);
     EXPECT_EQ(pool->getAllocationCount(), 0u) << "without a list the block is not kept";
     pool->unref();
+}
+
+// Pools described in the ini file are built once the class registry exists, as instances of their
+// classes made in the Bootstrap pool; only the bootstrap pools are built directly.
+TEST(ConfiguredPools, AreInstancesOfTheirClassesMadeInTheBootstrapPool) {
+    static const char ini[] = "[CORE]\n"
+                              "separatePools = true\n"
+                              "[MEMORYPOOLS]\n"
+                              "Geometry = GeometryPool\n"
+                              "Blocks = BlockSection\n"
+                              "Shared = SharedSection\n"
+                              "[GeometryPool]\n"
+                              "Class = kvMallocMemoryPool\n"
+                              "[BlockSection]\n"
+                              "Handle = User3\n"
+                              "Class = kvBlockMemoryPool\n"
+                              "ArenaType = Fixed\n"
+                              "Size = 8192\n"
+                              "[SharedSection]\n"
+                              "Handle = User4\n"
+                              "Class = NoSuchPoolClass\n";
+    kvSetKelvaneIniContents(ini);
+    ASSERT_EQ(Zuz::kvRefKelvane(3500), 0);
+    kvMemoryPool* bootstrap = kvGetMemoryPool(kKVMemoryPoolBootstrap);
+    const struct {
+        int handle;
+        const char* className;
+    } cases[] = {
+        {kKVMemoryPoolGeometry, "kvMallocMemoryPool"},  {kKVMemoryPoolUser3, "kvBlockMemoryPool"},
+        {kKVMemoryPoolUser4, "kvArenaMemoryPool"},      {kKVMemoryPoolTexture, "kvArenaMemoryPool"},
+        {kKVMemoryPoolNonTracked, "kvArenaMemoryPool"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handle);
+        kvMemoryPool* pool = kvGetMemoryPool(c.handle);
+        ASSERT_NE(pool, nullptr);
+        EXPECT_STREQ(className(pool), c.className);
+        EXPECT_FALSE(pool->isSystemAllocated());
+        EXPECT_EQ(pool->kvObject::getMemoryPool(), bootstrap);
+        EXPECT_TRUE(pool->isActive());
+        void* block = pool->malloc(100);
+        EXPECT_NE(block, nullptr);
+        EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(block)), pool);
+        pool->free(block);
+    }
+    EXPECT_EQ(kvGetMemoryPool(kKVMemoryPoolUser3)->getFixedSize(), 8192u);
+    for (int h = kKVMemoryPoolBootstrap; h <= kKVMemoryPoolString; ++h)
+        EXPECT_TRUE(kvGetMemoryPool(h)->isSystemAllocated()) << "bootstrap pool " << h;
+    Zuz::kvReleaseKelvane();
+    kvSetKelvaneIniContents(nullptr);
+    EXPECT_EQ(gStatObjectCount, 0);
+    EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
+
+    // A restart builds them afresh.
+    kvSetKelvaneIniContents(ini);
+    ASSERT_EQ(Zuz::kvRefKelvane(3500), 0);
+    EXPECT_STREQ(className(kvGetMemoryPool(kKVMemoryPoolGeometry)), "kvMallocMemoryPool");
+    Zuz::kvReleaseKelvane();
+    kvSetKelvaneIniContents(nullptr);
+    EXPECT_EQ(gStatObjectCount, 0);
 }
