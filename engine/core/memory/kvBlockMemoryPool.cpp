@@ -1,7 +1,10 @@
 #include "engine/core/memory/kvBlockMemoryPool.h"
 
+#include "engine/core/kvCoreHeap.h"
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Zuz::Core {
 
@@ -14,24 +17,93 @@ bool used(uint32_t d) {
 }
 } // namespace
 
+void kvBlockMemoryPool::userAllocateFields(bool constructed) {
+    kvMemoryPool::userAllocateFields(constructed);
+    if (_descriptors)
+        return;
+    // With the class registry the list is an instance of its class in the pool that holds this
+    // pool; before it, one built directly that the pool also takes down itself.
+    kvMemoryPool* home = _systemAllocated ? nullptr : kvObject::getMemoryPool();
+    if (!home)
+        home = kvCoreHeap::poolByHandle(kKVMemoryPoolBootstrap);
+    if (registryUsable()) {
+        _descriptors = kvMemoryDescriptorList::_instantiate(home);
+        _descriptorsDirect = false;
+    }
+    if (!_descriptors) {
+        void* at = kvCoreHeap::allocate(home, sizeof(kvMemoryDescriptorList));
+        if (!at)
+            return;
+        _descriptors = new (at) kvMemoryDescriptorList();
+        _descriptors->finishDirectConstruction(nullptr);
+        _descriptorsDirect = true;
+    }
+}
+
+void kvBlockMemoryPool::releaseDescriptors() {
+    kvMemoryDescriptorList* list = _descriptors;
+    _descriptors = nullptr;
+    if (!list)
+        return;
+    if (!_descriptorsDirect) {
+        list->release();
+        return;
+    }
+    list->__bootstrapDestruct();
+    kvCoreHeap::release(list);
+    --gStatObjectCount;
+}
+
+kvBlockMemoryPool::~kvBlockMemoryPool() {
+    releaseDescriptors();
+}
+
+void kvBlockMemoryPool::setDescriptors(std::initializer_list<uint32_t> values) {
+    if (!_descriptors)
+        return;
+    _descriptors->setCount(0);
+    for (uint32_t v : values)
+        _descriptors->append(kvMemoryDescriptor{v});
+}
+
+std::vector<uint32_t> kvBlockMemoryPool::getDescriptors() const {
+    std::vector<uint32_t> values;
+    for (size_t i = 0; i < descCount(); ++i)
+        values.push_back(descAt(i));
+    return values;
+}
+
 kvResult kvBlockMemoryPool::activate() {
     if (!_isActive && _fixedSize < 0x80000000u)
-        _descriptors.assign(1, uint32_t(_fixedSize));
+        setDescriptors({uint32_t(_fixedSize)});
     return kvMemoryPool::activate();
 }
 
 kvResult kvBlockMemoryPool::reset() {
     kvMemoryPool::reset();
-    _descriptors.clear();
     if (_isActive)
-        _descriptors.push_back(uint32_t(_fixedSize));
+        setDescriptors({uint32_t(_fixedSize)});
+    else
+        setDescriptors({});
     return kSuccess;
+}
+
+// A split needs at most two more descriptors; room is made before anything changes, so a list
+// that cannot grow refuses the request instead of losing track of a block.
+bool kvBlockMemoryPool::roomForSplit() {
+    if (!_descriptors)
+        return false;
+    const int needed = _descriptors->getCount() + 2;
+    if (_descriptors->getCapacity() < needed)
+        _descriptors->setCapacity(std::max(needed, _descriptors->getCapacity() * 2),
+                                  unsigned(sizeof(kvMemoryDescriptor)));
+    return _descriptors->getCapacity() >= needed;
 }
 
 uintptr_t kvBlockMemoryPool::blockStart(int index) const {
     uintptr_t p = reinterpret_cast<uintptr_t>(_rawMemory);
     for (int i = 0; i < index; ++i)
-        p += sizeOf(_descriptors[size_t(i)]);
+        p += sizeOf(descAt(size_t(i)));
     return p;
 }
 
@@ -40,42 +112,44 @@ int kvBlockMemoryPool::getDescriptorIndex(const void* address) const {
     uintptr_t p = reinterpret_cast<uintptr_t>(_rawMemory);
     if (!_rawMemory || a < p)
         return -1;
-    for (size_t i = 0; i < _descriptors.size(); ++i) {
+    for (size_t i = 0; i < descCount(); ++i) {
         if (p == a)
             return int(i);
         if (p > a)
             return -1;
-        p += sizeOf(_descriptors[i]);
+        p += sizeOf(descAt(i));
     }
     return -1;
 }
 
 void kvBlockMemoryPool::freeBlock(int index, int& outIndex, size_t& outOffset) {
-    _descriptors[size_t(index)] &= ~kInUse;
+    descAt(size_t(index)) &= ~kInUse;
     outOffset = 0;
-    if (index > 0 && !used(_descriptors[size_t(index) - 1])) {
-        outOffset = sizeOf(_descriptors[size_t(index) - 1]);
-        _descriptors[size_t(index) - 1] += sizeOf(_descriptors[size_t(index)]);
-        _descriptors.erase(_descriptors.begin() + index);
+    if (index > 0 && !used(descAt(size_t(index) - 1))) {
+        outOffset = sizeOf(descAt(size_t(index) - 1));
+        descAt(size_t(index) - 1) += sizeOf(descAt(size_t(index)));
+        _descriptors->remove(index);
         --index;
     }
-    while (size_t(index) + 1 < _descriptors.size() && !used(_descriptors[size_t(index) + 1])) {
-        _descriptors[size_t(index)] += sizeOf(_descriptors[size_t(index) + 1]);
-        _descriptors.erase(_descriptors.begin() + index + 1);
+    while (size_t(index) + 1 < descCount() && !used(descAt(size_t(index) + 1))) {
+        descAt(size_t(index)) += sizeOf(descAt(size_t(index) + 1));
+        _descriptors->remove(index + 1);
     }
     outIndex = index;
 }
 
 void kvBlockMemoryPool::allocateBlock(int index, size_t size, size_t offset) {
-    const uint32_t total = sizeOf(_descriptors[size_t(index)]);
-    std::vector<uint32_t> parts;
+    const uint32_t total = sizeOf(descAt(size_t(index)));
+    kvMemoryDescriptor parts[3];
+    int n = 0;
     if (offset)
-        parts.push_back(uint32_t(offset));
-    parts.push_back(uint32_t(size) | kInUse);
+        parts[n++] = {uint32_t(offset)};
+    parts[n++] = {uint32_t(size) | kInUse};
     if (total > offset + size)
-        parts.push_back(uint32_t(total - offset - size));
-    _descriptors.erase(_descriptors.begin() + index);
-    _descriptors.insert(_descriptors.begin() + index, parts.begin(), parts.end());
+        parts[n++] = {uint32_t(total - offset - size)};
+    _descriptors->set(index, parts[0]);
+    if (n > 1)
+        _descriptors->insert(index + 1, n - 1, parts + 1, unsigned(sizeof(kvMemoryDescriptor)));
 }
 
 kvMemory* kvBlockMemoryPool::reallocAligned(kvMemory* block, size_t size, unsigned short alignment) {
@@ -84,10 +158,12 @@ kvMemory* kvBlockMemoryPool::reallocAligned(kvMemory* block, size_t size, unsign
     int outIndex = -1;
     size_t outOffset = 0;
     int index = block ? getDescriptorIndex(block) : -1;
-    if (block && (index < 0 || !used(_descriptors[size_t(index)])))
+    if (block && (index < 0 || !used(descAt(size_t(index)))))
+        return nullptr;
+    if (!roomForSplit())
         return nullptr;
     if (block) {
-        oldSize = sizeOf(_descriptors[size_t(index)]);
+        oldSize = sizeOf(descAt(size_t(index)));
         freeBlock(index, outIndex, outOffset);
     }
     if (size == 0 || size >= 0x80000000u) {
@@ -102,10 +178,10 @@ kvMemory* kvBlockMemoryPool::reallocAligned(kvMemory* block, size_t size, unsign
     int bestIndex = -1;
     size_t bestOffset = 0;
     uintptr_t p = reinterpret_cast<uintptr_t>(_rawMemory);
-    for (size_t i = 0; i < _descriptors.size(); p += sizeOf(_descriptors[i]), ++i) {
-        if (used(_descriptors[i]))
+    for (size_t i = 0; i < descCount(); p += sizeOf(descAt(i)), ++i) {
+        if (used(descAt(i)))
             continue;
-        const size_t t = sizeOf(_descriptors[i]);
+        const size_t t = sizeOf(descAt(i));
         const size_t a = (A - p % A) % A;
         if (size + a > t)
             continue;
@@ -151,7 +227,7 @@ kvMemory* kvBlockMemoryPool::callocAligned(size_t count, size_t size, unsigned s
 
 void kvBlockMemoryPool::free(kvMemory* block) {
     const int index = block ? getDescriptorIndex(block) : -1;
-    if (index < 0 || !used(_descriptors[size_t(index)]))
+    if (index < 0 || !used(descAt(size_t(index))))
         return;
     int outIndex;
     size_t outOffset;
@@ -182,45 +258,45 @@ kvResult kvBlockMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
 
 size_t kvBlockMemoryPool::getMemorySize(const kvMemory* block) {
     const int index = getDescriptorIndex(block);
-    return index < 0 ? 0 : sizeOf(_descriptors[size_t(index)]);
+    return index < 0 ? 0 : sizeOf(descAt(size_t(index)));
 }
 
 size_t kvBlockMemoryPool::getTotalFreeSize() {
     size_t sum = 0;
-    for (uint32_t d : _descriptors)
-        sum += used(d) ? 0 : sizeOf(d);
+    for (size_t k = 0; k < descCount(); ++k)
+        sum += used(descAt(k)) ? 0 : sizeOf(descAt(k));
     return sum;
 }
 
 size_t kvBlockMemoryPool::getTotalAllocatedSize() {
     size_t sum = 0;
-    for (uint32_t d : _descriptors)
-        sum += used(d) ? sizeOf(d) : 0;
+    for (size_t k = 0; k < descCount(); ++k)
+        sum += used(descAt(k)) ? sizeOf(descAt(k)) : 0;
     return sum;
 }
 
 size_t kvBlockMemoryPool::getTotalAllocatedSizeWithOverhead() {
     size_t sum = 0;
-    for (uint32_t d : _descriptors)
-        sum += used(d) ? sizeOf(d) + 4 : 0;
+    for (size_t k = 0; k < descCount(); ++k)
+        sum += used(descAt(k)) ? sizeOf(descAt(k)) + 4 : 0;
     return sum;
 }
 
 size_t kvBlockMemoryPool::getLargestAvailableAllocationSize() {
     size_t largest = 0;
-    for (uint32_t d : _descriptors)
-        if (!used(d))
-            largest = std::max<size_t>(largest, sizeOf(d));
+    for (size_t k = 0; k < descCount(); ++k)
+        if (!used(descAt(k)))
+            largest = std::max<size_t>(largest, sizeOf(descAt(k)));
     return largest;
 }
 
 bool kvBlockMemoryPool::sanityCheck() const {
-    if (_descriptors.empty())
+    if (descCount() == 0)
         return _fixedSize == 0;
     size_t sum = 0;
-    for (size_t i = 0; i < _descriptors.size(); ++i) {
-        sum += sizeOf(_descriptors[i]);
-        if (i && !used(_descriptors[i]) && !used(_descriptors[i - 1]))
+    for (size_t i = 0; i < descCount(); ++i) {
+        sum += sizeOf(descAt(i));
+        if (i && !used(descAt(i)) && !used(descAt(i - 1)))
             return false;
     }
     return sum == _fixedSize;

@@ -6,9 +6,19 @@
 
 #include "engine/core/memory/kvMemoryPool.h"
 
+#include "engine/core/kvSpecialMetaFields.h"
+#include "engine/core/kvTDataList.h"
+
+#include <initializer_list>
 #include <vector>
 
 namespace Zuz::Core {
+
+// The block descriptors of a block pool, in address order.
+class kvMemoryDescriptorList : public kvTDataList<kvMemoryDescriptor> {
+    KV_DECLARE_CLASS(kvMemoryDescriptorList)
+    KV_FIELD_HANDLES(_data)
+};
 
 class kvBlockMemoryPool : public kvMemoryPool {
     KV_DECLARE_CLASS(kvBlockMemoryPool)
@@ -16,7 +26,11 @@ class kvBlockMemoryPool : public kvMemoryPool {
 public:
     static constexpr uint32_t kInUse = 0x80000000u;
 
+    KV_FIELD_HANDLES(_descriptors)
+
     kvBlockMemoryPool() { completeDirectCreation(); }
+    void userAllocateFields(bool constructed) override;
+    void userDeallocateFields() override;
     const char* getClassName() const override { return "kvBlockMemoryPool"; }
 
     kvResult activate() override;
@@ -47,14 +61,26 @@ public:
 
     int getDescriptorIndex(const void* address) const;
     bool sanityCheck() const;
-    const std::vector<uint32_t>& getDescriptors() const { return _descriptors; }
+    // The descriptors' words (size, in-use bit 31) in address order.
+    std::vector<uint32_t> getDescriptors() const;
+    kvMemoryDescriptorList* getDescriptorList() const { return _descriptors; }
+
+protected:
+    ~kvBlockMemoryPool() override;
 
 private:
+    size_t descCount() const { return _descriptors ? size_t(_descriptors->getCount()) : 0; }
+    uint32_t& descAt(size_t i) const { return _descriptors->data()[i]._sizeAndStatus; }
+    void setDescriptors(std::initializer_list<uint32_t> values);
+    bool roomForSplit();
+    void releaseDescriptors();
+
     void freeBlock(int index, int& outIndex, size_t& outOffset);
     void allocateBlock(int index, size_t size, size_t offset);
     uintptr_t blockStart(int index) const;
 
-    std::vector<uint32_t> _descriptors;
+    kvMemoryDescriptorList* _descriptors = nullptr;
+    bool _descriptorsDirect = false;
 };
 
 } // namespace Zuz::Core

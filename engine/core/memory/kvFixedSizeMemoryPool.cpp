@@ -2,13 +2,27 @@
 
 #include "engine/core/memory/kvSystemMemory.h"
 
+#include "engine/core/kvCoreHeap.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace Zuz::Core {
 
 kvFixedSizeMemoryPool::~kvFixedSizeMemoryPool() {
-    kvSystemFree(_bitArray);
+    releaseBitArray();
+}
+
+// The bitmap lives where the pool object lives (pools built directly count as the Bootstrap
+// pool's), never in the pool it describes.
+kvMemoryPool* kvFixedSizeMemoryPool::bitArrayPool() const {
+    kvMemoryPool* home = _systemAllocated ? nullptr : kvObject::getMemoryPool();
+    return home ? home : kvCoreHeap::poolByHandle(kKVMemoryPoolBootstrap);
+}
+
+void kvFixedSizeMemoryPool::releaseBitArray() {
+    kvCoreHeap::release(_bitArray);
+    _bitArray = nullptr;
 }
 
 size_t kvFixedSizeMemoryPool::padding(const uint8_t* p, size_t alignment) const {
@@ -29,8 +43,8 @@ kvResult kvFixedSizeMemoryPool::activate() {
     _numBits = _fixedSize > _offset ? (_fixedSize - _offset) / _elementSize : 0;
     if (_numBits == 0)
         return kSuccess;
-    kvSystemFree(_bitArray);
-    _bitArray = static_cast<uint8_t*>(kvSystemCalloc(_numBits / 8 + 1, 1));
+    releaseBitArray();
+    _bitArray = static_cast<uint8_t*>(kvCoreHeap::allocateZeroed(bitArrayPool(), _numBits / 8 + 1));
     if (!_bitArray) {
         _numBits = 0;
         return kFailure;
@@ -41,8 +55,7 @@ kvResult kvFixedSizeMemoryPool::activate() {
 
 kvResult kvFixedSizeMemoryPool::deactivate() {
     kvMemoryPool::deactivate();
-    kvSystemFree(_bitArray);
-    _bitArray = nullptr;
+    releaseBitArray();
     _numBits = 0;
     return kSuccess;
 }

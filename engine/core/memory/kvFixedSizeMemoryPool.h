@@ -56,6 +56,8 @@ private:
         return static_cast<uint8_t*>(_rawMemory) + _offset + i * _elementSize;
     }
     long long indexOf(const void* block) const;
+    kvMemoryPool* bitArrayPool() const;
+    void releaseBitArray();
     size_t padding(const uint8_t* p, size_t alignment) const;
     kvResult gang(unsigned short count, const size_t* sizes, kvMemory** blocks,
                   const unsigned short* alignments);

@@ -16,6 +16,7 @@
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvPlatformClass.h"
 #include "engine/core/kvRefMetaField.h"
@@ -189,21 +190,37 @@ KV_IMPLEMENT_POOL_KIND(kvPageMemoryPool)
 KV_NO_FIELDS(kvPageMemoryPool)
 
 KV_IMPLEMENT_POOL_KIND(kvBlockMemoryPool)
-KV_NO_FIELDS(kvBlockMemoryPool)
+KV_FIELDS(kvBlockMemoryPool)
+// Made with the pool and taken down by it: a pool's bookkeeping is never written, reset, copied
+// or compared.
+kvOperatingSystemHandle(KV_OBJECT_FIELD(_descriptors, kvMemoryDescriptorList));
+KV_FIELDS_END
+
+void kvBlockMemoryPool::userDeallocateFields() {
+    kvMemoryPool::userDeallocateFields();
+    releaseDescriptors();
+}
+
+KV_IMPLEMENT_DATA_LIST(kvMemoryDescriptorList, kvDataList, kvMemoryDescriptorMetaField)
 
 KV_IMPLEMENT_POOL_KIND(kvFixedSizeMemoryPool)
 KV_FIELDS(kvFixedSizeMemoryPool)
 KV_FIELD(_offset, kvUnsignedLongMetaField);
 KV_FIELD(_numBits, kvUnsignedLongMetaField);
-// The bitmap is system memory the pool frees itself.
-transient(KV_FIELD(_bitArray, kvRawRefMetaField));
+// The bitmap is made at activation, in the pool that holds the pool object, and freed by the
+// pool itself; as run-time state it is not written.
+{
+    kvMemoryRefMetaField* bits = KV_FIELD(_bitArray, kvMemoryRefMetaField);
+    bits->_memType = kvUnsignedCharMetaField::getMetaField();
+    bits->_construct = false;
+    bits->_persistent = false;
+}
 KV_FIELD(_lastAlloced, kvUnsignedLongMetaField);
 KV_FIELDS_END
 
 void kvFixedSizeMemoryPool::userDeallocateFields() {
     kvMemoryPool::userDeallocateFields();
-    kvSystemFree(_bitArray);
-    _bitArray = nullptr;
+    releaseBitArray();
 }
 
 KV_IMPLEMENT_POOL_KIND(kvStackMemoryPool)
@@ -233,6 +250,7 @@ void kvMemoryPoolArkRegister() {
     kvAliasMemoryPool::arkRegister();
     kvPageMemoryPool::arkRegister();
     kvBlockMemoryPool::arkRegister();
+    kvMemoryDescriptorList::arkRegister();
     kvFixedSizeMemoryPool::arkRegister();
     kvFastStackMemoryPool::arkRegister();
     kvStackMemoryPool::arkRegister();

@@ -3,14 +3,18 @@
 
 #include "MemoryTestSupport.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/memory/kvBlockMemoryPool.h"
+#include "engine/core/memory/kvFixedSizeMemoryPool.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryPool.h"
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaField.h"
 #include "engine/core/kvMetaObject.h"
+#include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSemaphore.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +26,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Zuz::Core;
 
@@ -318,4 +324,134 @@ TEST(ConfiguredPools, AreInstancesOfTheirClassesMadeInTheBootstrapPool) {
     Zuz::kvReleaseKelvane();
     kvSetKelvaneIniContents(nullptr);
     EXPECT_EQ(gStatObjectCount, 0);
+}
+
+TEST_F(PoolFields, BlockDescriptorsAreAListObjectOfMemoryDescriptors) {
+    alignas(16) static uint8_t raw[1000];
+    auto* pool = kvBlockMemoryPool::_instantiateFromPool(kvGetMemoryPool(kKVMemoryPoolBootstrap));
+    ASSERT_NE(pool, nullptr);
+    pool->setAlignment(16);
+    pool->setRawMemoryForPool(raw, sizeof raw, false);
+    pool->activate();
+    kvMemoryDescriptorList* list = pool->getDescriptorList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(className(list), "kvMemoryDescriptorList");
+    EXPECT_EQ(list->kvObject::getMemoryPool(), kvGetMemoryPool(kKVMemoryPoolBootstrap));
+    kvMetaObject* meta = list->getMeta();
+    ASSERT_NE(meta, nullptr);
+    EXPECT_STREQ(meta->_parent->_name.get(), "kvDataList");
+    auto* data =
+        dynamic_cast<kvMemoryRefMetaField*>(meta->getIndexedMetaField(meta->getMetaFieldCount() - 1));
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->getFieldName(), "_data");
+    EXPECT_EQ(data->_memType, kvMemoryDescriptorMetaField::getMetaField());
+
+    // The best-fit placements, read through the list.
+    void* a = pool->malloc(100);
+    void* b = pool->malloc(100);
+    EXPECT_EQ(a, raw);
+    EXPECT_EQ(b, raw + 896);
+    ASSERT_EQ(list->getCount(), 4);
+    const uint32_t expected[] = {100 | kvBlockMemoryPool::kInUse, 796, 100 | kvBlockMemoryPool::kInUse, 4};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list->get(i)._sizeAndStatus, expected[i]) << i;
+    EXPECT_EQ(pool->realloc(static_cast<kvMemory*>(a), 5000), nullptr);
+    EXPECT_EQ(list->getCount(), 4) << "a refused realloc leaves the descriptors";
+    pool->free(a);
+    pool->free(b);
+    ASSERT_EQ(list->getCount(), 1);
+    EXPECT_EQ(list->get(0)._sizeAndStatus, 1000u);
+
+    ::testing::internal::CaptureStdout();
+    pool->printFields(1, "");
+    const std::string text = ::testing::internal::GetCapturedStdout();
+    char line[64];
+    std::snprintf(line, sizeof line, "_descriptors = 0x%" PRIxPTR, uintptr_t(list));
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    pool->unref();
+}
+
+TEST_F(PoolFields, ManySmallBlocksGrowTheDescriptorListWithoutLosingOne) {
+    alignas(16) static uint8_t raw[64 * 1024];
+    auto* pool = kvBlockMemoryPool::_instantiateFromPool(kvGetMemoryPool(kKVMemoryPoolBootstrap));
+    ASSERT_NE(pool, nullptr);
+    pool->setAlignment(8);
+    pool->setRawMemoryForPool(raw, sizeof raw, false);
+    pool->activate();
+    std::vector<void*> blocks;
+    for (void* p; (p = pool->malloc(24)) != nullptr;)
+        blocks.push_back(p);
+    EXPECT_EQ(blocks.size(), sizeof raw / 24);
+    EXPECT_TRUE(pool->sanityCheck());
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        pool->free(blocks[i]);
+    EXPECT_TRUE(pool->sanityCheck());
+    for (size_t i = 1; i < blocks.size(); i += 2)
+        pool->free(blocks[i]);
+    EXPECT_EQ(pool->getDescriptors(), std::vector<uint32_t>{uint32_t(sizeof raw)});
+    pool->unref();
+}
+
+TEST_F(PoolFields, TheFixedSizeBitmapIsAMemoryReferenceOutsideThePool) {
+    alignas(16) static uint8_t rawA[1000], rawB[1000];
+    kvMemoryPool* bootstrap = kvGetMemoryPool(kKVMemoryPoolBootstrap);
+    auto* a = kvFixedSizeMemoryPool::_instantiateFromPool(bootstrap);
+    auto* b = kvFixedSizeMemoryPool::_instantiateFromPool(bootstrap);
+    ASSERT_TRUE(a && b);
+    for (auto [pool, raw] : {std::pair{a, rawA}, std::pair{b, rawB}}) {
+        pool->setAlignment(16);
+        pool->setElementSize(40);
+        pool->setRawMemoryForPool(raw, 1000, false);
+        pool->activate();
+    }
+    auto* field = dynamic_cast<kvMemoryRefMetaField*>(kvFixedSizeMemoryPool::k_bitArray);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->_memType, kvUnsignedCharMetaField::getMetaField());
+    auto* bits = static_cast<const uint8_t*>(field->getBlock(a));
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(
+        kvMemoryPool::getContainingMemoryPool(static_cast<const kvMemory*>(static_cast<const void*>(bits))),
+        bootstrap);
+    EXPECT_GE(kvCoreHeap::sizeOf(bits), a->getNumBits() / 8 + 1);
+
+    void* first = a->malloc(10);
+    void* second = a->malloc(10);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(bits[0], 0x03);
+    // A value copy gives the destination a block of its own with the same bits.
+    field->copyDeep(b, a);
+    const void* copied = field->getBlock(b);
+    EXPECT_NE(copied, bits);
+    EXPECT_TRUE(field->isAlikeCompareShallow(a, b));
+    EXPECT_FALSE(field->isAlikeCompareExactly(a, b));
+    EXPECT_EQ(b->getTotalAllocatedSize(), 2 * 48u);
+
+    a->free(first);
+    a->free(second);
+    a->unref();
+    b->unref();
+}
+
+TEST(PoolFieldsWithoutCore, BlockAndFixedSizePoolsKeepTheirBookkeepingWithoutTheRegistry) {
+    ASSERT_EQ(ArkCore, nullptr);
+    const int64_t objects = gStatObjectCount;
+    alignas(16) static uint8_t raw[1000];
+    auto* blocks = new kvBlockMemoryPool;
+    blocks->setRawMemoryForPool(raw, sizeof raw, false);
+    blocks->activate();
+    ASSERT_NE(blocks->getDescriptorList(), nullptr);
+    void* p = blocks->malloc(100);
+    EXPECT_EQ(p, raw);
+    EXPECT_EQ(blocks->getDescriptors(), (std::vector<uint32_t>{100 | kvBlockMemoryPool::kInUse, 900}));
+    blocks->free(p);
+    blocks->unref();
+
+    auto* fixed = new kvFixedSizeMemoryPool;
+    fixed->setElementSize(32);
+    fixed->setRawMemoryForPool(raw, sizeof raw, false);
+    fixed->activate();
+    EXPECT_NE(fixed->malloc(8), nullptr);
+    fixed->unref();
+    EXPECT_EQ(gStatObjectCount, objects);
+    EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
 }

@@ -61,7 +61,7 @@ TEST_F(PoolObjects, EveryPoolClassIsRegisteredUnderTheBaseWithItsOwnFields) {
         {"kvArenaMemoryPool", {"_arenaState", "_smallestChunkSize"}},
         {"kvMallocMemoryPool", {}},
         {"kvPageMemoryPool", {}},
-        {"kvBlockMemoryPool", {}},
+        {"kvBlockMemoryPool", {"_descriptors"}},
         {"kvFixedSizeMemoryPool", {"_offset", "_numBits", "_bitArray", "_lastAlloced"}},
         {"kvStackMemoryPool", {"_stackPtr", "_nextInt"}},
         {"kvFastStackMemoryPool", {"_stackPtr"}},
