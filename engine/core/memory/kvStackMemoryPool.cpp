@@ -39,15 +39,16 @@ kvResult kvStackMemoryPool::reset() {
 kvMemory* kvStackMemoryPool::allocate(size_t size, size_t alignment) {
     if (!_isActive)
         return nullptr;
+    lock();
     const size_t p = pad(_stackPtr, alignment);
     const size_t total = size + p;
     if (total >= 0x80000000u || _stackPtr + total > _nextInt)
-        return nullptr;
+        return unlockAndReturn(nullptr);
     word(_nextInt) = uint32_t(total);
     _nextInt -= 4;
     const uintptr_t result = _stackPtr + p;
     _stackPtr += total;
-    return reinterpret_cast<kvMemory*>(result);
+    return unlockAndReturn(reinterpret_cast<kvMemory*>(result));
 }
 
 kvMemory* kvStackMemoryPool::malloc(size_t size) {
@@ -106,9 +107,17 @@ void kvStackMemoryPool::popMarked() {
 }
 
 void kvStackMemoryPool::free(kvMemory* block) {
+    if (!block)
+        return;
+    lock();
+    freeLocked(block);
+    unlock();
+}
+
+void kvStackMemoryPool::freeLocked(kvMemory* block) {
     uintptr_t w, start;
     // Only a block inside a live allocation of this pool is freed, and only once.
-    if (!block || !find(block, w, start) || (word(w) & kMarked))
+    if (!find(block, w, start) || (word(w) & kMarked))
         return;
     if (w != _nextInt + 4) {
         word(w) |= kMarked;
@@ -176,17 +185,30 @@ kvResult kvStackMemoryPool::gang(unsigned short count, const size_t* sizes, kvMe
 }
 
 kvResult kvStackMemoryPool::gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) {
-    return gang(count, sizes, blocks, nullptr);
+    lock();
+    const kvResult result = gang(count, sizes, blocks, nullptr);
+    unlock();
+    return result;
 }
 
 kvResult kvStackMemoryPool::gangAllocAligned(unsigned short count, const size_t* sizes, kvMemory** blocks,
                                              const unsigned short* alignments) {
-    return gang(count, sizes, blocks, alignments);
+    lock();
+    const kvResult result = gang(count, sizes, blocks, alignments);
+    unlock();
+    return result;
 }
 
 kvResult kvStackMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
     if (!count || !blocks)
         return kFailure;
+    lock();
+    const kvResult result = gangFreeLocked(count, blocks);
+    unlock();
+    return result;
+}
+
+kvResult kvStackMemoryPool::gangFreeLocked(unsigned count, kvMemory** blocks) {
     uintptr_t w, start;
     if (!find(blocks[count - 1], w, start) || (word(w) & kMarked))
         return kFailure;

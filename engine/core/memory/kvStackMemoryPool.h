@@ -47,6 +47,8 @@ public:
 private:
     uintptr_t startNextInt() const;
     kvMemory* allocate(size_t size, size_t alignment);
+    void freeLocked(kvMemory* block);
+    kvResult gangFreeLocked(unsigned count, kvMemory** blocks);
     uint32_t& word(uintptr_t at) const { return *reinterpret_cast<uint32_t*>(at); }
     // The live allocation whose data holds block: its length word's address and its data start.
     bool find(const void* block, uintptr_t& wordAt, uintptr_t& start) const;
