@@ -151,7 +151,9 @@ void kvStringObj::printf(const char* format, ...) {
 }
 
 void kvStringObj::vprintf(const char* format, va_list arguments) {
-  char scratch[2047 + 1];
+  // Cleared first: a formatting error keeps the whole area, which must not
+  // carry whatever the stack held before.
+  char scratch[2047 + 1] = {};
   const int n = std::vsnprintf(scratch, 2047, format ? format : "", arguments);
   if (n < 0) {
     scratch[2047] = 0;

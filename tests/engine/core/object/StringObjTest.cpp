@@ -84,6 +84,19 @@ TEST_F(StringObjTest, PrintfKeepsAtMostItsScratchArea) {
   EXPECT_STREQ(s->get(), "0.50");
 }
 
+// A wide text that the C locale cannot convert makes the formatting fail:
+// the kept area is what the formatting wrote, never earlier stack contents.
+TEST_F(StringObjTest, FailedPrintfKeepsAClearedArea) {
+  static const wchar_t kUnconvertible[] = {wchar_t(0x00e9), 0};
+  for (int round = 0; round < 2; ++round) {
+    s->printf("%ls", kUnconvertible);
+    ASSERT_EQ(s->length(), 2047u);
+    const char* text = s->get();
+    for (size_t i = 0; i < 2047; ++i)
+      ASSERT_EQ(text[i], 0) << i;
+  }
+}
+
 TEST_F(StringObjTest, PathAndExtensionScans) {
   const PathCase cases[] = {
       {"dir.d/file", &kvStringObj::keepFileExtension, ""},
