@@ -4,23 +4,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvCallStack.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvEventTracker.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvRegistry.h"
+#include "engine/core/kvResource.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/kvInternalFunctionList.h"
 #include "engine/core/kvInternalObjectList.h"
 #include "engine/core/kvInternalStringPool.h"
+#include "engine/core/kvLocationTable.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaField.h"
+#include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvSemaphore.h"
 #include "engine/core/kvStringObj.h"
 #include "engine/core/kvStringTable.h"
+#include "engine/core/kvSymbolTable.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolClasses.h"
 #include "engine/core/memory/kvMemoryTracking.h"
@@ -66,7 +74,7 @@ void initBootstrap(kvArkCore* core) {
 
   core->_initialized = true;
   core->_bootstrapClassCount = core->getNumObjectMetas();
-  core->_bootstrapMetaFieldCount = int(gStatMetaFieldCount);
+  core->_bootstrapMetaFieldCount = kvMetaField::getMetaFieldTypes()->getCount();
 
   kvMetaEnum::arkRegister();
   kvMemoryPoolArkRegister();
@@ -77,6 +85,11 @@ void initBootstrap(kvArkCore* core) {
   kvUnsignedIntList::arkRegister();
   kvUnsignedIntListNoClean::arkRegister();
   kvStringTable::arkRegister();
+  kvSymbolTable::arkRegister();
+  kvCallStackTable::arkRegister();
+  kvCallStackTracer::arkRegister();
+  kvLocationTable::arkRegister();
+  kvEventTracker::arkRegister();
   kvFloatMetaField::arkRegister();
   kvLongMetaField::arkRegister();
   kvUnsignedCharMetaField::arkRegister();
@@ -95,7 +108,7 @@ void initCore(kvArkCore* core) {
   kvStartCoreSettings();
   kvStartCoreDrivers(core);
   core->_coreClassCount = core->getNumObjectMetas();
-  core->_coreMetaFieldCount = int(gStatMetaFieldCount);
+  core->_coreMetaFieldCount = kvMetaField::getMetaFieldTypes()->getCount();
   for (int i = 0; i < gServiceCount; ++i)
     if (gServices[i].start)
       gServices[i].start();
@@ -104,6 +117,11 @@ void initCore(kvArkCore* core) {
   // tracker come after that.
   if (kvKelvaneMemoryPoolContext)
     kvKelvaneMemoryPoolContext->globalMemoryPoolInitialize(kvRegistry::getMainRegistry());
+  if (!core->_eventTrackerLock) {
+    core->_eventTrackerLock = kvSemaphore::_instantiateFromPool();
+    if (core->_eventTrackerLock)
+      core->_eventTrackerLock->activate();
+  }
   kvMemoryTrackingCoreStart();
   kvStartCoreResources(core);
   kvStartCoreTimeAndStatistics(core);
@@ -115,6 +133,13 @@ void exitCore(kvArkCore* core) {
   kvMemoryTrackingCoreStop();
   kvStopCoreResources(core);
   kvInternalStringPool::enableLock(false);
+  if (kvSemaphore* lock = core->_eventTrackerLock) {
+    // Waits for a tracker still inside it.
+    lock->obtainResource(true);
+    lock->deactivate();
+    core->_eventTrackerLock = nullptr;
+    lock->decrementRefCount();
+  }
   for (int i = gServiceCount - 1; i >= 0; --i)
     if (gServices[i].stop)
       gServices[i].stop();
@@ -126,6 +151,7 @@ void exitCore(kvArkCore* core) {
       core->_classDestructors->get(i)();
   core->_shuttingDown = false;
   kvStopCoreDrivers(core);
+  core->cutRegistry(core->_coreClassCount, core->_coreMetaFieldCount);
   kvStopCoreSettings();
 }
 
@@ -147,6 +173,7 @@ void kvShutDownCore() {
     kvMetaField::_MetaFieldList->release();
   kvMetaField::_MetaFieldList = nullptr;
   core->clearStaticSlots();
+  core->releaseUnregisteredMetaObjects();
   if (core->_registry) {
     // The meta object of meta objects goes last: the others still name it.
     kvMetaObject* metaOfMetas = kvMetaObject::_Meta;
@@ -189,6 +216,9 @@ int kvRefKelvane(int version) {
     initBootstrap(ArkCore);
     kvStringObj::arkRegister();
     kvStringObjList::arkRegister();
+    kvFile::arkRegister();
+    kvRegistry::arkRegister();
+    kvResource::arkRegister();
     initCore(ArkCore);
   }
   return ArkCore->checkKelvaneVersion(version);
@@ -303,6 +333,152 @@ void kvArkCore::rememberStaticSlot(void** slot) {
     core->_slotCapacity = grown;
   }
   core->_slots[core->_slotCount++] = slot;
+}
+
+void kvArkCore::cutRegistry(int classCount, int fieldKindCount) {
+  if (!_registry)
+    return;
+  const int first = classCount > 0 ? classCount : 0;
+  const int firstKind = fieldKindCount > 0 ? fieldKindCount : 0;
+  const int count = _registry->getCount();
+  __internalObjectList* kinds = kvMetaField::_MetaFieldList;
+  const int kindCount = kinds ? kinds->getCount() : 0;
+  std::vector<char> keep(size_t(count > first ? count - first : 0), 0);
+  auto lateIndex = [&](const kvMetaObject* meta) {
+    const int at = meta ? _registry->find(meta) : -1;
+    return at >= first ? at - first : -1;
+  };
+  auto ownsGeneric = [&](const kvMetaObject* meta) {
+    for (int k = firstKind; k < kindCount; ++k)
+      if (kinds->get(k) && kinds->get(k)->getMeta() == meta)
+        return true;
+    return false;
+  };
+
+  // A class with objects of its own (its field kind's generic descriptor
+  // aside) stays, and so does every class it leans on: its parent, the
+  // classes its reference fields name and the kinds of its fields and of
+  // their elements, which are held without counts.
+  for (int i = first; i < count; ++i) {
+    const kvMetaObject* meta = static_cast<kvMetaObject*>(_registry->get(i));
+    if (meta && int64_t(meta->_instanceCount) - (ownsGeneric(meta) ? 1 : 0) > 0)
+      keep[size_t(i - first)] = 1;
+  }
+  for (bool grown = true; grown;) {
+    grown = false;
+    auto mark = [&](const kvMetaObject* meta) {
+      const int at = lateIndex(meta);
+      if (at >= 0 && !keep[size_t(at)]) {
+        keep[size_t(at)] = 1;
+        grown = true;
+      }
+    };
+    for (int i = first; i < count; ++i) {
+      if (!keep[size_t(i - first)])
+        continue;
+      const kvMetaObject* meta = static_cast<kvMetaObject*>(_registry->get(i));
+      mark(meta->_parent);
+      for (int f = 0; f < meta->getMetaFieldCount(); ++f) {
+        kvMetaField* field = meta->getIndexedMetaField(f);
+        if (!field)
+          continue;
+        mark(field->getMeta());
+        if (auto* ref = dynamic_cast<kvObjectRefMetaField*>(field))
+          mark(ref->_metaObject);
+        if (auto* block = dynamic_cast<kvMemoryRefMetaField*>(field); block && block->_memType)
+          mark(block->_memType->getMeta());
+      }
+    }
+  }
+
+  if (kinds) {
+    for (int k = kindCount - 1; k >= firstKind; --k) {
+      kvObject* generic = kinds->get(k);
+      const int at = generic ? lateIndex(generic->getMeta()) : -1;
+      if (generic && (at < 0 || keep[size_t(at)]))
+        continue;
+      forgetStaticSlotsOf(generic);
+      kinds->remove(k);
+    }
+    for (int k = firstKind; k < kinds->getCount(); ++k)
+      static_cast<kvMetaField*>(kinds->get(k))->_internalIndex = int16_t(k);
+  }
+
+  for (int i = count - 1; i >= first; --i) {
+    if (keep[size_t(i - first)])
+      continue;
+    kvMetaObject* meta = static_cast<kvMetaObject*>(_registry->get(i));
+    if (!meta)
+      continue;
+    // The class's own field handles and its meta slot must not outlive it.
+    for (int f = 0; f < meta->getMetaFieldCount(); ++f) {
+      kvMetaField* field = meta->getIndexedMetaField(f);
+      if (field && field->_parentMetaObject == meta && field->_externalEnumStorage &&
+          *field->_externalEnumStorage == field)
+        *field->_externalEnumStorage = nullptr;
+    }
+    if (meta->_metaSlot && *meta->_metaSlot == meta)
+      *meta->_metaSlot = nullptr;
+    if (meta->_parent && meta->_parent->_children)
+      meta->_parent->_children->remove(meta);
+    meta->_parent = nullptr;
+    forgetMetaObject(meta);
+    _registry->remove(i);
+  }
+  for (int i = first; i < _registry->getCount(); ++i)
+    static_cast<kvMetaObject*>(_registry->get(i))->_index = i;
+}
+
+void kvArkCore::rememberMetaObject(kvMetaObject* meta) {
+  kvArkCore* core = ArkCore;
+  if (!core || !meta)
+    return;
+  if (core->_metaObjectCount == core->_metaObjectCapacity) {
+    const int grown = core->_metaObjectCapacity ? core->_metaObjectCapacity + core->_metaObjectCapacity / 2 : 256;
+    void* list = std::realloc(core->_metaObjects, sizeof(kvMetaObject*) * size_t(grown));
+    if (!list)
+      return;
+    core->_metaObjects = static_cast<kvMetaObject**>(list);
+    core->_metaObjectCapacity = grown;
+  }
+  core->_metaObjects[core->_metaObjectCount++] = meta;
+}
+
+void kvArkCore::forgetMetaObject(kvMetaObject* meta) {
+  kvArkCore* core = ArkCore;
+  if (!core)
+    return;
+  for (int i = core->_metaObjectCount - 1; i >= 0; --i)
+    if (core->_metaObjects[i] == meta) {
+      core->_metaObjects[i] = core->_metaObjects[--core->_metaObjectCount];
+      return;
+    }
+}
+
+void kvArkCore::releaseUnregisteredMetaObjects() {
+  // Releasing one may release others (its field list), which forget
+  // themselves: pick one at a time until none is left unregistered.
+  for (bool released = true; released;) {
+    released = false;
+    for (int i = 0; i < _metaObjectCount; ++i) {
+      kvMetaObject* meta = _metaObjects[i];
+      if (_registry && _registry->find(meta) >= 0)
+        continue;
+      forgetMetaObject(meta);
+      meta->decrementRefCount();
+      released = true;
+      break;
+    }
+  }
+  std::free(_metaObjects);
+  _metaObjects = nullptr;
+  _metaObjectCount = _metaObjectCapacity = 0;
+}
+
+void kvArkCore::forgetStaticSlotsOf(const void* value) {
+  for (int i = 0; i < _slotCount; ++i)
+    if (*static_cast<void**>(_slots[i]) == value)
+      *static_cast<void**>(_slots[i]) = nullptr;
 }
 
 void kvArkCore::clearStaticSlots() {

@@ -25,6 +25,7 @@ class kvResource;
 class kvPluginHelper;
 class kvStringTable;
 class kvStatisticContext;
+class kvSemaphore;
 
 constexpr int kKelvaneVersion = 3500;
 
@@ -53,6 +54,7 @@ class kvArkCore {
   kvStringTable* _vTableCache = nullptr;
   kvStatisticContext* _statisticContext = nullptr;
   kvMetaObject* _dummyMeta = nullptr;
+  kvSemaphore* _eventTrackerLock = nullptr;  // shared by the event trackers that ask for a global lock
   bool _failOnDllVersionMismatch = true;
   bool _warnOnDllDateMismatch = true;
   bool _mismatchWavedThrough = false;
@@ -87,9 +89,24 @@ class kvArkCore {
   // descriptors, meta enums) that must not outlive the core.
   static void rememberStaticSlot(void** slot);
 
+  // Drops every class registered after the first classCount and every field
+  // kind after the first fieldKindCount, newest first, so that a later start
+  // registers them afresh. A class that still has live objects stays.
+  void cutRegistry(int classCount, int fieldKindCount);
+
+  // Every meta object made for a class, registered or not yet: one that never
+  // reached the registry is released with it at the stop.
+  static void rememberMetaObject(kvMetaObject* meta);
+  static void forgetMetaObject(kvMetaObject* meta);
+
  private:
   friend void kvShutDownCore();
   void clearStaticSlots();
+  void forgetStaticSlotsOf(const void* value);
+  void releaseUnregisteredMetaObjects();
+  kvMetaObject** _metaObjects = nullptr;
+  int _metaObjectCount = 0;
+  int _metaObjectCapacity = 0;
   void** _slots = nullptr;
   int _slotCount = 0;
   int _slotCapacity = 0;

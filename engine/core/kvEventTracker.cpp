@@ -172,16 +172,9 @@ void dropGlobalTracker() {
     kvEventTracker::setGlobalEventTracker(nullptr);
 }
 
-// The lock every tracker shares when asked to use a global one.
-kvSemaphore* globalLock() {
-    static kvSemaphore* lock = [] {
-        kvSemaphore* s = kvSemaphore::_instantiateFromPool();
-        if (s)
-            s->activate();
-        return s;
-    }();
-    return lock;
-}
+// The lock every tracker shares when asked to use a global one: the engine
+// core's, which lives from the core's start to its stop.
+kvSemaphore* globalLock() { return ArkCore ? ArkCore->_eventTrackerLock : nullptr; }
 
 } // namespace
 

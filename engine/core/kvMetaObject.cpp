@@ -98,6 +98,7 @@ kvMetaObject* kvMetaObject::makeEmpty() {
 }
 
 void kvMetaObject::userDestruct() {
+  kvArkCore::forgetMetaObject(this);
   if (_metaSlot && *_metaSlot == this)
     *_metaSlot = nullptr;
   _metaSlot = nullptr;
@@ -133,8 +134,10 @@ kvMetaObject* kvMetaObject::_instantiate(kvMetaObject* parent, kvMemoryPool*) {
 kvMetaObject* kvLazyMeta(kvMetaObject** slot) {
   if (!*slot) {
     *slot = kvMetaObject::makeEmpty();
-    if (*slot)
+    if (*slot) {
       (*slot)->_metaSlot = slot;
+      kvArkCore::rememberMetaObject(*slot);
+    }
   }
   return *slot;
 }
@@ -254,6 +257,37 @@ kvObject* kvMetaObject::createInstanceByGlobalIndex(int index) {
 kvObject* kvMetaObject::createInstance(int derivedIndex, kvMemoryPool* pool) {
   kvMetaObject* meta = getDerivedType(derivedIndex);
   return meta ? meta->createInstance(pool) : nullptr;
+}
+
+namespace {
+
+kvSmartPointer<kvObject> adopted(kvObject* object) {
+  kvSmartPointer<kvObject> ref;
+  ref.adopt(object);
+  return ref;
+}
+
+}  // namespace
+
+kvSmartPointer<kvObject> kvMetaObject::createInstanceRef(kvMemoryPool* pool) { return adopted(createInstance(pool)); }
+
+kvSmartPointer<kvObject> kvMetaObject::createInstanceRef(const char* name) { return adopted(createInstance(name)); }
+
+kvSmartPointer<kvObject> kvMetaObject::createInstanceRefByGlobalIndex(int index) {
+  return adopted(createInstanceByGlobalIndex(index));
+}
+
+kvSmartPointer<kvObject> kvMetaObject::createInstanceRefTracked(kvMemoryPool* pool, unsigned scopeFlags,
+                                                                const char* text1, const char* text2,
+                                                                const char* text3, int line, int depth) {
+  return adopted(createInstanceTracked(pool, scopeFlags, text1, text2, text3, line, depth + 1));
+}
+
+kvSmartPointer<kvObject> kvMetaObject::createInstanceRefByGlobalIndexTracked(int index, unsigned scopeFlags,
+                                                                             const char* text1, const char* text2,
+                                                                             const char* text3, int line,
+                                                                             int depth) {
+  return adopted(createInstanceByGlobalIndexTracked(index, scopeFlags, text1, text2, text3, line, depth + 1));
 }
 
 kvObject* kvMetaObject::createPersistentInstance(kvMemoryPool* pool) {

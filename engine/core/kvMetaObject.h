@@ -4,6 +4,7 @@
 
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvObject.h"
+#include "engine/core/kvSmartPointer.h"
 #include "engine/core/kvStringRef.h"
 
 namespace Zuz::Core {
@@ -45,6 +46,16 @@ class kvMetaObject : public kvObject {
                                                       const char* text2, const char* text3, int line, int depth);
   kvObject* createPersistentInstanceTracked(kvMemoryPool* pool, unsigned scopeFlags, const char* text1,
                                             const char* text2, const char* text3, int line, int depth);
+  // The same, each in a holder that owns the new object's only reference.
+  kvSmartPointer<kvObject> createInstanceRef(kvMemoryPool* pool);
+  kvSmartPointer<kvObject> createInstanceRef() { return createInstanceRef(static_cast<kvMemoryPool*>(nullptr)); }
+  static kvSmartPointer<kvObject> createInstanceRef(const char* name);
+  static kvSmartPointer<kvObject> createInstanceRefByGlobalIndex(int index);
+  kvSmartPointer<kvObject> createInstanceRefTracked(kvMemoryPool* pool, unsigned scopeFlags, const char* text1,
+                                                    const char* text2, const char* text3, int line, int depth);
+  static kvSmartPointer<kvObject> createInstanceRefByGlobalIndexTracked(int index, unsigned scopeFlags,
+                                                                        const char* text1, const char* text2,
+                                                                        const char* text3, int line, int depth);
   static kvMetaObject* _instantiate(kvMetaObject* parent, kvMemoryPool* pool = nullptr);
 
   // Class tree.

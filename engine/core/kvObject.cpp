@@ -9,6 +9,7 @@
 #include "engine/core/kvBlindObject.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvCoreOutput.h"
+#include "engine/core/kvSmartPointer.h"
 #include "engine/core/kvFieldDirectory.h"
 #include "engine/core/kvInternalFunctionList.h"
 #include "engine/core/kvInternalObjectList.h"
@@ -350,6 +351,23 @@ kvObject* kvObject::createCopyFromMemoryPool(kvMemoryPool* pool, CopyMethod meth
   return copy;
 }
 
+kvSmartPointer<kvObject> kvObject::createCopyRef(CopyMethod method) const {
+  return createCopyRefFromMemoryPool(getMemoryPool(), method);
+}
+
+kvSmartPointer<kvObject> kvObject::createCopyRefFromMemoryPool(kvMemoryPool* pool, CopyMethod method) const {
+  kvSmartPointer<kvObject> ref;
+  ref.adopt(createCopyFromMemoryPool(pool, method));
+  return ref;
+}
+
+kvSmartPointer<kvObject> kvObject::createCopyRef(const kvObject* object, CopyMethod method) {
+  kvSmartPointer<kvObject> ref;
+  if (object)
+    ref.adopt(object->createCopy(method));
+  return ref;
+}
+
 int kvObject::traverseFields(kvFieldVisitor visitor, void* userData) {
   if (visitor(this, nullptr, userData) == kTerminate)
     return kContinue;
@@ -389,6 +407,10 @@ void kvObject::setFieldByString(const char* fieldName, const char* text) {
   kvMetaField* field = meta && fieldName ? meta->getMetaField(fieldName) : nullptr;
   if (field)
     field->setByString(this, text, nullptr);
+}
+
+kvStringRef kvObject::getFieldByString(kvMetaField* field) const {
+  return field ? field->getByString(this, nullptr) : kvStringRef();
 }
 
 // Scene-file record.

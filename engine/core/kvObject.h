@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/kvStringRef.h"
+
 namespace Zuz::Core {
 
 class kvObject;
@@ -12,6 +14,8 @@ class kvMemoryPool;
 class kvFieldDirectory;
 class __internalObjectList;
 class __internalFunctionList;
+template <typename T>
+class kvSmartPointer;
 
 // Answer of a field visitor.
 enum FieldTraverseReturnValue { kContinue = 0, kTerminate = 1 };
@@ -142,9 +146,14 @@ class kvObject {
   bool isAlikeShallow(const kvObject* other) const;
   bool isAlikeExactly(const kvObject* other) const;
   kvObject* createCopyFromMemoryPool(kvMemoryPool* pool, CopyMethod method) const;
+  // The copy in a holder that owns its only reference (include kvSmartPointer.h to use them).
+  kvSmartPointer<kvObject> createCopyRef(CopyMethod method) const;
+  kvSmartPointer<kvObject> createCopyRefFromMemoryPool(kvMemoryPool* pool, CopyMethod method) const;
+  static kvSmartPointer<kvObject> createCopyRef(const kvObject* object, CopyMethod method);
   int traverseFields(kvFieldVisitor visitor, void* userData);
   void printFields(int depth, const char* indent);
   void setFieldByString(const char* fieldName, const char* text);
+  kvStringRef getFieldByString(kvMetaField* field) const;
 
   // Scene-file record of the object.
   int getIoSize() const;
