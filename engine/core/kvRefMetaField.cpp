@@ -136,11 +136,14 @@ kvStringRef kvRefMetaField::convertMemoryToString(const void* memory, int count,
   std::snprintf(padded, sizeof padded, format, header);
   const size_t size = std::strlen(padded) + 48 * size_t(count > 0 ? count : 1) + 8;
   char* text = static_cast<char*>(kvCoreHeap::allocate(nullptr, size));
+  if (!text)
+    return kvStringRef();
   size_t at = size_t(std::snprintf(text, size, "%s{ ", padded));
+  // Every further reference opens its own brace, so that the text reads back.
   for (int i = 0; i < count; ++i) {
     const void* pointer = static_cast<void* const*>(memory)[i];
     const int index = directory && pointer ? directory->fastFindRefEntry(pointer) : -1;
-    at += size_t(std::snprintf(text + at, size - at, "%sReference[ %d ]", i ? " " : "", index < 0 ? -1 : index));
+    at += size_t(std::snprintf(text + at, size - at, "%sReference[ %d ]", i ? " { " : "", index < 0 ? -1 : index));
   }
   kvStringRef result(text);
   kvCoreHeap::release(text);

@@ -165,6 +165,11 @@ int kvStringMetaField::readRawFieldMemoryCompat(void* value, const void* buffer,
     pooled = kvStringRef::intern(bytes);
   } else {
     char* copy = static_cast<char*>(kvCoreHeap::allocate(kvCoreHeap::poolByHandle(31), size_t(n) + 1));
+    if (!copy) {
+      kvStringRef::releaseRef(slot);
+      slot = nullptr;
+      return n + 4;
+    }
     std::memcpy(copy, bytes, size_t(n));
     copy[n] = 0;
     pooled = kvStringRef::intern(copy);

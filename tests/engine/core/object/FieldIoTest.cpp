@@ -194,6 +194,47 @@ TEST_F(EngineTest, StringsTravelAsStringTableIndices) {
   field->release();
 }
 
+TEST_F(EngineTest, ReferenceTextsNameDirectoryEntriesAndReadBack) {
+  TestDirectory directory;
+  int first = 0, second = 0, stranger = 0;
+  directory.entries = {&first, &second};
+  kvRawRefMetaField* field = makeField<kvRawRefMetaField>();
+  struct Case {
+    const char* what;
+    std::vector<void*> pointers;
+    const char* header;
+    int width;
+    const char* text;
+    std::vector<void*> readBack;
+  };
+  const Case cases[] = {
+      {"one", {&second}, "ref", -1, "ref     { Reference[ 1 ]", {&second}},
+      {"null", {nullptr}, nullptr, -1, "     { Reference[ -1 ]", {nullptr}},
+      {"not listed", {&stranger}, "r", 3, "r  { Reference[ -1 ]", {nullptr}},
+      {"two", {&first, &second}, "", 0, "{ Reference[ 0 ] { Reference[ 1 ]", {&first, &second}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = int(c.pointers.size());
+    const kvStringRef text = field->convertMemoryToString(c.pointers.data(), n, &directory, c.header, c.width);
+    EXPECT_STREQ(text.get(), c.text);
+    std::vector<void*> read(c.pointers.size(), &stranger);
+    EXPECT_EQ(field->convertStringToMemory(text.get(), read.data(), n, &directory), int(std::strlen(c.text)) - 2);
+    EXPECT_EQ(read, c.readBack);
+  }
+  // Text without braces, or an index outside the directory, reads nothing.
+  void* read = &stranger;
+  EXPECT_EQ(field->convertStringToMemory("Reference[ 1 ]", &read, 1, &directory), 0);
+  EXPECT_EQ(field->convertStringToMemory("{ Reference[ 7 ]", &read, 1, &directory), 14);
+  EXPECT_EQ(read, nullptr);
+  // Without a directory every reference is -1 and reads as null.
+  void* one = &first;
+  EXPECT_STREQ(field->convertMemoryToString(&one, 1, nullptr, "", 0).get(), "{ Reference[ -1 ]");
+  EXPECT_EQ(field->convertStringToMemory("{ Reference[ 0 ]", &one, 1, nullptr), 1);
+  EXPECT_EQ(one, nullptr);
+  field->release();
+}
+
 TEST_F(EngineTest, ObjectRecordRoundTripsThroughAFile) {
   TestDirectory directory;
   tstLeaf* source = tstLeaf::_instantiate();
