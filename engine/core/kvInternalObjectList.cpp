@@ -32,7 +32,7 @@ void __internalNonRefCountedObjectList::setCapacity(int capacity) {
   const int current = getCapacity();
   if (current >= capacity)
     return;
-  int grown = _data ? current : 4;
+  int grown = current > 0 ? current : 4;
   while (grown < capacity)
     grown = grown < 512 ? grown * 2 : grown + 512;
   void* block = kvCoreHeap::reallocate(getMemoryPool(), _data, sizeof(kvObject*) * size_t(grown));
