@@ -1,4 +1,5 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvMemoryPoolStatisticsInfo.h"
 
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryDictionary.h"
@@ -703,6 +704,7 @@ kvResult kvMemoryPoolContext::bootstrapMemoryPoolInitialization() {
 
 kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
     kvResult result = kSuccess;
+    kvMemoryPoolStatisticsArkRegister();
     if (!registry)
         registry = kvRegistry::getMainRegistry();
     if (registry)

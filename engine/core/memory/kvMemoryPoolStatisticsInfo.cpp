@@ -36,7 +36,16 @@ KV_FIELD(_highMemory, kvUnsignedLongMetaField);
 KV_FIELD(_updateStatistics, kvBoolMetaField)->setDefault(true);
 KV_FIELDS_END
 
-void kvMemoryPoolStatisticsInfo::clean() {
+KV_IMPLEMENT_OBJECT_LIST(kvMemoryPoolStatisticsInfoList, kvObjectList, kvMemoryPoolStatisticsInfo)
+
+void kvMemoryPoolStatisticsArkRegister() {
+    if (!ArkCore || !ArkCore->_initialized)
+        return;
+    kvMemoryPoolStatisticsInfoList::arkRegister();
+    kvMemoryPoolStatisticsInfo::arkRegister();
+}
+
+void kvMemoryPoolStatisticsInfo::resetForSumming() {
     _allocated = _freed = _netAllocated = _netAllocatedHigh = 0;
     _allocatedWithOverhead = _freedWithOverhead = _netAllocatedWithOverhead = _netAllocatedWithOverheadHigh =
         0;

@@ -4,6 +4,7 @@
 // process-wide counters. Counters and addresses are 64-bit, as the pools keep them.
 
 #include "engine/core/kvDirectory.h"
+#include "engine/core/kvObjectList.h"
 #include "engine/core/memory/kvMemoryTypes.h"
 
 #include <cstdint>
@@ -14,8 +15,10 @@ class kvMemoryPoolStatisticsInfo : public kvInfo {
     KV_DECLARE_CLASS(kvMemoryPoolStatisticsInfo)
 
 public:
-    // Prepares the snapshot for summing: counters and sizes 0, the address range empty.
-    void clean() override;
+    // Prepares the snapshot for summing: counters and sizes 0, the address range empty. This is
+    // not the object's clean hook: the engine cleans objects before it copies, prints or writes
+    // them, and a snapshot must survive that.
+    void resetForSumming();
     void dump() const;
 
     uint64_t _allocated = 0;
@@ -44,6 +47,12 @@ public:
                      _dynamicSize, _maxSize, _preSize, _minimumIncrement, _lowMemory, _highMemory,
                      _updateStatistics)
 };
+
+// A list of snapshots (a registered object list).
+KV_OBJECT_LIST_CLASS(kvMemoryPoolStatisticsInfoList, kvMemoryPoolStatisticsInfo)
+
+// Registers the snapshot classes with the class registry (once it can be used).
+void kvMemoryPoolStatisticsArkRegister();
 
 // One pool's statistics under a heading; a null pool prints every pool.
 void kvDisplayMemoryPoolStatistics(const char* title, kvMemoryPool* pool);

@@ -7,10 +7,12 @@
 #include "engine/core/memory/kvFixedSizeMemoryPool.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryPoolStatisticsInfo.h"
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaField.h"
 #include "engine/core/kvMetaObject.h"
@@ -19,9 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -454,4 +459,52 @@ TEST(PoolFieldsWithoutCore, BlockAndFixedSizePoolsKeepTheirBookkeepingWithoutThe
     fixed->unref();
     EXPECT_EQ(gStatObjectCount, objects);
     EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
+}
+
+TEST_F(PoolFields, StatisticsSnapshotsAreFoundByNameAndComeBackFromASceneFile) {
+    for (const char* name :
+         {"kvMemoryPoolStatisticsInfo", "kvMemoryPoolStatisticsInfoList", "kvMemoryDescriptorList"})
+        EXPECT_NE(kvMetaObject::findType(name), nullptr) << name;
+    auto* list = static_cast<kvMemoryPoolStatisticsInfoList*>(
+        kvMetaObject::findType("kvMemoryPoolStatisticsInfoList")->createInstance());
+    ASSERT_NE(list, nullptr);
+    kvMemoryPool* pools[] = {kvGetMemoryPool(kKVMemoryPoolBootstrap), kvGetMemoryPool(kKVMemoryPoolDefault)};
+    for (kvMemoryPool* pool : pools) {
+        auto* info = kvMemoryPoolStatisticsInfo::_instantiate();
+        ASSERT_NE(info, nullptr);
+        info->setName(pool->getName());
+        ASSERT_EQ(pool->getLocalMemoryPoolStatisticsInfo(info), kSuccess);
+        // Values wider than 32 bits must come back whole.
+        info->_netAllocated = 0x1234567890ull + uint64_t(list->getCount());
+        list->append(info);
+        info->release();
+    }
+    const std::string file = ::testing::TempDir() + "pool_statistics_" + std::to_string(::getpid()) + ".kvb";
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(list, "statistics");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->decrementRefCount();
+
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    ASSERT_GT(in->readFile(file.c_str()), 0);
+    auto* back = dynamic_cast<kvMemoryPoolStatisticsInfoList*>(in->findObjectRefByEntryName("statistics"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const kvMemoryPoolStatisticsInfo* a = list->get(i);
+        const kvMemoryPoolStatisticsInfo* b = back->get(i);
+        ASSERT_NE(b, nullptr);
+        EXPECT_STREQ(b->getName(), a->getName());
+        EXPECT_EQ(b->_allocated, a->_allocated);
+        EXPECT_EQ(b->_netAllocationCount, a->_netAllocationCount);
+        EXPECT_EQ(b->_dynamicSize, a->_dynamicSize);
+        EXPECT_EQ(b->_lowMemory, a->_lowMemory);
+        EXPECT_EQ(b->_highMemory, a->_highMemory);
+        EXPECT_EQ(b->_updateStatistics, a->_updateStatistics);
+        EXPECT_EQ(b->_netAllocated, 0x1234567890ull + uint64_t(i));
+    }
+    in->decrementRefCount();
+    list->release();
+    std::remove(file.c_str());
 }

@@ -117,7 +117,7 @@ TEST_F(Engine, SnapshotsSumPoolsAndCoverTheirAddresses) {
 
     kvMemoryPoolStatisticsInfo* info = kvMemoryPoolStatisticsInfo::_instantiate();
     ASSERT_NE(info, nullptr);
-    info->clean();
+    info->resetForSumming();
     EXPECT_EQ(info->_lowMemory, ~uint64_t(0));
     EXPECT_EQ(info->_highMemory, 0u);
     EXPECT_FALSE(info->_updateStatistics);
@@ -158,7 +158,7 @@ TEST_F(Engine, ContextSnapshotCountsEachPoolOnce) {
     kvMemory* block = pool->malloc(1000);
     ASSERT_NE(block, nullptr);
     kvMemoryPoolStatisticsInfo* info = kvMemoryPoolStatisticsInfo::_instantiate();
-    info->clean();
+    info->resetForSumming();
     ASSERT_EQ(main->getMemoryPoolStatisticsInfo(info), kSuccess);
     EXPECT_STREQ(info->getName(), "Main");
     // Summing every distinct pool of the context gives what the pools hold, Default counted once.
@@ -182,7 +182,7 @@ TEST_F(Engine, DumpPrintsEveryFieldInItsOrder) {
     MemoryMessages out;
     kvMemoryPoolStatisticsInfo* info = kvMemoryPoolStatisticsInfo::_instantiate();
     info->setName("Level");
-    info->clean();
+    info->resetForSumming();
     info->_allocated = 12;
     info->_freeCount = 3;
     info->_highMemory = 0x1000;
