@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryReport.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -44,3 +47,9 @@ private:
     }
     static void onOutput(const char* text, void* data) { static_cast<MemoryMessages*>(data)->output += text; }
 };
+
+// Pools made directly in a test are given back through their count.
+struct PoolDeleter {
+    void operator()(Zuz::Core::kvMemoryPool* p) const { p->unref(); }
+};
+template <typename T = Zuz::Core::kvMemoryPool> using PoolPtr = std::unique_ptr<T, PoolDeleter>;

@@ -16,14 +16,11 @@ using H = kvMallocMemory;
 
 namespace {
 
-struct PoolDeleter {
-    void operator()(kvMemoryPool* p) const { p->unref(); }
-};
-using PoolPtr = std::unique_ptr<kvArenaMemoryPool, PoolDeleter>;
+using ArenaPtr = PoolPtr<kvArenaMemoryPool>;
 
 // A checked pool: every chunk the allocator touches is checked and every finding reported.
-PoolPtr makePool(int flags = kvMemoryPool::kAutoLock) {
-    PoolPtr pool(new kvArenaMemoryPool);
+ArenaPtr makePool(int flags = kvMemoryPool::kAutoLock) {
+    ArenaPtr pool(new kvArenaMemoryPool);
     pool->setName("Allocator");
     pool->setPoolOptionFlags(flags);
     pool->setHeapIntegrityCheckLevel(kvMemoryPool::kHeavyChecking);
@@ -219,7 +216,7 @@ TEST(ArenaAllocator, DumpStateListsArenasFastBinsBinsAndBlocks) {
 
 TEST(ArenaAllocator, DumpShowsEveryArenaByteOfAnActivePool) {
     MemoryMessages messages;
-    PoolPtr idle(new kvArenaMemoryPool);
+    ArenaPtr idle(new kvArenaMemoryPool);
     idle->dump(1, 16, 8, nullptr);
     EXPECT_TRUE(messages.output.empty()) << "an inactive pool dumps nothing";
 

@@ -20,13 +20,10 @@ using H = kvMallocMemory;
 
 namespace {
 
-struct PoolDeleter {
-    void operator()(kvMemoryPool* p) const { p->unref(); }
-};
-using PoolPtr = std::unique_ptr<kvArenaMemoryPool, PoolDeleter>;
+using ArenaPtr = PoolPtr<kvArenaMemoryPool>;
 
-PoolPtr makePool(const char* name) {
-    PoolPtr pool(new kvArenaMemoryPool);
+ArenaPtr makePool(const char* name) {
+    ArenaPtr pool(new kvArenaMemoryPool);
     pool->setName(name);
     pool->setPoolOptionFlags(kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock);
     pool->setMessageLevel(kvMemoryPool::kNotifications);
@@ -60,8 +57,8 @@ std::string blockText(kvArenaMemoryPool& pool, const void* chunk, const char* te
 // The heap of one case: the pool under test and the blocks a case works on. A 24-byte request
 // takes a 32-byte chunk, which a free puts in a fast bin.
 struct Heap {
-    PoolPtr pool = makePool("Checked");
-    PoolPtr other; // a neighbouring pool, for chunks outside the checked pool's range
+    ArenaPtr pool = makePool("Checked");
+    ArenaPtr other; // a neighbouring pool, for chunks outside the checked pool's range
 
     void* a = nullptr;
     void* b = nullptr;

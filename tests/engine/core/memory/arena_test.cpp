@@ -17,13 +17,11 @@ using H = kvMallocMemory;
 
 namespace {
 
-struct PoolDeleter {
-    void operator()(kvMemoryPool* p) const { p->unref(); }
-};
-using PoolPtr = std::unique_ptr<kvArenaMemoryPool, PoolDeleter>;
+using ArenaPtr = PoolPtr<kvArenaMemoryPool>;
 
-PoolPtr makePool(int flags = kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock, const char* name = "Test") {
-    PoolPtr pool(new kvArenaMemoryPool);
+ArenaPtr makePool(int flags = kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock,
+                  const char* name = "Test") {
+    ArenaPtr pool(new kvArenaMemoryPool);
     pool->setName(name);
     pool->setPoolOptionFlags(flags);
     pool->activate();
@@ -66,7 +64,7 @@ TEST(ArenaPool, ChunkSizesFollowTheRequest) {
 
 TEST(ArenaPool, PoolsFromIndex256OnUseExtendedHeadersAndBiggerChunks) {
     MemoryMessages messages;
-    std::vector<PoolPtr> filler;
+    std::vector<ArenaPtr> filler;
     while (kvMemoryPool::getRegisteredPoolCount() < 300)
         filler.push_back(makePool());
     auto big = makePool();
@@ -292,7 +290,7 @@ TEST(ArenaPool, DisplayAllBlocksListsEveryChunkButTheTop) {
 
 TEST(ArenaPool, PresizeIsTakenAtOnceAndKeptByTrim) {
     MemoryMessages messages;
-    PoolPtr pool(new kvArenaMemoryPool);
+    ArenaPtr pool(new kvArenaMemoryPool);
     pool->setPreSize(1 << 20);
     pool->activate();
     EXPECT_GE(pool->getDynamicSize(), size_t(1) << 20);
@@ -322,7 +320,7 @@ TEST(ArenaPool, LargeFreeGivesTheTopBack) {
 TEST(ArenaPool, RawBlockPool) {
     MemoryMessages messages;
     static uint8_t raw[4096];
-    PoolPtr pool(new kvArenaMemoryPool);
+    ArenaPtr pool(new kvArenaMemoryPool);
     ASSERT_EQ(pool->setRawMemoryForPool(raw, sizeof raw, false), kSuccess);
     EXPECT_EQ(pool->getPoolRank(), kvMemoryPool::kNonRawMemoryPoolBase);
     pool->activate();

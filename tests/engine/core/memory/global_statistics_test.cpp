@@ -20,12 +20,9 @@ using namespace Zuz::Core;
 
 namespace {
 
-struct PoolDeleter {
-    void operator()(kvMemoryPool* p) const { p->unref(); }
-};
-using PoolPtr = std::unique_ptr<kvMemoryPool, PoolDeleter>;
+using AnyPoolPtr = PoolPtr<kvMemoryPool>;
 
-PoolPtr makePool(int kind) {
+AnyPoolPtr makePool(int kind) {
     kvMemoryPool* pool = nullptr;
     switch (kind % 3) {
     case 0:
@@ -40,7 +37,7 @@ PoolPtr makePool(int kind) {
     }
     pool->setName("Worker");
     pool->activate();
-    return PoolPtr(pool);
+    return AnyPoolPtr(pool);
 }
 
 // Mixed work on one pool: single blocks kept in a small window, resizes, and gangs where the
@@ -109,7 +106,7 @@ Counters printedGlobal() {
 TEST(GlobalPoolStatistics, ThreadsOnDifferentPoolsAddUpExactly) {
     constexpr int kThreads = 6;
     constexpr int kSteps = 40000;
-    std::vector<PoolPtr> pools;
+    std::vector<AnyPoolPtr> pools;
     for (int i = 0; i < kThreads; ++i)
         pools.push_back(makePool(i));
     const Counters before = printedGlobal();
@@ -123,7 +120,7 @@ TEST(GlobalPoolStatistics, ThreadsOnDifferentPoolsAddUpExactly) {
     // Each pool was used by one thread only, so its own counters are exact; the process-wide ones
     // must have moved by their sums. Net values end where they began: everything was freed.
     Counters sum{};
-    for (const PoolPtr& pool : pools) {
+    for (const AnyPoolPtr& pool : pools) {
         const Counters own = printedPool(pool.get());
         for (size_t i = 0; i < sum.size(); ++i)
             sum[i] += own[i];

@@ -23,11 +23,6 @@ using namespace Zuz::Core;
 
 namespace {
 
-struct PoolDeleter {
-    void operator()(kvMemoryPool* p) const { p->unref(); }
-};
-template <typename T> using PoolPtr = std::unique_ptr<T, PoolDeleter>;
-
 // One listing line; addresses are 64-bit here, so "0x%08x" prints as many digits as they need.
 std::string line(uintptr_t start, size_t size, const char* pool, const char* annotation) {
     char text[256];

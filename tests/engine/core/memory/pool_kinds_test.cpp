@@ -23,11 +23,6 @@ using namespace Zuz::Core;
 
 namespace {
 
-struct PoolDeleter {
-    void operator()(kvMemoryPool* p) const { p->unref(); }
-};
-template <typename T> using PoolPtr = std::unique_ptr<T, PoolDeleter>;
-
 template <typename T> PoolPtr<T> make(const char* name, void* raw = nullptr, size_t size = 0) {
     PoolPtr<T> pool(new T);
     pool->setName(name);

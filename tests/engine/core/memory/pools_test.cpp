@@ -20,11 +20,6 @@ using H = kvMallocMemory;
 
 namespace {
 
-struct PoolDeleter {
-    void operator()(kvMemoryPool* p) const { p->unref(); }
-};
-template <typename T> using PoolPtr = std::unique_ptr<T, PoolDeleter>;
-
 template <typename T> PoolPtr<T> make(void* raw = nullptr, size_t size = 0, unsigned short alignment = 0) {
     PoolPtr<T> pool(new T);
     pool->setName("Test");
