@@ -2,6 +2,7 @@
 // tracker, through chains of aliases, and no tracker holds one event twice.
 
 #include "MemoryTestSupport.h"
+#include "TrackerEvents.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/memory/kvAliasMemoryPool.h"
@@ -22,19 +23,6 @@ using namespace Zuz::Core;
 using T = kvEventTracker;
 
 namespace {
-
-std::vector<kvEventData> eventsOf(T* tracker) {
-    std::vector<kvEventData> all;
-    if (!tracker || tracker->getCount() == 0)
-        return all;
-    for (int offset = 0; offset >= 0; offset = tracker->nextRecordOffset(offset)) {
-        kvEventData e;
-        if (tracker->getEvent(offset, &e) != kSuccess)
-            break;
-        all.push_back(e);
-    }
-    return all;
-}
 
 // A running engine, a target pool of the given class with a tracker of its own, and an alias
 // standing for it.

@@ -2,6 +2,7 @@
 // pools' ranges, printed and written as the events of a tracker file.
 
 #include "MemoryTestSupport.h"
+#include "TrackerEvents.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
@@ -145,10 +146,7 @@ TEST(MemoryMap, AFileGetsOneAllocationEventPerItem) {
         ASSERT_NE(back, nullptr);
         size_t events = 0;
         bool allocatedHeap = false;
-        for (int offset = 0; offset >= 0; offset = back->nextRecordOffset(offset)) {
-            kvEventData e;
-            if (back->getEvent(offset, &e) != kSuccess)
-                break;
+        for (const kvEventData& e : eventsOf(back)) {
             ++events;
             EXPECT_EQ(e._type, kvEventTracker::kMemoryAllocation);
             allocatedHeap = allocatedHeap ||

@@ -2,6 +2,7 @@
 // contexts set up, tag and write at exit.
 
 #include "MemoryTestSupport.h"
+#include "TrackerEvents.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvMetaObject.h"
@@ -37,20 +38,6 @@ std::string tempFolder(const char* tag) {
     buffer.push_back('\0');
     const char* made = mkdtemp(buffer.data());
     return made ? std::string(made) : std::string();
-}
-
-// The events of a tracker, oldest first.
-std::vector<kvEventData> eventsOf(T* tracker) {
-    std::vector<kvEventData> all;
-    if (!tracker || tracker->getCount() == 0)
-        return all;
-    for (int offset = 0; offset >= 0; offset = tracker->nextRecordOffset(offset)) {
-        kvEventData e;
-        if (tracker->getEvent(offset, &e) != kSuccess)
-            break;
-        all.push_back(e);
-    }
-    return all;
 }
 
 // The engine running for one test, with optional ini contents.
