@@ -90,13 +90,15 @@ kvResult kvMemoryPoolContext::readMemoryPoolInfo(kvRegistry* r, const char* sect
     const int section = r->findSection(sectionName, false);
     if (section < 0)
         return kFailure;
-    auto text = [&](const char* key, std::string& field) { field = readText(r, section, key, field); };
-    auto number = [&](const char* key, long long& field) {
+    auto text = [&](const char* key, kvMemoryPoolInfoText& field) {
+        field = readText(r, section, key, field);
+    };
+    auto number = [&](const char* key, int64_t& field) {
         int v = int(field);
         r->getValue(section, key, v, v, false);
         field = v;
     };
-    text("Name", info._name);
+    info.setNameText(readText(r, section, "Name", info.name()));
     text("Handle", info._handleName);
     text("AliasedTo", info._aliasedTo);
     r->getValue(section, "DirectAlias", info._directAlias, info._directAlias, false);
@@ -145,15 +147,15 @@ kvResult kvMemoryPoolContext::loadFromRegistry(kvRegistry* r, const char* sectio
             result = kFailure;
             continue;
         }
-        if (info._name.empty())
-            info._name = key;
-        if (info._handleName.empty() && kvKelvaneMemoryPoolHandle(info._name.c_str()) >= 0)
-            info._handleName = info._name;
+        if (!*info.name())
+            info.setNameText(key);
+        if (info._handleName.empty() && kvKelvaneMemoryPoolHandle(info.name()) >= 0)
+            info._handleName = info.name();
         for (auto it = infos.begin(); it != infos.end();) {
             const bool sameHandle =
                 !info._handleName.empty() && getMemoryPoolHandleFromHandleName(it->_handleName.c_str()) ==
                                                  getMemoryPoolHandleFromHandleName(info._handleName.c_str());
-            it = sameHandle || it->_name == info._name ? infos.erase(it) : it + 1;
+            it = sameHandle || it->hasName(info.name()) ? infos.erase(it) : it + 1;
         }
         infos.push_back(info);
     }

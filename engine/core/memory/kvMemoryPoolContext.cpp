@@ -263,7 +263,7 @@ void kvMemoryPoolContext::setMemoryPoolName(int h, const char* name) {
         return;
     copyName(_entries[h].name, sizeof _entries[h].name, name);
     if (_entries[h].info)
-        _entries[h].info->_name = _entries[h].name;
+        _entries[h].info->setNameText(_entries[h].name);
 }
 
 int kvMemoryPoolContext::getMemoryPoolHandle(const char* name) {
@@ -350,7 +350,8 @@ const kvMemoryPoolInfo* kvMemoryPoolContext::getMemoryPoolInfo(int h) const {
 
 void kvMemoryPoolContext::resetMemoryPoolInfos() {
     for (Entry& e : _entries) {
-        delete e.info;
+        if (e.info)
+            e.info->dispose();
         e.info = nullptr;
     }
 }
@@ -367,13 +368,12 @@ kvResult kvMemoryPoolContext::writeMemoryPoolInfo(int h, const kvMemoryPoolInfo&
     if (!validHandle(h))
         return kFailure;
     Entry& e = _entries[h];
-    copyName(e.name, sizeof e.name, info._name.c_str());
+    copyName(e.name, sizeof e.name, info.name());
     if (!e.info)
-        e.info = new kvMemoryPoolInfo;
+        e.info = kvMemoryPoolInfo::create();
     if (e.info != &info) {
-        const std::string name = info._name;
         e.info->copySettingsFrom(info);
-        e.info->_name = name;
+        e.info->setNameText(info.name());
         e.info->_handleName = info._handleName.empty() ? kvKelvaneMemoryPoolNames[h] : info._handleName;
     }
     if (build && initializePool(h, false) != kSuccess)
@@ -385,8 +385,8 @@ kvResult kvMemoryPoolContext::initializeMemoryPoolInfos(bool defaults) {
     resetMemoryPoolInfos();
     auto describe = [this](int h) -> kvMemoryPoolInfo& {
         Entry& e = _entries[h];
-        e.info = new kvMemoryPoolInfo;
-        e.info->_name = e.name;
+        e.info = kvMemoryPoolInfo::create();
+        e.info->setNameText(e.name);
         e.info->_handleName = kvKelvaneMemoryPoolNames[h];
         return *e.info;
     };
@@ -705,6 +705,7 @@ kvResult kvMemoryPoolContext::bootstrapMemoryPoolInitialization() {
 kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
     kvResult result = kSuccess;
     kvMemoryPoolStatisticsArkRegister();
+    kvMemoryPoolInfoArkRegister();
     if (!registry)
         registry = kvRegistry::getMainRegistry();
     if (registry)

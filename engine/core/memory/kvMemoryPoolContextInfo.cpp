@@ -65,7 +65,7 @@ const kvMemoryPoolContextInfoData* kvGetDefaultMemoryPoolContextData() {
 // Descriptions -------------------------------------------------------------------------------------
 
 void kvMemoryPoolInfo::loadFromData(const kvMemoryPoolInfoData& r) {
-    _name = text(r.name);
+    setNameText(text(r.name));
     _handleName = text(r.handleName);
     _aliasedTo = text(r.aliasedTo);
     _directAlias = r.directAlias != 0;
@@ -107,19 +107,19 @@ void kvMemoryPoolContextInfo::removeMemoryPoolInfo(kvMemoryPoolInfo* info) {
     if (it == _infos.end())
         return;
     _infos.erase(it);
-    delete info;
+    info->dispose();
 }
 
 void kvMemoryPoolContextInfo::removeAllMemoryPoolInfos() {
-    for (kvMemoryPoolInfo* info : _infos)
-        delete info;
-    _infos.clear();
+    std::vector<kvMemoryPoolInfo*> infos;
+    infos.swap(_infos);
+    for (kvMemoryPoolInfo* info : infos)
+        info->dispose();
 }
 
 kvMemoryPoolInfo* kvMemoryPoolContextInfo::findMemoryPoolInfo(const char* name) const {
-    const std::string n = text(name);
     for (kvMemoryPoolInfo* info : _infos)
-        if (info->_name == n)
+        if (info->hasName(name))
             return info;
     return nullptr;
 }
@@ -135,8 +135,8 @@ kvMemoryPoolInfo* kvMemoryPoolContextInfo::findMemoryPoolInfoByHandleName(const 
 }
 
 void kvMemoryPoolContextInfo::place(kvMemoryPoolInfo* info, const char* key, bool isNew) {
-    if (info->_name.empty())
-        info->_name = text(key);
+    if (!*info->name())
+        info->setNameText(text(key));
     if (!info->_handleName.empty()) {
         const std::string handle = normalisedHandleName(info->_handleName);
         for (auto it = _infos.begin(); it != _infos.end();) {
@@ -144,13 +144,13 @@ void kvMemoryPoolContextInfo::place(kvMemoryPoolInfo* info, const char* key, boo
             if (other != info && !other->_handleName.empty() &&
                 normalisedHandleName(other->_handleName) == handle) {
                 it = _infos.erase(it);
-                delete other;
+                other->dispose();
             } else {
                 ++it;
             }
         }
-    } else if (kvKelvaneMemoryPoolHandle(info->_name.c_str()) >= 0) {
-        info->_handleName = info->_name;
+    } else if (kvKelvaneMemoryPoolHandle(info->name()) >= 0) {
+        info->_handleName = info->name();
     }
     if (isNew)
         _infos.push_back(info);
@@ -176,14 +176,14 @@ kvResult kvMemoryPoolContextInfo::loadFromRegistry(kvRegistry* registry, const c
         kvMemoryPoolInfo* info = findMemoryPoolInfo(key.c_str());
         const bool isNew = !info;
         if (isNew)
-            info = new kvMemoryPoolInfo;
+            info = kvMemoryPoolInfo::create();
         else
             info->clearForRedefinition();
         // A refused description is reported, never taken silently.
         if (kvReadMemoryPoolInfoSection(registry, value.c_str(), *info) != kSuccess) {
             result = kFailure;
             if (isNew)
-                delete info;
+                info->dispose();
             continue;
         }
         place(info, key.c_str(), isNew);
@@ -201,12 +201,12 @@ kvResult kvMemoryPoolContextInfo::loadFromData(const kvMemoryPoolInfoData* recor
         kvMemoryPoolInfo record;
         record.loadFromData(*r);
         if (isNew) {
-            info = new kvMemoryPoolInfo(record);
+            info = kvMemoryPoolInfo::create();
+            info->assign(record);
         } else {
             info->clearForRedefinition();
-            const std::string name = info->_name;
-            *info = record;
-            info->_name = name;
+            info->_handleName = record._handleName;
+            info->copySettingsFrom(record);
         }
         place(info, key, isNew);
     }
@@ -244,11 +244,9 @@ kvResult kvMemoryPoolContext::readMemoryPoolInfo(int h, kvMemoryPoolInfo& info) 
                 e.info->_size = (long long)pool->getPoolSize();
             }
         }
-        const std::string handle = info._handleName;
-        info = *e.info;
-        info._handleName = handle;
+        info.copySettingsFrom(*e.info);
     }
-    info._name = e.name;
+    info.setNameText(e.name);
     info._handleName = std::string("kKVMemoryPoolHandle") + kvKelvaneMemoryPoolNames[h];
     return kSuccess;
 }
@@ -259,11 +257,11 @@ kvResult kvMemoryPoolContext::readMemoryPoolContextInfo(kvMemoryPoolContextInfo&
     for (int h = 0; h < kKVMemoryPoolHandleCount; ++h) {
         if (!_entries[h].info)
             continue;
-        auto* description = new kvMemoryPoolInfo;
+        auto* description = kvMemoryPoolInfo::create();
         if (readMemoryPoolInfo(h, *description) == kSuccess) {
             info.adoptMemoryPoolInfo(description);
         } else {
-            delete description;
+            description->dispose();
             result = kFailure;
         }
     }

@@ -1,23 +1,137 @@
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 
 #include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvMemoryReport.h"
+
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvStringMetaField.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Zuz::Core {
 
-void kvMemoryPoolInfo::clean() {
-    const std::string name = _name;
-    *this = kvMemoryPoolInfo();
-    _name = name;
+KV_IMPLEMENT_CLASS(kvMemoryPoolInfo, kvInfo)
+KV_FIELDS(kvMemoryPoolInfo)
+KV_FIELD(_handleName, kvStringMetaField);
+KV_FIELD(_aliasedTo, kvStringMetaField);
+KV_FIELD(_directAlias, kvBoolMetaField);
+KV_FIELD(_size, kvLongMetaField);
+KV_FIELD(_maxSize, kvLongMetaField);
+KV_FIELD(_minimumIncrement, kvLongMetaField);
+KV_FIELD(_address, kvLongMetaField);
+KV_FIELD(_class, kvStringMetaField);
+KV_FIELD(_arenaType, kvStringMetaField);
+KV_FIELD(_source, kvStringMetaField);
+KV_FIELD(_scope, kvStringMetaField);
+KV_FIELD(_debugOptions, kvStringMetaField);
+KV_FIELD(_releaseOptions, kvStringMetaField);
+KV_FIELD(_debugChecking, kvStringMetaField);
+KV_FIELD(_releaseChecking, kvStringMetaField);
+KV_FIELD(_debugMessages, kvStringMetaField);
+KV_FIELD(_releaseMessages, kvStringMetaField);
+KV_FIELD(_eventTrackerCapacity, kvIntMetaField);
+KV_FIELDS_END
+
+KV_IMPLEMENT_OBJECT_LIST(kvMemoryPoolInfoList, kvObjectList, kvMemoryPoolInfo)
+
+void kvMemoryPoolInfoArkRegister() {
+    if (!ArkCore || !ArkCore->_initialized)
+        return;
+    kvMemoryPoolInfoList::arkRegister();
+    kvMemoryPoolInfo::arkRegister();
+}
+
+void* kvMemoryPoolInfo::operator new(size_t size) {
+    void* p = std::malloc(size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void kvMemoryPoolInfo::operator delete(void* p) {
+    std::free(p);
+}
+
+kvMemoryPoolInfo* kvMemoryPoolInfo::create(kvMemoryPool* pool) {
+    if (ArkCore && ArkCore->_initialized) {
+        kvMemoryPoolInfoArkRegister();
+        if (!pool)
+            pool = kvGetMemoryPool(kKVMemoryPoolBootstrap);
+        if (kvMemoryPoolInfo* info = _instantiateFromPool(pool))
+            return info;
+    }
+    auto* info = new kvMemoryPoolInfo;
+    info->_madeDirectly = true;
+    return info;
+}
+
+void kvMemoryPoolInfo::dispose() {
+    if (_madeDirectly)
+        delete this;
+    else
+        release();
+}
+
+void kvMemoryPoolInfo::clear() {
+    kvMemoryPoolInfo empty;
+    copySettingsFrom(empty);
+    _handleName.clear();
+}
+
+void kvMemoryPoolInfo::assign(const kvMemoryPoolInfo& o) {
+    _name = o._name;
+    _handleName = o._handleName;
+    copySettingsFrom(o);
 }
 
 void kvMemoryPoolInfo::copySettingsFrom(const kvMemoryPoolInfo& o) {
-    const std::string name = _name, handle = _handleName;
-    *this = o;
-    _name = name;
-    _handleName = handle;
+    if (this == &o)
+        return;
+    _aliasedTo = o._aliasedTo;
+    _directAlias = o._directAlias;
+    _size = o._size;
+    _maxSize = o._maxSize;
+    _minimumIncrement = o._minimumIncrement;
+    _address = o._address;
+    _class = o._class;
+    _arenaType = o._arenaType;
+    _source = o._source;
+    _scope = o._scope;
+    _debugOptions = o._debugOptions;
+    _releaseOptions = o._releaseOptions;
+    _debugChecking = o._debugChecking;
+    _releaseChecking = o._releaseChecking;
+    _debugMessages = o._debugMessages;
+    _releaseMessages = o._releaseMessages;
+    _eventTrackerCapacity = o._eventTrackerCapacity;
+}
+
+void kvMemoryPoolInfo::dump() const {
+    kvMemoryOutput("kvMemoryPoolInfo:      %s\n", name());
+    kvMemoryOutput("_handleName:           %s\n", _handleName.c_str());
+    kvMemoryOutput("_aliasedTo:            %s\n", _aliasedTo.c_str());
+    kvMemoryOutput("_directAlias:          %d\n", _directAlias ? 1 : 0);
+    kvMemoryOutput("_size:                 %lld\n", (long long)_size);
+    kvMemoryOutput("_maxSize:              %lld\n", (long long)_maxSize);
+    kvMemoryOutput("_minimumIncrement:     %lld\n", (long long)_minimumIncrement);
+    kvMemoryOutput("_address:              0x%08llx\n", (unsigned long long)_address);
+    kvMemoryOutput("_class:                %s\n", _class.c_str());
+    kvMemoryOutput("_arenaType:            %s\n", _arenaType.c_str());
+    kvMemoryOutput("_source:               %s\n", _source.c_str());
+    kvMemoryOutput("_scope:                %s\n", _scope.c_str());
+    kvMemoryOutput("_debugOptions:         %s\n", _debugOptions.c_str());
+    kvMemoryOutput("_releaseOptions:       %s\n", _releaseOptions.c_str());
+    kvMemoryOutput("_debugChecking:        %s\n", _debugChecking.c_str());
+    kvMemoryOutput("_releaseChecking:      %s\n", _releaseChecking.c_str());
+    kvMemoryOutput("_debugMessages:        %s\n", _debugMessages.c_str());
+    kvMemoryOutput("_releaseMessages:      %s\n", _releaseMessages.c_str());
+    kvMemoryOutput("_eventTrackerCapacity: %d\n", int(_eventTrackerCapacity));
 }
 
 const char* kvFindSubStringIgnoreCase(const char* text, const char* word) {

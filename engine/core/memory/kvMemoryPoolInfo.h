@@ -3,8 +3,14 @@
 // The description a pool is built from: what class, how big, aliased to what, and which option,
 // checking and message words apply.
 
+#include "engine/core/kvDirectory.h"
+#include "engine/core/kvObjectList.h"
+#include "engine/core/kvStringRef.h"
 #include "engine/core/memory/kvMemoryTypes.h"
 
+#include <cstdint>
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,29 +45,65 @@ struct kvMemoryPoolContextInfoData {
     const kvMemoryPoolInfoData* infos;
 };
 
-class kvMemoryPoolInfo {
+// Pooled text with the comparisons a description needs; laid out as a string reference so that
+// it is a string field of the class.
+class kvMemoryPoolInfoText : public kvStringRef {
 public:
-    std::string _name;
-    std::string _handleName;
-    std::string _aliasedTo;
-    bool _directAlias = false;
-    long long _size = 0;
-    long long _maxSize = 0;
-    long long _minimumIncrement = 0;
-    long long _address = 0;
-    std::string _class;
-    std::string _arenaType;
-    std::string _source;
-    std::string _scope;
-    std::string _debugOptions;
-    std::string _releaseOptions;
-    std::string _debugChecking;
-    std::string _releaseChecking;
-    std::string _debugMessages;
-    std::string _releaseMessages;
-    int _eventTrackerCapacity = 0;
+    kvMemoryPoolInfoText() = default;
+    kvMemoryPoolInfoText(const char* text) : kvStringRef(text) {}
+    kvMemoryPoolInfoText& operator=(const char* text) {
+        set(text && *text ? text : nullptr);
+        return *this;
+    }
+    kvMemoryPoolInfoText& operator=(const std::string& text) { return *this = text.c_str(); }
+    bool empty() const { return !get() || !*get(); }
+    void clear() { set(nullptr); }
+    operator std::string() const { return c_str(); }
+    bool operator==(const char* text) const { return std::strcmp(c_str(), text ? text : "") == 0; }
+    bool operator==(const std::string& text) const { return text == c_str(); }
+    bool operator==(const kvMemoryPoolInfoText& other) const { return *this == other.c_str(); }
+};
+static_assert(sizeof(kvMemoryPoolInfoText) == sizeof(kvStringRef));
 
-    void clean();
+inline std::ostream& operator<<(std::ostream& out, const kvMemoryPoolInfoText& text) {
+    return out << text.c_str();
+}
+
+// A description is an engine object once the class registry can be used; before that (the ini
+// file is read during the core's start) it is made directly and owned by whoever holds it.
+class kvMemoryPoolInfo : public kvInfo {
+    KV_DECLARE_CLASS(kvMemoryPoolInfo)
+
+public:
+    using kvObject::operator new;
+    using kvObject::operator delete;
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    kvMemoryPoolInfo() = default;
+    kvMemoryPoolInfo(const kvMemoryPoolInfo& other) : kvInfo() { assign(other); }
+    kvMemoryPoolInfo& operator=(const kvMemoryPoolInfo& other) {
+        if (this != &other)
+            assign(other);
+        return *this;
+    }
+    ~kvMemoryPoolInfo() = default;
+
+    // A registered description from the given pool (the Bootstrap pool when null) when the
+    // registry can be used, else a direct one. Give it back with dispose().
+    static kvMemoryPoolInfo* create(kvMemoryPool* pool = nullptr);
+    void dispose();
+    bool isMadeDirectly() const { return _madeDirectly; }
+
+    const char* name() const { return _name.c_str(); }
+    bool hasName(const char* text) const { return std::strcmp(name(), text ? text : "") == 0; }
+    void setNameText(const std::string& text) { _name.set(text.empty() ? nullptr : text.c_str()); }
+
+    // Empties every field but the name. Not the object's clean hook: the engine cleans objects
+    // before it copies, prints or writes them, and a description must survive that.
+    void clear();
+    // Every field, the name included.
+    void assign(const kvMemoryPoolInfo& other);
     // Every field but the name and the handle name.
     void copySettingsFrom(const kvMemoryPoolInfo& other);
     // Null texts give empty fields.
@@ -69,7 +111,39 @@ public:
     // Clears what a later definition of the same name replaces: alias, sizes, class, arena,
     // source and scope; options, checking, messages, minimum increment and capacity stay.
     void clearForRedefinition();
+    void dump() const;
+
+    kvMemoryPoolInfoText _handleName;
+    kvMemoryPoolInfoText _aliasedTo;
+    bool _directAlias = false;
+    int64_t _size = 0;
+    int64_t _maxSize = 0;
+    int64_t _minimumIncrement = 0;
+    int64_t _address = 0;
+    kvMemoryPoolInfoText _class;
+    kvMemoryPoolInfoText _arenaType;
+    kvMemoryPoolInfoText _source;
+    kvMemoryPoolInfoText _scope;
+    kvMemoryPoolInfoText _debugOptions;
+    kvMemoryPoolInfoText _releaseOptions;
+    kvMemoryPoolInfoText _debugChecking;
+    kvMemoryPoolInfoText _releaseChecking;
+    kvMemoryPoolInfoText _debugMessages;
+    kvMemoryPoolInfoText _releaseMessages;
+    int32_t _eventTrackerCapacity = 0;
+    KV_FIELD_HANDLES(_handleName, _aliasedTo, _directAlias, _size, _maxSize, _minimumIncrement, _address,
+                     _class, _arenaType, _source, _scope, _debugOptions, _releaseOptions, _debugChecking,
+                     _releaseChecking, _debugMessages, _releaseMessages, _eventTrackerCapacity)
+
+private:
+    bool _madeDirectly = false;
 };
+
+// A list of descriptions (a registered object list).
+KV_OBJECT_LIST_CLASS(kvMemoryPoolInfoList, kvMemoryPoolInfo)
+
+// Registers the description classes with the class registry (once it can be used).
+void kvMemoryPoolInfoArkRegister();
 
 // The descriptions of one context, in order. The list owns them.
 class kvMemoryPoolContextInfo {

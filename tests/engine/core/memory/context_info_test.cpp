@@ -222,7 +222,7 @@ TEST_F(ContextInfo, DescriptionsReadFromAContextWriteBackUnchanged) {
     EXPECT_EQ(first.findMemoryPoolInfoByHandleName("kKVMemoryPoolAudio"), audio);
     const kvMemoryPoolInfo* scratch = first.findMemoryPoolInfoByHandleName("User9");
     ASSERT_NE(scratch, nullptr);
-    EXPECT_EQ(scratch->_name, "Scratch");
+    EXPECT_STREQ(scratch->getName(), "Scratch");
     EXPECT_EQ(scratch->_size, 8192);
     EXPECT_EQ(first.findMemoryPoolInfoByHandleName("Handle"), nullptr);
 
@@ -234,9 +234,9 @@ TEST_F(ContextInfo, DescriptionsReadFromAContextWriteBackUnchanged) {
     ASSERT_EQ(second.getMemoryPoolInfoCount(), first.getMemoryPoolInfoCount());
     for (int i = 0; i < first.getMemoryPoolInfoCount(); ++i) {
         const kvMemoryPoolInfo* a = first.getMemoryPoolInfo(i);
-        const kvMemoryPoolInfo* b = second.findMemoryPoolInfo(a->_name.c_str());
-        ASSERT_NE(b, nullptr) << a->_name;
-        SCOPED_TRACE(a->_name);
+        const kvMemoryPoolInfo* b = second.findMemoryPoolInfo(a->getName());
+        ASSERT_NE(b, nullptr) << a->name();
+        SCOPED_TRACE(a->name());
         EXPECT_EQ(b->_handleName, a->_handleName);
         EXPECT_EQ(b->_size, a->_size);
         EXPECT_EQ(b->_maxSize, a->_maxSize);
@@ -266,7 +266,7 @@ TEST_F(ContextInfo, TheLaterSectionForAHandleReplacesTheEarlierInAList) {
     EXPECT_EQ(list.loadFromRegistry(registry(), nullptr), kFailure)
         << "a refused description is not dropped silently";
     ASSERT_EQ(list.getMemoryPoolInfoCount(), 1);
-    EXPECT_EQ(list.getMemoryPoolInfo(0)->_name, "Second");
+    EXPECT_STREQ(list.getMemoryPoolInfo(0)->getName(), "Second");
     EXPECT_EQ(list.getMemoryPoolInfo(0)->_size, 200);
     EXPECT_EQ(list.loadFromRegistry(registry(), "Missing"), kFailure);
 }

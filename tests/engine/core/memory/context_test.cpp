@@ -148,7 +148,7 @@ TEST_F(Pools, APoolThatCannotGetItsArenaIsNotBuilt) {
     source->setMessageLevel(0);
     main->setMemoryPool(kKVMemoryPoolUser1, nullptr);
     kvMemoryPoolInfo info;
-    info._name = "Carved";
+    info.setName("Carved");
     info._size = 1 << 20;
     info._arenaType = "Fixed";
     info._source = "User2";

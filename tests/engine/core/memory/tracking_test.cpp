@@ -520,7 +520,7 @@ TEST_F(Engine, OnDemandPoolsGetTheTrackerTheirDescriptionAsks) {
         const int h = kKVMemoryPoolUser5;
         main->destroyPool(h);
         kvMemoryPoolInfo info;
-        info._name = "Demand";
+        info.setName("Demand");
         info._scope = "OnDemand";
         info._releaseOptions = c.options;
         info._eventTrackerCapacity = 100;

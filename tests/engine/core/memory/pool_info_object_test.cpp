@@ -1,0 +1,240 @@
+// Pool descriptions as engine objects: made through the class registry once it can be used, made
+// directly before that, printed in field order and kept whole through scene files.
+
+#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvMemoryPoolInfo.h"
+
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvKVBFile.h"
+#include "engine/core/kvMetaObject.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace Zuz::Core;
+
+namespace {
+
+class PoolInfoObject : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Zuz::kvRefKelvane(3500), 0); }
+    void TearDown() override {
+        Zuz::kvReleaseKelvane();
+        EXPECT_EQ(ArkCore, nullptr);
+        EXPECT_EQ(gStatObjectCount, 0);
+        EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
+    }
+};
+
+const char* className(const kvObject* object) {
+    return object && object->getMeta() ? object->getMeta()->_name.get() : "";
+}
+
+// A description with every field away from its default, different per seed.
+void fill(kvMemoryPoolInfo& info, int seed) {
+    const std::string s = std::to_string(seed);
+    info.setName(("Pool" + s).c_str());
+    info._handleName = "kKVMemoryPoolHandleUser" + s;
+    info._aliasedTo = "Alias" + s;
+    info._directAlias = seed % 2 == 0;
+    info._size = 0x123456789ll + seed; // wider than 32 bits
+    info._maxSize = 2000 + seed;
+    info._minimumIncrement = 300 + seed;
+    info._address = 0x40000 + seed;
+    info._class = "kvBlockMemoryPool";
+    info._arenaType = "Fixed";
+    info._source = "Low" + s;
+    info._scope = "Level Create";
+    info._debugOptions = "Sentinels Fill";
+    info._releaseOptions = "Zero AutoLock";
+    info._debugChecking = "HeavyChecking";
+    info._releaseChecking = "LightChecking";
+    info._debugMessages = "Notifications";
+    info._releaseMessages = "ErrorMessages";
+    info._eventTrackerCapacity = 50 + seed;
+}
+
+void expectSame(const kvMemoryPoolInfo& a, const kvMemoryPoolInfo& b) {
+    EXPECT_STREQ(a.name(), b.name());
+    EXPECT_EQ(a._handleName, b._handleName);
+    EXPECT_EQ(a._aliasedTo, b._aliasedTo);
+    EXPECT_EQ(a._directAlias, b._directAlias);
+    EXPECT_EQ(a._size, b._size);
+    EXPECT_EQ(a._maxSize, b._maxSize);
+    EXPECT_EQ(a._minimumIncrement, b._minimumIncrement);
+    EXPECT_EQ(a._address, b._address);
+    EXPECT_EQ(a._class, b._class);
+    EXPECT_EQ(a._arenaType, b._arenaType);
+    EXPECT_EQ(a._source, b._source);
+    EXPECT_EQ(a._scope, b._scope);
+    EXPECT_EQ(a._debugOptions, b._debugOptions);
+    EXPECT_EQ(a._releaseOptions, b._releaseOptions);
+    EXPECT_EQ(a._debugChecking, b._debugChecking);
+    EXPECT_EQ(a._releaseChecking, b._releaseChecking);
+    EXPECT_EQ(a._debugMessages, b._debugMessages);
+    EXPECT_EQ(a._releaseMessages, b._releaseMessages);
+    EXPECT_EQ(a._eventTrackerCapacity, b._eventTrackerCapacity);
+}
+
+} // namespace
+
+TEST_F(PoolInfoObject, ClassesAreFoundByNameAndMakeTheirOwnKind) {
+    for (const char* name : {"kvMemoryPoolInfo", "kvMemoryPoolInfoList"}) {
+        SCOPED_TRACE(name);
+        kvMetaObject* meta = kvMetaObject::findType(name);
+        ASSERT_NE(meta, nullptr);
+        kvObject* object = meta->createInstance();
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(className(object), name);
+        object->release();
+    }
+    EXPECT_EQ(kvMetaObject::findType("kvMemoryPoolInfo")->_parent, kvInfo::getClassMeta());
+}
+
+TEST_F(PoolInfoObject, TheMainContextsDescriptionsAreRegisteredObjects) {
+    kvMemoryPoolContext* main = kvKelvaneMemoryPoolContext;
+    ASSERT_NE(main, nullptr);
+    const kvMemoryPoolInfo* info = main->getMemoryPoolInfo(kKVMemoryPoolDefault);
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->isMadeDirectly());
+    EXPECT_STREQ(className(info), "kvMemoryPoolInfo");
+    EXPECT_EQ(info->_handleName, "Default");
+}
+
+TEST_F(PoolInfoObject, FieldsPrintInTheirOrder) {
+    kvMemoryPoolInfo* info = kvMemoryPoolInfo::create();
+    ASSERT_NE(info, nullptr);
+    ASSERT_FALSE(info->isMadeDirectly());
+    fill(*info, 3);
+    ::testing::internal::CaptureStdout();
+    info->printFields(1, "");
+    const std::string text = ::testing::internal::GetCapturedStdout();
+    const char* order[] = {"_name",
+                           "_handleName",
+                           "_aliasedTo",
+                           "_directAlias",
+                           "_size",
+                           "_maxSize",
+                           "_minimumIncrement",
+                           "_address",
+                           "_class",
+                           "_arenaType",
+                           "_source",
+                           "_scope",
+                           "_debugOptions",
+                           "_releaseOptions",
+                           "_debugChecking",
+                           "_releaseChecking",
+                           "_debugMessages",
+                           "_releaseMessages",
+                           "_eventTrackerCapacity"};
+    size_t last = 0;
+    for (const char* field : order) {
+        const size_t at = text.find(std::string(field) + " = ");
+        ASSERT_NE(at, std::string::npos) << field << "\n" << text;
+        EXPECT_GE(at, last) << field << " out of order\n" << text;
+        last = at;
+    }
+    EXPECT_NE(text.find("kvBlockMemoryPool"), std::string::npos) << text;
+    // Printing cleans the object first; a description keeps its values through that.
+    EXPECT_EQ(info->_releaseOptions, "Zero AutoLock");
+    EXPECT_EQ(info->_size, 0x123456789ll + 3);
+    info->dispose();
+}
+
+TEST_F(PoolInfoObject, ACopyMadeByTheEngineKeepsEveryField) {
+    kvMemoryPoolInfo* info = kvMemoryPoolInfo::create();
+    fill(*info, 4);
+    auto* copy = static_cast<kvMemoryPoolInfo*>(info->createCopy(kvObject::kDeepCopy));
+    ASSERT_NE(copy, nullptr);
+    expectSame(*copy, *info);
+    EXPECT_EQ(info->_aliasedTo, "Alias4") << "copying must leave the source whole";
+    copy->release();
+    info->dispose();
+}
+
+TEST_F(PoolInfoObject, ADescriptionListComesBackFromASceneFile) {
+    auto* list = kvMemoryPoolInfoList::_instantiate();
+    ASSERT_NE(list, nullptr);
+    for (int seed = 0; seed < 3; ++seed) {
+        kvMemoryPoolInfo* info = kvMemoryPoolInfo::create();
+        fill(*info, seed);
+        list->append(info);
+        info->release();
+    }
+    // An empty description too: empty texts and zeros must come back as such.
+    kvMemoryPoolInfo* empty = kvMemoryPoolInfo::create();
+    list->append(empty);
+    empty->release();
+
+    const std::string file = ::testing::TempDir() + "pool_infos_" + std::to_string(::getpid()) + ".kvb";
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(list, "descriptions");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->decrementRefCount();
+
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    ASSERT_GT(in->readFile(file.c_str()), 0);
+    auto* back = dynamic_cast<kvMemoryPoolInfoList*>(in->findObjectRefByEntryName("descriptions"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getCount(), list->getCount());
+    for (int i = 0; i < list->getCount(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(back->get(i), nullptr);
+        EXPECT_STREQ(className(back->get(i)), "kvMemoryPoolInfo");
+        expectSame(*back->get(i), *list->get(i));
+    }
+    EXPECT_EQ(list->get(1)->_size, 0x123456789ll + 1) << "writing must leave the source whole";
+    in->decrementRefCount();
+    list->release();
+    std::remove(file.c_str());
+}
+
+TEST_F(PoolInfoObject, ContextDescriptionsReadBackIntoAListAreEngineObjects) {
+    kvMemoryPoolContextInfo list;
+    ASSERT_EQ(kvKelvaneMemoryPoolContext->readMemoryPoolContextInfo(list), kSuccess);
+    ASSERT_GT(list.getMemoryPoolInfoCount(), 0);
+    for (int i = 0; i < list.getMemoryPoolInfoCount(); ++i)
+        EXPECT_STREQ(className(list.getMemoryPoolInfo(i)), "kvMemoryPoolInfo") << i;
+    const kvMemoryPoolInfo* geometry = list.findMemoryPoolInfoByHandleName("Geometry");
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->_handleName, "kKVMemoryPoolHandleGeometry");
+}
+
+TEST(PoolInfoWithoutCore, DescriptionsAreMadeDirectlyAndGiveTheirMemoryBack) {
+    ASSERT_EQ(ArkCore, nullptr);
+    const int64_t objects = gStatObjectCount;
+    kvMemoryPoolInfo* info = kvMemoryPoolInfo::create();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->isMadeDirectly());
+    fill(*info, 7);
+    kvMemoryPoolInfo copy(*info);
+    expectSame(copy, *info);
+    copy.clear();
+    EXPECT_STREQ(copy.name(), "Pool7") << "clearing keeps the name";
+    EXPECT_TRUE(copy._handleName.empty());
+    EXPECT_TRUE(copy._releaseOptions.empty());
+    EXPECT_EQ(copy._size, 0);
+    EXPECT_FALSE(copy._directAlias);
+    info->dispose();
+
+    kvMemoryPoolContextInfo list;
+    const kvMemoryPoolInfoData records[] = {{"Scratch", "User3", nullptr, 0, 4096, 0, 0, 0,
+                                             "kvArenaMemoryPool", "Dynamic", nullptr, nullptr, "Zero",
+                                             nullptr, nullptr, 0},
+                                            {nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr,
+                                             nullptr, nullptr, nullptr, nullptr, nullptr, 0}};
+    ASSERT_EQ(list.loadFromData(records), kSuccess);
+    ASSERT_EQ(list.getMemoryPoolInfoCount(), 1);
+    EXPECT_TRUE(list.getMemoryPoolInfo(0)->isMadeDirectly());
+    EXPECT_EQ(list.getMemoryPoolInfo(0)->_size, 4096);
+    list.removeAllMemoryPoolInfos();
+    EXPECT_EQ(gStatObjectCount, objects);
+}
