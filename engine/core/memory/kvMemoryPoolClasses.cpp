@@ -103,6 +103,16 @@ void transient(kvMetaField* field) {
     }
 }
 
+// A pool's heap, place in the registry, counts and links are its own: copying fields between
+// pools takes the configuration and leaves these, or both pools would own one heap.
+template <typename Field> Field* ownState(Field* field) {
+    if (field) {
+        field->_deepCopyMethod = kvMetaField::kCopyByNoCopy;
+        field->_shallowCopyMethod = kvMetaField::kCopyByNoCopy;
+    }
+    return field;
+}
+
 } // namespace
 
 // Sizes and addresses are native words in memory; their fields are 64-bit.
@@ -110,43 +120,43 @@ KV_IMPLEMENT_CLASS_REGISTRATION_EX(kvMemoryPool, kvObject, true, nullptr, nullpt
 KV_FIELDS(kvMemoryPool)
 _Meta->_abstractProxy = &arenaProxy;
 KV_FIELD(_poolName, kvCharArrayMetaField)->setCount(64);
-KV_FIELD(_poolIndex, kvIntMetaField)->setDefault(-1);
-KV_FIELD(_poolRank, kvIntMetaField)->setDefault(kNoRank);
-KV_FIELD(_poolRankIndex, kvIntMetaField)->setDefault(-1);
-KV_FIELD(_isActive, kvBoolMetaField);
+ownState(KV_FIELD(_poolIndex, kvIntMetaField))->setDefault(-1);
+ownState(KV_FIELD(_poolRank, kvIntMetaField))->setDefault(kNoRank);
+ownState(KV_FIELD(_poolRankIndex, kvIntMetaField))->setDefault(-1);
+ownState(KV_FIELD(_isActive, kvBoolMetaField));
 // The lock and the delayed-free list are made when needed and belong to the pool alone: never
 // written, reset, copied or compared.
 kvOperatingSystemHandle(KV_OBJECT_FIELD(_allocationLock, kvSemaphore));
 KV_FIELD(_elementSize, kvUnsignedLongMetaField);
 KV_FIELD(_alignment, kvUnsignedShortMetaField)->setDefault(8);
-KV_FIELD(_fixedSize, kvUnsignedLongMetaField);
-KV_FIELD(_dynamicSize, kvUnsignedLongMetaField);
+ownState(KV_FIELD(_fixedSize, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_dynamicSize, kvUnsignedLongMetaField));
 KV_FIELD(_maxSize, kvUnsignedLongMetaField)->setDefault(MAX_SIZE);
 KV_FIELD(_preSize, kvUnsignedLongMetaField);
-KV_FIELD(_poolPreSized, kvIntMetaField);
+ownState(KV_FIELD(_poolPreSized, kvIntMetaField));
 KV_FIELD(_minimumIncrement, kvUnsignedLongMetaField);
-KV_FIELD(_rawMemory, kvRawRefMetaField);
-KV_FIELD(_lowMemory, kvUnsignedLongMetaField)->setDefault(~uint64_t(0));
-KV_FIELD(_highMemory, kvUnsignedLongMetaField);
-KV_FIELD(_isKelvaneMemory, kvBoolMetaField);
-KV_FIELD(_isOwnedMemory, kvBoolMetaField);
+ownState(KV_FIELD(_rawMemory, kvRawRefMetaField));
+ownState(KV_FIELD(_lowMemory, kvUnsignedLongMetaField))->setDefault(~uint64_t(0));
+ownState(KV_FIELD(_highMemory, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_isKelvaneMemory, kvBoolMetaField));
+ownState(KV_FIELD(_isOwnedMemory, kvBoolMetaField));
 KV_FIELD(_poolOptionFlags, kvIntMetaField)->setDefault(kZeroMemory | kAutoLock);
 KV_FIELD(_messageLevel, kvEnumMetaField)->_getMetaEnumFunction = &getMessageLevelMetaEnum;
 KV_FIELD(_heapIntegrityCheckLevel, kvEnumMetaField)->_getMetaEnumFunction =
     &getHeapIntegrityCheckLevelMetaEnum;
 KV_OBJECT_FIELD(_eventTracker, kvEventTracker);
-KV_FIELD(_localAllocated, kvUnsignedLongMetaField);
-KV_FIELD(_localFreed, kvUnsignedLongMetaField);
-KV_FIELD(_localNetAllocated, kvUnsignedLongMetaField);
-KV_FIELD(_localNetAllocatedHigh, kvUnsignedLongMetaField);
-KV_FIELD(_localAllocatedWithOverhead, kvUnsignedLongMetaField);
-KV_FIELD(_localFreedWithOverhead, kvUnsignedLongMetaField);
-KV_FIELD(_localNetAllocatedWithOverhead, kvUnsignedLongMetaField);
-KV_FIELD(_localNetAllocatedWithOverheadHigh, kvUnsignedLongMetaField);
-KV_FIELD(_localAllocationCount, kvUnsignedLongMetaField);
-KV_FIELD(_localFreeCount, kvUnsignedLongMetaField);
-KV_FIELD(_localNetAllocationCount, kvUnsignedLongMetaField);
-KV_FIELD(_localNetAllocationCountHigh, kvUnsignedLongMetaField);
+ownState(KV_FIELD(_localAllocated, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localFreed, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localNetAllocated, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localNetAllocatedHigh, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localAllocatedWithOverhead, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localFreedWithOverhead, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localNetAllocatedWithOverhead, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localNetAllocatedWithOverheadHigh, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localAllocationCount, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localFreeCount, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localNetAllocationCount, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_localNetAllocationCountHigh, kvUnsignedLongMetaField));
 KV_FIELD(_updateStatistics, kvBoolMetaField)->setDefault(true);
 KV_FIELD(_updateGlobalStatistics, kvBoolMetaField)->setDefault(true);
 kvOperatingSystemHandle(KV_OBJECT_FIELD(_delayedFreeList, kvPointerList));
@@ -162,9 +172,11 @@ KV_FIELDS_END
     KV_IMPLEMENT_CLASS_REGISTRATION_EX(X, kvMemoryPool, false, nullptr, nullptr)
 
 KV_IMPLEMENT_POOL_KIND(kvArenaMemoryPool)
-KV_FIELDS(kvArenaMemoryPool)
-transient(KV_FIELD(_arenaState, kvRawRefMetaField));
-KV_FIELD(_smallestChunkSize, kvUnsignedIntMetaField)->setDefault(16);
+KV_FIELDS(kvArenaMemoryPool) {
+    auto* state = ownState(KV_FIELD(_arenaState, kvRawRefMetaField));
+    transient(state);
+}
+ownState(KV_FIELD(_smallestChunkSize, kvUnsignedIntMetaField))->setDefault(16);
 KV_FIELDS_END
 
 void kvArenaMemoryPool::userAllocateFields(bool) {
@@ -205,8 +217,8 @@ KV_IMPLEMENT_DATA_LIST(kvMemoryDescriptorList, kvDataList, kvMemoryDescriptorMet
 
 KV_IMPLEMENT_POOL_KIND(kvFixedSizeMemoryPool)
 KV_FIELDS(kvFixedSizeMemoryPool)
-KV_FIELD(_offset, kvUnsignedLongMetaField);
-KV_FIELD(_numBits, kvUnsignedLongMetaField);
+ownState(KV_FIELD(_offset, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_numBits, kvUnsignedLongMetaField));
 // The bitmap is made at activation, in the pool that holds the pool object, and freed by the
 // pool itself; as run-time state it is not written.
 {
@@ -214,8 +226,9 @@ KV_FIELD(_numBits, kvUnsignedLongMetaField);
     bits->_memType = kvUnsignedCharMetaField::getMetaField();
     bits->_construct = false;
     bits->_persistent = false;
+    ownState(bits);
 }
-KV_FIELD(_lastAlloced, kvUnsignedLongMetaField);
+ownState(KV_FIELD(_lastAlloced, kvUnsignedLongMetaField));
 KV_FIELDS_END
 
 void kvFixedSizeMemoryPool::userDeallocateFields() {
@@ -225,23 +238,23 @@ void kvFixedSizeMemoryPool::userDeallocateFields() {
 
 KV_IMPLEMENT_POOL_KIND(kvStackMemoryPool)
 KV_FIELDS(kvStackMemoryPool)
-KV_FIELD(_stackPtr, kvUnsignedLongMetaField);
-KV_FIELD(_nextInt, kvUnsignedLongMetaField);
+ownState(KV_FIELD(_stackPtr, kvUnsignedLongMetaField));
+ownState(KV_FIELD(_nextInt, kvUnsignedLongMetaField));
 KV_FIELDS_END
 
 KV_IMPLEMENT_POOL_KIND(kvFastStackMemoryPool)
 KV_FIELDS(kvFastStackMemoryPool)
-KV_FIELD(_stackPtr, kvUnsignedLongMetaField);
+ownState(KV_FIELD(_stackPtr, kvUnsignedLongMetaField));
 KV_FIELDS_END
 
 // The alias keeps its own count on the target and its siblings; the fields only describe them.
 KV_IMPLEMENT_POOL_KIND(kvAliasMemoryPool)
 KV_FIELDS(kvAliasMemoryPool)
-KV_OBJECT_FIELD(_aliasedMemoryPool, kvMemoryPool)->_refCounted = false;
-KV_FIELD(_aliasedMemoryPoolHandle, kvIntMetaField)->setDefault(-1);
+ownState(KV_OBJECT_FIELD(_aliasedMemoryPool, kvMemoryPool))->_refCounted = false;
+ownState(KV_FIELD(_aliasedMemoryPoolHandle, kvIntMetaField))->setDefault(-1);
 KV_FIELD(_isReassignable, kvBoolMetaField);
-KV_OBJECT_FIELD(_masterLink, kvAliasMemoryPool)->_refCounted = false;
-KV_OBJECT_FIELD(_siblingLink, kvAliasMemoryPool)->_refCounted = false;
+ownState(KV_OBJECT_FIELD(_masterLink, kvAliasMemoryPool))->_refCounted = false;
+ownState(KV_OBJECT_FIELD(_siblingLink, kvAliasMemoryPool))->_refCounted = false;
 KV_FIELDS_END
 
 void kvMemoryPoolArkRegister() {

@@ -423,13 +423,17 @@ TEST_F(PoolFields, TheFixedSizeBitmapIsAMemoryReferenceOutsideThePool) {
     void* second = a->malloc(10);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(bits[0], 0x03);
-    // A value copy gives the destination a block of its own with the same bits.
+    // Each pool's bitmap describes its own elements: a copy between pools leaves the destination's.
+    const void* own = field->getBlock(b);
     field->copyDeep(b, a);
-    const void* copied = field->getBlock(b);
-    EXPECT_NE(copied, bits);
-    EXPECT_TRUE(field->isAlikeCompareShallow(a, b));
-    EXPECT_FALSE(field->isAlikeCompareExactly(a, b));
-    EXPECT_EQ(b->getTotalAllocatedSize(), 2 * 48u);
+    field->copyShallow(b, a);
+    EXPECT_EQ(field->getBlock(b), own);
+    EXPECT_NE(field->getBlock(b), bits);
+    EXPECT_FALSE(field->isAlikeCompareShallow(a, b));
+    EXPECT_EQ(b->getTotalAllocatedSize(), 0u);
+    void* inB = b->malloc(10);
+    EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(static_cast<kvMemory*>(inB)), b);
+    b->free(inB);
 
     a->free(first);
     a->free(second);

@@ -278,3 +278,40 @@ TEST(PoolObjectsWithoutCore, TheAbstractPoolGivesNothingAndTheKindsAreBuiltDirec
     EXPECT_EQ(kvMemoryPool::getMemoryPoolByIndex(index), nullptr);
     EXPECT_EQ(gStatObjectCount, objects);
 }
+
+// Copying one working pool's fields into another takes its configuration; each pool keeps its own
+// heap, index and counts, so both go on working and end cleanly.
+TEST_F(PoolObjects, CopyingFieldsBetweenWorkingPoolsKeepsEachHeap) {
+    kvMemoryPool* bootstrap = kvGetMemoryPool(kKVMemoryPoolBootstrap);
+    for (int method : {int(kvObject::kDeepCopy), int(kvObject::kShallowCopy)}) {
+        SCOPED_TRACE(method);
+        kvMemoryPool* source = kvArenaMemoryPool::_instantiateFromPool(bootstrap);
+        kvMemoryPool* target = kvArenaMemoryPool::_instantiateFromPool(bootstrap);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(target, nullptr);
+        source->setMaxSize(1 << 20);
+        ASSERT_EQ(source->activate(), kSuccess);
+        ASSERT_EQ(target->activate(), kSuccess);
+        kvMemory* kept = source->malloc(64);
+        kvMemory* own = target->malloc(48);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(own, nullptr);
+        const int targetIndex = target->getMemoryPoolIndex();
+
+        target->copy(source, method);
+        EXPECT_EQ(target->getMaxSize(), size_t(1) << 20);
+        EXPECT_EQ(target->getMemoryPoolIndex(), targetIndex);
+        EXPECT_TRUE(target->isActive());
+        EXPECT_EQ(target->getAllocationCount(), 1u);
+        EXPECT_TRUE(target->contains(own));
+        EXPECT_FALSE(target->contains(kept));
+        EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(own), target);
+        kvMemory* more = target->malloc(100);
+        EXPECT_EQ(kvMemoryPool::getContainingMemoryPool(more), target);
+        target->free(more);
+        target->free(own);
+        source->free(kept);
+        target->unref();
+        source->unref();
+    }
+}
