@@ -6,10 +6,17 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 
+#include "engine/core/memory/kvMemoryReport.h"
+
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvRegistry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -97,20 +104,115 @@ kvResult kvReadMemoryPoolInfoSection(kvRegistry* registry, const char* sectionNa
     return kvMemoryPoolContext::readMemoryPoolInfo(registry, sectionName, info);
 }
 
-void kvMemoryPoolContextInfo::adoptMemoryPoolInfo(kvMemoryPoolInfo* info) {
-    if (info)
-        _infos.push_back(info);
+KV_IMPLEMENT_CLASS(kvMemoryPoolContextInfo, kvInfo)
+KV_FIELDS(kvMemoryPoolContextInfo)
+KV_OBJECT_FIELD(_memoryPoolInfos, kvMemoryPoolInfoList);
+KV_FIELDS_END
+
+void* kvMemoryPoolContextInfo::operator new(size_t size) {
+    void* p = std::malloc(size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
 }
 
-void kvMemoryPoolContextInfo::removeMemoryPoolInfo(kvMemoryPoolInfo* info) {
-    auto it = std::find(_infos.begin(), _infos.end(), info);
-    if (it == _infos.end())
+void kvMemoryPoolContextInfo::operator delete(void* p) {
+    std::free(p);
+}
+
+kvMemoryPoolContextInfo* kvMemoryPoolContextInfo::create(kvMemoryPool* pool) {
+    if (ArkCore && ArkCore->_initialized) {
+        kvMemoryPoolInfoArkRegister();
+        if (!pool)
+            pool = kvGetMemoryPool(kKVMemoryPoolBootstrap);
+        if (kvMemoryPoolContextInfo* info = _instantiateFromPool(pool))
+            return info;
+    }
+    auto* info = new kvMemoryPoolContextInfo;
+    info->_madeDirectly = true;
+    return info;
+}
+
+void kvMemoryPoolContextInfo::dispose() {
+    if (_madeDirectly)
+        delete this;
+    else
+        release();
+}
+
+void kvMemoryPoolContextInfo::userConstruct() {
+    _memoryPoolInfos = kvMemoryPoolInfoList::_instantiateFromPool(getMemoryPool());
+}
+
+kvMemoryPoolInfo* kvMemoryPoolContextInfo::makeInfo() const {
+    return kvMemoryPoolInfo::create(_memoryPoolInfos ? getMemoryPool() : nullptr);
+}
+
+int kvMemoryPoolContextInfo::getMemoryPoolInfoCount() const {
+    return _memoryPoolInfos ? _memoryPoolInfos->getCount() : int(_infos.size());
+}
+
+kvMemoryPoolInfo* kvMemoryPoolContextInfo::getMemoryPoolInfo(int i) const {
+    if (i < 0 || i >= getMemoryPoolInfoCount())
+        return nullptr;
+    return _memoryPoolInfos ? _memoryPoolInfos->get(i) : _infos[size_t(i)];
+}
+
+void kvMemoryPoolContextInfo::adoptMemoryPoolInfo(kvMemoryPoolInfo* info) {
+    if (!info)
         return;
-    _infos.erase(it);
+    if (!_memoryPoolInfos) {
+        _infos.push_back(info);
+        return;
+    }
+    // The list counts references; a description made directly cannot be counted.
+    if (info->isMadeDirectly()) {
+        kvMemoryPoolInfo* copy = makeInfo();
+        copy->assign(*info);
+        info->dispose();
+        info = copy;
+    }
+    _memoryPoolInfos->append(info);
+    if (!info->isMadeDirectly())
+        info->release();
+}
+
+void kvMemoryPoolContextInfo::addMemoryPoolInfo(kvMemoryPoolInfo* info) {
+    if (!info)
+        return;
+    if (info->isMadeDirectly()) {
+        kvMemoryPoolInfo* copy = makeInfo();
+        copy->assign(*info);
+        adoptMemoryPoolInfo(copy);
+        return;
+    }
+    info->ref();
+    adoptMemoryPoolInfo(info);
+}
+
+void kvMemoryPoolContextInfo::removeAt(int i) {
+    if (_memoryPoolInfos) {
+        _memoryPoolInfos->remove(i);
+        return;
+    }
+    kvMemoryPoolInfo* info = _infos[size_t(i)];
+    _infos.erase(_infos.begin() + i);
     info->dispose();
 }
 
+void kvMemoryPoolContextInfo::removeMemoryPoolInfo(kvMemoryPoolInfo* info) {
+    for (int i = 0; i < getMemoryPoolInfoCount(); ++i)
+        if (getMemoryPoolInfo(i) == info) {
+            removeAt(i);
+            return;
+        }
+}
+
 void kvMemoryPoolContextInfo::removeAllMemoryPoolInfos() {
+    if (_memoryPoolInfos) {
+        _memoryPoolInfos->setCount(0);
+        return;
+    }
     std::vector<kvMemoryPoolInfo*> infos;
     infos.swap(_infos);
     for (kvMemoryPoolInfo* info : infos)
@@ -118,9 +220,9 @@ void kvMemoryPoolContextInfo::removeAllMemoryPoolInfos() {
 }
 
 kvMemoryPoolInfo* kvMemoryPoolContextInfo::findMemoryPoolInfo(const char* name) const {
-    for (kvMemoryPoolInfo* info : _infos)
-        if (info->hasName(name))
-            return info;
+    for (int i = 0; i < getMemoryPoolInfoCount(); ++i)
+        if (getMemoryPoolInfo(i)->hasName(name))
+            return getMemoryPoolInfo(i);
     return nullptr;
 }
 
@@ -128,9 +230,11 @@ kvMemoryPoolInfo* kvMemoryPoolContextInfo::findMemoryPoolInfoByHandleName(const 
     if (!handle || !*handle)
         return nullptr;
     const std::string wanted = normalisedHandleName(handle);
-    for (kvMemoryPoolInfo* info : _infos)
+    for (int i = 0; i < getMemoryPoolInfoCount(); ++i) {
+        kvMemoryPoolInfo* info = getMemoryPoolInfo(i);
         if (!info->_handleName.empty() && normalisedHandleName(info->_handleName) == wanted)
             return info;
+    }
     return nullptr;
 }
 
@@ -139,21 +243,26 @@ void kvMemoryPoolContextInfo::place(kvMemoryPoolInfo* info, const char* key, boo
         info->setNameText(text(key));
     if (!info->_handleName.empty()) {
         const std::string handle = normalisedHandleName(info->_handleName);
-        for (auto it = _infos.begin(); it != _infos.end();) {
-            kvMemoryPoolInfo* other = *it;
+        for (int i = 0; i < getMemoryPoolInfoCount();) {
+            kvMemoryPoolInfo* other = getMemoryPoolInfo(i);
             if (other != info && !other->_handleName.empty() &&
-                normalisedHandleName(other->_handleName) == handle) {
-                it = _infos.erase(it);
-                other->dispose();
-            } else {
-                ++it;
-            }
+                normalisedHandleName(other->_handleName) == handle)
+                removeAt(i);
+            else
+                ++i;
         }
     } else if (kvKelvaneMemoryPoolHandle(info->name()) >= 0) {
         info->_handleName = info->name();
     }
     if (isNew)
-        _infos.push_back(info);
+        adoptMemoryPoolInfo(info);
+}
+
+void kvMemoryPoolContextInfo::dump() const {
+    kvMemoryOutput("kvMemoryPoolContextInfo: %s (%d)\n", getName() ? getName() : "",
+                   getMemoryPoolInfoCount());
+    for (int i = 0; i < getMemoryPoolInfoCount(); ++i)
+        getMemoryPoolInfo(i)->dump();
 }
 
 kvResult kvMemoryPoolContextInfo::loadFromRegistry(kvRegistry* registry, const char* section) {
@@ -176,7 +285,7 @@ kvResult kvMemoryPoolContextInfo::loadFromRegistry(kvRegistry* registry, const c
         kvMemoryPoolInfo* info = findMemoryPoolInfo(key.c_str());
         const bool isNew = !info;
         if (isNew)
-            info = kvMemoryPoolInfo::create();
+            info = makeInfo();
         else
             info->clearForRedefinition();
         // A refused description is reported, never taken silently.
@@ -201,7 +310,7 @@ kvResult kvMemoryPoolContextInfo::loadFromData(const kvMemoryPoolInfoData* recor
         kvMemoryPoolInfo record;
         record.loadFromData(*r);
         if (isNew) {
-            info = kvMemoryPoolInfo::create();
+            info = makeInfo();
             info->assign(record);
         } else {
             info->clearForRedefinition();

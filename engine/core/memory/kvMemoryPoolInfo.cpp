@@ -44,6 +44,7 @@ void kvMemoryPoolInfoArkRegister() {
     if (!ArkCore || !ArkCore->_initialized)
         return;
     kvMemoryPoolInfoList::arkRegister();
+    kvMemoryPoolContextInfo::arkRegister();
     kvMemoryPoolInfo::arkRegister();
 }
 

@@ -145,19 +145,37 @@ KV_OBJECT_LIST_CLASS(kvMemoryPoolInfoList, kvMemoryPoolInfo)
 // Registers the description classes with the class registry (once it can be used).
 void kvMemoryPoolInfoArkRegister();
 
-// The descriptions of one context, in order. The list owns them.
-class kvMemoryPoolContextInfo {
+// The descriptions of one context, in order; it owns them. Made through the class registry it
+// keeps them in its description list; made directly (or on the stack) it keeps them itself.
+class kvMemoryPoolContextInfo : public kvInfo {
+    KV_DECLARE_CLASS(kvMemoryPoolContextInfo)
+
 public:
+    using kvObject::operator new;
+    using kvObject::operator delete;
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
     kvMemoryPoolContextInfo() = default;
     kvMemoryPoolContextInfo(const kvMemoryPoolContextInfo&) = delete;
     kvMemoryPoolContextInfo& operator=(const kvMemoryPoolContextInfo&) = delete;
     ~kvMemoryPoolContextInfo() { removeAllMemoryPoolInfos(); }
 
-    int getMemoryPoolInfoCount() const { return int(_infos.size()); }
-    kvMemoryPoolInfo* getMemoryPoolInfo(int i) const {
-        return i >= 0 && i < int(_infos.size()) ? _infos[size_t(i)] : nullptr;
-    }
+    // A registered context description when the registry can be used, else a direct one. Give
+    // it back with dispose().
+    static kvMemoryPoolContextInfo* create(kvMemoryPool* pool = nullptr);
+    void dispose();
+    bool isMadeDirectly() const { return _madeDirectly; }
+
+    void userConstruct() override;
+
+    int getMemoryPoolInfoCount() const;
+    kvMemoryPoolInfo* getMemoryPoolInfo(int i) const;
+    // Takes over the caller's reference.
     void adoptMemoryPoolInfo(kvMemoryPoolInfo* info);
+    // Appends with a reference of its own; a description made directly is copied instead, as it
+    // has one owner only.
+    void addMemoryPoolInfo(kvMemoryPoolInfo* info);
     void removeMemoryPoolInfo(kvMemoryPoolInfo* info);
     void removeAllMemoryPoolInfos();
     kvMemoryPoolInfo* findMemoryPoolInfo(const char* name) const;
@@ -168,13 +186,20 @@ public:
     kvResult loadFromRegistry(kvRegistry* registry, const char* section);
     // Merges compiled-in records the same way.
     kvResult loadFromData(const kvMemoryPoolInfoData* records);
+    void dump() const;
+
+    kvMemoryPoolInfoList* _memoryPoolInfos = nullptr;
+    KV_FIELD_HANDLES(_memoryPoolInfos)
 
 private:
     // Places a freshly read description: names it, drops other descriptions of its handle and
     // appends it when it is new.
     void place(kvMemoryPoolInfo* info, const char* key, bool isNew);
+    kvMemoryPoolInfo* makeInfo() const;
+    void removeAt(int i);
 
     std::vector<kvMemoryPoolInfo*> _infos;
+    bool _madeDirectly = false;
 };
 
 // Reads one pool section into info; keys that are missing leave their fields as they are.

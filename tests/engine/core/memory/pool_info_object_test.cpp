@@ -208,6 +208,61 @@ TEST_F(PoolInfoObject, ContextDescriptionsReadBackIntoAListAreEngineObjects) {
     EXPECT_EQ(geometry->_handleName, "kKVMemoryPoolHandleGeometry");
 }
 
+TEST_F(PoolInfoObject, ARegisteredContextDescriptionKeepsItsListAndComesBackFromASceneFile) {
+    kvMemoryPoolContextInfo* context = kvMemoryPoolContextInfo::create();
+    ASSERT_NE(context, nullptr);
+    ASSERT_FALSE(context->isMadeDirectly());
+    EXPECT_STREQ(className(context), "kvMemoryPoolContextInfo");
+    ASSERT_NE(context->_memoryPoolInfos, nullptr);
+    context->setName("Level");
+    const kvMemoryPoolInfoData records[] = {
+        {"Scratch", "User3", nullptr, 0, 4096, 8192, 0, 0, "kvArenaMemoryPool", "Dynamic", nullptr, "Level",
+         "Zero", "LightChecking", nullptr, 7},
+        {"Geo", "Geometry", "MediumTerm", 1, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr, 0},
+        // A later description of the same handle replaces the earlier one.
+        {"Scratch2", "kKVMemoryPoolHandleUser3", nullptr, 0, 100, 0, 0, 0, nullptr, nullptr, nullptr, nullptr,
+         nullptr, nullptr, nullptr, 0},
+        {nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr, 0}};
+    ASSERT_EQ(context->loadFromData(records), kSuccess);
+    ASSERT_EQ(context->getMemoryPoolInfoCount(), 2);
+    EXPECT_EQ(context->_memoryPoolInfos->getCount(), 2);
+    EXPECT_EQ(context->findMemoryPoolInfo("Scratch"), nullptr);
+    ASSERT_NE(context->findMemoryPoolInfoByHandleName("User3"), nullptr);
+    EXPECT_EQ(context->findMemoryPoolInfoByHandleName("User3")->_size, 100);
+
+    // A description made outside the registry joins the list as a counted copy.
+    kvMemoryPoolInfo local;
+    fill(local, 5);
+    context->addMemoryPoolInfo(&local);
+    ASSERT_EQ(context->getMemoryPoolInfoCount(), 3);
+    expectSame(*context->getMemoryPoolInfo(2), local);
+    EXPECT_FALSE(context->getMemoryPoolInfo(2)->isMadeDirectly());
+
+    const std::string file = ::testing::TempDir() + "pool_context_" + std::to_string(::getpid()) + ".kvb";
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(context, "context");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->decrementRefCount();
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    ASSERT_GT(in->readFile(file.c_str()), 0);
+    auto* back = dynamic_cast<kvMemoryPoolContextInfo*>(in->findObjectRefByEntryName("context"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->getName(), "Level");
+    ASSERT_EQ(back->getMemoryPoolInfoCount(), context->getMemoryPoolInfoCount());
+    for (int i = 0; i < back->getMemoryPoolInfoCount(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(*back->getMemoryPoolInfo(i), *context->getMemoryPoolInfo(i));
+    }
+    in->decrementRefCount();
+
+    context->removeMemoryPoolInfo(context->findMemoryPoolInfo("Geo"));
+    EXPECT_EQ(context->getMemoryPoolInfoCount(), 2);
+    context->dispose();
+    std::remove(file.c_str());
+}
+
 TEST(PoolInfoWithoutCore, DescriptionsAreMadeDirectlyAndGiveTheirMemoryBack) {
     ASSERT_EQ(ArkCore, nullptr);
     const int64_t objects = gStatObjectCount;
@@ -236,5 +291,16 @@ TEST(PoolInfoWithoutCore, DescriptionsAreMadeDirectlyAndGiveTheirMemoryBack) {
     EXPECT_TRUE(list.getMemoryPoolInfo(0)->isMadeDirectly());
     EXPECT_EQ(list.getMemoryPoolInfo(0)->_size, 4096);
     list.removeAllMemoryPoolInfos();
+
+    kvMemoryPoolContextInfo* made = kvMemoryPoolContextInfo::create();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isMadeDirectly());
+    EXPECT_EQ(made->_memoryPoolInfos, nullptr);
+    ASSERT_EQ(made->loadFromData(records), kSuccess);
+    kvMemoryPoolInfo* extra = kvMemoryPoolInfo::create();
+    extra->setName("Extra");
+    made->adoptMemoryPoolInfo(extra);
+    EXPECT_EQ(made->getMemoryPoolInfoCount(), 2);
+    made->dispose();
     EXPECT_EQ(gStatObjectCount, objects);
 }
