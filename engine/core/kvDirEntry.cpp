@@ -1,5 +1,7 @@
 #include "engine/core/kvDirEntry.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,9 +24,9 @@ KV_IMPLEMENT_CLASS(kvDirEntry, kvObject)
 KV_FIELDS(kvDirEntry)
 KV_FIELD(_name, kvStringMetaField);
 {
-  kvIntMetaField* index = KV_FIELD(_index, kvIntMetaField);
-  index->setDefault(-1);
-  index->_persistent = false;
+    kvIntMetaField* index = KV_FIELD(_index, kvIntMetaField);
+    index->setDefault(-1);
+    index->_persistent = false;
 }
 KV_FIELD(_resolveMethod, kvIntMetaField)->_persistent = false;
 KV_FIELD(_refType, kvIntMetaField)->_persistent = false;
@@ -35,9 +37,9 @@ KV_IMPLEMENT_CLASS(kvObjectDirEntry, kvDirEntry)
 KV_FIELDS(kvObjectDirEntry)
 KV_FIELD(_typeMeta, kvRawRefMetaField)->_persistent = false;
 {
-  kvStringMetaField* name = KV_FIELD(_typeMetaName, kvStringMetaField);
-  name->setDefault("NoMeta");
-  name->_persistent = false;
+    kvStringMetaField* name = KV_FIELD(_typeMetaName, kvStringMetaField);
+    name->setDefault("NoMeta");
+    name->_persistent = false;
 }
 KV_FIELD(_majorVersion, kvIntMetaField)->_persistent = false;
 KV_FIELD(_minorVersion, kvIntMetaField)->_persistent = false;
@@ -49,9 +51,9 @@ KV_IMPLEMENT_CLASS(kvMemoryDirEntry, kvDirEntry)
 KV_FIELDS(kvMemoryDirEntry)
 KV_FIELD(_memSize, kvIntMetaField);
 {
-  kvIntMetaField* size = KV_FIELD(_memTypeSize, kvIntMetaField);
-  size->setDefault(-1);
-  size->_persistent = false;
+    kvIntMetaField* size = KV_FIELD(_memTypeSize, kvIntMetaField);
+    size->setDefault(-1);
+    size->_persistent = false;
 }
 KV_FIELD(_memType, kvRawRefMetaField)->_persistent = false;
 KV_FIELD(_memTypeIndex, kvIntMetaField)->setDefault(-1);
@@ -66,9 +68,9 @@ KV_FIELD(_directoryName, kvStringMetaField)->setDefault("Tessivar");
 KV_FIELD(_entryName, kvStringMetaField)->setDefault("default");
 KV_FIELD(_entryIndex, kvIntMetaField);
 {
-  kvStringMetaField* path = KV_FIELD(_externalFilePath, kvStringMetaField);
-  path->setDefault("");
-  path->_persistent = false;
+    kvStringMetaField* path = KV_FIELD(_externalFilePath, kvStringMetaField);
+    path->setDefault("");
+    path->_persistent = false;
 }
 KV_FIELDS_END
 
@@ -94,292 +96,318 @@ namespace {
 // Classes whose instances a scene file may not create: they are the
 // machinery that reads it.
 bool classMayComeFromFile(kvMetaObject* meta) {
-  static kvMetaObject* (*const refused[])() = {&kvDirEntry::getClassMetaSafe, &kvDirectory::getClassMetaSafe,
-                                                &kvResource::getClassMetaSafe, &kvMetaObject::getClassMetaSafe,
-                                                &kvMetaField::getClassMetaSafe};
-  for (auto get : refused)
-    if (kvMetaObject* r = get(); r && meta->isOfType(r))
-      return false;
-  return true;
+    static kvMetaObject* (*const refused[])() = {
+        &kvDirEntry::getClassMetaSafe, &kvDirectory::getClassMetaSafe, &kvResource::getClassMetaSafe,
+        &kvMetaObject::getClassMetaSafe, &kvMetaField::getClassMetaSafe};
+    for (auto get : refused)
+        if (kvMetaObject* r = get(); r && meta->isOfType(r))
+            return false;
+    return true;
 }
 
 kvMemoryPool* poolForHandle(int handle, kvMemoryPool* filePool) {
-  if (handle == -1 || handle == 6 || handle == 7)
+    if (handle == -1 || handle == 6 || handle == 7)
+        return filePool ? filePool : kvCoreHeap::currentPool();
+    if (kvMemoryPool* pool = kvCoreHeap::poolByHandle(handle))
+        return pool;
     return filePool ? filePool : kvCoreHeap::currentPool();
-  if (kvMemoryPool* pool = kvCoreHeap::poolByHandle(handle))
-    return pool;
-  return filePool ? filePool : kvCoreHeap::currentPool();
 }
 
-}  // namespace
+} // namespace
 
 // Object entries.
 
 void kvObjectDirEntry::setRef(void* p) {
-  kvObject* next = static_cast<kvObject*>(p);
-  kvObject* old = static_cast<kvObject*>(_ref);
-  if (next)
-    next->incrementRefCount();
-  _ref = next;
-  if (old)
-    old->decrementRefCount();
+    kvObject* next = static_cast<kvObject*>(p);
+    kvObject* old = static_cast<kvObject*>(_ref);
+    if (next)
+        next->incrementRefCount();
+    _ref = next;
+    if (old)
+        old->decrementRefCount();
 }
 
 bool kvObjectDirEntry::sharesWith(const kvDirEntry* other) const {
-  if (other->getMeta() != getMeta())
-    return false;
-  const auto* o = static_cast<const kvObjectDirEntry*>(other);
-  return o->_typeMeta == _typeMeta && o->_typeMetaName == _typeMetaName &&
-         o->_memoryPoolHandle == _memoryPoolHandle && o->_name == _name;
+    if (other->getMeta() != getMeta())
+        return false;
+    const auto* o = static_cast<const kvObjectDirEntry*>(other);
+    return o->_typeMeta == _typeMeta && o->_typeMetaName == _typeMetaName &&
+           o->_memoryPoolHandle == _memoryPoolHandle && o->_name == _name;
 }
 
 void kvObjectDirEntry::setTypeMeta(kvMetaObject* meta) {
-  _typeMeta = meta;
-  _typeMetaName.set(meta ? meta->getName() : "NoMeta");
+    _typeMeta = meta;
+    _typeMetaName.set(meta ? meta->getName() : "NoMeta");
 }
 
 bool kvObjectDirEntry::readSetup(kvKVBFile* file) {
-  kvMetaObject* meta = nullptr;
-  if (_typeMetaIndex >= 0) {
-    meta = file->getMetaObjectInFile(_typeMetaIndex);
-    if (!meta) {
-      file->_hasCriticalFailure = true;
-      return false;
+    kvMetaObject* meta = nullptr;
+    if (_typeMetaIndex >= 0) {
+        meta = file->getMetaObjectInFile(_typeMetaIndex);
+        if (!meta) {
+            file->_hasCriticalFailure = true;
+            return false;
+        }
+    } else {
+        meta = kvMetaObject::findType(_typeMetaName.get());
     }
-  } else {
-    meta = kvMetaObject::findType(_typeMetaName.get());
-  }
-  _typeMeta = meta;
-  if (!meta) {
-    kvDirEntry::setRef(nullptr);
+    _typeMeta = meta;
+    if (!meta) {
+        kvDirEntry::setRef(nullptr);
+        return true;
+    }
+    kvObject* object =
+        classMayComeFromFile(meta)
+            ? meta->createPersistentInstance(poolForHandle(_memoryPoolHandle, file->_objectMemoryPool))
+            : nullptr;
+    if (!object) {
+        file->_hasCriticalFailure = true;
+        return false;
+    }
+    setRef(object);
+    object->decrementRefCount();
     return true;
-  }
-  kvObject* object = classMayComeFromFile(meta) ? meta->createPersistentInstance(poolForHandle(
-                                                      _memoryPoolHandle, file->_objectMemoryPool))
-                                                : nullptr;
-  if (!object) {
-    file->_hasCriticalFailure = true;
-    return false;
-  }
-  setRef(object);
-  object->decrementRefCount();
-  return true;
 }
 
 void kvObjectDirEntry::readPostRead(kvKVBFile*) {
-  if (kvObject* object = getObject())
-    object->postFileRead();
+    if (kvObject* object = getObject())
+        object->postFileRead();
 }
 
-int kvObjectDirEntry::getSize() const { return _typeMeta ? _typeMeta->_sizeofSize : 0; }
+int kvObjectDirEntry::getSize() const {
+    return _typeMeta ? _typeMeta->_sizeofSize : 0;
+}
 
 // Memory entries.
 
 void kvMemoryDirEntry::setMemType(kvMetaField* kind) {
-  _memType = kind ? kind : kvCharMetaField::getMetaField();
-  _memTypeIndex = _memType->getTypeIndex();
+    _memType = kind ? kind : kvCharMetaField::getMetaField();
+    _memTypeIndex = _memType->getTypeIndex();
 }
 
-bool kvMemoryDirEntry::elementsAreReferences() const { return dynamic_cast<kvRefMetaField*>(_memType) != nullptr; }
+bool kvMemoryDirEntry::elementsAreReferences() const {
+    return dynamic_cast<kvRefMetaField*>(_memType) != nullptr;
+}
 
 size_t kvMemoryDirEntry::memoryBytes() const {
-  if (_memSize <= 0)
-    return 0;
-  return elementsAreReferences() ? size_t(_memSize) / 4 * sizeof(void*) : size_t(_memSize);
+    if (_memSize <= 0)
+        return 0;
+    return elementsAreReferences() ? size_t(_memSize) / 4 * sizeof(void*) : size_t(_memSize);
 }
 
 bool kvMemoryDirEntry::sharesWith(const kvDirEntry* other) const {
-  if (other->getMeta() != getMeta())
-    return false;
-  const auto* o = static_cast<const kvMemoryDirEntry*>(other);
-  return o->_memTypeIndex == _memTypeIndex && o->_memSize == _memSize && o->_refCounted == _refCounted &&
-         o->_memoryPoolHandle == _memoryPoolHandle && o->_alignmentTypeIndex == _alignmentTypeIndex &&
-         o->_name == _name;
+    if (other->getMeta() != getMeta())
+        return false;
+    const auto* o = static_cast<const kvMemoryDirEntry*>(other);
+    return o->_memTypeIndex == _memTypeIndex && o->_memSize == _memSize && o->_refCounted == _refCounted &&
+           o->_memoryPoolHandle == _memoryPoolHandle && o->_alignmentTypeIndex == _alignmentTypeIndex &&
+           o->_name == _name;
 }
 
 bool kvMemoryDirEntry::readSetup(kvKVBFile* file) {
-  kvMetaField* kind = _memTypeIndex >= 0 ? file->getMetaFieldInFile(_memTypeIndex) : kvCharMetaField::getMetaField();
-  if (_alignmentTypeIndex >= 0 && file->alignmentInFile(_alignmentTypeIndex) < 0)
-    kind = nullptr;
-  if (!kind || _memSize < 0 || (dynamic_cast<kvRefMetaField*>(kind) && _memSize % 4 != 0) ||
-      !file->reserveMemoryBlock(size_t(_memSize))) {
-    file->_hasCriticalFailure = true;
-    return false;
-  }
-  _memType = kind;
-  const size_t bytes = memoryBytes();
-  if (bytes == 0) {
-    setRef(nullptr);
+    kvMetaField* kind =
+        _memTypeIndex >= 0 ? file->getMetaFieldInFile(_memTypeIndex) : kvCharMetaField::getMetaField();
+    if (_alignmentTypeIndex >= 0 && file->alignmentInFile(_alignmentTypeIndex) < 0)
+        kind = nullptr;
+    if (!kind || _memSize < 0 || (dynamic_cast<kvRefMetaField*>(kind) && _memSize % 4 != 0) ||
+        !file->reserveMemoryBlock(size_t(_memSize))) {
+        file->_hasCriticalFailure = true;
+        return false;
+    }
+    _memType = kind;
+    const size_t bytes = memoryBytes();
+    if (bytes == 0) {
+        setRef(nullptr);
+        return true;
+    }
+    // The alignment comes from this program: its value for the file's alignment type, else the
+    // element kind's own, else 16.
+    size_t alignment = 16;
+    if (_alignmentTypeIndex >= 0)
+        alignment = size_t(file->alignmentInFile(_alignmentTypeIndex));
+    else if (_memTypeIndex >= 0)
+        alignment = size_t(std::max(kind->computeRequiredAlignment(), 0));
+    kvMemoryPool* pool = poolForHandle(_memoryPoolHandle, file->_dataMemoryPool);
+    void* block = nullptr;
+    if (alignment > 4) {
+        block = kvCoreHeap::allocateAligned(pool, bytes, std::bit_ceil(alignment));
+        if (block)
+            std::memset(block, 0, bytes);
+    } else {
+        block = kvCoreHeap::allocateZeroed(pool, bytes);
+    }
+    if (!block) {
+        file->_hasCriticalFailure = true;
+        return false;
+    }
+    _ownsBlock = true;
+    setRef(block);
     return true;
-  }
-  void* block = kvCoreHeap::allocateZeroed(poolForHandle(_memoryPoolHandle, file->_dataMemoryPool), bytes);
-  if (!block) {
-    file->_hasCriticalFailure = true;
-    return false;
-  }
-  _ownsBlock = true;
-  setRef(block);
-  return true;
 }
 
-void kvMemoryDirEntry::userDestruct() { cleanupOnFailure(nullptr); }
+void kvMemoryDirEntry::userDestruct() {
+    cleanupOnFailure(nullptr);
+}
 
 void kvMemoryDirEntry::cleanupOnFailure(kvDirectory*) {
-  void* block = _ref;
-  if (_ownsBlock && block) {
-    // A block nobody took over still holds what its elements counted.
-    const size_t n = kvCoreHeap::sizeOf(block) / sizeof(void*);
-    if (_refCounted && dynamic_cast<kvObjectRefMetaField*>(_memType)) {
-      for (size_t i = 0; i < n; ++i)
-        if (kvObject* object = static_cast<kvObject**>(block)[i])
-          object->decrementRefCount();
-    } else if (_refCounted && dynamic_cast<kvStringMetaField*>(_memType)) {
-      for (size_t i = 0; i < n; ++i)
-        kvStringRef::releaseRef(static_cast<const char**>(block)[i]);
+    void* block = _ref;
+    if (_ownsBlock && block) {
+        // A block nobody took over still holds what its elements counted.
+        const size_t n = kvCoreHeap::sizeOf(block) / sizeof(void*);
+        if (_refCounted && dynamic_cast<kvObjectRefMetaField*>(_memType)) {
+            for (size_t i = 0; i < n; ++i)
+                if (kvObject* object = static_cast<kvObject**>(block)[i])
+                    object->decrementRefCount();
+        } else if (_refCounted && dynamic_cast<kvStringMetaField*>(_memType)) {
+            for (size_t i = 0; i < n; ++i)
+                kvStringRef::releaseRef(static_cast<const char**>(block)[i]);
+        }
+        kvCoreHeap::release(block);
     }
-    kvCoreHeap::release(block);
-  }
-  _ownsBlock = false;
-  setRef(nullptr);
+    _ownsBlock = false;
+    setRef(nullptr);
 }
 
 // External entries.
 
 void kvExternalDirEntry::userConstruct() {
-  _resolveMethod = kGlobal;
-  _refType = kObjectRef;
+    _resolveMethod = kGlobal;
+    _refType = kObjectRef;
 }
 
 void kvExternalDirEntry::setRef(void* p) {
-  kvObject* next = static_cast<kvObject*>(p);
-  kvObject* old = static_cast<kvObject*>(_ref);
-  if (next)
-    next->incrementRefCount();
-  _ref = next;
-  if (old)
-    old->decrementRefCount();
+    kvObject* next = static_cast<kvObject*>(p);
+    kvObject* old = static_cast<kvObject*>(_ref);
+    if (next)
+        next->incrementRefCount();
+    _ref = next;
+    if (old)
+        old->decrementRefCount();
 }
 
 bool kvExternalDirEntry::readSetup(kvKVBFile* file) {
-  _externalFilePath.set(file->basePath());
-  resolve(file->_userLoadFunction);
-  if (!_ref) {
-    static bool quiet = false;
-    if (!quiet && kvReportWarning("kvKVBFile::readFile() - External Entry \"%s\" failed to load with base path "
-                                  "(\"%s\")\n",
-                                  _entryName.c_str(), _externalFilePath.c_str()) == 2)
-      quiet = true;
-    file->_hasCriticalFailure = true;
-    return false;
-  }
-  return true;
+    _externalFilePath.set(file->basePath());
+    resolve(file->_userLoadFunction);
+    if (!_ref) {
+        static bool quiet = false;
+        if (!quiet &&
+            kvReportWarning("kvKVBFile::readFile() - External Entry \"%s\" failed to load with base path "
+                            "(\"%s\")\n",
+                            _entryName.c_str(), _externalFilePath.c_str()) == 2)
+            quiet = true;
+        file->_hasCriticalFailure = true;
+        return false;
+    }
+    return true;
 }
 
 bool kvExternalDirEntry::resolve(bool (*fn)(kvExternalDirEntry*)) {
-  if (kvResource* resource = kvResource::getGlobalResource())
-    if (kvDirectory* directory = resource->getDirectory(_directoryName.get())) {
-      directory->resolveExternal(this);
-      directory->decrementRefCount();
-    }
-  if (!_ref)
-    load(fn);
-  if (!_ref && fn)
-    fn(this);
-  return _ref != nullptr;
+    if (kvResource* resource = kvResource::getGlobalResource())
+        if (kvDirectory* directory = resource->getDirectory(_directoryName.get())) {
+            directory->resolveExternal(this);
+            directory->decrementRefCount();
+        }
+    if (!_ref)
+        load(fn);
+    if (!_ref && fn)
+        fn(this);
+    return _ref != nullptr;
 }
 
 bool kvExternalDirEntry::load(bool (*)(kvExternalDirEntry*)) {
-  const char* name = _directoryName.get();
-  if (!kvIsContainedFileName(name))
-    return false;
-  kvKVBFile* file = kvKVBFile::_instantiate();
-  if (!file)
-    return false;
-  file->setDirectoryName(name);
-  int slots = -1;
-  if (_externalFilePath.get() && _externalFilePath.get()[0]) {
-    const std::string path = std::string(_externalFilePath.get()) + "/" + name;
-    slots = file->readFile(path.c_str());
-  }
-  if (slots <= 0) {
-    file->decrementRefCount();
-    file = kvKVBFile::_instantiate();
+    const char* name = _directoryName.get();
+    if (!kvIsContainedFileName(name))
+        return false;
+    kvKVBFile* file = kvKVBFile::_instantiate();
     if (!file)
-      return false;
+        return false;
     file->setDirectoryName(name);
-    slots = file->readFile(name);
-  }
-  if (slots > 0) {
-    kvDirEntry* entry = file->findEntryByEntryName(_entryName.get());
-    if (!entry)
-      entry = file->findEntryByEntryName("root");
-    if (entry && entry->getReferentKind() == kReferentObject)
-      setRef(entry->getRef());
-  }
-  file->decrementRefCount();
-  return _ref != nullptr;
+    int slots = -1;
+    if (_externalFilePath.get() && _externalFilePath.get()[0]) {
+        const std::string path = std::string(_externalFilePath.get()) + "/" + name;
+        slots = file->readFile(path.c_str());
+    }
+    if (slots <= 0) {
+        file->decrementRefCount();
+        file = kvKVBFile::_instantiate();
+        if (!file)
+            return false;
+        file->setDirectoryName(name);
+        slots = file->readFile(name);
+    }
+    if (slots > 0) {
+        kvDirEntry* entry = file->findEntryByEntryName(_entryName.get());
+        if (!entry)
+            entry = file->findEntryByEntryName("root");
+        if (entry && entry->getReferentKind() == kReferentObject)
+            setRef(entry->getRef());
+    }
+    file->decrementRefCount();
+    return _ref != nullptr;
 }
 
 bool kvExternalInfoEntry::addToDirectory(kvDirectory* directory, kvInfo* info, const char* key, void* p) {
-  if (!directory || !info || directory->contains(p))
-    return false;
-  kvExternalInfoEntry* entry = kvExternalInfoEntry::_instantiate();
-  if (!entry)
-    return false;
-  int position = -1;
-  if (kvObjectList* list = directory->getExternalDirectoryList())
-    position = list->find(info->_directory);
-  entry->_directoryIndex = position;
-  entry->_infoName.set(info->getName() ? info->getName() : "");
-  entry->_key.set(key);
-  entry->setRef(p);
-  entry->_refType = kObjectRef;
-  directory->insertEntry(entry);
-  entry->decrementRefCount();
-  return true;
+    if (!directory || !info || directory->contains(p))
+        return false;
+    kvExternalInfoEntry* entry = kvExternalInfoEntry::_instantiate();
+    if (!entry)
+        return false;
+    int position = -1;
+    if (kvObjectList* list = directory->getExternalDirectoryList())
+        position = list->find(info->_directory);
+    entry->_directoryIndex = position;
+    entry->_infoName.set(info->getName() ? info->getName() : "");
+    entry->_key.set(key);
+    entry->setRef(p);
+    entry->_refType = kObjectRef;
+    directory->insertEntry(entry);
+    entry->decrementRefCount();
+    return true;
 }
 
 namespace {
 
 kvDirectory* externalDirectory(kvKVBFile* file, int index) {
-  kvObjectList* list = file->getExternalDirectoryList();
-  if (!list || index < 0 || index >= list->getCount())
-    return nullptr;
-  return static_cast<kvDirectory*>(list->get(index));
+    kvObjectList* list = file->getExternalDirectoryList();
+    if (!list || index < 0 || index >= list->getCount())
+        return nullptr;
+    return static_cast<kvDirectory*>(list->get(index));
 }
 
-}  // namespace
+} // namespace
 
-kvDirEntry::ReferentKind kvExternalInfoEntry::getReferentKind() const { return _ref ? _kind : kReferentNone; }
+kvDirEntry::ReferentKind kvExternalInfoEntry::getReferentKind() const {
+    return _ref ? _kind : kReferentNone;
+}
 
 bool kvExternalInfoEntry::readSetup(kvKVBFile* file) {
-  kvDirectory* directory = externalDirectory(file, _directoryIndex);
-  kvInfo* info = directory ? directory->getInfo(_infoName.c_str()) : nullptr;
-  if (!info) {
-    file->_hasCriticalFailure = true;
-    setRef(nullptr);
-    return false;
-  }
-  setRef(info->resolve(_key.get(), file));
-  _kind = kReferentRaw;
-  const std::string self = std::string("__this_") + info->_name.c_str();
-  if (_key.get() && self == _key.get()) {
-    _kind = kReferentObject;
-  } else if (kvMetaField* field = _key.get() ? info->getMeta()->getMetaField(_key.get()) : nullptr) {
-    if (dynamic_cast<kvObjectRefMetaField*>(field))
-      _kind = kReferentObject;
-    else if (dynamic_cast<kvMemoryRefMetaField*>(field))
-      _kind = kReferentMemory;
-  }
-  return true;
+    kvDirectory* directory = externalDirectory(file, _directoryIndex);
+    kvInfo* info = directory ? directory->getInfo(_infoName.c_str()) : nullptr;
+    if (!info) {
+        file->_hasCriticalFailure = true;
+        setRef(nullptr);
+        return false;
+    }
+    setRef(info->resolve(_key.get(), file));
+    _kind = kReferentRaw;
+    const std::string self = std::string("__this_") + info->_name.c_str();
+    if (_key.get() && self == _key.get()) {
+        _kind = kReferentObject;
+    } else if (kvMetaField* field = _key.get() ? info->getMeta()->getMetaField(_key.get()) : nullptr) {
+        if (dynamic_cast<kvObjectRefMetaField*>(field))
+            _kind = kReferentObject;
+        else if (dynamic_cast<kvMemoryRefMetaField*>(field))
+            _kind = kReferentMemory;
+    }
+    return true;
 }
 
 bool kvExternalIndexedEntry::readSetup(kvKVBFile* file) {
-  kvDirectory* directory = externalDirectory(file, _directoryIndex);
-  kvDirEntry* target = directory ? directory->getEntry(_entryIndex) : nullptr;
-  _kind = target ? target->getReferentKind() : kReferentNone;
-  setRef(target ? target->getRef() : nullptr);
-  return true;
+    kvDirectory* directory = externalDirectory(file, _directoryIndex);
+    kvDirEntry* target = directory ? directory->getEntry(_entryIndex) : nullptr;
+    _kind = target ? target->getReferentKind() : kReferentNone;
+    setRef(target ? target->getRef() : nullptr);
+    return true;
 }
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core
