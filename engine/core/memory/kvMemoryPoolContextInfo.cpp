@@ -366,7 +366,8 @@ kvResult kvMemoryPoolContext::readMemoryPoolContextInfo(kvMemoryPoolContextInfo&
     for (int h = 0; h < kKVMemoryPoolHandleCount; ++h) {
         if (!_entries[h].info)
             continue;
-        auto* description = kvMemoryPoolInfo::create();
+        // Made in the pool that holds the list when it is a registered one.
+        auto* description = kvMemoryPoolInfo::create(info._memoryPoolInfos ? info.getMemoryPool() : nullptr);
         if (readMemoryPoolInfo(h, *description) == kSuccess) {
             info.adoptMemoryPoolInfo(description);
         } else {

@@ -198,14 +198,26 @@ TEST_F(PoolInfoObject, ADescriptionListComesBackFromASceneFile) {
 }
 
 TEST_F(PoolInfoObject, ContextDescriptionsReadBackIntoAListAreEngineObjects) {
-    kvMemoryPoolContextInfo list;
-    ASSERT_EQ(kvKelvaneMemoryPoolContext->readMemoryPoolContextInfo(list), kSuccess);
-    ASSERT_GT(list.getMemoryPoolInfoCount(), 0);
-    for (int i = 0; i < list.getMemoryPoolInfoCount(); ++i)
-        EXPECT_STREQ(className(list.getMemoryPoolInfo(i)), "kvMemoryPoolInfo") << i;
-    const kvMemoryPoolInfo* geometry = list.findMemoryPoolInfoByHandleName("Geometry");
-    ASSERT_NE(geometry, nullptr);
-    EXPECT_EQ(geometry->_handleName, "kKVMemoryPoolHandleGeometry");
+    kvMemoryPoolContextInfo local;
+    kvMemoryPoolContextInfo* registered = kvMemoryPoolContextInfo::create();
+    ASSERT_NE(registered, nullptr);
+    for (kvMemoryPoolContextInfo* list : {&local, registered}) {
+        SCOPED_TRACE(list == &local ? "local" : "registered");
+        ASSERT_EQ(kvKelvaneMemoryPoolContext->readMemoryPoolContextInfo(*list), kSuccess);
+        ASSERT_GT(list->getMemoryPoolInfoCount(), 0);
+        if (list->_memoryPoolInfos)
+            EXPECT_EQ(list->_memoryPoolInfos->getCount(), list->getMemoryPoolInfoCount());
+        for (int i = 0; i < list->getMemoryPoolInfoCount(); ++i)
+            EXPECT_STREQ(className(list->getMemoryPoolInfo(i)), "kvMemoryPoolInfo") << i;
+        const kvMemoryPoolInfo* geometry = list->findMemoryPoolInfoByHandleName("Geometry");
+        ASSERT_NE(geometry, nullptr);
+        EXPECT_EQ(geometry->_handleName, "kKVMemoryPoolHandleGeometry");
+        // Reading again replaces the descriptions rather than adding to them.
+        const int count = list->getMemoryPoolInfoCount();
+        ASSERT_EQ(kvKelvaneMemoryPoolContext->readMemoryPoolContextInfo(*list), kSuccess);
+        EXPECT_EQ(list->getMemoryPoolInfoCount(), count);
+    }
+    registered->dispose();
 }
 
 TEST_F(PoolInfoObject, ARegisteredContextDescriptionKeepsItsListAndComesBackFromASceneFile) {
