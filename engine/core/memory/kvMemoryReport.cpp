@@ -2,6 +2,7 @@
 
 #include "engine/core/kvOutput.h"
 #include "engine/core/kvReportHandler.h"
+#include "engine/core/kvThread.h"
 
 #include <cstdio>
 #include <string>
@@ -58,6 +59,9 @@ int kvMemoryReportV(kvMemoryMessage& message, int level, const char* format, va_
     if (message.silenced.load(std::memory_order_relaxed))
         return 0;
     const std::string text = formatV(format, args);
+    // Pools report while they hold their lock; a thread stopped inside the report's output
+    // would leave the pool locked for good.
+    kvStopDeferral holdStops;
     const int answer = gReportHandler.load()(level, text.c_str(), gReportData.load());
     if (answer == 2)
         message.silenced = true;
@@ -82,6 +86,7 @@ void kvMemoryOutput(const char* format, ...) {
     va_start(args, format);
     const std::string text = formatV(format, args);
     va_end(args);
+    kvStopDeferral holdStops;
     gOutputHandler.load()(text.c_str(), gOutputData.load());
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +129,41 @@ TEST(ArenaPool, BadSentinelsAreReported) {
     EXPECT_EQ(pool->getAllocationCount(), 1u) << "a block with a bad head sentinel is rejected";
     q[-1] ^= 0xFF;
     pool->free(q);
+}
+
+// A pool reports while it holds its lock: a thread stop must wait until the report is out.
+TEST(ArenaPool, ReportsAndOutputRunWithStopsHeldOff) {
+    struct Seen {
+        std::vector<int> states;
+    } seen;
+    auto state = [] {
+        int current = 0;
+        pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &current);
+        pthread_setcancelstate(current, nullptr);
+        return current;
+    };
+    static int (*probe)() = nullptr;
+    probe = +state;
+    kvSetMemoryReportHandler(
+        [](int, const char*, void* data) {
+            static_cast<Seen*>(data)->states.push_back(probe());
+            return 0;
+        },
+        &seen);
+    kvSetMemoryOutputHandler(
+        [](const char*, void* data) { static_cast<Seen*>(data)->states.push_back(probe()); }, &seen);
+    auto pool = makePool(kvMemoryPool::kSentinels | kvMemoryPool::kAutoLock);
+    pool->setMessageLevel(kvMemoryPool::kNotifications);
+    auto* p = reinterpret_cast<uint8_t*>(pool->malloc(10));
+    p[10] = 0;
+    pool->free(p);
+    kvMemoryOutput("%s\n", "text");
+    kvSetMemoryReportHandler(nullptr, nullptr);
+    kvSetMemoryOutputHandler(nullptr, nullptr);
+    ASSERT_GE(seen.states.size(), 2u);
+    for (int s : seen.states)
+        EXPECT_EQ(s, PTHREAD_CANCEL_DISABLE);
+    EXPECT_EQ(state(), PTHREAD_CANCEL_ENABLE);
 }
 
 TEST(ArenaPool, FillPatterns) {
