@@ -1122,7 +1122,12 @@ void kvKVBFile::setFile(kvFile* file) {
 }
 
 kvMemoryPool* kvKVBFile::getTemporaryMemoryPoolInternal() const {
-  return _temporaryMemoryPool ? _temporaryMemoryPool : getMemoryPool();
+  if (_temporaryMemoryPool)
+    return _temporaryMemoryPool;
+  if (_memoryPoolContext)
+    if (kvMemoryPool* temporary = _memoryPoolContext->getMemoryPool(kKVMemoryPoolTemporary))
+      return temporary;
+  return getMemoryPool();
 }
 
 const char* kvKVBFile::basePath() const { return _read ? _read->basePath.c_str() : ""; }

@@ -13,6 +13,7 @@ namespace Zuz::Core {
 
 class kvFile;
 class kvMemoryPool;
+class kvMemoryPoolContext;
 class kvMetaField;
 
 class kvKVBFile : public kvDirectory {
@@ -60,6 +61,8 @@ class kvKVBFile : public kvDirectory {
   kvMemoryPool* _temporaryMemoryPool = nullptr;
   kvMemoryPool* _dataMemoryPool = nullptr;
   kvMemoryPool* _objectMemoryPool = nullptr;
+  // The context whose Temporary pool serves a read when no temporary pool is set.
+  kvMemoryPoolContext* _memoryPoolContext = nullptr;
 
   // Header of the last file read or written.
   int32_t _entryBufferSize = 0;

@@ -239,6 +239,7 @@ kvKVBFile* kvResource::newFile(const char* name) {
   file->_temporaryMemoryPool = _temporaryMemoryPool;
   file->_dataMemoryPool = _dataMemoryPool;
   file->_objectMemoryPool = _objectMemoryPool;
+  file->_memoryPoolContext = _memoryPoolContext;
   file->_validState = false;
   file->_loadPendingState = true;
   file->setDirectoryName(name);
@@ -344,6 +345,21 @@ kvDirectory* kvResource::loadNamed(const char* name, bool queue) {
 
 kvKVBFile* kvResource::doLoad(kvKVBFile* file) {
   ++_fileReadCount;
+  // An engine thread that keeps pool contexts of its own reads under the manager's context.
+  kvThread* thread = nullptr;
+  if (_memoryPoolContext && kvThreadManager::_ThreadManager) {
+    kvThread* calling = kvThreadManager::_ThreadManager->getCallingThread();
+    if (calling && calling->getMemoryPoolContextCount() > 0 && calling->getMemoryPoolContext() != _memoryPoolContext &&
+        calling->pushMemoryPoolContext(_memoryPoolContext) == kSuccess)
+      thread = calling;
+  }
+  struct PopOnReturn {
+    kvThread* thread;
+    ~PopOnReturn() {
+      if (thread)
+        thread->popMemoryPoolContext();
+    }
+  } pop{thread};
   const char* name = file->getName();
   auto tryIn = [&](const kvStringRef& folder) {
     if (!folder.get() || !folder.get()[0])

@@ -9,6 +9,7 @@
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvResource.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;
@@ -163,4 +164,35 @@ TEST_F(KvbTest, GlobalManagerComesBackAfterTheEngineRestarts) {
   const std::string file = path("after.kvb");
   writeLeafFile(file, 2, "scene");
   ASSERT_NE(again->load(file.c_str()), nullptr);
+}
+
+// A manager given a pool context hands it to its files, whose scratch memory then comes from the
+// context's Temporary pool; a thread with contexts of its own gets its stack back after the read.
+TEST_F(KvbTest, FilesOfAManagerWithAPoolContextReadThroughIt) {
+    kvResource* resource = kvResource::getGlobalResource();
+    kvMemoryPoolContext* context = kvGetCurrentMemoryPoolContext();
+    ASSERT_NE(context, nullptr);
+    kvMemoryPool* temporary = context->getMemoryPool(kKVMemoryPoolTemporary);
+    ASSERT_NE(temporary, nullptr);
+    kvMemoryPoolContext* const savedContext = resource->_memoryPoolContext;
+    kvMemoryPool* const savedTemporary = resource->_temporaryMemoryPool;
+    resource->_memoryPoolContext = context;
+    resource->_temporaryMemoryPool = nullptr;
+
+    auto* extra = new kvMemoryPoolContext("Extra");
+    ASSERT_EQ(kvPushMemoryPoolContext(extra), kSuccess);
+    const std::string file = path("context.kvb");
+    writeLeafFile(file, 9, "scene");
+    auto* loaded = dynamic_cast<kvKVBFile*>(resource->load(file.c_str()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->_hasCriticalFailure);
+    EXPECT_EQ(loaded->_memoryPoolContext, context);
+    EXPECT_EQ(loaded->getTemporaryMemoryPoolInternal(), temporary);
+    EXPECT_EQ(kvGetCurrentMemoryPoolContext(), extra);
+    resource->unload(file.c_str());
+    EXPECT_EQ(kvPopMemoryPoolContext(), extra);
+    extra->unref();
+
+    resource->_memoryPoolContext = savedContext;
+    resource->_temporaryMemoryPool = savedTemporary;
 }
