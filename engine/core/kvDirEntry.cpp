@@ -113,18 +113,23 @@ kvMemoryPool* poolForHandle(int handle, kvMemoryPool* filePool) {
     return filePool ? filePool : kvCoreHeap::currentPool();
 }
 
+// Object and external entries hold a count on the object they refer to.
+void holdObject(void*& slot, void* p) {
+    kvObject* next = static_cast<kvObject*>(p);
+    kvObject* old = static_cast<kvObject*>(slot);
+    if (next)
+        next->incrementRefCount();
+    slot = next;
+    if (old)
+        old->decrementRefCount();
+}
+
 } // namespace
 
 // Object entries.
 
 void kvObjectDirEntry::setRef(void* p) {
-    kvObject* next = static_cast<kvObject*>(p);
-    kvObject* old = static_cast<kvObject*>(_ref);
-    if (next)
-        next->incrementRefCount();
-    _ref = next;
-    if (old)
-        old->decrementRefCount();
+    holdObject(_ref, p);
 }
 
 bool kvObjectDirEntry::sharesWith(const kvDirEntry* other) const {
@@ -276,13 +281,7 @@ void kvExternalDirEntry::userConstruct() {
 }
 
 void kvExternalDirEntry::setRef(void* p) {
-    kvObject* next = static_cast<kvObject*>(p);
-    kvObject* old = static_cast<kvObject*>(_ref);
-    if (next)
-        next->incrementRefCount();
-    _ref = next;
-    if (old)
-        old->decrementRefCount();
+    holdObject(_ref, p);
 }
 
 bool kvExternalDirEntry::readSetup(kvKVBFile* file) {

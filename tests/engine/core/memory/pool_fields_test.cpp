@@ -2,6 +2,7 @@
 // kept back by delayed frees, and the block and fixed-size pools' bookkeeping.
 
 #include "MemoryTestSupport.h"
+#include "SceneFileRoundTrip.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvBlockMemoryPool.h"
 #include "engine/core/memory/kvFixedSizeMemoryPool.h"
@@ -484,13 +485,8 @@ TEST_F(PoolFields, StatisticsSnapshotsAreFoundByNameAndComeBackFromASceneFile) {
         info->release();
     }
     const std::string file = ::testing::TempDir() + "pool_statistics_" + std::to_string(::getpid()) + ".kvb";
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->addObject(list, "statistics");
-    ASSERT_GT(out->writeFile(file.c_str()), 0);
-    out->decrementRefCount();
-
-    kvKVBFile* in = kvKVBFile::_instantiate();
-    ASSERT_GT(in->readFile(file.c_str()), 0);
+    kvKVBFile* in = writeAndReadBack(list, "statistics", file);
+    ASSERT_NE(in, nullptr);
     auto* back = dynamic_cast<kvMemoryPoolStatisticsInfoList*>(in->findObjectRefByEntryName("statistics"));
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->getCount(), 2);

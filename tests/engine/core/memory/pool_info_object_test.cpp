@@ -1,6 +1,7 @@
 // Pool descriptions as engine objects: made through the class registry once it can be used, made
 // directly before that, printed in field order and kept whole through scene files.
 
+#include "SceneFileRoundTrip.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
@@ -175,13 +176,8 @@ TEST_F(PoolInfoObject, ADescriptionListComesBackFromASceneFile) {
     empty->release();
 
     const std::string file = ::testing::TempDir() + "pool_infos_" + std::to_string(::getpid()) + ".kvb";
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->addObject(list, "descriptions");
-    ASSERT_GT(out->writeFile(file.c_str()), 0);
-    out->decrementRefCount();
-
-    kvKVBFile* in = kvKVBFile::_instantiate();
-    ASSERT_GT(in->readFile(file.c_str()), 0);
+    kvKVBFile* in = writeAndReadBack(list, "descriptions", file);
+    ASSERT_NE(in, nullptr);
     auto* back = dynamic_cast<kvMemoryPoolInfoList*>(in->findObjectRefByEntryName("descriptions"));
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->getCount(), list->getCount());
@@ -253,12 +249,8 @@ TEST_F(PoolInfoObject, ARegisteredContextDescriptionKeepsItsListAndComesBackFrom
     EXPECT_FALSE(context->getMemoryPoolInfo(2)->isMadeDirectly());
 
     const std::string file = ::testing::TempDir() + "pool_context_" + std::to_string(::getpid()) + ".kvb";
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->addObject(context, "context");
-    ASSERT_GT(out->writeFile(file.c_str()), 0);
-    out->decrementRefCount();
-    kvKVBFile* in = kvKVBFile::_instantiate();
-    ASSERT_GT(in->readFile(file.c_str()), 0);
+    kvKVBFile* in = writeAndReadBack(context, "context", file);
+    ASSERT_NE(in, nullptr);
     auto* back = dynamic_cast<kvMemoryPoolContextInfo*>(in->findObjectRefByEntryName("context"));
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->getName(), "Level");
