@@ -206,6 +206,7 @@ class kvObject {
   friend class kvMetaObject;
   // Pools made before the registry end through their own release path.
   friend class kvMemoryPool;
+  friend class kvMemoryPoolContext;
   void internalRelease() const;
   void releaseStorage() const;
   void setPoolIndexFromStorage();

@@ -9,7 +9,13 @@
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvRegistry.h"
+#include "engine/core/kvScalarMetaField.h"
 
 #include <cstdio>
 #include <cstring>
@@ -83,30 +89,154 @@ const char* kvGetDefaultMemoryPoolClassName() {
     return gDefaultPoolClassName.c_str();
 }
 
-kvMemoryPoolContext::kvMemoryPoolContext(const char* name)
-    : kvMemoryPoolContext(name, kvKelvaneMemoryPoolContext
-                                    ? kvKelvaneMemoryPoolContext->_memoryPoolContextFlags
-                                    : gDefaultContextFlags) {}
-
 void kvRegisterMemoryPoolContext(kvMemoryPoolContext* context, bool first);
 void kvUnregisterMemoryPoolContext(kvMemoryPoolContext* context);
 
-kvMemoryPoolContext::kvMemoryPoolContext(const char* name, int flags) : _memoryPoolContextFlags(flags) {
+namespace {
+int inheritedContextFlags() {
+    return kvKelvaneMemoryPoolContext ? kvKelvaneMemoryPoolContext->getFlags() : gDefaultContextFlags;
+}
+} // namespace
+
+KV_IMPLEMENT_CLASS_REGISTRATION_EX(kvMemoryPoolContext, kvObject, false, &kvMemoryPoolContext::userRegister,
+                                   nullptr)
+KV_FIELDS(kvMemoryPoolContext)
+KV_FIELD(_name, kvCharArrayMetaField)->setCount(64);
+KV_FIELD(_nextUserHandle, kvIntMetaField)->setDefault(41);
+KV_FIELD(_memoryPoolContextFlags, kvIntMetaField);
+KV_OBJECT_FIELD(_memoryPoolContextInfo, kvMemoryPoolContextInfo);
+KV_FIELDS_END
+
+kvMemoryPoolContext* kvMemoryPoolContext::_instantiateFromPool(kvMemoryPool* pool) {
+    if (!kvMemoryPool::registryUsable())
+        return nullptr;
+    arkRegister();
+    return static_cast<kvMemoryPoolContext*>(kvCreateFromMeta(_Meta, pool));
+}
+
+// The description objects live in pools of the registry's time: they go with the registry, while
+// a context made directly (the main one) outlives it.
+void kvMemoryPoolContext::userRegister() {
+    kvMetaObject::registerClassDestructor(&kvMemoryPoolContext::releaseAllContextInfos);
+}
+
+void kvMemoryPoolContext::releaseAllContextInfos() {
+    for (int i = 0; kvMemoryPoolContext* c = getIndexedMemoryPoolContext(i); ++i) {
+        if (kvMemoryPoolContextInfo* info = c->_memoryPoolContextInfo) {
+            c->_memoryPoolContextInfo = nullptr;
+            info->dispose();
+        }
+    }
+}
+
+void* kvMemoryPoolContext::operator new(size_t size) {
+    void* p = std::malloc(size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void kvMemoryPoolContext::operator delete(void* p) {
+    std::free(p);
+}
+
+kvMemoryPoolContext::kvMemoryPoolContext(const char* name) {
+    initializeDirect(name, inheritedContextFlags());
+}
+
+kvMemoryPoolContext::kvMemoryPoolContext(const char* name, int flags) {
+    initializeDirect(name, flags);
+}
+
+void kvMemoryPoolContext::initializeDirect(const char* name, int flags) {
+    _madeDirectly = true;
+    _memoryPoolContextFlags = flags;
     setName(name);
     clearEntries();
     kvRegisterMemoryPoolContext(this, false);
+    _registered = true;
+    ++gStatObjectCount;
 }
 
-kvMemoryPoolContext::~kvMemoryPoolContext() {
-    kvUnregisterMemoryPoolContext(this);
+kvMemoryPoolContext* kvMemoryPoolContext::create(const char* name, kvMemoryPool* pool) {
+    return create(name, inheritedContextFlags(), pool);
+}
+
+kvMemoryPoolContext* kvMemoryPoolContext::create(const char* name, int flags, kvMemoryPool* pool) {
+    if (kvMemoryPool::registryUsable()) {
+        if (!pool)
+            pool = kvGetMemoryPool(kKVMemoryPoolBootstrap);
+        if (kvMemoryPoolContext* context = _instantiateFromPool(pool)) {
+            context->setName(name);
+            context->_memoryPoolContextFlags = flags;
+            return context;
+        }
+    }
+    return new kvMemoryPoolContext(name, flags);
+}
+
+void kvMemoryPoolContext::userConstruct() {
+    clearEntries();
+    if (!_registered) {
+        kvRegisterMemoryPoolContext(this, false);
+        _registered = true;
+    }
+}
+
+void kvMemoryPoolContext::userResetFields(bool) {
+    _memoryPoolContextFlags = inheritedContextFlags();
+}
+
+void kvMemoryPoolContext::userDestruct() {
+    tearDown();
+}
+
+void kvMemoryPoolContext::tearDown() {
+    if (_registered) {
+        kvUnregisterMemoryPoolContext(this);
+        _registered = false;
+    }
     for (int h = kKVMemoryPoolHandleCount - 1; h >= 0; --h)
         destroyPool(h);
     resetMemoryPoolInfos();
+    if (kvMemoryPoolContextInfo* info = _memoryPoolContextInfo) {
+        _memoryPoolContextInfo = nullptr;
+        info->dispose();
+    }
 }
 
 void kvMemoryPoolContext::unref() {
-    if (--_refCount == 0)
-        delete this;
+    if (!_madeDirectly) {
+        kvObject::decrementRefCount();
+        return;
+    }
+    pthread_mutex_t* lock = kvArkCore::_refCountCriticalSection;
+    if (lock)
+        pthread_mutex_lock(lock);
+    const uint32_t count = _word & kRefCountMask;
+    const bool last = count == 1;
+    if (count)
+        _word = (_word & ~kRefCountMask) | (count - 1);
+    if (lock)
+        pthread_mutex_unlock(lock);
+    if (last)
+        destroy();
+}
+
+void kvMemoryPoolContext::destroy() {
+    tearDown();
+    this->~kvMemoryPoolContext();
+    std::free(this);
+    --gStatObjectCount;
+}
+
+kvMemoryPoolContextInfo* kvMemoryPoolContext::getMemoryPoolContextInfo() {
+    if (!_memoryPoolContextInfo && kvMemoryPool::registryUsable()) {
+        kvMemoryPoolInfoArkRegister();
+        _memoryPoolContextInfo =
+            kvMemoryPoolContextInfo::_instantiateFromPool(kvGetMemoryPool(kKVMemoryPoolBootstrap));
+    }
+    return _memoryPoolContextInfo;
 }
 
 void kvMemoryPoolContext::setName(const char* name) {
@@ -335,7 +465,7 @@ kvResult kvMemoryPoolContext::reset() {
     return kSuccess;
 }
 
-void kvMemoryPoolContext::clean() {
+void kvMemoryPoolContext::clear() {
     resetMemoryPoolInfos();
     for (int h = kKVMemoryPoolHandleCount - 1; h >= 0; --h)
         destroyPool(h);
@@ -706,6 +836,8 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
     kvResult result = kSuccess;
     kvMemoryPoolStatisticsArkRegister();
     kvMemoryPoolInfoArkRegister();
+    if (kvMemoryPool::registryUsable())
+        arkRegister();
     if (!registry)
         registry = kvRegistry::getMainRegistry();
     if (registry)

@@ -2,6 +2,7 @@
 
 // Numbered pool handles and the stacked pool contexts that map them to pools.
 
+#include "engine/core/kvClassMacros.h"
 #include "engine/core/memory/kvMemoryTypes.h"
 
 namespace Zuz::Core {
@@ -96,7 +97,12 @@ class kvMemoryPoolStatisticsInfo;
 class kvEventTracker;
 class kvRegistry;
 
-class kvMemoryPoolContext {
+// A context is an engine object. The main one (and any made while the engine core starts) is
+// built directly in memory of the system allocator, before the class registry exists; contexts
+// made afterwards come from the registry through create(). Either kind ends through unref().
+class kvMemoryPoolContext : public kvObject {
+    KV_DECLARE_CLASS(kvMemoryPoolContext)
+
 public:
     enum ContextFlags : int {
         kGlobalEventTracker = 1,
@@ -112,14 +118,40 @@ public:
         kScopeOnDemand = 1 << 26,
     };
 
-    explicit kvMemoryPoolContext(const char* name = "");
+    // Plain new builds a context directly (system allocator); the registry's placement
+    // construction uses the default constructor, which has no side effects.
+    static void* operator new(size_t size);
+    static void* operator new(size_t, void* at) noexcept { return at; }
+    static void operator delete(void* p);
+    static void operator delete(void*, void*) noexcept {}
+
+    kvMemoryPoolContext() = default;
+    explicit kvMemoryPoolContext(const char* name);
     explicit kvMemoryPoolContext(const char* name, int flags);
     kvMemoryPoolContext(const kvMemoryPoolContext&) = delete;
     kvMemoryPoolContext& operator=(const kvMemoryPoolContext&) = delete;
 
-    void ref() { ++_refCount; }
+    // A context from the class registry (in pool, the Bootstrap pool when null) once the registry
+    // can be used, else a direct one. Flags default to the main context's, or the process-wide
+    // default before there is a main context.
+    static kvMemoryPoolContext* create(const char* name, kvMemoryPool* pool = nullptr);
+    static kvMemoryPoolContext* create(const char* name, int flags, kvMemoryPool* pool = nullptr);
+    bool isMadeDirectly() const { return _madeDirectly; }
+
+    // The last reference tears the context down and gives its memory back where it came from.
     void unref();
-    int getRefCount() const { return _refCount; }
+    void release() const { const_cast<kvMemoryPoolContext*>(this)->unref(); }
+    void decrementRefCount() const { const_cast<kvMemoryPoolContext*>(this)->unref(); }
+    int getRefCount() const { return int(kvObject::getRefCount()); }
+
+    // Object life (engine object operations).
+    void userConstruct() override;
+    void userDestruct() override;
+    void userResetFields(bool) override;
+
+    // The context's description object, made in the Bootstrap pool on first need; null while
+    // the class registry cannot be used.
+    kvMemoryPoolContextInfo* getMemoryPoolContextInfo();
 
     const char* getName() const { return _name; }
     void setName(const char* name);
@@ -152,7 +184,10 @@ public:
     kvResult activate();
     kvResult deactivate();
     kvResult reset();
-    void clean();
+    // Destroys every pool and description of the context and empties its entries. Not the
+    // object's clean hook: the engine cleans objects before it copies, prints or writes them, and
+    // a context must keep its pools through that.
+    void clear();
 
     // Start-up and shut-down, driven by the engine core.
     kvResult bootstrapMemoryPoolInitialization();
@@ -234,8 +269,19 @@ public:
     static size_t _metaPoolPreSize;
     static size_t _stringPoolPreSize;
 
+    char _name[64] = {};
+    int32_t _nextUserHandle = 41;
+    int32_t _memoryPoolContextFlags = 0;
+    kvMemoryPoolContextInfo* _memoryPoolContextInfo = nullptr;
+    KV_FIELD_HANDLES(_name, _nextUserHandle, _memoryPoolContextFlags, _memoryPoolContextInfo)
+
 private:
-    ~kvMemoryPoolContext();
+    ~kvMemoryPoolContext() = default;
+    void initializeDirect(const char* name, int flags);
+    void tearDown();
+    void destroy();
+    static void userRegister();
+    static void releaseAllContextInfos();
     void applyCoreSettings(kvRegistry* registry);
 
     struct Entry {
@@ -256,15 +302,13 @@ private:
     void nameUnnamedPool(int handle, kvMemoryPool* pool);
     void clearEntries();
 
-    int _refCount = 1;
     size_t _nonTrackedPoolPreSize = 0;
     size_t _defaultPoolPreSize = 0;
     size_t _systemPoolSize = 0;
     size_t _scratchPoolSize = 0;
-    char _name[64] = {};
-    int _nextUserHandle = 41;
-    int _memoryPoolContextFlags = 0;
     Entry _entries[kKVMemoryPoolHandleCount];
+    bool _madeDirectly = false;
+    bool _registered = false;
 };
 
 // Scoped push and pop of a context.
