@@ -1110,7 +1110,16 @@ void kvKVBFile::userDestruct() {
     _file->decrementRefCount();
     _file = nullptr;
   }
+  setMemoryPoolContext(nullptr);
   kvDirectory::userDestruct();
+}
+
+void kvKVBFile::setMemoryPoolContext(kvMemoryPoolContext* context) {
+  if (context)
+    context->ref();
+  if (_memoryPoolContext)
+    _memoryPoolContext->unref();
+  _memoryPoolContext = context;
 }
 
 void kvKVBFile::setFile(kvFile* file) {

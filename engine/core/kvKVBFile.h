@@ -44,6 +44,8 @@ class kvKVBFile : public kvDirectory {
   int readFilePostProcessRecursive();
   void writeFilePostProcess();
   void setFile(kvFile* file);
+  // Holds a reference on the context for as long as the file uses it.
+  void setMemoryPoolContext(kvMemoryPoolContext* context);
 
   kvMetaField* getMetaFieldInFile(int index) const;
   const char* getMetaFieldNameByIndex(int index) const;
@@ -61,7 +63,8 @@ class kvKVBFile : public kvDirectory {
   kvMemoryPool* _temporaryMemoryPool = nullptr;
   kvMemoryPool* _dataMemoryPool = nullptr;
   kvMemoryPool* _objectMemoryPool = nullptr;
-  // The context whose Temporary pool serves a read when no temporary pool is set.
+  // The context whose Temporary pool serves a read when no temporary pool is set (counted; set it
+  // with setMemoryPoolContext).
   kvMemoryPoolContext* _memoryPoolContext = nullptr;
 
   // Header of the last file read or written.

@@ -239,7 +239,7 @@ kvKVBFile* kvResource::newFile(const char* name) {
   file->_temporaryMemoryPool = _temporaryMemoryPool;
   file->_dataMemoryPool = _dataMemoryPool;
   file->_objectMemoryPool = _objectMemoryPool;
-  file->_memoryPoolContext = _memoryPoolContext;
+  file->setMemoryPoolContext(_memoryPoolContext);
   file->_validState = false;
   file->_loadPendingState = true;
   file->setDirectoryName(name);

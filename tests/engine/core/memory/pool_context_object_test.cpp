@@ -10,6 +10,7 @@
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaObject.h"
 
 #include <gtest/gtest.h>
@@ -213,4 +214,29 @@ TEST_F(PoolContextObject, TheEngineRestartsWithItsMainContextAnObjectAgain) {
     ASSERT_NE(context, nullptr);
     EXPECT_FALSE(context->isMadeDirectly());
     context->unref();
+}
+
+TEST_F(PoolContextObject, AFileKeepsTheContextItReadsUnderAlive) {
+    struct Case {
+        const char* name;
+        bool registered;
+    };
+    for (const Case& c : {Case{"Registered", true}, Case{"Direct", false}}) {
+        SCOPED_TRACE(c.name);
+        const int64_t objectsBefore = gStatObjectCount;
+        kvMemoryPoolContext* context =
+            c.registered ? kvMemoryPoolContext::create(c.name) : new kvMemoryPoolContext(c.name);
+        ASSERT_NE(context, nullptr);
+        kvKVBFile* file = kvKVBFile::_instantiate();
+        ASSERT_NE(file, nullptr);
+        file->setMemoryPoolContext(context);
+        EXPECT_EQ(context->getRefCount(), 2);
+        context->unref();
+        EXPECT_EQ(kvGetNamedMemoryPoolContext(c.name), context) << "the file still holds it";
+        file->setMemoryPoolContext(context);
+        EXPECT_EQ(context->getRefCount(), 1) << "setting the same context again takes no second reference";
+        file->release();
+        EXPECT_EQ(kvGetNamedMemoryPoolContext(c.name), nullptr) << "the file held the last reference";
+        EXPECT_EQ(gStatObjectCount, objectsBefore);
+    }
 }
