@@ -2,6 +2,7 @@
 // ones made through it, their persistent fields, and the engine's own cleaning leaving their
 // pools alone.
 
+#include "RunningEngine.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
@@ -21,16 +22,11 @@ using namespace Zuz::Core;
 
 namespace {
 
-class PoolContextObject : public ::testing::Test {
+class PoolContextObject : public RunningEngine {
 protected:
-    void SetUp() override { ASSERT_EQ(Zuz::kvRefKelvane(3500), 0); }
     void TearDown() override {
-        if (ArkCore)
-            Zuz::kvReleaseKelvane();
-        EXPECT_EQ(ArkCore, nullptr);
+        RunningEngine::TearDown();
         EXPECT_EQ(kvKelvaneMemoryPoolContext, nullptr);
-        EXPECT_EQ(gStatObjectCount, 0);
-        EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
     }
 };
 

@@ -2,6 +2,7 @@
 // kept back by delayed frees, and the block and fixed-size pools' bookkeeping.
 
 #include "MemoryTestSupport.h"
+#include "RunningEngine.h"
 #include "SceneFileRoundTrip.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvBlockMemoryPool.h"
@@ -39,16 +40,8 @@ using namespace Zuz::Core;
 
 namespace {
 
-class PoolFields : public ::testing::Test {
+class PoolFields : public RunningEngine {
 protected:
-    void SetUp() override { ASSERT_EQ(Zuz::kvRefKelvane(3500), 0); }
-    void TearDown() override {
-        Zuz::kvReleaseKelvane();
-        EXPECT_EQ(ArkCore, nullptr);
-        EXPECT_EQ(gStatObjectCount, 0);
-        EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
-    }
-
     static kvArenaMemoryPool* makePool(int flags) {
         auto* pool = kvArenaMemoryPool::_instantiateFromPool(kvGetMemoryPool(kKVMemoryPoolBootstrap));
         if (!pool)

@@ -1,6 +1,7 @@
 // Pool descriptions as engine objects: made through the class registry once it can be used, made
 // directly before that, printed in field order and kept whole through scene files.
 
+#include "RunningEngine.h"
 #include "SceneFileRoundTrip.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
@@ -23,16 +24,7 @@ using namespace Zuz::Core;
 
 namespace {
 
-class PoolInfoObject : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(Zuz::kvRefKelvane(3500), 0); }
-    void TearDown() override {
-        Zuz::kvReleaseKelvane();
-        EXPECT_EQ(ArkCore, nullptr);
-        EXPECT_EQ(gStatObjectCount, 0);
-        EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
-    }
-};
+class PoolInfoObject : public RunningEngine {};
 
 const char* className(const kvObject* object) {
     return object && object->getMeta() ? object->getMeta()->_name.get() : "";

@@ -1,6 +1,7 @@
 // Pools as engine objects: registered classes with their fields, made by the registry once the
 // engine core runs and directly before it, and ended where they came from.
 
+#include "RunningEngine.h"
 #include "engine/core/memory/kvAliasMemoryPool.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvBlockMemoryPool.h"
@@ -25,16 +26,7 @@ using namespace Zuz::Core;
 
 namespace {
 
-class PoolObjects : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(Zuz::kvRefKelvane(3500), 0); }
-    void TearDown() override {
-        Zuz::kvReleaseKelvane();
-        EXPECT_EQ(ArkCore, nullptr);
-        EXPECT_EQ(gStatObjectCount, 0);
-        EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
-    }
-};
+class PoolObjects : public RunningEngine {};
 
 std::vector<std::string> ownFieldNames(kvMetaObject* meta) {
     std::vector<std::string> names;
