@@ -1,6 +1,7 @@
 #include "main/audio/clAudioManage.h"
 
 #include "main/audio/clALBuffer.h"
+#include "main/audio/clAudioDataManage.h"
 #include "main/audio/clAudioDevice.h"
 #include "main/audio/clAudioPerformance.h"
 
@@ -119,6 +120,16 @@ bool clAudioManage::release() {
         ms_pPerformance = head->getNextPtr();
         delete head; // stops, releases and deletes its buffer
     }
+    // The work records must not keep the entries just deleted.
+    for (engine_player& player : clAudioDataManage::ms_workPlayer)
+        for (clAudioPerformance*& sound : player.sounds)
+            sound = nullptr;
+    for (stLoopWork& work : clAudioDataManage::ms_workLoop)
+        work.sound = nullptr;
+    for (stOneshotWork& work : clAudioDataManage::ms_workOneshot)
+        work.sound = nullptr;
+    for (stLoopWork& work : clAudioDataManage::ms_workOther)
+        work.sound = nullptr;
     alcMakeContextCurrent(nullptr);
     if (context)
         alcDestroyContext(context);

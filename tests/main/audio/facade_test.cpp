@@ -196,6 +196,28 @@ TEST_F(FacadeTest, EngineFileNamesComeFromTheTables) {
     EXPECT_EQ(names[13], nullptr);
 }
 
+// Quitting frees every loaded sound; a facade made afterwards starts afresh.
+TEST(AudioFacadeLife, AFacadeMadeAgainAfterQuittingLoadsAfresh) {
+    ::setenv("ARCADE_DATA_DIR", testDataDir().c_str(), 1);
+    nsAudio::clAudioDevice::useLoopback(44100, 2);
+    for (int round = 0; round < 2; ++round) {
+        clAudio* const audio = clAudio::create();
+        audio->setMasterVolPer(1.0f);
+        audio->initializeOneshot();
+        audio->initializeOther();
+        audio->initializeEngine(0, 9, 0);
+        audio->initializeLoop(9, 0, 0);
+        audio->playEngine(0);
+        audio->playOneshot(nsAudio::ONESHOT_CURSOR, 0.0f);
+        EXPECT_TRUE(audio->isPlayingOneshot(nsAudio::ONESHOT_CURSOR)) << round;
+        audio->update();
+        audio->quitSystem();
+        EXPECT_EQ(clAudioDataManage::GetOneshotDescPtr(nsAudio::ONESHOT_CURSOR)->sound, nullptr);
+        EXPECT_EQ(clAudioDataManage::GetPlayerDescPtr(0)->sounds[0], nullptr);
+        delete audio;
+    }
+}
+
 // Without a sound device the program runs on silently after one warning.
 TEST(AudioWithoutDevice, EveryCallWorksAndNothingIsHeard) {
     ::setenv("ARCADE_DATA_DIR", testDataDir().c_str(), 1);
