@@ -17,7 +17,7 @@ int imaSamplesPerBlock(int blockAlign, int channels);
 // Decodes every block to interleaved 16-bit samples (appended to out). A last
 // block cut short gives its header sample and its whole groups. False, with
 // the reason in why, for an impossible layout.
-bool decodeImaAdpcm(const uint8_t* data, std::size_t size, int channels, int blockAlign, std::vector<int16_t>& out,
-                    std::string* why = nullptr);
+bool decodeImaAdpcm(const uint8_t* data, std::size_t size, int channels, int blockAlign,
+                    std::vector<int16_t>& out, std::string* why = nullptr);
 
 } // namespace nsAudio

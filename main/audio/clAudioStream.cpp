@@ -12,7 +12,9 @@
 
 namespace {
 
-void clearError() { (void)alGetError(); }
+void clearError() {
+    (void)alGetError();
+}
 
 // Prints the error of the OpenAL call just made, if any.
 bool reportError() {
@@ -27,10 +29,12 @@ bool reportError() {
 
 clAudioStream::clAudioStream()
     : m_endOfData(false), m_loop(true), m_volume(0.0f), m_state(STATE_STOPPED), m_drained(0), m_queued(0),
-      m_track(nsAudio::BGM_NONE), m_file(nullptr), m_chunk{}, m_format(0), m_dataSize(0), m_frequency(0),
-      m_buffers{}, m_source(0), m_remaining(0), m_formatTag(0), m_dataOffset(0) {}
+      m_track(nsAudio::BGM_NONE), m_file(nullptr), m_chunk{}, m_format(0), m_dataSize(0),
+      m_frequency(0), m_buffers{}, m_source(0), m_remaining(0), m_formatTag(0), m_dataOffset(0) {}
 
-clAudioStream::~clAudioStream() { closeFile(); }
+clAudioStream::~clAudioStream() {
+    closeFile();
+}
 
 void clAudioStream::closeFile() {
     if (m_file) {
@@ -103,8 +107,8 @@ bool clAudioStream::play(nsAudio::emBgmType track) {
         return false;
     }
     if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || m_frequency <= 0) {
-        std::fprintf(stderr, "audio: %s: music of %u channels, %u bits, %d Hz cannot be played\n", path.c_str(),
-                     static_cast<unsigned>(channels), static_cast<unsigned>(bits), m_frequency);
+        std::fprintf(stderr, "audio: %s: music of %u channels, %u bits, %d Hz cannot be played\n",
+                     path.c_str(), static_cast<unsigned>(channels), static_cast<unsigned>(bits), m_frequency);
         return false;
     }
     if (channels == 1)

@@ -20,22 +20,23 @@ constexpr int kEngineSpacing = 3;
 constexpr int kOtherBase = 600; // every other file, in table order: 600 + 12 k Hz
 constexpr int kOtherSpacing = 12;
 constexpr double kAmplitude = 12000.0;
-constexpr int kAdpcmBlockAlign = 256;          // 505 sample frames per mono block
+constexpr int kAdpcmBlockAlign = 256; // 505 sample frames per mono block
 constexpr int kAdpcmFramesPerBlock = 505;
-constexpr int kLoopFrames = kRate;             // 1 s: whole cycles of an integer frequency
-constexpr int kOneshotFrames = kRate / 2;      // 0.5 s
-constexpr int kMusicFrames = 3 * kRate;        // 3 s
-constexpr int kEdgeFrames = kRate / 200;       // 5 ms soft edges of one-shots
+constexpr int kLoopFrames = kRate;        // 1 s: whole cycles of an integer frequency
+constexpr int kOneshotFrames = kRate / 2; // 0.5 s
+constexpr int kMusicFrames = 3 * kRate;   // 3 s
+constexpr int kEdgeFrames = kRate / 200;  // 5 ms soft edges of one-shots
 
 bool isAdpcmOneshot(int id) {
-    return (id >= nsAudio::ONESHOT_CRASH1 && id <= nsAudio::ONESHOT_BACKFIRE2) || id == nsAudio::ONESHOT_CRASH6;
+    return (id >= nsAudio::ONESHOT_CRASH1 && id <= nsAudio::ONESHOT_BACKFIRE2) ||
+           id == nsAudio::ONESHOT_CRASH6;
 }
 
 std::vector<stSoundFile> buildSet() {
     std::vector<stSoundFile> set;
     for (int i = 0; i < nsAudio::kEngineWaveCount; ++i)
-        set.push_back({nsAudio::kEngineWaveDescs[i].path, emKind::Engine, kEngineBase + kEngineSpacing * i, 1, 1, 1,
-                       kLoopFrames, false});
+        set.push_back({nsAudio::kEngineWaveDescs[i].path, emKind::Engine, kEngineBase + kEngineSpacing * i, 1,
+                       1, 1, kLoopFrames, false});
     int k = 0;
     auto add = [&](const char* path, emKind kind, int channels, int left, int right, int frames, bool adpcm) {
         for (const stSoundFile& f : set)
@@ -76,7 +77,9 @@ void putLe32(std::vector<uint8_t>& out, uint32_t v) {
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void putId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void putId(std::vector<uint8_t>& out, const char* id) {
+    out.insert(out.end(), id, id + 4);
+}
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     namespace fs = std::filesystem;
@@ -106,12 +109,12 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
 }
 
 constexpr int16_t kStepTable[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 struct stEncoder {
@@ -293,8 +296,9 @@ bool generate(const std::string& dataDir, const stGenerateOptions& options, std:
             continue;
         const std::string target = targetPath(dataDir, f.path);
         const std::vector<int16_t> samples = samplesOf(f);
-        const bool ok = f.adpcm ? writeAdpcmWav(target, kRate, f.channels, kAdpcmBlockAlign * f.channels, samples, error)
-                                : writePcmWav(target, kRate, f.channels, samples, error);
+        const bool ok =
+            f.adpcm ? writeAdpcmWav(target, kRate, f.channels, kAdpcmBlockAlign * f.channels, samples, error)
+                    : writePcmWav(target, kRate, f.channels, samples, error);
         if (!ok)
             return false;
     }

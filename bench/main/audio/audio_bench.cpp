@@ -27,7 +27,8 @@ constexpr double kFrameMicroseconds = 1e6 / 60.0;
 // Generated once per run into a folder of its own.
 const std::string& dataDir() {
     static const std::string dir = [] {
-        const std::string d = std::filesystem::temp_directory_path() / ("audio_bench_" + std::to_string(::getpid()));
+        const std::string d =
+            std::filesystem::temp_directory_path() / ("audio_bench_" + std::to_string(::getpid()));
         nsSoundGen::stGenerateOptions options;
         options.music = false;
         std::string error;
