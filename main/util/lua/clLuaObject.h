@@ -33,6 +33,8 @@ public:
                                                      const nsLuaData::stLimits& limits = nsLuaData::stLimits());
 
     lua_State* state() const { return state_; }
+    // Marks the state as one whose run failed (a text that was never run).
+    void markFailed() { failed_ = true; }
     bool hasRun() const { return hasRun_; }
     bool failed() const { return failed_; }
 

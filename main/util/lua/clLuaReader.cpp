@@ -10,19 +10,32 @@ clLuaReader::clLuaReader(std::istream& in) {
     std::istream::int_type c;
     std::streambuf* buf = in.rdbuf();
     bool atNul = false;
+    bool tooLong = false;
     if (buf) {
         while ((c = buf->sbumpc()) != std::char_traits<char>::eof()) {
             if (c == 0) {
                 atNul = true;
                 break;
             }
+            if (text.size() == nsLuaData::kMaxRecordBytes) {
+                tooLong = true;
+                break;
+            }
             text.push_back(static_cast<char>(c));
         }
+    }
+    ownsState_ = true;
+    if (tooLong) {
+        // Nothing of an over-long text runs, and the caller's stream shows
+        // that it was not read to its end.
+        in.setstate(std::ios::failbit);
+        lua_ = clLuaObject::fromData({}, "record").release();
+        lua_->markFailed();
+        return;
     }
     if (!atNul)
         in.clear();
     lua_ = clLuaObject::fromData(text, "record").release();
-    ownsState_ = true;
 }
 
 clLuaReader::clLuaReader(clLuaObject* lua) : lua_(lua) {}

@@ -18,7 +18,9 @@ public:
 
     // Reads `in` up to a NUL character (left just after it) or its end (its
     // state is then cleared) and runs the text as data (nsLuaData): text
-    // holding code runs nothing, so every value reads as missing.
+    // holding code runs nothing, so every value reads as missing. A text longer
+    // than nsLuaData::kMaxRecordBytes is not run either, and the stream is
+    // left failed there.
     explicit clLuaReader(std::istream& in);
     // Over a state that the caller owns and has run; null reads nothing.
     explicit clLuaReader(clLuaObject* lua);

@@ -6,6 +6,7 @@
 #include <boost/array.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -41,10 +42,18 @@ const char* splitExt(const char* name, char* ext);
 bool strfmatch(const char* front, const char* text);
 
 // One gzip member (zlib defaults, no name, time 0) of all of `in`, to `out`.
+// False (after "error what <text>" on std::clog) when `in` cannot be read or
+// `out` does not take every byte (a file that failed to open, a full disk).
 bool Gzip(std::istream& in, std::ostream& out);
-// The plain bytes of gzip data. A damaged or truncated input gives false
-// (after "error what <text>" on std::clog) and whatever was written so far.
-bool Ungzip(std::istream& in, std::ostream& out);
+
+// The plain bytes of gzip data, at most `maxBytes` of them. Every member's CRC
+// and length are checked. As gzip does, members that follow are decompressed
+// too, zero bytes after the last member are ignored, and other trailing bytes
+// are ignored with a warning. A damaged or truncated input, plain data larger
+// than `maxBytes`, or an output that refuses bytes gives false (after
+// "error what <text>" on std::clog) and whatever was written so far.
+inline constexpr std::size_t kUngzipMaxBytes = std::size_t(64) << 20;
+bool Ungzip(std::istream& in, std::ostream& out, std::size_t maxBytes = kUngzipMaxBytes);
 
 // Scoped lock over a boost mutex.
 class clMutexLock {

@@ -180,3 +180,128 @@ TEST(nsLuaData, InstructionLimit) {
     lua_pop(L, 1);
     nsLuaData::close(L);
 }
+
+namespace {
+
+bool isNil(lua_State* L, const char* name) {
+    lua_getglobal(L, name);
+    const bool nil = lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return nil;
+}
+
+} // namespace
+
+// Numerals are scanned as Lua scans them, so a comment or string cannot start
+// where the check thinks a number goes on.
+TEST(nsLuaData, NumeralsAreScannedAsLuaScansThem) {
+    struct stCase {
+        const char* text;
+        bool check; // what the text check says
+        bool runs;  // whether the record runs through
+    };
+    const stCase cases[] = {
+        // In a hexadecimal numeral e is a digit: "0xe-" is 14 minus something, and
+        // "---[[" opens a one-line comment, not a long one.
+        {"year_ = 0xe---[[\npwned = (function() return 7 end)()\n--]]\n", false, false},
+        // Here "[[" opens a long string: data, which fails when it runs.
+        {"year_ = 0xE+-[[\npwned = t()\n]]\n", true, false},
+        {"a = 0xe-1", true, true},
+        {"a = 1e-3 b = 1E+2 c = 0x1p-2 d = 0X1P+4 e = .5 f = 3. g = 0xA.8", true, true},
+        {"a = 3..2", true, false},  // one malformed numeral, which Lua refuses
+        {"a = .0x1", true, false},  // likewise
+        {"a = 1x", false, false},   // a numeral touching a letter
+        {"a = 1 -- comment\rpwned = f()", false, false}, // a carriage return ends a comment line
+        {"a = 'text\rmore'", false, false},
+        {"#!/usr/bin/lua\na = 1", true, false}, // no first-line skip for records
+    };
+    testing::internal::CaptureStderr();
+    for (const stCase& c : cases) {
+        EXPECT_EQ(nsLuaData::isDataOnly(c.text), c.check) << c.text;
+        lua_State* L = nsLuaData::open();
+        EXPECT_EQ(nsLuaData::run(L, c.text) == 0, c.runs) << c.text;
+        EXPECT_TRUE(isNil(L, "pwned")) << c.text;
+        nsLuaData::close(L);
+    }
+    testing::internal::GetCapturedStderr();
+    lua_State* L = nsLuaData::open();
+    ASSERT_EQ(nsLuaData::run(L, "a = 0xe-1 b = 0x1p-2 c = 0xA.8"), 0);
+    EXPECT_EQ(globalNumber(L, "a"), 13.0);
+    EXPECT_EQ(globalNumber(L, "b"), 0.25);
+    EXPECT_EQ(globalNumber(L, "c"), 10.5);
+    nsLuaData::close(L);
+}
+
+// The run-time layer on its own: whatever text reaches it, a chunk with a
+// function of its own never runs, and no call of any kind is made.
+TEST(nsLuaData, RunTimeLayerRefusesClosuresAndCallsWithoutTheTextCheck) {
+    testing::internal::CaptureStderr();
+    const char* code[] = {
+        "pwned = (function() return 7 end)()",
+        "f = function() end pwned = 1",
+        "pwned = 1 local function g() end",
+    };
+    for (const char* c : code) {
+        lua_State* L = nsLuaData::open();
+        EXPECT_EQ(nsLuaData::runChunk(L, c), LUA40_ERRSYNTAX) << c;
+        EXPECT_TRUE(isNil(L, "pwned")) << c;
+        nsLuaData::close(L);
+    }
+    // A call of anything the state holds, even one put there from outside.
+    lua_State* L = nsLuaData::open();
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        lua_pushinteger(S, 1);
+        lua_setglobal(S, "called");
+        return 0;
+    });
+    lua_setglobal(L, "f");
+    EXPECT_EQ(nsLuaData::runChunk(L, "before = 1 f() after = 1"), LUA40_ERRRUN);
+    EXPECT_EQ(nsLuaData::runChunk(L, "t = {} x = f\n(x)()"), LUA40_ERRRUN);
+    EXPECT_EQ(nsLuaData::runChunk(L, "return f()"), LUA40_ERRRUN); // a tail call
+    EXPECT_TRUE(isNil(L, "called"));
+    EXPECT_EQ(globalNumber(L, "before"), 1.0);
+    EXPECT_TRUE(isNil(L, "after"));
+    // Plain data still runs under the same layer.
+    EXPECT_EQ(nsLuaData::runChunk(L, "a = 2 * 3 s = 'x' .. 1 t = {1, 2, k = 3}"), 0);
+    EXPECT_EQ(globalNumber(L, "a"), 6.0);
+    nsLuaData::close(L);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("a record calls nothing"), std::string::npos) << err;
+}
+
+// A record with neither loop nor call can still be slow: long strings joined
+// line after line. The deadline stops it.
+TEST(nsLuaData, ARunStopsAtItsDeadline) {
+    std::string text = "a = 'x'\n";
+    for (int i = 0; i < 22; ++i)
+        text += "a = a .. a\n"; // 4 MiB
+    for (int i = 0; i < 3000; ++i)
+        text += "b = a .. a .. a\n";
+    text += "done = 1\n";
+    ASSERT_TRUE(nsLuaData::isDataOnly(text));
+    nsLuaData::stLimits limits;
+    limits.memoryBytes = std::size_t(512) << 20; // so that only time can stop it
+    limits.time = std::chrono::milliseconds(100);
+    lua_State* L = nsLuaData::open(limits);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nsLuaData::run(L, text), LUA40_ERRRUN);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("time limit"), std::string::npos) << err;
+    EXPECT_TRUE(isNil(L, "done"));
+    // The next run has a deadline of its own.
+    EXPECT_EQ(nsLuaData::run(L, "x = 1"), 0);
+    nsLuaData::close(L);
+}
+
+TEST(nsLuaData, TextLongerThanARecordIsRefused) {
+    lua_State* L = nsLuaData::open();
+    std::string text = "a = 1\n--";
+    text.append(nsLuaData::kMaxRecordBytes - text.size(), 'x');
+    EXPECT_EQ(nsLuaData::run(L, text), 0);
+    text.push_back('x');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nsLuaData::run(L, "b = 1" + text), LUA40_ERRSYNTAX);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(isNil(L, "b"));
+    nsLuaData::close(L);
+}

@@ -1,6 +1,7 @@
 #include "main/util/lua/clLuaEqual.h"
 #include "main/util/lua/clLuaReader.h"
 #include "main/util/lua/clLuaWriter.h"
+#include "main/util/lua/nsLuaData.h"
 #include "main/util/system/nsProcess.h"
 
 #include <gtest/gtest.h>
@@ -323,4 +324,28 @@ TEST(clLuaReader, HandEditedFileReorderedWithExpressions) {
     back.apply(reader);
     EXPECT_EQ(reader.error(), 0);
     EXPECT_TRUE(clLuaEqual::compare(r, back));
+}
+
+TEST(clLuaReader, AStreamLongerThanARecordRunsNothingAndIsLeftFailed) {
+    using Int255 = teBound<int, 0, 255, 5, 255>;
+    std::string text = "v_ = 9\n--";
+    text.append(nsLuaData::kMaxRecordBytes - text.size(), 'x');
+    {
+        std::istringstream in(text);
+        clLuaReader r(in);
+        Int255 v;
+        r(v, "v_");
+        EXPECT_EQ(v.get(), 9);
+        EXPECT_EQ(r.error(), 0);
+        EXPECT_TRUE(in.good());
+    }
+    text += "x\nmore";
+    std::istringstream in(text);
+    clLuaReader r(in);
+    Int255 v;
+    r(v, "v_");
+    EXPECT_EQ(v.get(), 5);
+    EXPECT_EQ(r.error(), 1);
+    EXPECT_TRUE(in.fail());
+    EXPECT_TRUE(r.lua()->failed());
 }

@@ -236,3 +236,119 @@ TEST(Gzip, TruncatedOrCorruptInputIsAnError) {
     std::ostringstream out3;
     EXPECT_FALSE(Ungzip(in3, out3));
 }
+
+namespace {
+
+// The exit status of gzip -t on a file, and (when it passes) what gzip -dc gives.
+struct stGzipVerdict {
+    int status = -1;
+    std::string plain;
+};
+
+stGzipVerdict gzipTool(const clTempDir& d, const std::string& bytes) {
+    const std::string path = d.file("case.gz", bytes);
+    stGzipVerdict v;
+    nsProcess::stOptions quiet;
+    quiet.quiet = true;
+    v.status = nsProcess::run({"gzip", "-t", path}, quiet).status;
+    if (v.status != 1) {
+        nsProcess::stOptions o;
+        o.stdoutPath = d.path() + "/case.plain";
+        o.quiet = true;
+        nsProcess::run({"gzip", "-dc", path}, o);
+        v.plain = readAll(o.stdoutPath);
+    }
+    return v;
+}
+
+} // namespace
+
+TEST(Gzip, AnOutputThatTakesNoBytesIsAFailureNotAHang) {
+    for (std::size_t size : {std::size_t(10), std::size_t(3) << 20}) {
+        const std::string data = randomBytes(size, 5);
+        {
+            std::istringstream in(data);
+            std::ofstream full("/dev/full", std::ios::binary);
+            ASSERT_TRUE(full.is_open());
+            EXPECT_FALSE(Gzip(in, full)) << size;
+        }
+        {
+            std::istringstream in(data);
+            std::ofstream missing("/nonexistent-folder/out.gz", std::ios::binary);
+            EXPECT_FALSE(Gzip(in, missing)) << size;
+        }
+        const std::string gz = gzipString(data);
+        {
+            std::istringstream in(gz);
+            std::ofstream full("/dev/full", std::ios::binary);
+            EXPECT_FALSE(Ungzip(in, full)) << size;
+        }
+        {
+            std::istringstream in(gz);
+            std::ofstream missing("/nonexistent-folder/out", std::ios::binary);
+            EXPECT_FALSE(Ungzip(in, missing)) << size;
+        }
+    }
+}
+
+TEST(Gzip, AnInputThatCannotBeReadIsAFailure) {
+    std::ifstream missing("/nonexistent-folder/in", std::ios::binary);
+    std::ostringstream out;
+    EXPECT_FALSE(Gzip(missing, out));
+    EXPECT_TRUE(out.str().empty());
+    std::ifstream missing2("/nonexistent-folder/in.gz", std::ios::binary);
+    EXPECT_FALSE(Ungzip(missing2, out));
+}
+
+// What follows a member, judged as gzip judges it: gzip -t passing (0) or
+// passing with a warning (2) means the data reads, failing (1) means it does
+// not; on success both give the same bytes.
+TEST(Gzip, TrailerAndTrailingBytesAreJudgedAsGzipJudgesThem) {
+    clTempDir d;
+    const std::string first = randomBytes(4000, 6) + "first";
+    const std::string second = "second member";
+    const std::string gz = gzipString(first);
+    std::string wrongLength = gz;
+    wrongLength[gz.size() - 4] = static_cast<char>(wrongLength[gz.size() - 4] + 1);
+    std::string wrongCrc = gz;
+    wrongCrc[gz.size() - 8] = static_cast<char>(wrongCrc[gz.size() - 8] ^ 0x10);
+    struct stCase {
+        const char* name;
+        std::string bytes;
+        bool reads;
+        std::string plain;
+    };
+    const std::vector<stCase> cases = {
+        {"wrong length in the trailer", wrongLength, false, ""},
+        {"wrong crc in the trailer", wrongCrc, false, ""},
+        {"two members", gz + gzipString(second), true, first + second},
+        {"zero padding", gz + std::string(700, '\0'), true, first},
+        {"trailing garbage", gz + "garbage", true, first},
+        {"garbage after zeros", gz + std::string(3, '\0') + "x", true, first},
+        {"magic byte alone", gz + "\x1f", false, ""},
+        {"second member cut short", gz + gzipString(second).substr(0, 15), false, ""},
+    };
+    for (const stCase& c : cases) {
+        const stGzipVerdict tool = gzipTool(d, c.bytes);
+        EXPECT_EQ(tool.status != 1, c.reads) << c.name << ": gzip -t says " << tool.status;
+        std::istringstream in(c.bytes);
+        std::ostringstream out;
+        EXPECT_EQ(Ungzip(in, out), c.reads) << c.name;
+        if (c.reads) {
+            EXPECT_EQ(out.str(), c.plain) << c.name;
+            EXPECT_EQ(tool.plain, c.plain) << c.name;
+        }
+    }
+}
+
+TEST(Gzip, PlainDataBeyondTheCapIsRefused) {
+    const std::string gz = gzipString(std::string(1 << 20, 'a'));
+    std::istringstream in(gz);
+    std::ostringstream out;
+    EXPECT_FALSE(Ungzip(in, out, 1000));
+    EXPECT_LE(out.str().size(), 1000u);
+    std::istringstream again(gz);
+    std::ostringstream whole;
+    EXPECT_TRUE(Ungzip(again, whole, 1 << 20));
+    EXPECT_EQ(whole.str().size(), std::size_t(1) << 20);
+}
