@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "main/car/GetClass.h"
+#include "main/card/GetClass.h"
 
 namespace {
 
