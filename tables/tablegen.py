@@ -62,7 +62,13 @@ def invented(kind, key):
 
 
 def resolve(cell, kind, key):
-    return invented(kind, key) if cell == "<invented>" else cell
+    """A cell's text: "<invented>" takes the names file's text of (kind, key),
+    "<invented:K>" that of (kind, K), any other cell stands as it is."""
+    if cell == "<invented>":
+        return invented(kind, key)
+    if cell.startswith("<invented:") and cell.endswith(">"):
+        return invented(kind, cell[len("<invented:") : -1])
+    return cell
 
 
 def c_string(text, wide=False):
