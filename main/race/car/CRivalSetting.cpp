@@ -3,7 +3,7 @@
 #include "main/race/band/CBandSetting.h"
 #include "main/race/course/StageData.h"
 #include "main/race/sys/VorqMessage.h"
-#include "main/util/nsSettings.h"
+#include "main/util/system/nsSettings.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -2,7 +2,7 @@
 
 #include "main/race/course/StageData.h"
 #include "main/race/sys/VorqMessage.h"
-#include "main/util/clLog.h"
+#include "main/util/text/clLog.h"
 #include "tables/characters/CharacterNames.h"
 
 #include <algorithm>

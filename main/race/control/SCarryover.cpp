@@ -2,8 +2,8 @@
 
 #include "main/race/course/StageData.h"
 #include "main/race/sys/VorqMessage.h"
-#include "main/util/clLog.h"
-#include "main/util/nsSettings.h"
+#include "main/util/text/clLog.h"
+#include "main/util/system/nsSettings.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Parameter sets of the rivals, the target opponent, linked cars and traffic.
 #include "main/race/car/CRivalSetting.h"
 #include "main/race/course/StageData.h"
-#include "main/util/clLog.h"
+#include "main/util/text/clLog.h"
 
 #include <gtest/gtest.h>
 

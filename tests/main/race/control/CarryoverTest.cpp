@@ -1,7 +1,7 @@
 // The story carry-over file: its text layout, and planted or damaged files.
 #include "main/race/control/SCarryover.h"
 #include "main/race/course/StageData.h"
-#include "main/util/clLog.h"
+#include "main/util/text/clLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the carry-over reader and the configuration text readers.
 #include "main/race/control/CConfigLoader.h"
 #include "main/race/control/SCarryover.h"
-#include "main/util/clLog.h"
+#include "main/util/text/clLog.h"
 
 #include <unistd.h>
 

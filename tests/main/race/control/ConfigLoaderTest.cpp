@@ -2,7 +2,7 @@
 // texts with the grammar's corner cases and with damage.
 #include "main/race/control/CConfigLoader.h"
 #include "main/race/course/StageData.h"
-#include "main/util/clLog.h"
+#include "main/util/text/clLog.h"
 #include "tables/characters/CharacterNames.h"
 
 #include <gtest/gtest.h>
