@@ -1,8 +1,8 @@
 #pragma once
 
 #include "main/race/car/CSetting.h"
-#include "main/race/car/SRivalAccData.h"
 #include "main/race/control/CConfigLoader.h"
+#include "main/race/pace/SRivalAccData.h"
 
 #include <cstdint>
 
