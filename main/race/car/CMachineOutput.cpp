@@ -72,16 +72,16 @@ SSampleInfo070426 CMachine::GetSampleInfo() const {
     s.Reset();
     s.fOdo = Slit.fOdo;
     s.fPX = Slit.fPX;
-    s.fHeight = Body.vPos.y - Slit.fY;
+    s.fH = Body.vPos.y - Slit.fY;
     s.fSpeed = vVel.Length() * Multi.fSpeedScale * Band.fBoost;
-    s.Euler.Set(Body.mBody, geo::CEuler::ZXY);
+    s.Rot.Set(Body.mBody, geo::CEuler::ZXY);
     const SAreaData* area = Slit.GetArea();
-    s.nAreaId = area != nullptr ? int32_t(area->eAreaId) : 0;
-    s.fBandRate = Band.fBoost;
-    s.fWallSpeed = Hit.Wall.bHit ? Hit.Wall.fDSpeed : 0.0f;
-    s.fCarSpeed = Hit.Car.fDSpeed;
-    s.nCarKind = int16_t(Hit.Car.nKind);
-    s.nCarType = int16_t(eCarType);
+    s.eArea = area != nullptr ? area->eAreaId : EAreaId_NONE;
+    s.fBoost = Band.fBoost;
+    s.fWall = Hit.Wall.bHit ? Hit.Wall.fDSpeed : 0.0f;
+    s.fHit = Hit.Car.fDSpeed;
+    s.nHitId = int16_t(Hit.Car.nKind);
+    s.nHitType = int16_t(eCarType);
     return s;
 }
 
@@ -111,7 +111,7 @@ void CMachine::GetLxPacket(SLxPacketRival* out) const {
 }
 
 SPotentialInfo CMachine::GetPotentialInfo() const {
-    return {nIndex,    0,
+    return {nIndex,    ECarType_NONE,
             Slit.fOdo, (Slit.fOdo - Slit.fOdoPrev) * 60.0f,
             Slit.fPX,  (Slit.fPX - Slit.fPXPrev) * 60.0f};
 }
