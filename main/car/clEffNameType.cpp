@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/util/TextConvert.h"
+#include "main/util/text/TextConvert.h"
 
 namespace {
 

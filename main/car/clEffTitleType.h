@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 // A player title number.
 class clEffTitleType {

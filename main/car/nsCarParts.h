@@ -1,7 +1,7 @@
 #pragma once
 // Car ids, models and the performance tables the card reads.
 #include "main/car/clEffCarType.h"
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 namespace nsCarParts {
 

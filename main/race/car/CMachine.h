@@ -9,7 +9,6 @@
 #include "main/race/car/CSus.h"
 #include "main/race/car/CTire.h"
 #include "main/race/car/CTransmission.h"
-#include "main/race/car/SSampleInfo070426.h"
 #include "main/race/control/CIO.h"
 #include "main/race/control/CPassing.h"
 #include "main/race/control/CReactive.h"
@@ -17,7 +16,9 @@
 #include "main/race/course/CPaceMaker.h"
 #include "main/race/course/CSlit.h"
 #include "main/race/link/SLxPacketRival.h"
+#include "main/race/pace/SPotentialInfo.h"
 #include "main/race/sound/CInfoSEMc.h"
+#include "main/race/trail/SSampleInfo070426.h"
 
 #include <cstdint>
 

@@ -111,6 +111,7 @@ void CMachine::GetLxPacket(SLxPacketRival* out) const {
 }
 
 SPotentialInfo CMachine::GetPotentialInfo() const {
+    // the second word is 0 for the player's car
     return {nIndex,    ECarType_NONE,
             Slit.fOdo, (Slit.fOdo - Slit.fOdoPrev) * 60.0f,
             Slit.fPX,  (Slit.fPX - Slit.fPXPrev) * 60.0f};
