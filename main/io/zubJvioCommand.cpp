@@ -740,15 +740,14 @@ int zubJvioAckTxVsync() {
         ++d.ct;
         return r;
     }
-    d.ct = 0;
     int s = zubJvioCheckStatus();
+    if (s > 0 && walkVsync(d, false) == -24) {
+        ++d.ct; // the reply does not hold what the frame asked for: no good reply
+        return -24;
+    }
+    d.ct = 0;
     if (s < 0)
         return s;
-    s = walkVsync(d, false);
-    if (s == -24) {
-        ++d.ct; // the reply does not fit what was asked for: not a good reply
-        return s;
-    }
     s = walkVsync(d, true);
     if (zubjvio_data[1].testsw & 0x80)
         test_sw_latch = 1;
