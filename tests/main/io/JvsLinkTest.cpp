@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -106,16 +108,36 @@ TEST_F(JvsLink, ReceiveTable) {
     EXPECT_EQ(zubjvio_info.rxbuf[6], 0xD0);
 }
 
+// The line hands over a reply in the pieces given, one piece per read, with
+// an empty read between them.
+std::vector<std::vector<std::uint8_t>> g_pieces;
+std::size_t g_piece = 0;
+bool g_gap = false;
+long pieceRead(int, void* buf, std::size_t n) {
+    if (g_gap || g_piece >= g_pieces.size()) {
+        g_gap = false;
+        errno = EAGAIN;
+        return -1;
+    }
+    const auto& p = g_pieces[g_piece++];
+    const std::size_t k = p.size() < n ? p.size() : n;
+    std::memcpy(buf, p.data(), k);
+    g_gap = true;
+    return static_cast<long>(k);
+}
+
 TEST_F(JvsLink, ReplySplitOverReadsIsAssembled) {
-    const std::vector<std::uint8_t> good = jvsWire(0x00, {0x01, 0x01, 0x42, 0x43});
-    std::thread writer([&] {
-        pty.write({good.begin(), good.begin() + 3});
-        timespec t{0, 3000000L};
-        nanosleep(&t, nullptr);
-        pty.write({good.begin() + 3, good.end()});
-    });
-    EXPECT_EQ(zubJvioRx(), 8);
-    writer.join();
+    const std::vector<std::uint8_t> good = jvsWire(0x00, {0x01, 0x01, 0x42, 0xE0, 0x43});
+    g_pieces.clear();
+    for (std::size_t i = 0; i < good.size(); i += 2)
+        g_pieces.emplace_back(good.begin() + static_cast<long>(i),
+                              good.begin() + static_cast<long>(std::min(i + 2, good.size())));
+    g_piece = 0;
+    zubJvioSetReadHook(pieceRead);
+    const int r = zubJvioRx();
+    zubJvioSetReadHook(nullptr);
+    EXPECT_EQ(r, 9);
+    EXPECT_EQ(zubjvio_info.rxbuf[6], 0xE0);
 }
 
 TEST_F(JvsLink, SilenceTimesOutAfterTwentyOnePollUnits) {
