@@ -293,9 +293,9 @@ int clCardPrinter::receiveResponse() {
 }
 
 void clCardPrinter::failure(int nextSeq) {
+    // Below zero the exchange stops in the state it would go on from (1 sends
+    // the frame again, 3 asks again): a connection error until clrErrorStatus.
     --errorStatus;
-    if (errorStatus < 0)
-        return; // stopped where it is: a connection error
     seq = nextSeq;
     waitTimer = 0;
     timeoutTimer = 120;
