@@ -1,13 +1,16 @@
 // Runs simulated cabinet boards on pseudo-terminals for the program or a test
 // to talk to.
 //
-//   board-sim jvs [ffb] [--link-jvs PATH] [--link-ffb PATH] [--control FIFO]
+//   board-sim [jvs] [ffb] [card] [--link-jvs PATH] [--link-ffb PATH]
+//             [--link-card PATH] [--control FIFO]
 //
-// Prints "jvs PATH" / "ffb PATH" with the devices to open (point
-// ARCADE_TTY_JVS and ARCADE_TTY_FFB at them), optionally as symbolic links at
-// fixed paths. Control lines come on standard input and, with --control, from
-// a named pipe: "jvs coin 1 3", "jvs silent on", "ffb error E13", "quit".
+// Prints "jvs PATH" / "ffb PATH" / "card PATH" with the devices to open (point
+// ARCADE_TTY_JVS, ARCADE_TTY_FFB and ARCADE_TTY_CARD at them), optionally as
+// symbolic links at fixed paths. Control lines come on standard input and,
+// with --control, from a named pipe: "jvs coin 1 3", "jvs silent on",
+// "ffb error E13", "card insert FILE", "card fault write", "quit".
 // Each line is answered with "ok" or an error on standard output.
+#include "tools/sim/clSimCardUnit.h"
 #include "tools/sim/clSimJvsBoard.h"
 #include "tools/sim/clSimKickbackBoard.h"
 
@@ -26,6 +29,7 @@ namespace {
 
 std::unique_ptr<clSimJvsBoard> g_jvs;
 std::unique_ptr<clSimKickbackBoard> g_ffb;
+std::unique_ptr<clSimCardUnit> g_card;
 
 std::string handle(const std::string& line) {
     const auto space = line.find(' ');
@@ -35,6 +39,8 @@ std::string handle(const std::string& line) {
         return g_jvs->control(rest);
     if (board == "ffb" && g_ffb)
         return g_ffb->control(rest);
+    if (board == "card" && g_card)
+        return g_card->control(rest);
     return "unknown board: " + board;
 }
 
@@ -49,14 +55,18 @@ void link(const std::string& target, const std::string& at) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool jvs = false, ffb = false;
-    std::string linkJvs, linkFfb, control;
+    bool jvs = false, ffb = false, card = false;
+    std::string linkJvs, linkFfb, linkCard, control;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "jvs")
             jvs = true;
         else if (a == "ffb")
             ffb = true;
+        else if (a == "card")
+            card = true;
+        else if (a == "--link-card" && i + 1 < argc)
+            linkCard = argv[++i];
         else if (a == "--link-jvs" && i + 1 < argc)
             linkJvs = argv[++i];
         else if (a == "--link-ffb" && i + 1 < argc)
@@ -64,11 +74,11 @@ int main(int argc, char** argv) {
         else if (a == "--control" && i + 1 < argc)
             control = argv[++i];
         else {
-            std::fprintf(stderr, "usage: board-sim jvs [ffb] [--link-jvs PATH] [--link-ffb PATH] [--control FIFO]\n");
+            std::fprintf(stderr, "usage: board-sim [jvs] [ffb] [card] [--link-jvs PATH] [--link-ffb PATH] [--link-card PATH] [--control FIFO]\n");
             return 2;
         }
     }
-    if (!jvs && !ffb)
+    if (!jvs && !ffb && !card)
         jvs = true;
     if (jvs) {
         g_jvs = std::make_unique<clSimJvsBoard>();
@@ -81,6 +91,12 @@ int main(int argc, char** argv) {
         g_ffb->start();
         link(g_ffb->path(), linkFfb);
         std::printf("ffb %s\n", g_ffb->path().c_str());
+    }
+    if (card) {
+        g_card = std::make_unique<clSimCardUnit>();
+        g_card->start();
+        link(g_card->path(), linkCard);
+        std::printf("card %s\n", g_card->path().c_str());
     }
     std::fflush(stdout);
     int fifo = -1;
@@ -123,6 +139,8 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (g_card)
+        g_card->stop();
     if (g_ffb)
         g_ffb->stop();
     if (g_jvs)
