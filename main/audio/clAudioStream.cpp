@@ -6,6 +6,7 @@
 #include "tables/audio/AudioTables.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <cstring>
 #include <string>
@@ -16,8 +17,11 @@ void clearError() {
     (void)alGetError();
 }
 
-// Prints the error of the OpenAL call just made, if any.
+// Prints the error of the OpenAL call just made, if any. Without a context
+// (no sound device) every call fails and nothing is worth a line.
 bool reportError() {
+    if (!alcGetCurrentContext())
+        return false;
     const ALenum err = alGetError();
     if (err == AL_NO_ERROR)
         return false;

@@ -230,6 +230,7 @@ TEST(AudioWithoutDevice, EveryCallWorksAndNothingIsHeard) {
     ::setenv("ALSOFT_DRIVERS", "none-such", 1); // no back end can open a device
     nsAudio::clAudioDevice::useDefaultDevice();
     ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     clAudio* const audio = clAudio::create();
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(teSingleton<clAudio>::sm_instance, audio);
@@ -250,6 +251,8 @@ TEST(AudioWithoutDevice, EveryCallWorksAndNothingIsHeard) {
         audio->update();
     audio->quitSystem();
     delete audio;
+    std::fflush(stdout);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(teSingleton<clAudio>::sm_instance, nullptr);
     if (silent) {
@@ -257,5 +260,6 @@ TEST(AudioWithoutDevice, EveryCallWorksAndNothingIsHeard) {
         const std::size_t first = said.find(warning);
         EXPECT_NE(first, std::string::npos) << said;
         EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << "one warning only";
+        EXPECT_EQ(printed, "") << "no OpenAL error lines without a device";
     }
 }
