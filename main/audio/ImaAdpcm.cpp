@@ -15,27 +15,26 @@ constexpr int16_t kStepTable[89] = {
 
 constexpr int8_t kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
-struct stChannelState {
-    int predictor;
-    int index;
-
-    int16_t expand(unsigned code) {
-        const int step = kStepTable[index];
-        int diff = step >> 3;
-        if (code & 4)
-            diff += step;
-        if (code & 2)
-            diff += step >> 1;
-        if (code & 1)
-            diff += step >> 2;
-        predictor += (code & 8) ? -diff : diff;
-        predictor = std::clamp(predictor, -32768, 32767);
-        index = std::clamp(index + kIndexTable[code & 15], 0, 88);
-        return static_cast<int16_t>(predictor);
-    }
-};
-
 } // namespace
+
+int stImaChannel::step() const {
+    return kStepTable[index];
+}
+
+int16_t stImaChannel::expand(unsigned code) {
+    const int stepSize = kStepTable[index];
+    int diff = stepSize >> 3;
+    if (code & 4)
+        diff += stepSize;
+    if (code & 2)
+        diff += stepSize >> 1;
+    if (code & 1)
+        diff += stepSize >> 2;
+    predictor += (code & 8) ? -diff : diff;
+    predictor = std::clamp(predictor, -32768, 32767);
+    index = std::clamp(index + kIndexTable[code & 15], 0, 88);
+    return static_cast<int16_t>(predictor);
+}
 
 int imaSamplesPerBlock(int blockAlign, int channels) {
     if (channels < 1 || channels > 2 || blockAlign <= 4 * channels || blockAlign % (4 * channels) != 0)
@@ -53,7 +52,7 @@ bool decodeImaAdpcm(const uint8_t* data, std::size_t size, int channels, int blo
     }
     const std::size_t header = 4u * static_cast<std::size_t>(channels);
     const std::size_t group = 4u * static_cast<std::size_t>(channels);
-    stChannelState state[2] = {};
+    stImaChannel state[2];
     for (std::size_t at = 0; at < size; at += static_cast<std::size_t>(blockAlign)) {
         const std::size_t blockBytes = std::min(size - at, static_cast<std::size_t>(blockAlign));
         if (blockBytes < header)

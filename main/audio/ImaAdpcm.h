@@ -10,6 +10,17 @@
 
 namespace nsAudio {
 
+// The decoder's state for one channel: the predicted sample and the step index.
+struct stImaChannel {
+    int predictor = 0;
+    int index = 0;
+
+    // Applies one 4-bit code and returns the new sample.
+    int16_t expand(unsigned code);
+    // The step size the next code is scaled by.
+    int step() const;
+};
+
 // Sample frames in a full block; 0 when the layout is impossible (channels
 // other than 1 or 2, or a block that is not a header plus whole groups).
 int imaSamplesPerBlock(int blockAlign, int channels);
