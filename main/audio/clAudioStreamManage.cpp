@@ -1,8 +1,8 @@
 #include "main/audio/clAudioStreamManage.h"
 
 #include "main/audio/clAudio.h"
-#include "main/util/lua40.h"
-#include "main/util/nsSettings.h"
+#include "main/util/lua/lua40.h"
+#include "main/util/system/nsSettings.h"
 #include "tables/audio/AudioTables.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "main/audio/clAudioDevice.h"
 #include "main/audio/clAudioManage.h"
-#include "main/util/nsProcess.h"
+#include "main/util/system/nsProcess.h"
 
 #include <algorithm>
 #include <cmath>
