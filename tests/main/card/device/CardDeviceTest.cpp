@@ -3,7 +3,7 @@
 
 #include "main/card/device/clCardServiceProcesses.h"
 
-#include "main/util/TextConvert.h"
+#include "main/util/text/TextConvert.h"
 
 #include <iconv.h>
 
