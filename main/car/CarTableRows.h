@@ -2,6 +2,7 @@
 // Row types of the compiled-in car tables, generated at build time from the
 // data files of tables/car (make_car_tables.py). Only the car code reads them.
 #include "engine/math/kvVec3f.h"
+#include "main/car/clEffCourseTypes.h"
 #include "main/car/clEffTitleType.h"
 #include "main/car/clTargetDefault.h"
 #include "main/car/stCarData.h"
@@ -91,6 +92,11 @@ struct stHandlingRow {
     const char* label;
 };
 
+struct stJunctionRow {
+    int firstArea, firstSlot, firstPicture;
+    int secondArea, secondSlot, secondPicture;
+};
+
 extern const stCarInfoRow kCarInfo[46];
 extern const stModelRow kModelRows[245];
 extern const char* const kModelNames[245];
@@ -111,6 +117,13 @@ extern const stTargetLevelRow kTargetLevels[34];
 extern const stTunePartRow kTuneParts[15];
 extern const stHandlingRow kHandlingRows[5];
 extern const ::clTargetDefault::stData kTargets[118];
+extern const ::clEffAreaType::stData kCourseAreas[6];
+extern const ::clEffRampType::stData kCourseRamps[17];
+extern const ::clEffStageType::stData kCourseStages[338];
+extern const char* const kCourseStageAreas[338];
+extern const char* const kRampAreas[18];
+extern const char* const kEAreaNames[63];
+extern const stJunctionRow kJunctions[16];
 extern const ::clRankingDefault::stData kRankings[47];
 
 } // namespace nsCarTables
