@@ -97,6 +97,45 @@ struct stJunctionRow {
     int secondArea, secondSlot, secondPicture;
 };
 
+struct stMakerRow {
+    int count;
+    int cars[9];
+    int variants;
+    int variant[3][3]; // variant, car replaced, car put in its place
+};
+struct stLevelPartRow {
+    int group, level;
+    int kind, number, maker, flag;
+};
+struct stWheelType {
+    int part, colourSprite, nameSprite;
+};
+struct stWheelPartRow {
+    int number;
+    const char* modelFile;
+    int logo, large, small;
+    bool anyType;
+    int types;
+    stWheelType type[6];
+};
+struct stOtherPartRow {
+    int kind, first, last;
+    const char* name;
+    const char* nameFlag1;
+    const char* message;
+    int picture, pictureFlag1; // -1: the defaults stay
+    int got;                   // -1: unchanged
+};
+struct stSettingTextRow {
+    int kind, index;
+    const char* text;
+};
+struct stCourseDataRow {
+    int area;
+    const char* rampName;
+    int day, night, decided, course, rampSprite, courseImage, rampNameSprite;
+};
+
 extern const stCarInfoRow kCarInfo[46];
 extern const stModelRow kModelRows[245];
 extern const char* const kModelNames[245];
@@ -124,6 +163,14 @@ extern const char* const kCourseStageAreas[338];
 extern const char* const kRampAreas[18];
 extern const char* const kEAreaNames[63];
 extern const stJunctionRow kJunctions[16];
+extern const stMakerRow kMakerRows[6];
+extern const stLevelPartRow kLevelParts[66];
+extern const stWheelPartRow kWheelParts[34];
+extern const stOtherPartRow kOtherParts[29];
+extern const stSettingTextRow kSettingTexts[124];
+extern const stCourseDataRow kCourseData[17];
+extern const char* const kCourseAreaNames[6];
+extern const char* const kPassItems[16];
 extern const ::clRankingDefault::stData kRankings[47];
 
 } // namespace nsCarTables
