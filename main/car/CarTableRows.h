@@ -136,6 +136,16 @@ struct stCourseDataRow {
     int day, night, decided, course, rampSprite, courseImage, rampNameSprite;
 };
 
+// One episode: ramp, default day time, three cars, three characters, then
+// five periods of 15 words (series, movie, cars[4], characters[4], music[3],
+// demo, fade).
+struct stStoryEpisodeRow {
+    int words[83];
+};
+struct stTunerRow {
+    int tuner, picture;
+};
+
 extern const stCarInfoRow kCarInfo[46];
 extern const stModelRow kModelRows[245];
 extern const char* const kModelNames[245];
@@ -171,6 +181,9 @@ extern const stSettingTextRow kSettingTexts[124];
 extern const stCourseDataRow kCourseData[17];
 extern const char* const kCourseAreaNames[6];
 extern const char* const kPassItems[16];
+extern const stStoryEpisodeRow kStoryEpisodes[81];
+extern const int kStoryRampPictures[80];
+extern const stTunerRow kStoryTuners[14];
 extern const ::clRankingDefault::stData kRankings[47];
 
 } // namespace nsCarTables
