@@ -146,6 +146,16 @@ struct stTunerRow {
     int tuner, picture;
 };
 
+struct stTenRivalRow {
+    int rounds[10];
+};
+// A round of the 31-round mode where the music changes: per music choice a
+// track, or two of which one is drawn (second -1 for a single track).
+struct stTenMusic31Row {
+    int round;
+    int tracks[3][2];
+};
+
 extern const stCarInfoRow kCarInfo[46];
 extern const stModelRow kModelRows[245];
 extern const char* const kModelNames[245];
@@ -184,6 +194,9 @@ extern const char* const kPassItems[16];
 extern const stStoryEpisodeRow kStoryEpisodes[81];
 extern const int kStoryRampPictures[80];
 extern const stTunerRow kStoryTuners[14];
+extern const stTenRivalRow kTenRivals[10];
+extern const stTenRivalRow kTenMusic10[10];
+extern const stTenMusic31Row kTenMusic31[13];
 extern const ::clRankingDefault::stData kRankings[47];
 
 } // namespace nsCarTables
