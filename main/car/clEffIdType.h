@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 class clEffIdType {
 public:

@@ -2,7 +2,7 @@
 // A player title as a value, and the player classes ("N", "C9" ... "SSS").
 #include <string>
 
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 class clEffTitleType {
 public:

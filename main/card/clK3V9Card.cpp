@@ -14,10 +14,10 @@
 #include "main/card/nsPassword.h"
 #include "main/card/nsTaPassword.h"
 #include "main/title/WixTitle.h"
-#include "main/util/TextConvert.h"
-#include "main/util/clDateTime.h"
-#include "main/util/clLuaWriter.h"
-#include "main/util/crc.h"
+#include "main/util/text/TextConvert.h"
+#include "main/util/text/clDateTime.h"
+#include "main/util/lua/clLuaWriter.h"
+#include "main/util/text/crc.h"
 
 namespace {
 

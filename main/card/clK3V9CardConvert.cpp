@@ -6,7 +6,7 @@
 #include "main/car/nsCarParts.h"
 #include "main/card/clK3V9Card.h"
 #include "main/title/WixTitle.h"
-#include "main/util/clDateTime.h"
+#include "main/util/text/clDateTime.h"
 
 namespace {
 

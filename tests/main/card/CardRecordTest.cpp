@@ -2,7 +2,7 @@
 #include "main/card/clDesIv.h"
 #include "main/card/clK3V9Card.h"
 #include "main/card/clMac.h"
-#include "main/util/clRandom.h"
+#include "main/util/text/clRandom.h"
 
 #include <gtest/gtest.h>
 
