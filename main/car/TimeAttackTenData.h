@@ -2,7 +2,7 @@
 // The course tables of time attack (13 courses) and of the Ten mode (8 courses),
 // the value types that index them, and the Ten mode's rivals and music.
 #include "main/race/course/CourseIds.h"
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 struct stTaCourseData {
     const char* name;

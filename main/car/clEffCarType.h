@@ -3,7 +3,7 @@
 // constant record, its title colour, horse power, tuning parts, handling and
 // target level.
 #include "main/car/stCarData.h"
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 using clEffCarType = teBound<int, 0, 200, 21, 200>;
 

@@ -5,7 +5,7 @@
 
 #include "main/car/CarTableRows.h"
 #include "main/race/course/StageData.h"
-#include "main/util/clRandom.h"
+#include "main/util/text/clRandom.h"
 
 using namespace nsCarTables;
 

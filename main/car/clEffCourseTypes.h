@@ -3,7 +3,7 @@
 // from a ramp, a stage (the simulation's stage number) and an area id of the
 // simulation, with the compiled-in tables behind them; and the junction signs.
 #include "main/race/course/CourseIds.h"
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 class clEffRampType;
 

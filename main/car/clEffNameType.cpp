@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "main/car/CarTableRows.h"
-#include "main/util/TextConvert.h"
+#include "main/util/text/TextConvert.h"
 
 using nsCarTables::kCardNameChars;
 

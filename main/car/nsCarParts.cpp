@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "main/car/CarTableRows.h"
-#include "main/util/nsSettings.h"
+#include "main/util/system/nsSettings.h"
 
 using namespace nsCarTables;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "main/race/course/StageData.h"
-#include "main/util/clRandom.h"
+#include "main/util/text/clRandom.h"
 
 namespace {
 

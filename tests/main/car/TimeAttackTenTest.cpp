@@ -5,7 +5,7 @@
 #include <set>
 
 #include "main/race/course/StageData.h"
-#include "main/util/clRandom.h"
+#include "main/util/text/clRandom.h"
 
 namespace {
 

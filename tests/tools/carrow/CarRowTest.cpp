@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "main/util/nsProcess.h"
+#include "main/util/system/nsProcess.h"
 
 namespace {
 
