@@ -7,6 +7,10 @@ namespace nsCarParts {
 
 using emCarModelID = int;
 using emCarID = int;
+using emCarBodyType = int; // 0 standard body, 1..3 aero sets A..C, -1 none
+using emTireModelID = int; // wheel model
+using emWingType = int;
+using emBonnetType = int;  // 0..3
 
 constexpr int kCarCount = 46;
 constexpr int kModelCount = 245;
@@ -17,6 +21,8 @@ emCarID CarIDGetFromModelID(emCarModelID model, bool byRange);
 int CarID2RecCarID(emCarID car);
 // The maker-wide car id of a model; -1 for a model of no car.
 int TrindleCarIDGetFromCarModelID(emCarModelID model);
+// The wheel (0..31) whose model range holds the wheel model; 32 when none does.
+int WheelIDGetFromWheelModelID(emTireModelID model);
 
 } // namespace nsCarParts
 
