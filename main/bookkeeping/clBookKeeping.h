@@ -4,7 +4,7 @@
 // call one counting operation when a countable thing happens; the counters
 // reach the file on every save.
 #include "main/bookkeeping/BookKeepingKeys.h"
-#include "main/car/clEffRampType.h"
+#include "main/car/RampId.h"
 #include "main/car/nsCarParts.h"
 #include "main/util/store/nsDurableFile.h"
 

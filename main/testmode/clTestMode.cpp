@@ -24,6 +24,18 @@ clTestMode::clTestMode()
 
 clTestMode::~clTestMode() {
     delete m_pimpl;
+    if (sm_instance == this)
+        sm_instance = nullptr;
+}
+
+void clTestMode::create() {
+    if (!sm_instance)
+        sm_instance = new clTestMode;
+}
+
+void clTestMode::destroy() {
+    delete sm_instance;
+    sm_instance = nullptr;
 }
 
 std::string clTestMode::defaultPath() {

@@ -15,6 +15,12 @@ class clLuaRecordFile;
 
 class clTestMode {
 public:
+    // The one settings object of the run, made by the application object;
+    // the services reach it here (null before it is made).
+    static clTestMode* getInstance() { return sm_instance; }
+    static void create();
+    static void destroy();
+
     clTestMode();
     ~clTestMode();
     clTestMode(const clTestMode&) = delete;
@@ -88,6 +94,8 @@ private:
     // The quarter-hour slot of the week (0..671, Sunday 00:00 first) of a time.
     static int weekSlot(const clDateTime& time);
     bool isClosingSlot(int slot) const;
+
+    static inline clTestMode* sm_instance = nullptr;
 
     stTestModePimpl* m_pimpl;
     bool m_play = false;

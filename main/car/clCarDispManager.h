@@ -1,0 +1,42 @@
+#pragma once
+
+#include "main/frame/teSingleton.h"
+
+#include <cstdint>
+
+namespace nsCarDispManager {
+
+enum emCarControlType : int32_t { CONTROL_MY = 0, CONTROL_RIVAL = 1, CONTROL_OTHER = 2 };
+
+// Tyre dimensions of a shown car in model units (x 100 gives mm): front x, front z, front
+// rolling length, rear x, rear z, rear rolling length, the spoke count; then the suspension
+// adjustment flag of the car's build.
+struct stTireDimension {
+    float m_value[6];
+    int32_t m_spoke;
+    uint8_t m_susp_adjust;
+};
+
+} // namespace nsCarDispManager
+
+// Owner of the cars drawn in a race. Slot 0 is the player's car, slots 1..3 the rivals.
+class clCarDispManager : public teSingleton<clCarDispManager> {
+public:
+    static constexpr int SLOT_NUM = 4;
+
+    static clCarDispManager* create(int rivals, int others, int oncoming);
+
+    bool setupMyCar();
+    bool setupRivalCar(int rival);
+    void freeMyCar();
+    void freeRivalCar(int rival);
+
+    // The shown car's tyre dimensions; a shared record of zeros without one.
+    const nsCarDispManager::stTireDimension* getMyTireParam() const;
+    const nsCarDispManager::stTireDimension* getRivalTireParam(int rival) const;
+
+    // per slot: the tyre dimensions of its car, and whether it is shown
+    nsCarDispManager::stTireDimension m_tire[SLOT_NUM] = {};
+    bool m_has_data[SLOT_NUM] = {};
+    bool m_shown[SLOT_NUM] = {};
+};
