@@ -7,7 +7,7 @@
 #include "main/io/clKickback.h"
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
-#include "main/testmode/clBookKeeping.h"
+#include "main/bookkeeping/clBookKeeping.h"
 #include "tools/sim/clSimJvsBoard.h"
 #include "tools/sim/clSimKickbackBoard.h"
 
@@ -16,6 +16,8 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,11 @@ protected:
         setenv("ARCADE_TTY_JVS", jvs->path().c_str(), 1);
         setenv("ARCADE_TTY_FFB", ffb->path().c_str(), 1);
         unsetenv("ARCADE_TTY_EXAR");
+        // The bookkeeping keeps its file in a store of the test's own.
+        char store[] = "/tmp/cabinet-store-XXXXXX";
+        ASSERT_NE(mkdtemp(store), nullptr);
+        m_store = store;
+        setenv("ARCADE_STORE_ROOT", store, 1);
         jvs->start();
         ffb->start();
     }
@@ -38,11 +45,14 @@ protected:
         clSystemZub::final();
         delete teSingleton<clCoin>::sm_instance;
         clBookKeeping::destroy();
+        std::filesystem::remove_all(m_store);
         clCoin::setSoundHook(nullptr);
         clKickback::setFrameWait(nullptr);
         ffb->stop();
         jvs->stop();
     }
+
+    std::string m_store;
 
     // One 1/60 s frame of the game's loop for the cabinet I/O.
     void frame() {
@@ -227,7 +237,7 @@ TEST_F(Cabinet, ElevenSecondsWithBothBoards) {
     EXPECT_EQ(d0->m_sw & 0x30, 0x10u);
 
     EXPECT_EQ(coin->getCoin(0), 3);
-    EXPECT_EQ(clBookKeeping::getInstance()->m_total_coin, 3);
+    EXPECT_EQ(clBookKeeping::getInstance()->counter(BK_TotalCoin), 3);
     ASSERT_EQ(g_soundFrames.size(), 3u);
     EXPECT_GE(g_soundFrames[0], coinFrame);
     EXPECT_EQ(g_soundFrames[1] - g_soundFrames[0], 20);

@@ -237,7 +237,7 @@ TEST_F(CardUnit, AutomaticWriteBacksUpPrintsWritesAndReleases) {
     EXPECT_NE(lower.find("\u99AC\u529B\uFF0F"), std::string::npos) << lower;
     EXPECT_NE(lower.find("  4320km"), std::string::npos) << lower;
     EXPECT_NE(lower.find(card.getPrintPass()), std::string::npos) << lower;
-    EXPECT_EQ(clBookKeeping::getInstance()->m_card_cleaning, 1);
+    EXPECT_EQ(clBookKeeping::getInstance()->getCardCleaning(), 1);
 
     // The same record again: nothing printed or written.
     ASSERT_TRUE(autoSvc->request(card, -1, false));
