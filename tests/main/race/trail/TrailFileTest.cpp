@@ -1,6 +1,6 @@
 #include "TrailFixture.h"
 
-#include "main/util/nsProcess.h"
+#include "main/util/system/nsProcess.h"
 
 #include <cmath>
 #include <limits>
