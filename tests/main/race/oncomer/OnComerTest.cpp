@@ -24,6 +24,7 @@ EStage LongStage() {
 class OnComer : public ::testing::Test {
 protected:
     void SetUp() override {
+        Init_AllArea();
         clCarDispManager::create(0, 0, 0);
         m.Init();
     }
