@@ -72,6 +72,7 @@ void kvImage::userRegister() {
             system->appendInfo(info);
             info->release();
         }
+        system->release();
     }
 }
 
@@ -87,6 +88,8 @@ void kvImage::userUnregister() {
         if (info && info->isOfType(kvImageInfo::getClassMeta()))
             system->removeInfo(info);
     }
+    if (system)
+        system->release();
 }
 
 KV_IMPLEMENT_ABSTRACT_CLASS(kvFileImage, kvImage)
