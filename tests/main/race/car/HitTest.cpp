@@ -1,11 +1,13 @@
 // Car-to-car solver, course collision and the hit and wall logs.
 #include "main/race/car/CHit.h"
 #include "main/race/car/CLogger.h"
+#include "main/race/car/CTire.h"
 #include "main/race/course/CSlit.h"
 #include "tests/main/race/course/CourseFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -317,4 +319,20 @@ TEST(Logs, ByteSumFileFunctions) {
     EXPECT_EQ(rest, 7u);
     std::fclose(f);
     std::remove(path);
+}
+
+TEST(RoadContact, CornersDropOntoTheRoadAndSpanItsPlane) {
+    Road road(false);
+    for (auto& s : road.t.sec) // a road that climbs 5 % toward +Z
+        s.fY = s.fAZ * 0.05f;
+    road.At(50000, 0);
+    CTouch t;
+    t.nNoTouch = 7;
+    t.SetPlain(HeadingPlusZ(), {0, 4000, 50000}, normalBody, road.slit);
+    EXPECT_EQ(t.nNoTouch, 0);
+    EXPECT_NEAR(t.Plain.vNormal.Length(), 1.0f, 1e-6);
+    EXPECT_NEAR(t.Plain.vNormal.z, -0.05f / std::sqrt(1.0f + 0.0025f), 1e-3);
+    EXPECT_NEAR(t.vCornerAry[0].y, (50000.0f + 1230.0f) * 0.05f, 1.0f); // front left, ahead at +Z
+    EXPECT_NEAR(t.vCornerAry[3].y, (50000.0f - 1170.0f) * 0.05f, 1.0f);
+    EXPECT_NEAR(t.Plain.vPos.y, 2500.0f + (1230.0f - 1170.0f) * 0.5f * 0.05f, 1.0f);
 }
