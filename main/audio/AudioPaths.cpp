@@ -1,6 +1,6 @@
 #include "main/audio/AudioPaths.h"
 
-#include "main/util/nsSettings.h"
+#include "main/util/system/nsSettings.h"
 
 #include <cstring>
 

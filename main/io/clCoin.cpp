@@ -3,7 +3,7 @@
 #include "main/audio/SND.h"
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
-#include "main/testmode/clBookKeeping.h"
+#include "main/bookkeeping/clBookKeeping.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "main/io/nsSerialLine.h"
 
-#include "main/util/nsSettings.h"
+#include "main/util/system/nsSettings.h"
 
 #include <sys/ioctl.h>
 

@@ -1,7 +1,7 @@
 #include "main/io/nsSerialLine.h"
 #include "main/io/zubJvioPrivate.h"
 
-#include "main/util/nsSettings.h"
+#include "main/util/system/nsSettings.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,12 +1,12 @@
 #include "main/card/device/clCardBackup.h"
 
 #include "main/card/device/nsAtomicFile.h"
-#include "main/util/clDateTime.h"
-#include "main/util/clLuaObject.h"
-#include "main/util/clLuaReader.h"
-#include "main/util/clLuaWriter.h"
-#include "main/util/nsLuaData.h"
-#include "main/util/nsSettings.h"
+#include "main/util/text/clDateTime.h"
+#include "main/util/lua/clLuaObject.h"
+#include "main/util/lua/clLuaReader.h"
+#include "main/util/lua/clLuaWriter.h"
+#include "main/util/lua/nsLuaData.h"
+#include "main/util/system/nsSettings.h"
 
 #include <sys/stat.h>
 #include <time.h>

@@ -7,7 +7,7 @@
 // index that is damaged or not ours is refused with a message on the error
 // stream and never costs the other backups.
 #include "main/card/clK3V9Card.h"
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "main/card/device/clCardPrinter.h"
 #include "main/card/device/clCardServiceProcesses.h"
-#include "main/testmode/clBookKeeping.h"
+#include "main/bookkeeping/clBookKeeping.h"
 
 #include <cstdio>
 #include <cstring>

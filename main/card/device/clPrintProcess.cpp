@@ -4,8 +4,8 @@
 #include "main/car/nsCarParts.h"
 #include "main/card/device/clCardPrinter.h"
 #include "main/card/device/clCardServiceProcesses.h"
-#include "main/util/TextConvert.h"
-#include "main/util/clRandom.h"
+#include "main/util/text/TextConvert.h"
+#include "main/util/text/clRandom.h"
 #include "tables/card/CardTables.h"
 
 #include <cstdio>

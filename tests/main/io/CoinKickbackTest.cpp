@@ -10,9 +10,12 @@
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
 #include "main/race/control/CSeq.h"
-#include "main/testmode/clBookKeeping.h"
+#include "main/bookkeeping/clBookKeeping.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include <cstdlib>
 #include <string>
@@ -29,15 +32,22 @@ protected:
         zubjvio[1] = stZubJvioPublic{};
         g_sounds = 0;
         clCoin::setSoundHook([] { ++g_sounds; });
+        // The bookkeeping keeps its file in a store of the test's own.
+        char store[] = "/tmp/coins-store-XXXXXX";
+        ASSERT_NE(mkdtemp(store), nullptr);
+        m_store = store;
+        setenv("ARCADE_STORE_ROOT", store, 1);
         clBookKeeping::create();
     }
     void TearDown() override {
         delete teSingleton<clCoin>::sm_instance;
         clBookKeeping::destroy();
+        std::filesystem::remove_all(m_store);
         clCoin::setSoundHook(nullptr);
         clSystemZub::sm_jamma_flag = false;
     }
     void coins(int n) { zubjvio[1].coin_ch[0].coin = static_cast<std::uint16_t>(n); }
+    std::string m_store;
 };
 
 TEST_F(Coins, SpendingByKind) {
@@ -49,7 +59,7 @@ TEST_F(Coins, SpendingByKind) {
     c->addCoin(0, 1);
     EXPECT_TRUE(c->enoughCoin(0, clCoin::GAME_START));
     EXPECT_EQ(c->getCoin(0), 0);
-    EXPECT_EQ(clBookKeeping::getInstance()->m_game_play, 1);
+    EXPECT_EQ(clBookKeeping::getInstance()->counter(BK_PlayCount), 1);
     EXPECT_FALSE(c->addCoin(0, -3));
     c->addCoin(0, 9997);
     c->addCoin(0, 5);
@@ -57,7 +67,7 @@ TEST_F(Coins, SpendingByKind) {
     c->setFreePlay(true);
     EXPECT_EQ(c->getCoin(0), -1);
     EXPECT_TRUE(c->enoughCoin(0, clCoin::CONTINUE));
-    EXPECT_EQ(clBookKeeping::getInstance()->m_continue, 1);
+    EXPECT_EQ(clBookKeeping::getInstance()->counter(BK_ContinueCount), 1);
 }
 
 TEST_F(Coins, ThreeCoinsInOneFrameGiveThreeSoundsTwentyFramesApart) {
@@ -73,7 +83,7 @@ TEST_F(Coins, ThreeCoinsInOneFrameGiveThreeSoundsTwentyFramesApart) {
             at.push_back(f);
     }
     EXPECT_EQ(c->getCoin(0), 3);
-    EXPECT_EQ(clBookKeeping::getInstance()->m_total_coin, 3);
+    EXPECT_EQ(clBookKeeping::getInstance()->counter(BK_TotalCoin), 3);
     EXPECT_EQ(at, (std::vector<int>{0, 20, 40}));
 }
 

@@ -1,10 +1,10 @@
 // The card backup store on disk: slots, priorities, the index as a data
 // record, refusals of damaged files, and power cuts in the middle of writes.
 #include "main/card/device/clCardBackup.h"
-#include "main/util/clDateTime.h"
-#include "main/util/clLuaObject.h"
-#include "main/util/clRandom.h"
-#include "main/util/nsLuaData.h"
+#include "main/util/text/clDateTime.h"
+#include "main/util/lua/clLuaObject.h"
+#include "main/util/text/clRandom.h"
+#include "main/util/lua/nsLuaData.h"
 
 #include <gtest/gtest.h>
 

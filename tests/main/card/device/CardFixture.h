@@ -6,7 +6,7 @@
 #include "main/card/device/clCardDeviceGameService.h"
 #include "main/card/device/clCardPrinter.h"
 #include "main/io/clSerialZub.h"
-#include "main/testmode/clBookKeeping.h"
+#include "main/bookkeeping/clBookKeeping.h"
 #include "main/testmode/clTestMode.h"
 #include "tools/sim/clSimCardUnit.h"
 
@@ -52,7 +52,7 @@ protected:
         delete svc;
         clCardPrinter::destroy();
         clCardBackup::destroy();
-        teSingleton<clTestMode>::destroy();
+        clTestMode::destroy();
         clBookKeeping::destroy();
         sim->stop();
         std::filesystem::remove_all(root);
