@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "main/card/GetClass.h"
 #include "main/car/nsCarParts.h"
+#include "main/card/GetClass.h"
 #include "main/card/clK3V9Card.h"
 #include "main/title/WixTitle.h"
 #include "main/util/text/clDateTime.h"
