@@ -1,6 +1,10 @@
 #include "tests/engine/agle/AgleFixture.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/agle/kvAGLEPlatform.h"
 #include "engine/gfx/kvGfxLibrary.h"
@@ -8,6 +12,25 @@
 #include "platform/adm/adm.h"
 
 using namespace Zuz::Gfx;
+
+namespace {
+
+// Keeps the loaded Mesa drivers mapped for the life of the process. Mesa
+// leaves two small blocks behind after its first draw (a plain EGL program
+// does the same) and unloads its driver at eglTerminate, after which the leak
+// checker finds them unreachable; while the driver stays mapped its globals
+// still reach them. The driver also need not be loaded again for every test.
+int pinDriver(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+} // namespace
+
+// Mesa's ARB program parser loses a copied token on a syntax error; the tests
+// feed it bad programs on purpose. Only the driver's own blocks are excused.
+extern "C" const char* __lsan_default_suppressions() { return "leak:*_dri.so\n"; }
 
 void AgleTest::SetUp() {
     EngineTest::SetUp();
@@ -46,6 +69,7 @@ void AgleTest::openContext(int width, int height) {
     const Zuz::Core::kvResult opened = _context->open();
     _openOutput = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(opened, Zuz::Core::kSuccess) << _openOutput;
+    dl_iterate_phdr(pinDriver, nullptr);
 }
 
 std::array<int, 4> AgleTest::pixel(int x, int y) const {
