@@ -12,7 +12,7 @@
 namespace nsAudio {
 namespace {
 
-constexpr float kLevelToGain = 0.0002f;    // 5000 -> 1.0
+constexpr float kLevelToGain = 0.0002f;         // 5000 -> 1.0
 constexpr float kRpmPerOctave = 1.0f / 3205.0f; // pitch doubles every 3205 rpm
 constexpr double kVolumeCurve = 5.0 / 18.0;
 
@@ -21,7 +21,9 @@ constexpr float kMufflerAccelStep = 1000.0f;
 constexpr float kMufflerShiftUpStep = 400.0f;
 constexpr float kMufflerShiftDownStep = 8.0f;
 
-clALBuffer* bufferOf(const clAudioPerformance* sound) { return sound ? sound->getALBufferPtr() : nullptr; }
+clALBuffer* bufferOf(const clAudioPerformance* sound) {
+    return sound ? sound->getALBufferPtr() : nullptr;
+}
 
 } // namespace
 
@@ -70,9 +72,12 @@ void clAudioControl::EngSndLoad(uint8_t car, long engineType) {
     if (car >= kEngineCount || engineType < 0 || engineType >= kEngineTypeCount)
         return;
     engine_player* const player = clAudioDataManage::GetPlayerDescPtr(car);
-    const stEngineTypeDesc* const type = clAudioDataManage::GetTypeDescPtr(static_cast<unsigned long>(engineType));
-    player->engineTable = clAudioDataManage::GetEngineDescPtr(static_cast<unsigned long>(type->engineBlock), 0);
-    player->mufflerTable = clAudioDataManage::GetMufflerDescPtr(static_cast<unsigned long>(type->mufflerBlock), 0);
+    const stEngineTypeDesc* const type =
+        clAudioDataManage::GetTypeDescPtr(static_cast<unsigned long>(engineType));
+    player->engineTable =
+        clAudioDataManage::GetEngineDescPtr(static_cast<unsigned long>(type->engineBlock), 0);
+    player->mufflerTable =
+        clAudioDataManage::GetMufflerDescPtr(static_cast<unsigned long>(type->mufflerBlock), 0);
     for (int layer = 0; layer < kEngineSounds; ++layer) {
         clAudioPerformance*& sound = player->sounds[layer];
         if (sound) {
@@ -201,11 +206,15 @@ void clAudioControl::EngSndCtrl(uint8_t car, long rpm) {
     engineLayers(car, rpm, kEngineLayers, m_mufflerFreq, m_mufflerVol, true);
 }
 
-int clAudioControl::getEngineFreq(int layer) const { return layer >= 0 && layer < kEngineLayers ? m_engineFreq[layer] : 0; }
+int clAudioControl::getEngineFreq(int layer) const {
+    return layer >= 0 && layer < kEngineLayers ? m_engineFreq[layer] : 0;
+}
 int clAudioControl::getMufflerFreq(int layer) const {
     return layer >= 0 && layer < kEngineLayers ? m_mufflerFreq[layer] : 0;
 }
-int clAudioControl::getEngineVol(int layer) const { return layer >= 0 && layer < kEngineLayers ? m_engineVol[layer] : 0; }
+int clAudioControl::getEngineVol(int layer) const {
+    return layer >= 0 && layer < kEngineLayers ? m_engineVol[layer] : 0;
+}
 int clAudioControl::getMufflerVol(int layer) const {
     return layer >= 0 && layer < kEngineLayers ? m_mufflerVol[layer] : 0;
 }

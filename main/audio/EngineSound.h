@@ -22,7 +22,7 @@ struct engine_player {
     int32_t baseFrequency[kEngineSounds]; // Hz of each loaded layer: 0-6 engine, 7-13 muffler
     float mufflerLevel;                   // 0-5000
     float mufflerTarget;
-    float mufflerStep; // per update
+    float mufflerStep;                // per update
     const engine_table* engineTable;  // 7 rows; null until a type is loaded
     const engine_table* mufflerTable; // 7 rows
     clAudioPerformance* sounds[kEngineSounds];

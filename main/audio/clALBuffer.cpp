@@ -24,10 +24,12 @@ struct stAdpcmDescription {
     int32_t channels;
     int32_t channelMask;
 };
-using tdBufferDataNV = void(AL_APIENTRY*)(ALuint buffer, const stAdpcmDescription* description, const ALvoid* data,
-                                           ALsizei size);
+using tdBufferDataNV = void(AL_APIENTRY*)(ALuint buffer, const stAdpcmDescription* description,
+                                          const ALvoid* data, ALsizei size);
 
-void clearError() { (void)alGetError(); }
+void clearError() {
+    (void)alGetError();
+}
 
 // Sources may play above unity gain up to what the implementation allows, so a
 // sound asked for at gain 1.65 is heard at 1.65.
@@ -66,7 +68,9 @@ void PrintOpenALErrorState(int code) {
     std::printf("%s\n", name);
 }
 
-void clALBuffer::allowImaFourInOpenAL(bool on) { g_imaFourInOpenAL = on; }
+void clALBuffer::allowImaFourInOpenAL(bool on) {
+    g_imaFourInOpenAL = on;
+}
 
 clALBuffer::clALBuffer() : buffer(0), source(0), position{}, velocity{} {
     clearError();
@@ -78,7 +82,9 @@ clALBuffer::clALBuffer() : buffer(0), source(0), position{}, velocity{} {
         raiseGainLimit(source);
 }
 
-clALBuffer::~clALBuffer() { release(); }
+clALBuffer::~clALBuffer() {
+    release();
+}
 
 bool clALBuffer::load(const char* path) {
     const bool read = wave.loadFile(path);
@@ -135,8 +141,8 @@ bool clALBuffer::handAdpcm() {
     }
 
     // OpenAL's IMA4 takes whole blocks only; a last block cut short is decoded here.
-    if (g_imaFourInOpenAL && alIsExtensionPresent("AL_EXT_IMA4") && alIsExtensionPresent("AL_SOFT_block_alignment") &&
-        wave.getDataSize() % wave.blockAlign == 0) {
+    if (g_imaFourInOpenAL && alIsExtensionPresent("AL_EXT_IMA4") &&
+        alIsExtensionPresent("AL_SOFT_block_alignment") && wave.getDataSize() % wave.blockAlign == 0) {
         clearError();
         alBufferi(buffer, AL_UNPACK_BLOCK_ALIGNMENT_SOFT, framesPerBlock);
         alBufferData(buffer, wave.channels == 1 ? AL_FORMAT_MONO_IMA4 : AL_FORMAT_STEREO_IMA4, wave.getData(),

@@ -12,9 +12,13 @@
 namespace nsAudio {
 namespace {
 
-clALBuffer* bufferOf(const clAudioPerformance* sound) { return sound ? sound->getALBufferPtr() : nullptr; }
+clALBuffer* bufferOf(const clAudioPerformance* sound) {
+    return sound ? sound->getALBufferPtr() : nullptr;
+}
 
-geo::CVector3 vectorOf(const float* v) { return {v[0], v[1], v[2]}; }
+geo::CVector3 vectorOf(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 
 void placeAtOrigin(stAudioSlot& slot) {
     for (int i = 0; i < 3; ++i) {
@@ -23,7 +27,9 @@ void placeAtOrigin(stAudioSlot& slot) {
     }
 }
 
-bool validOneshot(long id) { return id >= 0 && id < kOneshotCount; }
+bool validOneshot(long id) {
+    return id >= 0 && id < kOneshotCount;
+}
 
 } // namespace
 
@@ -33,9 +39,13 @@ clAudioControl::clAudioControl() : m_engineFreq{}, m_mufflerFreq{}, m_engineVol{
 
 clAudioControl::~clAudioControl() = default;
 
-float clAudioControl::LimitVolume(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clAudioControl::LimitVolume(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
-long clAudioControl::LimitFrequency(long f) { return std::clamp(f, 0L, kMaxFrequency); }
+long clAudioControl::LimitFrequency(long f) {
+    return std::clamp(f, 0L, kMaxFrequency);
+}
 
 float clAudioControl::loopGain(const stAudioSlot& slot, float baseVolume) const {
     return slot.volPer * baseVolume * ms_fUseVolumePer;

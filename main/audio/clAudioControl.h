@@ -55,7 +55,9 @@ public:
     void unbind(int binding);
     void OneshotSndCtrl(long id, int unused);
     void checkOneshotEnd();
-    int getBinding(int binding) const { return binding >= 0 && binding < kBindings ? m_bindings[binding] : -1; }
+    int getBinding(int binding) const {
+        return binding >= 0 && binding < kBindings ? m_bindings[binding] : -1;
+    }
 
     // Others (slot 0-7, other sound 0-7).
     bool OtherSndLoad(int slot, long otherSound);

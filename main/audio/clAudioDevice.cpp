@@ -30,10 +30,18 @@ void clAudioDevice::useLoopback(int frequency, int channels) {
     g_channels = channels == 1 ? 1 : 2;
 }
 
-void clAudioDevice::useDefaultDevice() { g_loopback = false; }
-bool clAudioDevice::isLoopback() { return g_loopback; }
-int clAudioDevice::loopbackFrequency() { return g_frequency; }
-int clAudioDevice::loopbackChannels() { return g_channels; }
+void clAudioDevice::useDefaultDevice() {
+    g_loopback = false;
+}
+bool clAudioDevice::isLoopback() {
+    return g_loopback;
+}
+int clAudioDevice::loopbackFrequency() {
+    return g_frequency;
+}
+int clAudioDevice::loopbackChannels() {
+    return g_channels;
+}
 
 bool clAudioDevice::open(ALCdevice*& device, ALCcontext*& context) {
     device = nullptr;
@@ -52,8 +60,8 @@ bool clAudioDevice::open(ALCdevice*& device, ALCcontext*& context) {
         return true;
     }
 
-    const auto openLoopback =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!openLoopback || !(device = openLoopback(nullptr))) {
         warnNoSound("no loopback device can be opened");
         return false;

@@ -1,6 +1,7 @@
 #include "main/audio/clAudioManage.h"
 
 #include "main/audio/clALBuffer.h"
+#include "main/audio/clAudioDataManage.h"
 #include "main/audio/clAudioDevice.h"
 #include "main/audio/clAudioPerformance.h"
 
@@ -21,7 +22,8 @@ struct stGuid {
     uint16_t c;
     uint8_t d[8];
 };
-constexpr stGuid kEax20ListenerProperties = {0x0306a6a8, 0xb224, 0x11d2, {0x99, 0xe5, 0x00, 0x00, 0xe8, 0xd8, 0xc7, 0x22}};
+constexpr stGuid kEax20ListenerProperties = {
+    0x0306a6a8, 0xb224, 0x11d2, {0x99, 0xe5, 0x00, 0x00, 0xe8, 0xd8, 0xc7, 0x22}};
 constexpr unsigned kEaxListenerEnvironment = 11;
 using tdEaxSet = ALenum(AL_APIENTRY*)(const stGuid*, ALuint, ALuint, ALvoid*, ALuint);
 
@@ -40,7 +42,9 @@ void setSlotDefaults(stAudioSlot* slots, int count, int32_t value) {
     }
 }
 
-template <int N> stAudioSlot* slotOf(stAudioSlot (&slots)[N], uint8_t n) { return n < N ? &slots[n] : nullptr; }
+template <int N> stAudioSlot* slotOf(stAudioSlot (&slots)[N], uint8_t n) {
+    return n < N ? &slots[n] : nullptr;
+}
 
 bool setVolPer(stAudioSlot* slot, float v) {
     if (!slot || !(v >= 0.0f))
@@ -119,6 +123,16 @@ bool clAudioManage::release() {
         ms_pPerformance = head->getNextPtr();
         delete head; // stops, releases and deletes its buffer
     }
+    // The work records must not keep the entries just deleted.
+    for (engine_player& player : clAudioDataManage::ms_workPlayer)
+        for (clAudioPerformance*& sound : player.sounds)
+            sound = nullptr;
+    for (stLoopWork& work : clAudioDataManage::ms_workLoop)
+        work.sound = nullptr;
+    for (stOneshotWork& work : clAudioDataManage::ms_workOneshot)
+        work.sound = nullptr;
+    for (stLoopWork& work : clAudioDataManage::ms_workOther)
+        work.sound = nullptr;
     alcMakeContextCurrent(nullptr);
     if (context)
         alcDestroyContext(context);
@@ -159,8 +173,12 @@ void clAudioManage::setAttractVolumePer(float v) {
     ms_fUseVolumePer = ms_fAttractVolumePer;
 }
 
-float clAudioManage::getMasterVolumePer() const { return ms_fMasterVolumePer; }
-float clAudioManage::getAttractVolumePer() const { return ms_fAttractVolumePer; }
+float clAudioManage::getMasterVolumePer() const {
+    return ms_fMasterVolumePer;
+}
+float clAudioManage::getAttractVolumePer() const {
+    return ms_fAttractVolumePer;
+}
 
 void clAudioManage::switchVolumeType(emVolumeType type) {
     if (type == VOLUME_TYPE_GAME)
@@ -211,12 +229,24 @@ bool clAudioManage::setEngineVelocity(uint8_t car, float x, float y, float z) {
     return setVelocity(slotOf(ms_Engine, car), x, y, z);
 }
 
-bool clAudioManage::setLoopVolPer(uint8_t slot, float v) { return setVolPer(slotOf(ms_Loop, slot), v); }
-bool clAudioManage::setOneshotVolPer(uint8_t id, float v) { return setVolPer(slotOf(ms_Oneshot, id), v); }
-bool clAudioManage::setOtherVolPer(uint8_t slot, float v) { return setVolPer(slotOf(ms_Other, slot), v); }
-bool clAudioManage::setLoopFrequency(uint8_t slot, int f) { return setValue(slotOf(ms_Loop, slot), f); }
-bool clAudioManage::setOneshotFrequency(uint8_t id, int f) { return setValue(slotOf(ms_Oneshot, id), f); }
-bool clAudioManage::setOtherFrequency(uint8_t slot, int f) { return setValue(slotOf(ms_Other, slot), f); }
+bool clAudioManage::setLoopVolPer(uint8_t slot, float v) {
+    return setVolPer(slotOf(ms_Loop, slot), v);
+}
+bool clAudioManage::setOneshotVolPer(uint8_t id, float v) {
+    return setVolPer(slotOf(ms_Oneshot, id), v);
+}
+bool clAudioManage::setOtherVolPer(uint8_t slot, float v) {
+    return setVolPer(slotOf(ms_Other, slot), v);
+}
+bool clAudioManage::setLoopFrequency(uint8_t slot, int f) {
+    return setValue(slotOf(ms_Loop, slot), f);
+}
+bool clAudioManage::setOneshotFrequency(uint8_t id, int f) {
+    return setValue(slotOf(ms_Oneshot, id), f);
+}
+bool clAudioManage::setOtherFrequency(uint8_t slot, int f) {
+    return setValue(slotOf(ms_Other, slot), f);
+}
 
 float clAudioManage::getLoopVolPer(uint8_t slot) const {
     const stAudioSlot* s = slotOf(ms_Loop, slot);
@@ -267,7 +297,9 @@ void clAudioManage::setListenerPosition(float x, float y, float z) {
     m_listenerPosition[1] = y;
     m_listenerPosition[2] = z;
 }
-void clAudioManage::setListenerPosition(geo::CVector3 pos) { setListenerPosition(pos.x, pos.y, pos.z); }
+void clAudioManage::setListenerPosition(geo::CVector3 pos) {
+    setListenerPosition(pos.x, pos.y, pos.z);
+}
 
 void clAudioManage::setListenerVelocity(float x, float y, float z) {
     m_listenerVelocity[0] = x;
@@ -276,7 +308,9 @@ void clAudioManage::setListenerVelocity(float x, float y, float z) {
     alListener3f(AL_VELOCITY, x, y, z);
     (void)alGetError();
 }
-void clAudioManage::setListenerVelocity(geo::CVector3 vel) { setListenerVelocity(vel.x, vel.y, vel.z); }
+void clAudioManage::setListenerVelocity(geo::CVector3 vel) {
+    setListenerVelocity(vel.x, vel.y, vel.z);
+}
 
 void clAudioManage::setListenerOrientation(float atX, float atY, float atZ, float upX, float upY, float upZ) {
     const float o[6] = {atX, atY, atZ, upX, upY, upZ};
@@ -327,8 +361,12 @@ int clAudioManage::setSpeedOfSound(float v) {
     return alGetError();
 }
 
-void clAudioManage::controlPan(clALBuffer* buffer, geo::CVector3 pos, bool) { buffer->setPosition(pos.x, pos.y, pos.z); }
+void clAudioManage::controlPan(clALBuffer* buffer, geo::CVector3 pos, bool) {
+    buffer->setPosition(pos.x, pos.y, pos.z);
+}
 
-void clAudioManage::controlDoppler(clALBuffer* buffer, geo::CVector3 vel) { buffer->setVelocity(vel.x, vel.y, vel.z); }
+void clAudioManage::controlDoppler(clALBuffer* buffer, geo::CVector3 vel) {
+    buffer->setVelocity(vel.x, vel.y, vel.z);
+}
 
 } // namespace nsAudio

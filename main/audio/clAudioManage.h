@@ -19,8 +19,9 @@ class clAudioPerformance;
 
 // The settings of one sound slot.
 struct stAudioSlot {
-    float volPer;  // 1.0 is the sound's full level
-    int32_t value; // engines: rpm 0-10000; loops and others: a frequency offset in Hz; one-shots: the frequency
+    float volPer; // 1.0 is the sound's full level
+    int32_t
+        value; // engines: rpm 0-10000; loops and others: a frequency offset in Hz; one-shots: the frequency
     float position[3];
     float velocity[3];
 };

@@ -47,7 +47,9 @@ bool clAudioPerformance::setLooping(bool on) {
     return true;
 }
 
-bool clAudioPerformance::isPlaying() const { return buffer && buffer->isPlaying(); }
+bool clAudioPerformance::isPlaying() const {
+    return buffer && buffer->isPlaying();
+}
 
 bool clAudioPerformance::addNext(clAudioPerformance* p) {
     clAudioPerformance* last = this;

@@ -6,16 +6,22 @@
 #include "tables/audio/AudioTables.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <cstring>
 #include <string>
 
 namespace {
 
-void clearError() { (void)alGetError(); }
+void clearError() {
+    (void)alGetError();
+}
 
-// Prints the error of the OpenAL call just made, if any.
+// Prints the error of the OpenAL call just made, if any. Without a context
+// (no sound device) every call fails and nothing is worth a line.
 bool reportError() {
+    if (!alcGetCurrentContext())
+        return false;
     const ALenum err = alGetError();
     if (err == AL_NO_ERROR)
         return false;
@@ -27,10 +33,12 @@ bool reportError() {
 
 clAudioStream::clAudioStream()
     : m_endOfData(false), m_loop(true), m_volume(0.0f), m_state(STATE_STOPPED), m_drained(0), m_queued(0),
-      m_track(nsAudio::BGM_NONE), m_file(nullptr), m_chunk{}, m_format(0), m_dataSize(0), m_frequency(0),
-      m_buffers{}, m_source(0), m_remaining(0), m_formatTag(0), m_dataOffset(0) {}
+      m_track(nsAudio::BGM_NONE), m_file(nullptr), m_chunk{}, m_format(0), m_dataSize(0),
+      m_frequency(0), m_buffers{}, m_source(0), m_remaining(0), m_formatTag(0), m_dataOffset(0) {}
 
-clAudioStream::~clAudioStream() { closeFile(); }
+clAudioStream::~clAudioStream() {
+    closeFile();
+}
 
 void clAudioStream::closeFile() {
     if (m_file) {
@@ -103,8 +111,8 @@ bool clAudioStream::play(nsAudio::emBgmType track) {
         return false;
     }
     if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || m_frequency <= 0) {
-        std::fprintf(stderr, "audio: %s: music of %u channels, %u bits, %d Hz cannot be played\n", path.c_str(),
-                     static_cast<unsigned>(channels), static_cast<unsigned>(bits), m_frequency);
+        std::fprintf(stderr, "audio: %s: music of %u channels, %u bits, %d Hz cannot be played\n",
+                     path.c_str(), static_cast<unsigned>(channels), static_cast<unsigned>(bits), m_frequency);
         return false;
     }
     if (channels == 1)

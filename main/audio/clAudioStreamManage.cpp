@@ -15,18 +15,20 @@ float clampUnit(float v) {
     return v > 1.0f ? 1.0f : v;
 }
 
-bool inTable(nsAudio::emBgmType track) { return track >= 0 && track < nsAudio::kBgmTrackCount; }
+bool inTable(nsAudio::emBgmType track) {
+    return track >= 0 && track < nsAudio::kBgmTrackCount;
+}
 
-constexpr const char* kVolumeNames[4] = {"BGM_VOLUME_TYPE_NONE", "BGM_VOLUME_TYPE_SMALL", "BGM_VOLUME_TYPE_MIDDLE",
-                                         "BGM_VOLUME_TYPE_LARGE"};
+constexpr const char* kVolumeNames[4] = {"BGM_VOLUME_TYPE_NONE", "BGM_VOLUME_TYPE_SMALL",
+                                         "BGM_VOLUME_TYPE_MIDDLE", "BGM_VOLUME_TYPE_LARGE"};
 
 } // namespace
 
 clAudioStreamManage::clAudioStreamManage()
     : m_noPlay(false), m_seamless(false), m_crossFade(false), m_current(0), m_gameVolume(0.0f),
       m_attractVolume(0.0f), m_useVolume(0.015f), m_volumeType(nsAudio::VOLUME_TYPE_GAME), m_volumeFactor{},
-      m_bgmVolumeType(nsAudio::BGM_VOLUME_TYPE_MIDDLE), m_relativeVolume(1.0f), m_volume(1.0f), m_fadeInLevel(1.0f),
-      m_fadeOutLevel(1.0f), m_fadeInStep(0.0f), m_fadeOutStep(0.0f) {
+      m_bgmVolumeType(nsAudio::BGM_VOLUME_TYPE_MIDDLE), m_relativeVolume(1.0f), m_volume(1.0f),
+      m_fadeInLevel(1.0f), m_fadeOutLevel(1.0f), m_fadeInStep(0.0f), m_fadeOutStep(0.0f) {
     readVolumeFactors();
     applyToBoth();
 }
@@ -72,8 +74,7 @@ void clAudioStreamManage::applyVolume(int stream, int mode) {
         level = m_fadeInLevel;
     else if (mode == APPLY_FADE_OUT)
         level = m_fadeOutLevel;
-    const float factor =
-        m_bgmVolumeType >= 0 && m_bgmVolumeType < 4 ? m_volumeFactor[m_bgmVolumeType] : 0.0f;
+    const float factor = m_bgmVolumeType >= 0 && m_bgmVolumeType < 4 ? m_volumeFactor[m_bgmVolumeType] : 0.0f;
     m_streams[stream].setVolume(clampUnit(m_useVolume * m_relativeVolume * level * factor));
 }
 
@@ -121,7 +122,9 @@ void clAudioStreamManage::resume() {
         current().play();
 }
 
-void clAudioStreamManage::setLoop(bool on) { current().setLoop(on); }
+void clAudioStreamManage::setLoop(bool on) {
+    current().setLoop(on);
+}
 
 void clAudioStreamManage::prepare(nsAudio::emBgmType track) {
     other().play(track);
@@ -283,9 +286,15 @@ void clAudioStreamManage::setRelativeVolume(nsAudio::emBgmType current, nsAudio:
         m_relativeVolume = nsAudio::kBgmTracks[current].relativeVolume;
 }
 
-nsAudio::emBgmType clAudioStreamManage::getPlayingStreamType() const { return m_streams[m_current].getBgmType(); }
-nsAudio::emBgmType clAudioStreamManage::getNextStreamType() const { return m_streams[1 - m_current].getBgmType(); }
-unsigned clAudioStreamManage::getProgress() const { return m_streams[m_current].getProgress(); }
+nsAudio::emBgmType clAudioStreamManage::getPlayingStreamType() const {
+    return m_streams[m_current].getBgmType();
+}
+nsAudio::emBgmType clAudioStreamManage::getNextStreamType() const {
+    return m_streams[1 - m_current].getBgmType();
+}
+unsigned clAudioStreamManage::getProgress() const {
+    return m_streams[m_current].getProgress();
+}
 
 const char* clAudioStreamManage::getFileNameFromBgmType(nsAudio::emBgmType track) const {
     return inTable(track) ? nsAudio::kBgmTracks[track].path : "";

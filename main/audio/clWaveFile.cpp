@@ -8,12 +8,16 @@
 
 namespace {
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+uint16_t le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
-uint32_t evenUp(uint32_t size) { return (size + 1u) & ~1u; }
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint32_t evenUp(uint32_t size) {
+    return (size + 1u) & ~1u;
+}
 
 bool readBytes(std::istream& in, void* to, std::size_t n) {
     in.read(static_cast<char*>(to), static_cast<std::streamsize>(n));
@@ -22,11 +26,15 @@ bool readBytes(std::istream& in, void* to, std::size_t n) {
 
 } // namespace
 
-clWaveFile::clWaveFile() { clear(); }
+clWaveFile::clWaveFile() {
+    clear();
+}
 
 clWaveFile::~clWaveFile() = default;
 
-void clWaveFile::release() { data.reset(); }
+void clWaveFile::release() {
+    data.reset();
+}
 
 void clWaveFile::clear() {
     std::memset(riffId, 0, sizeof riffId);
@@ -127,7 +135,8 @@ bool clWaveFile::loadFile(std::istream& in) {
                     return fail(std::string("unsupported format tag ") + tag);
                 }
                 if (size < 20)
-                    return fail("ADPCM format chunk of " + std::to_string(size) + " bytes lacks its extension");
+                    return fail("ADPCM format chunk of " + std::to_string(size) +
+                                " bytes lacks its extension");
                 if (!readBytes(in, f + 16, 4))
                     return fail("format chunk cannot be read");
                 extensionSize = le16(f + 16);
@@ -139,9 +148,10 @@ bool clWaveFile::loadFile(std::istream& in) {
             haveFormat = true;
         } else if (std::memcmp(chunkId, "data", 4) == 0) {
             if (size > left)
-                return fail("data chunk of " + std::to_string(size) + " bytes runs past the end of the file (" +
-                            std::to_string(left) + " bytes left)");
-            std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<std::size_t>(size) + kDataPadding]);
+                return fail("data chunk of " + std::to_string(size) +
+                            " bytes runs past the end of the file (" + std::to_string(left) + " bytes left)");
+            std::unique_ptr<uint8_t[]> bytes(new (std::nothrow)
+                                                 uint8_t[static_cast<std::size_t>(size) + kDataPadding]);
             if (!bytes)
                 return fail("no memory for " + std::to_string(size) + " bytes of data");
             if (!readBytes(in, bytes.get(), size))

@@ -50,9 +50,9 @@ public:
     uint16_t extensionSize; // read only when the tag is not PCM
     uint16_t extensionWord; // (samples per block for the ADPCM format)
     char chunkId[4];
-    uint32_t chunkSize;                   // after a load: the size of the data chunk
-    std::unique_ptr<uint8_t[]> data;      // the data chunk, then kDataPadding zero bytes
-    uint64_t dataOffset;                  // where the data chunk's bytes start in the file
+    uint32_t chunkSize;              // after a load: the size of the data chunk
+    std::unique_ptr<uint8_t[]> data; // the data chunk, then kDataPadding zero bytes
+    uint64_t dataOffset;             // where the data chunk's bytes start in the file
 
 private:
     void clear();

@@ -2,6 +2,7 @@
 // Row types of the compiled-in car tables, generated at build time from the
 // data files of tables/car (make_car_tables.py). Only the car code reads them.
 #include "engine/math/kvVec3f.h"
+#include "main/car/clEffCourseTypes.h"
 #include "main/car/clEffTitleType.h"
 #include "main/car/clTargetDefault.h"
 #include "main/car/stCarData.h"
@@ -91,6 +92,70 @@ struct stHandlingRow {
     const char* label;
 };
 
+struct stJunctionRow {
+    int firstArea, firstSlot, firstPicture;
+    int secondArea, secondSlot, secondPicture;
+};
+
+struct stMakerRow {
+    int count;
+    int cars[9];
+    int variants;
+    int variant[3][3]; // variant, car replaced, car put in its place
+};
+struct stLevelPartRow {
+    int group, level;
+    int kind, number, maker, flag;
+};
+struct stWheelType {
+    int part, colourSprite, nameSprite;
+};
+struct stWheelPartRow {
+    int number;
+    const char* modelFile;
+    int logo, large, small;
+    bool anyType;
+    int types;
+    stWheelType type[6];
+};
+struct stOtherPartRow {
+    int kind, first, last;
+    const char* name;
+    const char* nameFlag1;
+    const char* message;
+    int picture, pictureFlag1; // -1: the defaults stay
+    int got;                   // -1: unchanged
+};
+struct stSettingTextRow {
+    int kind, index;
+    const char* text;
+};
+struct stCourseDataRow {
+    int area;
+    const char* rampName;
+    int day, night, decided, course, rampSprite, courseImage, rampNameSprite;
+};
+
+// One episode: ramp, default day time, three cars, three characters, then
+// five periods of 15 words (series, movie, cars[4], characters[4], music[3],
+// demo, fade).
+struct stStoryEpisodeRow {
+    int words[83];
+};
+struct stTunerRow {
+    int tuner, picture;
+};
+
+struct stTenRivalRow {
+    int rounds[10];
+};
+// A round of the 31-round mode where the music changes: per music choice a
+// track, or two of which one is drawn (second -1 for a single track).
+struct stTenMusic31Row {
+    int round;
+    int tracks[3][2];
+};
+
 extern const stCarInfoRow kCarInfo[46];
 extern const stModelRow kModelRows[245];
 extern const char* const kModelNames[245];
@@ -111,6 +176,27 @@ extern const stTargetLevelRow kTargetLevels[34];
 extern const stTunePartRow kTuneParts[15];
 extern const stHandlingRow kHandlingRows[5];
 extern const ::clTargetDefault::stData kTargets[118];
+extern const ::clEffAreaType::stData kCourseAreas[6];
+extern const ::clEffRampType::stData kCourseRamps[17];
+extern const ::clEffStageType::stData kCourseStages[338];
+extern const char* const kCourseStageAreas[338];
+extern const char* const kRampAreas[18];
+extern const char* const kEAreaNames[63];
+extern const stJunctionRow kJunctions[16];
+extern const stMakerRow kMakerRows[6];
+extern const stLevelPartRow kLevelParts[66];
+extern const stWheelPartRow kWheelParts[34];
+extern const stOtherPartRow kOtherParts[29];
+extern const stSettingTextRow kSettingTexts[124];
+extern const stCourseDataRow kCourseData[17];
+extern const char* const kCourseAreaNames[6];
+extern const char* const kPassItems[16];
+extern const stStoryEpisodeRow kStoryEpisodes[81];
+extern const int kStoryRampPictures[80];
+extern const stTunerRow kStoryTuners[14];
+extern const stTenRivalRow kTenRivals[10];
+extern const stTenRivalRow kTenMusic10[10];
+extern const stTenMusic31Row kTenMusic31[13];
 extern const ::clRankingDefault::stData kRankings[47];
 
 } // namespace nsCarTables

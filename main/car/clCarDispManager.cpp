@@ -47,3 +47,27 @@ const nsCarDispManager::stTireDimension* clCarDispManager::getRivalTireParam(int
         return &kZeroTire;
     return &m_tire[rival];
 }
+
+bool clCarDispManager::setupOtherCar(int displayId, int carKind) {
+    if (displayId < 4 || displayId > 15 || carKind == 0 || m_other_kind[displayId] != 0)
+        return false;
+    m_other_kind[displayId] = carKind;
+    return true;
+}
+
+void clCarDispManager::freeOtherCar(int displayId) {
+    if (displayId >= 4 && displayId <= 15)
+        m_other_kind[displayId] = 0;
+}
+
+int clCarDispManager::setupOnComerCar(int slot, int carType) {
+    if (slot < 0 || slot > 5 || carType == 0 || m_oncomer_type[slot] != 0)
+        return 0;
+    m_oncomer_type[slot] = carType;
+    return 1;
+}
+
+void clCarDispManager::freeOnComerCar(int slot) {
+    if (slot >= 0 && slot <= 5)
+        m_oncomer_type[slot] = 0;
+}

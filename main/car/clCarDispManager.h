@@ -31,6 +31,13 @@ public:
     void freeMyCar();
     void freeRivalCar(int rival);
 
+    // Traffic cars use the display ids 4 to 15; false when the id is out of range or taken.
+    bool setupOtherCar(int displayId, int carKind);
+    void freeOtherCar(int displayId);
+    // Oncoming cars use six slots; 1 when the slot took the car, 0 when it already holds one.
+    int setupOnComerCar(int slot, int carType);
+    void freeOnComerCar(int slot);
+
     // The shown car's tyre dimensions; a shared record of zeros without one.
     const nsCarDispManager::stTireDimension* getMyTireParam() const;
     const nsCarDispManager::stTireDimension* getRivalTireParam(int rival) const;
@@ -39,4 +46,7 @@ public:
     nsCarDispManager::stTireDimension m_tire[SLOT_NUM] = {};
     bool m_has_data[SLOT_NUM] = {};
     bool m_shown[SLOT_NUM] = {};
+    // per traffic display id 0..15 (4..15 used) and per oncoming slot: the car kind shown, 0 for none
+    int32_t m_other_kind[16] = {};
+    int32_t m_oncomer_type[6] = {};
 };

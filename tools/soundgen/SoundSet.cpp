@@ -1,5 +1,6 @@
 #include "tools/soundgen/SoundSet.h"
 
+#include "main/audio/ImaAdpcm.h"
 #include "main/audio/emAudioTypes.h"
 #include "tables/audio/AudioTables.h"
 
@@ -20,22 +21,23 @@ constexpr int kEngineSpacing = 3;
 constexpr int kOtherBase = 600; // every other file, in table order: 600 + 12 k Hz
 constexpr int kOtherSpacing = 12;
 constexpr double kAmplitude = 12000.0;
-constexpr int kAdpcmBlockAlign = 256;          // 505 sample frames per mono block
+constexpr int kAdpcmBlockAlign = 256; // 505 sample frames per mono block
 constexpr int kAdpcmFramesPerBlock = 505;
-constexpr int kLoopFrames = kRate;             // 1 s: whole cycles of an integer frequency
-constexpr int kOneshotFrames = kRate / 2;      // 0.5 s
-constexpr int kMusicFrames = 3 * kRate;        // 3 s
-constexpr int kEdgeFrames = kRate / 200;       // 5 ms soft edges of one-shots
+constexpr int kLoopFrames = kRate;        // 1 s: whole cycles of an integer frequency
+constexpr int kOneshotFrames = kRate / 2; // 0.5 s
+constexpr int kMusicFrames = 3 * kRate;   // 3 s
+constexpr int kEdgeFrames = kRate / 200;  // 5 ms soft edges of one-shots
 
 bool isAdpcmOneshot(int id) {
-    return (id >= nsAudio::ONESHOT_CRASH1 && id <= nsAudio::ONESHOT_BACKFIRE2) || id == nsAudio::ONESHOT_CRASH6;
+    return (id >= nsAudio::ONESHOT_CRASH1 && id <= nsAudio::ONESHOT_BACKFIRE2) ||
+           id == nsAudio::ONESHOT_CRASH6;
 }
 
 std::vector<stSoundFile> buildSet() {
     std::vector<stSoundFile> set;
     for (int i = 0; i < nsAudio::kEngineWaveCount; ++i)
-        set.push_back({nsAudio::kEngineWaveDescs[i].path, emKind::Engine, kEngineBase + kEngineSpacing * i, 1, 1, 1,
-                       kLoopFrames, false});
+        set.push_back({nsAudio::kEngineWaveDescs[i].path, emKind::Engine, kEngineBase + kEngineSpacing * i, 1,
+                       1, 1, kLoopFrames, false});
     int k = 0;
     auto add = [&](const char* path, emKind kind, int channels, int left, int right, int frames, bool adpcm) {
         for (const stSoundFile& f : set)
@@ -76,7 +78,9 @@ void putLe32(std::vector<uint8_t>& out, uint32_t v) {
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void putId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void putId(std::vector<uint8_t>& out, const char* id) {
+    out.insert(out.end(), id, id + 4);
+}
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     namespace fs = std::filesystem;
@@ -105,54 +109,25 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
     return true;
 }
 
-constexpr int16_t kStepTable[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-constexpr int kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
-
-struct stEncoder {
-    int predictor = 0;
-    int index = 0;
-
-    unsigned encode(int sample) {
-        const int step = kStepTable[index];
-        int diff = sample - predictor;
-        unsigned code = 0;
-        if (diff < 0) {
-            code = 8;
-            diff = -diff;
-        }
-        int s = step;
-        if (diff >= s) {
-            code |= 4;
-            diff -= s;
-        }
-        s >>= 1;
-        if (diff >= s) {
-            code |= 2;
-            diff -= s;
-        }
-        s >>= 1;
-        if (diff >= s)
-            code |= 1;
-        // Follow the decoder exactly so both stay in step.
-        int d = step >> 3;
-        if (code & 4)
-            d += step;
-        if (code & 2)
-            d += step >> 1;
-        if (code & 1)
-            d += step >> 2;
-        predictor += (code & 8) ? -d : d;
-        predictor = std::clamp(predictor, -32768, 32767);
-        index = std::clamp(index + kIndexTable[code], 0, 88);
-        return code;
+// Chooses each code by the step the decoder will scale it with, then lets the
+// decoder itself apply it, so both stay in step.
+unsigned encodeSample(nsAudio::stImaChannel& channel, int sample) {
+    int diff = sample - channel.predictor;
+    unsigned code = 0;
+    if (diff < 0) {
+        code = 8;
+        diff = -diff;
     }
-};
+    int s = channel.step();
+    for (unsigned bit = 4; bit != 0; bit >>= 1, s >>= 1) {
+        if (diff >= s) {
+            code |= bit;
+            diff -= s;
+        }
+    }
+    channel.expand(code);
+    return code;
+}
 
 } // namespace
 
@@ -222,7 +197,7 @@ std::vector<uint8_t> encodeImaAdpcm(const std::vector<int16_t>& samples, int cha
     const int framesPerBlock = (blockAlign / channels - 4) * 2 + 1;
     const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
     std::vector<uint8_t> out;
-    stEncoder enc[2];
+    nsAudio::stImaChannel enc[2];
     auto sampleAt = [&](std::size_t frame, int c) -> int {
         return frame < frames ? samples[frame * channels + c] : 0;
     };
@@ -237,8 +212,8 @@ std::vector<uint8_t> encodeImaAdpcm(const std::vector<int16_t>& samples, int cha
             for (int c = 0; c < channels; ++c) {
                 for (int b = 0; b < 4; ++b) {
                     const std::size_t frame = first + 1 + static_cast<std::size_t>(group * 8 + 2 * b);
-                    const unsigned lo = enc[c].encode(sampleAt(frame, c));
-                    const unsigned hi = enc[c].encode(sampleAt(frame + 1, c));
+                    const unsigned lo = encodeSample(enc[c], sampleAt(frame, c));
+                    const unsigned hi = encodeSample(enc[c], sampleAt(frame + 1, c));
                     out.push_back(static_cast<uint8_t>(lo | (hi << 4)));
                 }
             }
@@ -293,8 +268,9 @@ bool generate(const std::string& dataDir, const stGenerateOptions& options, std:
             continue;
         const std::string target = targetPath(dataDir, f.path);
         const std::vector<int16_t> samples = samplesOf(f);
-        const bool ok = f.adpcm ? writeAdpcmWav(target, kRate, f.channels, kAdpcmBlockAlign * f.channels, samples, error)
-                                : writePcmWav(target, kRate, f.channels, samples, error);
+        const bool ok =
+            f.adpcm ? writeAdpcmWav(target, kRate, f.channels, kAdpcmBlockAlign * f.channels, samples, error)
+                    : writePcmWav(target, kRate, f.channels, samples, error);
         if (!ok)
             return false;
     }

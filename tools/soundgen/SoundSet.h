@@ -17,11 +17,11 @@ enum class emKind { Engine, Oneshot, Loop, Other, Music };
 struct stSoundFile {
     std::string path; // as the tables name it ("data/sound/..." or an absolute path)
     emKind kind;
-    int frequency;    // Hz of the tone
-    int channels;     // 1, or 2 for the speaker-test sounds
-    int leftGain;     // stereo files: which channels carry the tone (0 or 1)
+    int frequency; // Hz of the tone
+    int channels;  // 1, or 2 for the speaker-test sounds
+    int leftGain;  // stereo files: which channels carry the tone (0 or 1)
     int rightGain;
-    int frames;       // sample frames
+    int frames; // sample frames
     bool adpcm;
 };
 

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,12 +27,18 @@ constexpr double kFrameMicroseconds = 1e6 / 60.0;
 // Generated once per run into a folder of its own.
 const std::string& dataDir() {
     static const std::string dir = [] {
-        const std::string d = std::filesystem::temp_directory_path() / ("audio_bench_" + std::to_string(::getpid()));
+        const std::string d =
+            std::filesystem::temp_directory_path() / ("audio_bench_" + std::to_string(::getpid()));
         nsSoundGen::stGenerateOptions options;
         options.music = false;
         std::string error;
         if (!nsSoundGen::generate(d, options, &error))
             std::fprintf(stderr, "bench: %s\n", error.c_str());
+        std::FILE* const lua = std::fopen((d + "/audio.lua").c_str(), "w");
+        if (lua) {
+            std::fputs("BGM_VOLUME_TYPE_MIDDLE = 0.26\n", lua);
+            std::fclose(lua);
+        }
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(dataDir(), ec);
@@ -77,29 +84,32 @@ void stopAudio(nsAudio::clAudio* audio) {
     delete audio;
 }
 
-void report(benchmark::State& state) {
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["share_of_60Hz_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6 * kFrameMicroseconds,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+using tdClock = std::chrono::steady_clock;
+
+// Wall time per frame in microseconds and as a percentage of a 60 Hz frame.
+void report(benchmark::State& state, tdClock::time_point start) {
+    const double us = std::chrono::duration<double, std::micro>(tdClock::now() - start).count() /
+                      static_cast<double>(state.iterations());
+    state.counters["us_per_frame"] = us;
+    state.counters["percent_of_60Hz_frame"] = 100.0 * us / kFrameMicroseconds;
 }
 
 void BM_AudioUpdateEverySlotBusy(benchmark::State& state) {
     nsAudio::clAudio* const audio = startAudio(true);
+    const tdClock::time_point start = tdClock::now();
     for (auto _ : state)
         audio->update();
-    report(state);
+    report(state, start);
     stopAudio(audio);
 }
 BENCHMARK(BM_AudioUpdateEverySlotBusy)->Unit(benchmark::kMicrosecond);
 
 void BM_AudioUpdateNothingLoaded(benchmark::State& state) {
     nsAudio::clAudio* const audio = startAudio(false);
+    const tdClock::time_point start = tdClock::now();
     for (auto _ : state)
         audio->update();
-    report(state);
+    report(state, start);
     stopAudio(audio);
 }
 BENCHMARK(BM_AudioUpdateNothingLoaded)->Unit(benchmark::kMicrosecond);
@@ -108,9 +118,10 @@ BENCHMARK(BM_AudioUpdateNothingLoaded)->Unit(benchmark::kMicrosecond);
 void BM_OpenALRenderOneFrameEverySlotBusy(benchmark::State& state) {
     nsAudio::clAudio* const audio = startAudio(true);
     std::vector<float> out(2 * kFrameSamples);
+    const tdClock::time_point start = tdClock::now();
     for (auto _ : state)
         nsAudio::clAudioDevice::render(nsAudio::clAudioManage::device, out.data(), kFrameSamples);
-    report(state);
+    report(state, start);
     stopAudio(audio);
 }
 BENCHMARK(BM_OpenALRenderOneFrameEverySlotBusy)->Unit(benchmark::kMicrosecond);

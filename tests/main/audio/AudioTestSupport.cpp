@@ -29,7 +29,9 @@ TempDir::~TempDir() {
         std::filesystem::remove_all(m_path, ec);
 }
 
-std::string testDataDir() { return AUDIO_TEST_DATA_DIR; }
+std::string testDataDir() {
+    return AUDIO_TEST_DATA_DIR;
+}
 
 void sox(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"sox"};
@@ -189,8 +191,10 @@ void AudioFixture::frames(int n) {
 
 void AudioFixture::renderOnly(int sampleFrames) {
     const std::size_t at = m_capture.size();
-    m_capture.resize(at + static_cast<std::size_t>(outputChannels()) * static_cast<std::size_t>(sampleFrames));
-    ASSERT_TRUE(nsAudio::clAudioDevice::render(nsAudio::clAudioManage::device, m_capture.data() + at, sampleFrames));
+    m_capture.resize(at +
+                     static_cast<std::size_t>(outputChannels()) * static_cast<std::size_t>(sampleFrames));
+    ASSERT_TRUE(
+        nsAudio::clAudioDevice::render(nsAudio::clAudioManage::device, m_capture.data() + at, sampleFrames));
 }
 
 std::vector<float> AudioFixture::channel(int c) const {

@@ -151,7 +151,8 @@ TEST_F(ExactOutputTest, AdpcmCanGoToOpenALsImaFourFormat) {
     const double tone = nsSoundGen::toneOf("data/sound/race_se/crash1.wav");
     const std::vector<float> heard = left();
     EXPECT_GT(toneAmplitude(heard, nsSoundGen::kRate, tone), 0.2);
-    EXPECT_GT(toneAmplitude(heard, nsSoundGen::kRate, tone), 20.0 * toneAmplitude(heard, nsSoundGen::kRate, 1.5 * tone));
+    EXPECT_GT(toneAmplitude(heard, nsSoundGen::kRate, tone),
+              20.0 * toneAmplitude(heard, nsSoundGen::kRate, 1.5 * tone));
 }
 
 TEST_F(BufferTest, SourceOperationsSetGainPitchAndPlace) {
@@ -237,8 +238,8 @@ TEST_F(BufferTest, AfterReleaseSourceOperationsDoNothing) {
 
 TEST(OpenALErrors, AreNamedOnStandardOutput) {
     const std::vector<std::pair<int, const char*>> cases = {
-        {0xA001, "AL_INVALID_NAME\n"},      {0xA002, "AL_INVALID_ENUM\n"},      {0xA003, "AL_INVALID_VALUE\n"},
-        {0xA004, "AL_INVALID_OPERATION\n"}, {0xA005, "AL_OUT_OF_MEMORY\n"},    {0, "OTHER ERROR_STATE\n"},
+        {0xA001, "AL_INVALID_NAME\n"},      {0xA002, "AL_INVALID_ENUM\n"},  {0xA003, "AL_INVALID_VALUE\n"},
+        {0xA004, "AL_INVALID_OPERATION\n"}, {0xA005, "AL_OUT_OF_MEMORY\n"}, {0, "OTHER ERROR_STATE\n"},
         {0xA006, "OTHER ERROR_STATE\n"},
     };
     for (const auto& [code, text] : cases) {

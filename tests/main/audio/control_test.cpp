@@ -111,7 +111,7 @@ TEST_F(ControlTest, OneShotGainsFollowTheVolumeInUseExceptTheCreditStarts) {
         {nsAudio::ONESHOT_CRASH1, 1.0f, 1.65f},     // base volume 3.0: above 1 and kept
         {nsAudio::ONESHOT_GAMESTART, 0.1f, 0.275f}, // the game volume, the factor unused
         {nsAudio::ONESHOT_CHALLENG, 0.1f, 0.275f},
-        {nsAudio::ONESHOT_CUTIN2_TEN, 1.0f, 1.1f},  // base volume 2.0
+        {nsAudio::ONESHOT_CUTIN2_TEN, 1.0f, 1.1f}, // base volume 2.0
     };
     for (const stCase& c : cases) {
         audio->setOneshotVolPer(c.id, c.volPer);
@@ -161,7 +161,9 @@ TEST_F(ControlTest, OneShotsAreHeardWhereTheListenerHasThem) {
         audio->setListenerOrientation(c.at[0], c.at[1], c.at[2], 0.0f, 1.0f, 0.0f);
         clearCapture();
         // Each case from the origin: a centred request leaves the source where it was.
-        clAudioDataManage::GetOneshotDescPtr(nsAudio::ONESHOT_CURSOR)->sound->getALBufferPtr()->setPosition(0, 0, 0);
+        clAudioDataManage::GetOneshotDescPtr(nsAudio::ONESHOT_CURSOR)
+            ->sound->getALBufferPtr()
+            ->setPosition(0, 0, 0);
         audio->playOneshot(nsAudio::ONESHOT_CURSOR, c.pan);
         frames(10);
         const double l = rms(left());
@@ -211,7 +213,8 @@ TEST_F(ControlTest, ALoopIsSilentUntilTheNextUpdateAndItsFrequencyIsAnOffset) {
     audio->setLoopFreq(nsAudio::CAR_SOUND_SLIP, 0);
     clearCapture();
     frames(30);
-    EXPECT_NEAR(zeroCrossingFrequency(left(), kRate), nsSoundGen::toneOf(nsAudio::kLoopWaveDescs[0].path), 2.0);
+    EXPECT_NEAR(zeroCrossingFrequency(left(), kRate), nsSoundGen::toneOf(nsAudio::kLoopWaveDescs[0].path),
+                2.0);
     audio->stopLoop(nsAudio::CAR_SOUND_SLIP);
     EXPECT_FALSE(audio->isPlayingLoop(nsAudio::CAR_SOUND_SLIP));
 }

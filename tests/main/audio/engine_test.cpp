@@ -59,15 +59,15 @@ TEST(EngineSound, LevelsAndPitchesAcrossARow) {
         long frequency;
     };
     const std::vector<stCase> cases = {
-        {999, 0, 22050},           // below the fade-in: silent at its own pitch
-        {1000, 0, pitched(1000)},  // the fade-in starts
+        {999, 0, 22050},          // below the fade-in: silent at its own pitch
+        {1000, 0, pitched(1000)}, // the fade-in starts
         {1500, half, pitched(1500)},
-        {3000, 5000, 22050},       // its recorded rpm: its own frequency
+        {3000, 5000, 22050}, // its recorded rpm: its own frequency
         {6000, 5000, pitched(6000)},
         {6205, nsAudio::volume_adjust(4487), 44100}, // an octave above, fading out
         {7000, half, pitched(7000)},
-        {8000, 0, pitched(8000)},  // the fade-out end: silent, the pitch still follows
-        {8001, 0, 22050},          // one above: back to its own frequency
+        {8000, 0, pitched(8000)}, // the fade-out end: silent, the pitch still follows
+        {8001, 0, 22050},         // one above: back to its own frequency
     };
     for (const stCase& c : cases) {
         const stCalc r = calc(row, c.rpm);

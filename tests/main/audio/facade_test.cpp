@@ -3,12 +3,12 @@
 #include "AudioTestSupport.h"
 
 #include "main/audio/SND.h"
+#include "main/audio/clALBuffer.h"
 #include "main/audio/clAudioControl.h"
 #include "main/audio/clAudioDataManage.h"
 #include "main/audio/clAudioDevice.h"
 #include "main/audio/clAudioPerformance.h"
 #include "main/audio/clAudioStreamManage.h"
-#include "main/audio/clALBuffer.h"
 #include "tables/audio/AudioTables.h"
 #include "tools/soundgen/SoundSet.h"
 
@@ -32,7 +32,9 @@ double toneOfLoaded(const nsAudio::clAudioPerformance* sound) {
     return zeroCrossingFrequency(s, static_cast<int>(w.sampleRate));
 }
 
-double toneOfLoop(int loopSound) { return nsSoundGen::toneOf(nsAudio::kLoopWaveDescs[loopSound].path); }
+double toneOfLoop(int loopSound) {
+    return nsSoundGen::toneOf(nsAudio::kLoopWaveDescs[loopSound].path);
+}
 
 class FacadeTest : public AudioFixture {};
 
@@ -46,11 +48,12 @@ TEST(AudioFacadeTables, EngineTypeFromCarTypeAndTuning) {
     };
     const std::vector<stCase> cases = {
         {9, 23, 20}, // tuning above 11 reads row 11: column 3
-        {9, 0, 4},   {9, 2, 4},  {9, 8, 12}, {15, 0, 0}, {33, 0, 24}, {33, 11, 26},
-        {41, 7, 1},  {42, 0, -1}, {-1, 0, -1},
+        {9, 0, 4},    {9, 2, 4},  {9, 8, 12},  {15, 0, 0},  {33, 0, 24},
+        {33, 11, 26}, {41, 7, 1}, {42, 0, -1}, {-1, 0, -1},
     };
     for (const stCase& c : cases) {
-        EXPECT_EQ(nsAudio::GetEngineTypeFromCarType(c.carType, c.tuning), c.type) << c.carType << "/" << c.tuning;
+        EXPECT_EQ(nsAudio::GetEngineTypeFromCarType(c.carType, c.tuning), c.type)
+            << c.carType << "/" << c.tuning;
     }
 }
 
@@ -73,7 +76,8 @@ TEST(AudioFacadeTables, TrackTitlesAndFiles) {
 TEST_F(FacadeTest, WorkedValues) {
     // The engine a car type and tuning load.
     ASSERT_TRUE(audio->initializeEngine(0, 9, 23));
-    EXPECT_EQ(clAudioDataManage::GetPlayerDescPtr(0)->engineTable, clAudioDataManage::GetEngineDescPtr(20, 0));
+    EXPECT_EQ(clAudioDataManage::GetPlayerDescPtr(0)->engineTable,
+              clAudioDataManage::GetEngineDescPtr(20, 0));
     ASSERT_TRUE(audio->initializeEngine(1, 9, 0));
     EXPECT_EQ(clAudioDataManage::GetPlayerDescPtr(1)->engineTable, clAudioDataManage::GetEngineDescPtr(4, 0));
     EXPECT_FALSE(audio->initializeEngine(2, 42, 0));
@@ -84,12 +88,13 @@ TEST_F(FacadeTest, WorkedValues) {
         int carType, tuning, brakeStep, slot, loopSound;
     };
     const std::vector<stLoopCase> loops = {
-        {9, 23, 23, 1, 3}, {9, 23, 23, 2, 6}, {9, 5, 0, 1, 2}, {9, 0, 0, 1, 1}, {9, 0, 0, 0, 4},
-        {9, 0, 0, 3, 0},   {9, 0, 0, 5, 9},   {9, 0, 0, 10, 14},
+        {9, 23, 23, 1, 3}, {9, 23, 23, 2, 6}, {9, 5, 0, 1, 2}, {9, 0, 0, 1, 1},
+        {9, 0, 0, 0, 4},   {9, 0, 0, 3, 0},   {9, 0, 0, 5, 9}, {9, 0, 0, 10, 14},
     };
     for (const stLoopCase& c : loops) {
         audio->initializeLoop(c.carType, c.tuning, c.brakeStep);
-        EXPECT_NEAR(toneOfLoaded(clAudioDataManage::GetLoopDescPtr(c.slot)->sound), toneOfLoop(c.loopSound), 1.0)
+        EXPECT_NEAR(toneOfLoaded(clAudioDataManage::GetLoopDescPtr(c.slot)->sound), toneOfLoop(c.loopSound),
+                    1.0)
             << "slot " << c.slot;
     }
     EXPECT_EQ(clAudioDataManage::GetLoopDescPtr(4)->sound, nullptr) << "loop slot 4 is never loaded";
@@ -107,8 +112,8 @@ TEST_F(FacadeTest, TheValveFollowsTheLastLoopInitialisation) {
     for (int id = 0; id < 3; ++id)
         EXPECT_FALSE(audio->isPlayingOneshot(id));
 
-    const std::vector<std::pair<int, int>> cases = {{33, nsAudio::ONESHOT_VALB3}, {1, nsAudio::ONESHOT_VALB2},
-                                                    {0, nsAudio::ONESHOT_VALB1}};
+    const std::vector<std::pair<int, int>> cases = {
+        {33, nsAudio::ONESHOT_VALB3}, {1, nsAudio::ONESHOT_VALB2}, {0, nsAudio::ONESHOT_VALB1}};
     for (const auto& [carType, valve] : cases) {
         audio->initializeLoop(carType, 0, 0);
         nsAudio::SNDPlayValb();
@@ -129,7 +134,8 @@ TEST_F(FacadeTest, PositionsAndNumbersReachTheRightSlots) {
         EXPECT_EQ(nsAudio::clAudioManage::ms_Loop[slot].position[2], 3.0f) << slot;
     audio->setEnginePos(1, 7.0f, 8.0f, 9.0f);
     EXPECT_EQ(nsAudio::clAudioManage::ms_Engine[1].position[0], 7.0f);
-    EXPECT_EQ(nsAudio::clAudioManage::ms_Loop[0].position[0], 1.0f) << "only the player's engine moves the loops";
+    EXPECT_EQ(nsAudio::clAudioManage::ms_Loop[0].position[0], 1.0f)
+        << "only the player's engine moves the loops";
 
     audio->setLoopFreq(4, 1234); // kind 4 is the valve: no frequency
     EXPECT_EQ(audio->getLoopFreq(4), 0);
@@ -196,12 +202,35 @@ TEST_F(FacadeTest, EngineFileNamesComeFromTheTables) {
     EXPECT_EQ(names[13], nullptr);
 }
 
+// Quitting frees every loaded sound; a facade made afterwards starts afresh.
+TEST(AudioFacadeLife, AFacadeMadeAgainAfterQuittingLoadsAfresh) {
+    ::setenv("ARCADE_DATA_DIR", testDataDir().c_str(), 1);
+    nsAudio::clAudioDevice::useLoopback(44100, 2);
+    for (int round = 0; round < 2; ++round) {
+        clAudio* const audio = clAudio::create();
+        audio->setMasterVolPer(1.0f);
+        audio->initializeOneshot();
+        audio->initializeOther();
+        audio->initializeEngine(0, 9, 0);
+        audio->initializeLoop(9, 0, 0);
+        audio->playEngine(0);
+        audio->playOneshot(nsAudio::ONESHOT_CURSOR, 0.0f);
+        EXPECT_TRUE(audio->isPlayingOneshot(nsAudio::ONESHOT_CURSOR)) << round;
+        audio->update();
+        audio->quitSystem();
+        EXPECT_EQ(clAudioDataManage::GetOneshotDescPtr(nsAudio::ONESHOT_CURSOR)->sound, nullptr);
+        EXPECT_EQ(clAudioDataManage::GetPlayerDescPtr(0)->sounds[0], nullptr);
+        delete audio;
+    }
+}
+
 // Without a sound device the program runs on silently after one warning.
 TEST(AudioWithoutDevice, EveryCallWorksAndNothingIsHeard) {
     ::setenv("ARCADE_DATA_DIR", testDataDir().c_str(), 1);
     ::setenv("ALSOFT_DRIVERS", "none-such", 1); // no back end can open a device
     nsAudio::clAudioDevice::useDefaultDevice();
     ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     clAudio* const audio = clAudio::create();
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(teSingleton<clAudio>::sm_instance, audio);
@@ -222,6 +251,8 @@ TEST(AudioWithoutDevice, EveryCallWorksAndNothingIsHeard) {
         audio->update();
     audio->quitSystem();
     delete audio;
+    std::fflush(stdout);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(teSingleton<clAudio>::sm_instance, nullptr);
     if (silent) {
@@ -229,5 +260,6 @@ TEST(AudioWithoutDevice, EveryCallWorksAndNothingIsHeard) {
         const std::size_t first = said.find(warning);
         EXPECT_NE(first, std::string::npos) << said;
         EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << "one warning only";
+        EXPECT_EQ(printed, "") << "no OpenAL error lines without a device";
     }
 }

@@ -3,8 +3,8 @@
 
 #include "main/audio/clAudioControl.h"
 #include "main/audio/clAudioManage.h"
-#include "tools/soundgen/SoundSet.h"
 #include "tables/audio/AudioTables.h"
+#include "tools/soundgen/SoundSet.h"
 
 #include <AL/al.h>
 
@@ -20,8 +20,8 @@ TEST(AudioVolumes, AreStoredScaledAndTheLastSetIsInUse) {
     EXPECT_FLOAT_EQ(clAudioManage::ms_fUseVolumePer, 0.03f);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<std::pair<float, float>> cases = {
-        {1.5f, 0.55f}, {-0.2f, 0.0f}, {0.5f, 0.275f}, {1.0f, 0.55f}, {0.0f, 0.0f}, {nan, 0.0f}};
+    const std::vector<std::pair<float, float>> cases = {{1.5f, 0.55f}, {-0.2f, 0.0f}, {0.5f, 0.275f},
+                                                        {1.0f, 0.55f}, {0.0f, 0.0f},  {nan, 0.0f}};
     for (const auto& [given, stored] : cases) {
         manage.setMasterVolumePer(given);
         EXPECT_FLOAT_EQ(manage.getMasterVolumePer(), stored) << given;

@@ -42,7 +42,8 @@ protected:
     void writeTrack(int track, uint32_t bytes, int tone) {
         std::vector<int16_t> samples(bytes / 2);
         for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<int16_t>(10000.0 * std::sin(2.0 * std::numbers::pi * tone * i / 22050.0));
+            samples[i] =
+                static_cast<int16_t>(10000.0 * std::sin(2.0 * std::numbers::pi * tone * i / 22050.0));
         const std::string path = nsSoundGen::targetPath(m_dir.path(), nsAudio::kBgmTracks[track].path);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::string error;
@@ -99,7 +100,8 @@ TEST_F(StreamTest, ANonLoopingTrackFinishesOnceItsLastBufferDrains) {
             lastSound = i;
     const std::size_t heard = (2 * kChunk + kChunk / 2) / 2 * 2; // 20480 samples at twice the rate
     EXPECT_NEAR(static_cast<double>(lastSound), static_cast<double>(heard), 4.0);
-    EXPECT_NEAR(zeroCrossingFrequency(std::vector<float>(l.begin(), l.begin() + kRate / 2), kRate), 500.0, 2.0);
+    EXPECT_NEAR(zeroCrossingFrequency(std::vector<float>(l.begin(), l.begin() + kRate / 2), kRate), 500.0,
+                2.0);
     EXPECT_EQ(stream.getBgmType(), nsAudio::BGM_TEST);
     EXPECT_TRUE(stream.stop());
     EXPECT_EQ(stream.getBgmType(), nsAudio::BGM_NONE);

@@ -17,7 +17,8 @@ std::vector<uint8_t> dataOf(const std::vector<uint8_t>& file) {
     const std::size_t at = findChunk(file, "data");
     EXPECT_NE(at, std::string::npos);
     const uint32_t size = le32At(file, at + 4);
-    return std::vector<uint8_t>(file.begin() + static_cast<long>(at + 8), file.begin() + static_cast<long>(at + 8 + size));
+    return std::vector<uint8_t>(file.begin() + static_cast<long>(at + 8),
+                                file.begin() + static_cast<long>(at + 8 + size));
 }
 
 void fixRiffSize(std::vector<uint8_t>& file) {
@@ -66,11 +67,17 @@ TEST(WaveFile, FilesMadeBySoxGiveTheirFormatAndDataChunk) {
              f.insert(f.end(), {0x9C, 0x00});
              appendChunk(f, "LIST", oddList());
          },
-         1, 1, 8, 1},
+         1,
+         1,
+         8,
+         1},
         {"list chunk after the data",
          {"-n", "-r", "22050", "-c", "1", "-b", "16"},
          [](std::vector<uint8_t>& f) { appendChunk(f, "LIST", oddList()); },
-         1, 1, 16, 4410},
+         1,
+         1,
+         16,
+         4410},
         {"18-byte format chunk",
          {"-n", "-r", "22050", "-c", "1", "-b", "16"},
          [](std::vector<uint8_t>& f) {
@@ -79,7 +86,10 @@ TEST(WaveFile, FilesMadeBySoxGiveTheirFormatAndDataChunk) {
              f.insert(f.begin() + static_cast<long>(at + 8 + 16), {0, 0}); // cbSize 0
              fixRiffSize(f);
          },
-         1, 1, 16, 4410},
+         1,
+         1,
+         16,
+         4410},
     };
     for (const stSoxCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,8 +156,8 @@ TEST(WaveFile, ImpossibleOrUnknownFilesAreRefusedAndLeaveTheReaderEmpty) {
         {"not RIFF", notRiff, "not a RIFF WAVE file"},
         {"data chunk past the end", dataPastEnd, "runs past the end"},
         {"format chunk past the end", fmtPastEnd, "format chunk runs past the end"},
-        {"format chunk of 12 bytes", riffFile(chunks({{"fmt ", std::vector<uint8_t>(fmt.begin(), fmt.begin() + 12)},
-                                                      {"data", samples}})),
+        {"format chunk of 12 bytes",
+         riffFile(chunks({{"fmt ", std::vector<uint8_t>(fmt.begin(), fmt.begin() + 12)}, {"data", samples}})),
          "shorter than 16"},
         {"ADPCM format without its extension", riffFile(chunks({{"fmt ", adpcmFmt16}, {"data", samples}})),
          "lacks its extension"},
@@ -173,7 +183,8 @@ TEST(WaveFile, FormatsOtherThanPcmAndFourBitAdpcmAreRefused) {
         const char* why;
     };
     const std::vector<stCase> cases = {
-        {"32-bit float (format tag 3, 18-byte format chunk)", {"-e", "floating-point", "-b", "32"},
+        {"32-bit float (format tag 3, 18-byte format chunk)",
+         {"-e", "floating-point", "-b", "32"},
          "unsupported format tag 0x0003"},
         {"24-bit extensible (format tag 0xFFFE)", {"-b", "24"}, "is not the 4-bit ADPCM format"},
         {"IMA ADPCM under its usual tag 0x0011", {"-e", "ima-adpcm"}, "unsupported format tag 0x0011"},
@@ -257,8 +268,8 @@ TEST(ImaAdpcm, DecodesToTheSamplesSoxDecodes) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string ima = dir.file("ima.wav");
-        std::vector<std::string> args = {"-n", "-r", "22050", "-c", std::to_string(c.channels), "-e", "ima-adpcm",
-                                         ima, "synth", "0.3"};
+        std::vector<std::string> args = {"-n", "-r",        "22050", "-c",    std::to_string(c.channels),
+                                         "-e", "ima-adpcm", ima,     "synth", "0.3"};
         args.insert(args.end(), c.tones.begin(), c.tones.end());
         sox(args);
         std::vector<uint8_t> bytes = readBytes(ima);
@@ -287,7 +298,8 @@ TEST(ImaAdpcm, DecodesToTheSamplesSoxDecodes) {
         EXPECT_EQ(wave.extensionWord, nsAudio::imaSamplesPerBlock(wave.blockAlign, wave.channels));
 
         std::vector<int16_t> decoded;
-        ASSERT_TRUE(nsAudio::decodeImaAdpcm(wave.getData(), wave.getDataSize(), wave.channels, wave.blockAlign, decoded));
+        ASSERT_TRUE(nsAudio::decodeImaAdpcm(wave.getData(), wave.getDataSize(), wave.channels,
+                                            wave.blockAlign, decoded));
         ASSERT_EQ(decoded.size() * 2, reference.size());
         for (std::size_t i = 0; i < decoded.size(); ++i) {
             const auto expected = static_cast<int16_t>(reference[2 * i] | (reference[2 * i + 1] << 8));
@@ -302,7 +314,7 @@ TEST(ImaAdpcm, ImpossibleLayoutsAreRefused) {
     std::string why;
     EXPECT_FALSE(nsAudio::decodeImaAdpcm(data, sizeof data, 3, 48, out, &why));
     EXPECT_NE(why.find("3 channels"), std::string::npos);
-    EXPECT_FALSE(nsAudio::decodeImaAdpcm(data, sizeof data, 1, 4, out)); // a header and no group
+    EXPECT_FALSE(nsAudio::decodeImaAdpcm(data, sizeof data, 1, 4, out));  // a header and no group
     EXPECT_FALSE(nsAudio::decodeImaAdpcm(data, sizeof data, 2, 36, out)); // not whole groups of 8 bytes
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(nsAudio::imaSamplesPerBlock(256, 1), 505);

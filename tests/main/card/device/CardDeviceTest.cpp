@@ -83,6 +83,8 @@ TEST_F(CardUnit, SilenceSendsTheFrameSixTimesThenTimesOut) {
     ASSERT_TRUE(svc->requestGetStatus());
     EXPECT_EQ(svc->getResult(), GCP_RESULT_BUSY);
     EXPECT_EQ(finish(2000, 0), GCP_RESULT_TIMEOUT);
+    // The unit's thread may still be reading what was sent: wait for it.
+    EXPECT_TRUE(sim->waitFor([&] { return framesOf(sim->seenLocked(), 0x20).size() >= 6; }, 2000));
     EXPECT_EQ(framesOf(sim->seen(), 0x20).size(), 6u);
     EXPECT_TRUE(clCardPrinter::get()->chkConnectError());
     EXPECT_EQ(clCardPrinter::get()->getSeq(), 1); // frozen where it stopped
@@ -216,6 +218,8 @@ TEST_F(CardUnit, AutomaticWriteBacksUpPrintsWritesAndReleases) {
     const wchar_t name[4] = {GetCardNameChar(10), GetCardNameChar(20), GetCardNameChar(30), 0};
     card.setName(clEffNameType(name)); // three characters
     card.odo_count_ = 4321;
+    card.print_pass_type_ = 1; // the odometer pass
+    ASSERT_NE(card.getPrintPass().find_first_not_of(' '), std::string::npos);
     const std::string file = cardFile(card);
     insertAndRead(file);
     ASSERT_TRUE(autoSvc->request(card, -1, false));

@@ -8,6 +8,7 @@ namespace {
 
 // A run of n samples along the first course area, headings all `heading`.
 void CourseRun(CSampler& s, int n, int16_t heading = 0) {
+    Init_AllArea();
     const float len = pAreaAry[1]->fLength;
     s.SamplingConfig(float(n) / 60.0f, 1);
     s.SamplingStart(EStage(1), 0);
