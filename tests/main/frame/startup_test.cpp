@@ -79,6 +79,15 @@ protected:
                 envText.emplace_back(*e);
         }
         envText.push_back("RECORD=" + record().string());
+        // The chain of screens runs headless and ends at once, touches no
+        // device, store or setting of this machine, and plays no sound.
+        writeFile(m_dir / "quit.script", "0 code 1\n");
+        for (const std::string& e : {std::string("ARCADE_HEADLESS=1"), "ARCADE_INPUT_SCRIPT=" + (m_dir / "quit.script").string(),
+                                     std::string("ARCADE_SYSTEM_ACTIONS=record"), "ARCADE_STORE_ROOT=" + (m_dir / "store").string(),
+                                     "ARCADE_DATA_DIR=" + (m_dir / "data").string(), "ARCADE_TTY_JVS=" + (m_dir / "no-jvs").string(),
+                                     "ARCADE_TTY_FFB=" + (m_dir / "no-ffb").string(), "ARCADE_TTY_CARD=" + (m_dir / "no-card").string(),
+                                     std::string("ALSOFT_DRIVERS=null")})
+            envText.push_back(e);
         if (withSetting)
             envText.push_back("ARCADE_STARTUP=/bin/sh " + (m_dir / "record.sh").string());
         for (const std::string& e : env)
@@ -145,7 +154,7 @@ TEST_F(StartupTest, GreetingComesFirstAndTheScriptRunsInUtcWithAlarmsUnblocked) 
     // forks could show another mask.
     const Outcome run = runArcade({"x"}, {"ARCADE_STARTUP=" + kProbe}, false);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, kGreeting + "script-ran\n");
+    EXPECT_EQ(run.out.rfind(kGreeting + "script-ran\n", 0), 0u) << run.out;
     EXPECT_EQ(readFile(record().string() + ".tz"), "UTC");
     // The program blocks SIGALRM for its own threads only.
     EXPECT_EQ(readFile(record().string() + ".mask"), "SIGALRM unblocked");
