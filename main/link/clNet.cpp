@@ -92,9 +92,12 @@ bool clNet::isCrownLock(int, int) const {
 }
 
 void clNet::sendTitleSync(bool on) {
-    // The loop count of the attract cycle moves with each title broadcast.
+    // The loop count of the attract cycle moves with each title broadcast; a
+    // false answers (and clears) a sync received from another cabinet.
     if (on)
         ++m_demo_loop_count;
+    else
+        m_title_sync = false;
 }
 
 void clNet::sendSyncTime(const clDateTime&) {}
