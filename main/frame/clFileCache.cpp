@@ -100,7 +100,8 @@ void clFileCache::update() {
             continue;
         }
         if (Zuz::Core::kvResource* resources = Zuz::Core::kvResource::getGlobalResource()) {
-            Zuz::Core::kvMemoryFile::setMemoryFile(b.name.c_str(), b.buffer.get(), static_cast<unsigned>(b.size));
+            Zuz::Core::kvMemoryFile::setMemoryFile(b.name.c_str(), b.buffer.get(),
+                                                   static_cast<unsigned>(b.size));
             resources->loadSynchronous(b.name.c_str());
             Zuz::Core::kvMemoryFile::removeMemoryFile(b.name.c_str());
         }

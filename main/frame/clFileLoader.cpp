@@ -37,7 +37,8 @@ bool clFileLoader::load(const char* path, bool keep, bool trimAfterFailure) {
     m_directory = resources ? resources->load(m_name) : nullptr;
     const bool failed = !m_directory || !m_directory->_validState;
     if (failed) {
-        kvOutput::toStandardOut(m_directory ? "!!!ERROR: cannot open file 2\n" : "!!!ERROR: cannot open file 1\n");
+        kvOutput::toStandardOut(m_directory ? "!!!ERROR: cannot open file 2\n"
+                                            : "!!!ERROR: cannot open file 1\n");
         kvOutput::flushStandardOut();
         if (trimAfterFailure) {
             std::printf("retry memory trim after load\n");

@@ -19,9 +19,9 @@ struct stSwitchName {
 };
 
 constexpr stSwitchName kSwitches[] = {
-    {"left", 0x1},          {"right", 0x2},       {"up", 0x4},         {"down", 0x8},
-    {"start", 0x10},        {"brake", 0x20},      {"view", 0x40},      {"intrude", 0x80},
-    {"shot", 0x100},        {"signal", 0x20000},  {"test", 0x20000000}, {"coin", 0x40000000},
+    {"left", 0x1},           {"right", 0x2},      {"up", 0x4},          {"down", 0x8},
+    {"start", 0x10},         {"brake", 0x20},     {"view", 0x40},       {"intrude", 0x80},
+    {"shot", 0x100},         {"signal", 0x20000}, {"test", 0x20000000}, {"coin", 0x40000000},
     {"service", 0x80000000},
 };
 
@@ -70,7 +70,8 @@ bool clInputScript::switchBits(std::string_view name, std::uint32_t& bits) {
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t plus = name.find('+', start);
-        const std::string_view one = name.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
+        const std::string_view one =
+            name.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
         long long number = 0;
         bool known = false;
         for (const stSwitchName& s : kSwitches) {

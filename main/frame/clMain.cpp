@@ -125,7 +125,8 @@ stGameConfig clMain::readConfig(const std::string& path) {
     config.xsize = x > 0.0 ? x : 640.0;
     config.ysize = y > 0.0 ? y : 480.0;
     const double invisible = std::trunc(configNumber(*lua, "INVISIBLE_CAR"));
-    config.invisibleCar = invisible > -2147483648.0 && invisible < 2147483647.0 ? static_cast<int>(invisible) : 0;
+    config.invisibleCar =
+        invisible > -2147483648.0 && invisible < 2147483647.0 ? static_cast<int>(invisible) : 0;
     if (!config.failed && lua->state()) {
         lua_register(lua->state(), "VariableGet", variableGet);
         config.screenShot = configSwitch(*lua, "SCREEN-SHOT");
@@ -394,7 +395,8 @@ int clMain::runLoop() {
             printer->exec();
         if (clCardDeviceGameService* service = teSingleton<clCardDeviceGameService>::sm_instance) {
             service->update();
-            if (clCardDeviceGameAutoService* autoService = teSingleton<clCardDeviceGameAutoService>::sm_instance)
+            if (clCardDeviceGameAutoService* autoService =
+                    teSingleton<clCardDeviceGameAutoService>::sm_instance)
                 autoService->update();
         }
     }

@@ -24,10 +24,10 @@ extern bool gDebug;
 
 // What "data/config.lua" gives: the back-buffer size and the start-up switches.
 struct stGameConfig {
-    bool failed = true;     // the file was missing, refused or broken
-    double xsize = 640.0;   // "SCREEN_XSIZE", 640 when missing or not positive
-    double ysize = 480.0;   // "SCREEN_YSIZE", 480 likewise
-    int invisibleCar = 0;   // "INVISIBLE_CAR", truncated towards zero
+    bool failed = true;      // the file was missing, refused or broken
+    double xsize = 640.0;    // "SCREEN_XSIZE", 640 when missing or not positive
+    double ysize = 480.0;    // "SCREEN_YSIZE", 480 likewise
+    int invisibleCar = 0;    // "INVISIBLE_CAR", truncated towards zero
     bool screenShot = false; // the switches through "VariableGet"; off when the file failed
     bool vsync = false;
     bool streamStop = false;

@@ -60,8 +60,8 @@ std::string saveJoinPicture() {
     std::string path = nsSettings::storePath("joinshot-XXXXXX.png");
     const int fd = mkstemps(path.data(), 4);
     if (fd < 0) {
-        app().log() << "[JoinCheck] cannot make a name for the picture under " << nsSettings::storeRoot() << ": "
-                    << std::strerror(errno) << std::endl;
+        app().log() << "[JoinCheck] cannot make a name for the picture under " << nsSettings::storeRoot()
+                    << ": " << std::strerror(errno) << std::endl;
         return {};
     }
     close(fd);

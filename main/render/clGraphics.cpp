@@ -31,7 +31,8 @@ bool writeBlackPng(const char* name, int width, int height) {
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, f);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < height; ++y)
             png_write_row(png, row.data());
@@ -83,7 +84,8 @@ void clGraphics::sync() {
     const double until = m_last_sync + period;
     if (m_last_sync > 0.0 && now < until) {
         const double wait = until - now;
-        timespec ts{static_cast<time_t>(wait), static_cast<long>((wait - static_cast<double>(static_cast<time_t>(wait))) * 1e9)};
+        timespec ts{static_cast<time_t>(wait),
+                    static_cast<long>((wait - static_cast<double>(static_cast<time_t>(wait))) * 1e9)};
         nanosleep(&ts, nullptr);
         now = monotonicSeconds();
     }

@@ -2,8 +2,8 @@
 // Least form of one target record: the card holder it belongs to and the few
 // marks the play chains read. Its file, its recorded drives and the crown
 // judgement come with the target data model itself.
-#include "main/card/clK3V9Card.h"
 #include "main/car/clEffIdType.h"
+#include "main/card/clK3V9Card.h"
 #include "main/util/text/clDateTime.h"
 
 #include <string>

@@ -8,8 +8,8 @@
 #include "main/car/TimeAttackTenData.h"
 #include "main/card/device/clCardDeviceGameAutoService.h"
 #include "main/card/device/clCardDeviceGameService.h"
-#include "main/screens/card/CardScreens.h"
 #include "main/screens/attract/AttractScreens.h"
+#include "main/screens/card/CardScreens.h"
 #include "main/screens/mode/ModeScreens.h"
 #include "main/screens/play/PlayScreens.h"
 #include "main/screens/race/RaceScreens.h"
@@ -215,7 +215,8 @@ int mseqStory() {
             card().overhaul_ = static_cast<signed char>(std::clamp(card().overhaul_.get() - 1, 0, 61));
             if ((r = seqCardDispAll()) != 0)
                 return r;
-            if (clCardDeviceGameAutoService* autoService = teSingleton<clCardDeviceGameAutoService>::sm_instance)
+            if (clCardDeviceGameAutoService* autoService =
+                    teSingleton<clCardDeviceGameAutoService>::sm_instance)
                 autoService->request(card(), -1, false);
         } else if (r != kNotBought && r != kCannotIssue) {
             return r;
@@ -289,7 +290,8 @@ int mseqTen() {
     if (work().isTen31Mode())
         work().setRaceBgm(getTenRoundBgm31(0, card().disc_.get()));
     else
-        work().setRaceBgm(getTenRoundBgm10(static_cast<signed char>(std::clamp(work().getTenLevelSelect(), 0, 9)), 0));
+        work().setRaceBgm(
+            getTenRoundBgm10(static_cast<signed char>(std::clamp(work().getTenLevelSelect(), 0, 9)), 0));
     if ((r = seqCardErrorCheck()) != 0)
         return r;
     stopMusic();
@@ -374,7 +376,8 @@ int mseqTargetSearchCardName() {
                     return 0;
                 if (h != 0)
                     return h;
-                std::vector<clTargetData> found = clTargetDataManager::getInstance()->get(work().m_target_search_name);
+                std::vector<clTargetData> found =
+                    clTargetDataManager::getInstance()->get(work().m_target_search_name);
                 if (found.size() > 10)
                     found.resize(10);
                 if (found.empty())
@@ -518,7 +521,8 @@ int mseqTarget(bool revenge) {
                 if ((r = seqTgDressUpPartsSelect()) != 0)
                     return r;
                 const stCarModelData* model = get_car_model_data(card().car_.car_.get());
-                if (wk->kind == kPartKindWheel && model && model->partsGroup == 0 && (r = seqTgWheelMakerSelect()) != 0)
+                if (wk->kind == kPartKindWheel && model && model->partsGroup == 0 &&
+                    (r = seqTgWheelMakerSelect()) != 0)
                     return r;
             }
             if (wk->kind != kPartKindSkipChange) {

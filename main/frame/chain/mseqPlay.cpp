@@ -421,7 +421,8 @@ int mseqCardTakeOver(bool& stop) {
     log() << "◆ old.getStoryClearLoop() : " << old.getStoryClearLoop() << std::endl;
     if (old.getStoryClearLoop() != 0 && (r = seqStStoryModeClearBonus()) != 0)
         return r;
-    log() << "◆ old.hasStoryNoLosePoint() : " << (old.has_story_nolose_point_ ? "true" : "false") << std::endl;
+    log() << "◆ old.hasStoryNoLosePoint() : " << (old.has_story_nolose_point_ ? "true" : "false")
+          << std::endl;
     if (old.has_story_nolose_point_ && (r = seqStUndefeatedBonus()) != 0)
         return r;
     if (old.hasVexa2NoLosePoint() && (r = seqCardVexa2UndefeatedBonus()) != 0)
@@ -541,7 +542,8 @@ int mseqPlay(bool revenge) {
                 continue;
             case 0:
             case kContinue:
-                log() << (r == 0 ? "[mseqJoin] 終了(居残り)" : "[mseqJoin] 終了(コンティニュー)") << std::endl;
+                log() << (r == 0 ? "[mseqJoin] 終了(居残り)" : "[mseqJoin] 終了(コンティニュー)")
+                      << std::endl;
                 mark = r == kContinue;
                 net().setJoinContinueEnd(true);
                 net().sendJoinEnable(true);

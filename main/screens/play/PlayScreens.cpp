@@ -1,7 +1,7 @@
 #include "main/screens/play/PlayScreens.h"
 
-#include "main/frame/seqLeastScreen.h"
 #include "main/bookkeeping/clBookKeeping.h"
+#include "main/frame/seqLeastScreen.h"
 
 int seqModeSelect() {
     return seqLeastScreen("seqModeSelect", 49);

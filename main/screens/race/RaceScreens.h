@@ -4,10 +4,10 @@
 // the chains of screens take most often), unless a watcher or a scripted input
 // ends it first.
 
-int seqRaceStory(); // 0
+int seqRaceStory();      // 0
 int seqRaceTimeAttack(); // 0
-int seqRaceTen(); // 0
-int seqRaceTarget(); // 0
-int seqRaceJoin(); // 0
-int seqRaceEnding(); // 0
-int seqRaceTest(); // 0
+int seqRaceTen();        // 0
+int seqRaceTarget();     // 0
+int seqRaceJoin();       // 0
+int seqRaceEnding();     // 0
+int seqRaceTest();       // 0

@@ -40,7 +40,8 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
 
 // The environment of a run in `dir`; `extra` comes first, so it wins over the
 // defaults (getenv takes the first entry of a name).
-inline std::vector<std::string> environment(const std::filesystem::path& dir, const std::vector<std::string>& extra) {
+inline std::vector<std::string> environment(const std::filesystem::path& dir,
+                                            const std::vector<std::string>& extra) {
     std::vector<std::string> env = extra;
     for (char** e = environ; *e; ++e) {
         if (std::strncmp(*e, "ARCADE_", 7) != 0 && std::strncmp(*e, "TZ=", 3) != 0)

@@ -176,7 +176,8 @@ TEST(AioPosix, DoneGrowsInWholeChunksOfOneMebibyte) {
     }
     seen.push_back(reader.inAvail());
     for (int done : seen)
-        EXPECT_TRUE(done == 0 || done == 1 << 20 || done == 2 << 20 || done == 3 << 20 || done == size) << done;
+        EXPECT_TRUE(done == 0 || done == 1 << 20 || done == 2 << 20 || done == 3 << 20 || done == size)
+            << done;
     EXPECT_EQ(seen.back(), size);
     fs::remove(file);
 }
@@ -277,7 +278,8 @@ TEST_F(FileTest, TheCacheListsSizeAndSumAndRefusesWhatItCannotRead) {
         cache->update();
     std::ostringstream listing;
     cache->ls(listing);
-    EXPECT_EQ(listing.str(), file + " ... size " + std::to_string(bytes.size()) + " sum " + std::to_string(sum) + "\n");
+    EXPECT_EQ(listing.str(),
+              file + " ... size " + std::to_string(bytes.size()) + " sum " + std::to_string(sum) + "\n");
 }
 
 TEST_F(FileTest, FormatStopsReadsInProgressAndEmptiesTheCache) {

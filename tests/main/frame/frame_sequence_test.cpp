@@ -84,7 +84,8 @@ TEST_F(FrameTest, TheTestSwitchEndsTheScreenWith24OnTheNextFrameUnlessBlocked) {
 }
 
 TEST_F(FrameTest, TheEndOfAScreenTurnsTheFrameClearsBackOn) {
-    clGraphics* const g = clGraphics::getInstance() ? clGraphics::getInstance() : (seq(), clGraphics::getInstance());
+    clGraphics* const g =
+        clGraphics::getInstance() ? clGraphics::getInstance() : (seq(), clGraphics::getInstance());
     runScreen([&](int n) {
         if (n == 1) {
             g->setClearColor(false);

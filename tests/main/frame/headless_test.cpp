@@ -71,11 +71,11 @@ using Names = std::vector<std::string>;
 // credit (31) starts the play.
 const Names kToCredit = {"seqBoot", "seqNotice", "seqCi", "seqPrologue", "seqAtructCi"};
 // No card, the car, story chosen, its race and results, and no continue.
-const Names kStoryCredit = {"seqCardHaveSelect",     "seqCardCarTotalSelect", "seqCardMissionSelect",
-                            "seqModeSelect",         "seqStEnemyLevelSelect", "seqStEnemyCharaSelect",
-                            "seqCardErrorCheck",     "seqStEnemyInformation", "seqRaceStory",
-                            "seqStPoem",             "seqStStoryModeClearBonus", "seqStUndefeatedBonus",
-                            "seqMileageResult",      "seqCardBuySelect",      "seqContinue"};
+const Names kStoryCredit = {"seqCardHaveSelect", "seqCardCarTotalSelect",    "seqCardMissionSelect",
+                            "seqModeSelect",     "seqStEnemyLevelSelect",    "seqStEnemyCharaSelect",
+                            "seqCardErrorCheck", "seqStEnemyInformation",    "seqRaceStory",
+                            "seqStPoem",         "seqStStoryModeClearBonus", "seqStUndefeatedBonus",
+                            "seqMileageResult",  "seqCardBuySelect",         "seqContinue"};
 const Names kGameOver = {"seqCardEject", "seqGameover", "seqGameoverLogo", "seqAtructCi"};
 
 Names concat(std::initializer_list<Names> parts) {
@@ -98,7 +98,8 @@ TEST_F(HeadlessRun, ACreditRunsStoryAndContinueOrGameOverAsScripted) {
     EXPECT_EQ(Names(plainNames.begin(), plainNames.begin() + static_cast<long>(expected.size())), expected);
     const int continueAt = frameOf(plain, "seqContinue");
     ASSERT_GT(continueAt, kCreditFrame);
-    EXPECT_EQ(frameOf(plain, "seqCardHaveSelect"), kCreditFrame + 1) << "31 with no delay ends the logo at once";
+    EXPECT_EQ(frameOf(plain, "seqCardHaveSelect"), kCreditFrame + 1)
+        << "31 with no delay ends the logo at once";
 
     struct stCase {
         const char* what;
@@ -108,20 +109,23 @@ TEST_F(HeadlessRun, ACreditRunsStoryAndContinueOrGameOverAsScripted) {
     const std::string head = "0 code 0\n" + std::to_string(kCreditFrame) + " code 31\n";
     const int later = continueAt + 2000;
     const std::vector<stCase> cases = {
-        {"no continue (57)", head + std::to_string(continueAt) + " code 57\n" + std::to_string(later) + " code 1\n",
+        {"no continue (57)",
+         head + std::to_string(continueAt) + " code 57\n" + std::to_string(later) + " code 1\n",
          concat({kToCredit, kStoryCredit, kGameOver})},
         // The second race: the card already holds its undefeated mark.
         {"continue (56): the story again",
          head + std::to_string(continueAt) + " code 56\n" + std::to_string(later) + " code 1\n",
-         concat({kToCredit, kStoryCredit,
-                 {"seqStEnemyLevelSelect", "seqStEnemyCharaSelect", "seqCardErrorCheck", "seqStEnemyInformation",
-                  "seqRaceStory", "seqStPoem", "seqStStoryModeClearBonus", "seqMileageResult", "seqCardBuySelect",
-                  "seqContinue"},
+         concat({kToCredit,
+                 kStoryCredit,
+                 {"seqStEnemyLevelSelect", "seqStEnemyCharaSelect", "seqCardErrorCheck",
+                  "seqStEnemyInformation", "seqRaceStory", "seqStPoem", "seqStStoryModeClearBonus",
+                  "seqMileageResult", "seqCardBuySelect", "seqContinue"},
                  kGameOver})},
         {"test switch in the race: the test mode ends the credit",
-         head + std::to_string(frameOf(plain, "seqRaceStory") + 3) + " switch test\n" + std::to_string(later) +
-             " code 1\n",
-         concat({kToCredit, Names(kStoryCredit.begin(), kStoryCredit.begin() + 9),
+         head + std::to_string(frameOf(plain, "seqRaceStory") + 3) + " switch test\n" +
+             std::to_string(later) + " code 1\n",
+         concat({kToCredit,
+                 Names(kStoryCredit.begin(), kStoryCredit.begin() + 9),
                  {"seqTestBeforeJob", "seqTestMode", "seqBoot", "seqVerDisp", "seqDebugMenu", "seqNotice"}})},
     };
     for (const stCase& c : cases) {
@@ -129,15 +133,16 @@ TEST_F(HeadlessRun, ACreditRunsStoryAndContinueOrGameOverAsScripted) {
         EXPECT_EQ(m_outcome.status, 0) << c.what << "\n" << m_outcome.err;
         const Names got = names(screens);
         ASSERT_GE(got.size(), c.expected.size()) << c.what;
-        EXPECT_EQ(Names(got.begin(), got.begin() + static_cast<long>(c.expected.size())), c.expected) << c.what;
+        EXPECT_EQ(Names(got.begin(), got.begin() + static_cast<long>(c.expected.size())), c.expected)
+            << c.what;
     }
 }
 
 TEST_F(HeadlessRun, TheTestSwitchHeldAtBootRunsTheTestModeChainThenBootsAgain) {
     const auto screens = run("1 switch test\n600 code 1\n");
     EXPECT_EQ(m_outcome.status, 0) << m_outcome.err;
-    const Names expected = {"seqBoot",     "seqTestBeforeJob", "seqTestMode", "seqBoot",  "seqVerDisp",
-                            "seqDebugMenu", "seqNotice",       "seqCi",       "seqPrologue", "seqAtructCi"};
+    const Names expected = {"seqBoot",      "seqTestBeforeJob", "seqTestMode", "seqBoot",     "seqVerDisp",
+                            "seqDebugMenu", "seqNotice",        "seqCi",       "seqPrologue", "seqAtructCi"};
     const Names got = names(screens);
     ASSERT_GE(got.size(), expected.size());
     EXPECT_EQ(Names(got.begin(), got.begin() + static_cast<long>(expected.size())), expected);
