@@ -95,9 +95,28 @@ int carSelectThenPlay() {
 }
 
 int noCardThenPlay() {
-    player().createCard(true);
+    const int code = mseqCardNotUse();
+    return code != 0 ? code : mseqPlay(false);
+}
+
+// A bought card: a new card id, its car, transmission and name, its target
+// record saved and sent, the card written, its target made and the card shown.
+int buyCard() {
+    player().createCard(false);
+    int r = seqCardCarTotalSelect();
+    if (r == 0)
+        r = seqCardMissionSelect();
+    if (r == 0)
+        r = seqCardNameSelect();
+    if (r != 0)
+        return r;
     player().createTarget();
-    return carSelectThenPlay();
+    saveAndSendTarget();
+    requestCardWrite(-1);
+    r = seqYourTargetMake();
+    if (r == 0)
+        r = seqCardDispAll();
+    return r;
 }
 
 // The common end of card entry: the target record takes the card; a new loss
@@ -290,24 +309,9 @@ int mseqCardNotUse() {
 }
 
 int mseqCardBuy() {
-    int r = seqCardBuySelect();
-    if (r == kBought) {
-        player().createCard(false);
-        r = seqCardCarTotalSelect();
-        if (r == 0)
-            r = seqCardMissionSelect();
-        if (r == 0)
-            r = seqCardNameSelect();
-        if (r != 0)
-            return r;
-        player().createTarget();
-        saveAndSendTarget();
-        requestCardWrite(-1);
-        r = seqYourTargetMake();
-        if (r == 0)
-            r = seqCardDispAll();
-        return r;
-    }
+    const int r = seqCardBuySelect();
+    if (r == kBought)
+        return buyCard();
     if (r == kNotBought || r == kCannotIssue)
         return mseqCardNotUse();
     return r;
@@ -327,29 +331,11 @@ int mseqEntry() {
     if (r == kBuy) {
         r = seqCardBuySelect();
         if (r == kBought) {
-            player().createCard(false);
-            r = seqCardCarTotalSelect();
-            if (r == 0)
-                r = seqCardMissionSelect();
-            if (r == 0)
-                r = seqCardNameSelect();
-            if (r != 0)
-                return r;
-            player().createTarget();
-            saveAndSendTarget();
-            requestCardWrite(-1);
-            r = seqYourTargetMake();
-            if (r == 0)
-                r = seqCardDispAll();
-            if (r != 0)
-                return r;
-            return mseqPlay(false);
+            r = buyCard();
+            return r != 0 ? r : mseqPlay(false);
         }
-        if (r == kNotBought || r == kCannotIssue) {
-            player().createCard(true);
-            player().createTarget();
-            return carSelectThenPlay();
-        }
+        if (r == kNotBought || r == kCannotIssue)
+            return noCardThenPlay();
         if (r == 0)
             return mseqPlay(false);
         return r;
