@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "main/car/GetClass.h"
+#include "main/card/GetClass.h"
 #include "main/card/CardCipher.h"
 #include "main/card/clBitsCounter.h"
 #include "main/card/clBitsReader.h"

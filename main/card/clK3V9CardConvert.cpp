@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "main/car/GetClass.h"
+#include "main/card/GetClass.h"
 #include "main/car/nsCarParts.h"
 #include "main/card/clK3V9Card.h"
 #include "main/title/WixTitle.h"

@@ -12,6 +12,21 @@
 #include <string>
 #include <vector>
 
+// What a reader found wrong with one value; the value then reads as its
+// default (missing, not a number) or as the reader converted and limited it.
+struct stLuaReadNote {
+    enum emKind { kMissing, kNotANumber, kText, kFraction, kOutOfRange };
+    std::string key;
+    emKind kind = kMissing;
+    std::string given;     // the value as the text gave it (empty when missing)
+    long long stored = 0;  // what the field now holds
+    long long lower = 0;   // the field's range
+    unsigned long long upper = 0;
+};
+
+// "PcbId: 7 is outside 0..3, read as 3" and the like.
+std::string describe(const stLuaReadNote& note);
+
 class clLuaReader {
 public:
     static constexpr bool kReading = true;
@@ -34,14 +49,32 @@ public:
     template <class T, T L, T H, T D, T F> void operator()(teBound<T, L, H, D, F>& value, const std::string& name) {
         if (!lua_)
             return;
-        std::int64_t n = 0;
-        if (!readInteger(name, n)) {
+        stRaw raw;
+        if (!readInteger(name, raw)) {
             error_ = 1;
             value = D;
+            note(name, raw.present ? stLuaReadNote::kNotANumber : stLuaReadNote::kMissing, raw, value.get(), L, H);
             return;
         }
-        value = convert<T>(n);
+        value = convert<T>(raw.value);
+        if (!notes_)
+            return;
+        const bool inRange = std::is_same_v<T, bool> ? (raw.value == 0 || raw.value == 1)
+                                                     : static_cast<__int128>(raw.value) >= static_cast<__int128>(L) &&
+                                                           static_cast<__int128>(raw.value) <= static_cast<__int128>(H);
+        // One note per value: the worst of what is wrong with it.
+        if (!inRange)
+            note(name, stLuaReadNote::kOutOfRange, raw, value.get(), L, H);
+        else if (!raw.integral)
+            note(name, stLuaReadNote::kFraction, raw, value.get(), L, H);
+        else if (raw.text)
+            note(name, stLuaReadNote::kText, raw, value.get(), L, H);
     }
+
+    // Every value that reads as missing, not a number, out of range,
+    // fractional or given as text is also noted here, once, with its key
+    // (nowhere by default).
+    void setNotes(std::vector<stLuaReadNote>* notes) { notes_ = notes; }
 
     void push(const std::string& part);
     void pop();
@@ -58,11 +91,34 @@ private:
             return static_cast<T>(static_cast<std::uint64_t>(n));
     }
 
+    struct stRaw {
+        bool present = false;  // a value other than nil
+        bool text = false;     // a string that reads as a number
+        bool integral = true;  // no fraction was cut off
+        std::int64_t value = 0;
+        std::string given;
+    };
+
     // The global prefix + name as an integer truncated toward zero; false
     // when it is not a number (or a string that converts to one).
-    bool readInteger(const std::string& name, std::int64_t& out) const;
+    bool readInteger(const std::string& name, stRaw& raw) const;
+
+    template <class T>
+    void note(const std::string& name, stLuaReadNote::emKind kind, const stRaw& raw, T stored, T lower, T upper) {
+        if (!notes_)
+            return;
+        stLuaReadNote n;
+        n.key = prefix_ + name;
+        n.kind = kind;
+        n.given = raw.given;
+        n.stored = static_cast<long long>(stored);
+        n.lower = static_cast<long long>(lower);
+        n.upper = static_cast<unsigned long long>(upper);
+        notes_->push_back(std::move(n));
+    }
 
     int error_ = 0;
+    std::vector<stLuaReadNote>* notes_ = nullptr;
     bool ownsState_ = false;
     clLuaObject* lua_ = nullptr;
     std::vector<std::string> prefixes_;
