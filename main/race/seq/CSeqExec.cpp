@@ -14,6 +14,36 @@ constexpr float kLargest = FLT_MAX;
 
 bool InState(EPlayState s) { return CState::eState == s; }
 
+// A free-run course processor holds the areas around the player in itself, and stepping any
+// cursor along it moves them: a rival, the traffic or its seeker stepping into another area
+// would move the player's course with it. The player's view is kept across the other cars'
+// steps.
+class CKeepFreeRun {
+public:
+    CKeepFreeRun() : p(CSeq::pAreaProc_FreeRun) {
+        if (p != nullptr) {
+            now = p->pAreaNow;
+            prev = p->pAreaPrev;
+            next = p->pAreaNext;
+        }
+    }
+    ~CKeepFreeRun() {
+        if (p != nullptr) {
+            p->pAreaNow = now;
+            p->pAreaPrev = prev;
+            p->pAreaNext = next;
+        }
+    }
+    CKeepFreeRun(const CKeepFreeRun&) = delete;
+    CKeepFreeRun& operator=(const CKeepFreeRun&) = delete;
+
+private:
+    CAreaProcessorFreeRun* p;
+    SAreaData* now = nullptr;
+    SAreaData* prev = nullptr;
+    SAreaData* next = nullptr;
+};
+
 // The Ten mode's rival cycle at the start of the frame.
 void TenCycleStart() {
     const SConfigPlay& c = *CSeq::pConfig;
@@ -234,11 +264,14 @@ void CSeq::Exec(const clGameInput& input) {
         pAreaProc_FreeRun->BranchFreely(mc.Slit.fOdo - mc.Slit.fSigmaAZMax, mc.Slit.fSX);
 
     // drivers
-    for (int i = 0; i < 3; ++i)
-        if (pRivalAIAry[i] != nullptr && pRivalCarAry[i] != nullptr)
-            pRivalAIAry[i]->Drive(pRivalCarAry[i], pOtherGen, pMachine, pRivalCarAry);
-    if (pOtherGen != nullptr)
-        pOtherGen->AIDrive();
+    {
+        CKeepFreeRun keep;
+        for (int i = 0; i < 3; ++i)
+            if (pRivalAIAry[i] != nullptr && pRivalCarAry[i] != nullptr)
+                pRivalAIAry[i]->Drive(pRivalCarAry[i], pOtherGen, pMachine, pRivalCarAry);
+        if (pOtherGen != nullptr)
+            pOtherGen->AIDrive();
+    }
 
     if (g == EGameMode_TenFight && pTenRolling != nullptr) {
         const CTenRolling& r = *pTenRolling;
@@ -320,6 +353,7 @@ void CSeq::Exec(const clGameInput& input) {
             odo[k + 1] = on ? r->Packet.fOdo : 0.0f;
             speed[k + 1] = on ? r->Packet.fOdoSpeed : 0.0f;
         }
+        CKeepFreeRun keep;
         pOtherGen->DriveLife(mc.Slit, odo, speed, pace, band);
         if (InState(EPlayState_CountDown))
             pOtherGen->ForceSweep();
@@ -327,13 +361,16 @@ void CSeq::Exec(const clGameInput& input) {
 
     // move
     mc.PreDrive(*pIO);
-    for (int i = 0; i < 3; ++i)
-        if (pRivalCarAry[i] != nullptr && pRivalAIAry[i] != nullptr)
-            pRivalCarAry[i]->PreDrive(pRivalAIAry[i]->IO);
-    if (pTargetAry != nullptr)
-        pTargetAry->PreDrive(pOtherGen);
-    if (pOtherGen != nullptr)
-        pOtherGen->CarPreDrive();
+    {
+        CKeepFreeRun keep;
+        for (int i = 0; i < 3; ++i)
+            if (pRivalCarAry[i] != nullptr && pRivalAIAry[i] != nullptr)
+                pRivalCarAry[i]->PreDrive(pRivalAIAry[i]->IO);
+        if (pTargetAry != nullptr)
+            pTargetAry->PreDrive(pOtherGen);
+        if (pOtherGen != nullptr)
+            pOtherGen->CarPreDrive();
+    }
 
     // link receive
     CLinx::ReqRecv();
@@ -356,18 +393,21 @@ void CSeq::Exec(const clGameInput& input) {
 
     // collide
     mc.PrepHit();
-    for (CRivalCar* r : pRivalCarAry)
-        if (r != nullptr)
-            r->PrepHit();
-    for (CLxRival* r : pLxRivalAry)
-        if (r != nullptr)
-            r->PrepHit();
-    if (pTargetAry != nullptr)
-        pTargetAry->PrepHit();
-    if (pOtherGen != nullptr)
-        pOtherGen->CarPrepHit();
-    if (pLxOtherGen != nullptr)
-        pLxOtherGen->CarPrepHit();
+    {
+        CKeepFreeRun keep;
+        for (CRivalCar* r : pRivalCarAry)
+            if (r != nullptr)
+                r->PrepHit();
+        for (CLxRival* r : pLxRivalAry)
+            if (r != nullptr)
+                r->PrepHit();
+        if (pTargetAry != nullptr)
+            pTargetAry->PrepHit();
+        if (pOtherGen != nullptr)
+            pOtherGen->CarPrepHit();
+        if (pLxOtherGen != nullptr)
+            pLxOtherGen->CarPrepHit();
+    }
     pHitDriver->nHit = 0;
     pHitDriver->Regist(mc.Hit);
     for (CRivalCar* r : pRivalCarAry)
@@ -386,28 +426,37 @@ void CSeq::Exec(const clGameInput& input) {
 
     // react
     mc.HitReaction();
-    for (CRivalCar* r : pRivalCarAry)
-        if (r != nullptr)
-            r->HitReaction();
-    if (pTargetAry != nullptr)
-        pTargetAry->HitReaction();
-    if (pOtherGen != nullptr)
-        pOtherGen->CarHitReaction();
+    {
+        CKeepFreeRun keep;
+        for (CRivalCar* r : pRivalCarAry)
+            if (r != nullptr)
+                r->HitReaction();
+        if (pTargetAry != nullptr)
+            pTargetAry->HitReaction();
+        if (pOtherGen != nullptr)
+            pOtherGen->CarHitReaction();
+    }
     mc.WallReaction();
-    for (CRivalCar* r : pRivalCarAry)
-        if (r != nullptr)
-            r->WallReaction();
-    if (pTargetAry != nullptr)
-        pTargetAry->WallReaction();
-    if (pOtherGen != nullptr)
-        pOtherGen->CarWallReaction();
+    {
+        CKeepFreeRun keep;
+        for (CRivalCar* r : pRivalCarAry)
+            if (r != nullptr)
+                r->WallReaction();
+        if (pTargetAry != nullptr)
+            pTargetAry->WallReaction();
+        if (pOtherGen != nullptr)
+            pOtherGen->CarWallReaction();
+    }
 
     // finish the player and the traffic
     mc.PostDrive();
-    if (pOtherGen != nullptr)
-        pOtherGen->CarPostDrive();
-    if (pLxOtherGen != nullptr)
-        pLxOtherGen->CarPostDrive();
+    {
+        CKeepFreeRun keep;
+        if (pOtherGen != nullptr)
+            pOtherGen->CarPostDrive();
+        if (pLxOtherGen != nullptr)
+            pLxOtherGen->CarPostDrive();
+    }
 
     // link send
     SLxPacket& send = CLinx::GetSend();
@@ -420,14 +469,17 @@ void CSeq::Exec(const clGameInput& input) {
     ++CLinx::nCnt;
 
     // finish the others
-    for (CRivalCar* r : pRivalCarAry)
-        if (r != nullptr)
-            r->PostDrive();
-    for (CLxRival* r : pLxRivalAry)
-        if (r != nullptr)
-            r->PostDrive();
-    if (pTargetAry != nullptr)
-        pTargetAry->PostDrive();
+    {
+        CKeepFreeRun keep;
+        for (CRivalCar* r : pRivalCarAry)
+            if (r != nullptr)
+                r->PostDrive();
+        for (CLxRival* r : pLxRivalAry)
+            if (r != nullptr)
+                r->PostDrive();
+        if (pTargetAry != nullptr)
+            pTargetAry->PostDrive();
+    }
 
     CState::SetReverseFlag(mc.bReverseLimit);
 
@@ -473,7 +525,10 @@ void CSeq::Exec(const clGameInput& input) {
     pWallLogger->Drive(mc.Hit.Wall);
     pHitLogger->Drive(mc.Hit.Car, mc.vVel, geo::CVector3{mc.mFrameRw.right.x, mc.mFrameRw.right.y, mc.mFrameRw.right.z}, 0.0f);
 
-    StepSounds(g);
+    {
+        CKeepFreeRun keep;
+        StepSounds(g);
+    }
 
     if (pOnComerManager != nullptr && mc.Slit.GetArea() != nullptr)
         pOnComerManager->Drive(mc.Slit.GetArea()->GetOnComerOrigin(mc.Slit.fOdo - mc.Slit.fSigmaAZMax));

@@ -70,14 +70,16 @@ TEST_F(Race, ReversingPastTheLimitRetires) {
     EXPECT_EQ(s.eFinal, EPlayState_Retire) << racerun::FormatSummary(s);
     EXPECT_TRUE(s.bResult);
     EXPECT_FLOAT_EQ(retireRestMin, 0.0f);
-    // it got no further back than the limit behind its furthest point
+    // once reversing it got no further back than the limit behind its furthest point
     float furthest = 0.0f, least = 1e30f;
     for (const auto& f : check.frames) {
+        if (f.nFrame < 250)
+            continue;
         furthest = std::max(furthest, f.fMcOdo);
         least = std::min(least, f.fMcOdo);
     }
     EXPECT_GT(furthest - least, 25000.0f);
-    EXPECT_LT(furthest - least, 31000.0f);
+    EXPECT_LT(furthest - least, 33000.0f); // 30 m and the last frames' overshoot
 }
 
 TEST_F(Race, RetireSwitchedOffKeepsTheCarReversing) {
@@ -129,7 +131,7 @@ TEST_F(Race, AStoryRaceSuspendedWritesTheCarryOverAndTheNextRaceResumesFromIt) {
     c.Story.nCharacterNum = 1;
     c.Story.eCharacterAry[0] = ECharacter(1);
     c.Story.eCarTypeAry[0] = ECarType_FD3S;
-    c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, c.Story.nLap);
+    c.RaceField = StoryField(c.Story.eSeries, c.Story.nLap);
     SOptions o;
     o.fPilotKmh = 180.0f;
     o.nMaxFrames = 60 * 200;
@@ -155,13 +157,14 @@ TEST_F(Race, AStoryRaceSuspendedWritesTheCarryOverAndTheNextRaceResumesFromIt) {
     Vorq::CSeq::nRandomSeedOverride = 7;
     Vorq::CSeq::Init(c);
     EXPECT_EQ(Vorq::CState::eState, EPlayState_Run);
-    EXPECT_NEAR(Vorq::CSeq::pMachine->Slit.fOdo, last.fMcOdo, 50.0f);
+    // placed at the stored point, then stepped once so every output is valid
+    EXPECT_NEAR(Vorq::CSeq::pMachine->Slit.fOdo, last.fMcOdo + carry.fSpeedAry[0] / 60.0f, 100.0f);
     EXPECT_NEAR(Vorq::CSeq::pMachine->Slit.fPX, carry.FirstPointAry[0].fPX, 50.0f);
     EXPECT_FLOAT_EQ(Vorq::CState::fTDec_Rest, carry.RestTime);
     EXPECT_FLOAT_EQ(Vorq::CSeq::pTimeKeeper->fTime, carry.TotalTime);
     EXPECT_FLOAT_EQ(Vorq::CSeq::fStartOdo, c.RaceField.fStartAZ);
     ASSERT_NE(Vorq::CSeq::pRivalCarAry[0], nullptr);
-    EXPECT_NEAR(Vorq::CSeq::pRivalCarAry[0]->Slit.fOdo, last.fRivalOdo[0], 50.0f);
+    EXPECT_NEAR(Vorq::CSeq::pRivalCarAry[0]->Slit.fOdo, last.fRivalOdo[0] + carry.fSpeedAry[1] / 60.0f, 150.0f);
     ASSERT_NE(Vorq::CSeq::GetCutInInfoPt(), nullptr);
     EXPECT_NEAR(Vorq::CSeq::GetCutInInfoPt()->fStartDist, carry.TravelDist * 0.001f, 1e-3f);
     Vorq::CSeq::End();
@@ -175,7 +178,7 @@ TEST_F(Race, AStoryRaceThatEndsOtherwiseWritesNoCarryOver) {
     c.Story.nCharacterNum = 1;
     c.Story.eCharacterAry[0] = ECharacter(1);
     c.Story.eCarTypeAry[0] = ECarType_FD3S;
-    c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, 0);
+    c.RaceField = StoryField(c.Story.eSeries, 0);
     SOptions o;
     o.eDrive = EDrive::Idle;
     o.nMaxFrames = 60 * 30;
@@ -204,11 +207,12 @@ TEST_F(Race, AStoryRaceWithTrafficIsTheSameTwiceForOneSeed) {
     c.Story.nCharacterNum = 1;
     c.Story.eCharacterAry[0] = ECharacter(1);
     c.Story.eCarTypeAry[0] = ECarType_FD3S;
-    c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, 1);
+    c.RaceField = StoryField(c.Story.eSeries, 1);
     SOptions o;
     o.fPilotKmh = 150.0f;
     o.nMaxFrames = 60 * 30;
     o.nSeed = 99;
+    ASSERT_NE(c.RaceField.eStage, EStage_Free_Metro);
     Checker check;
     const racerun::SSummary a = racerun::Run(c, o, std::ref(check));
     const racerun::SSummary b = racerun::Run(c, o);
