@@ -3,6 +3,10 @@
 #include "main/race/course/StageData.h"
 #include "main/race/seq/CState.h"
 #include "main/race/seq/SeqField.h"
+#include "main/io/clGameInput.h"
+#include "main/race/car/CMachine.h"
+#include "main/race/car/CSetting.h"
+#include "main/race/rival/CRivalCar.h"
 #include "tools/racerun/RaceRunner.h"
 
 #include <gtest/gtest.h>
