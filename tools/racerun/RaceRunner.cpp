@@ -2,6 +2,7 @@
 
 #include "main/audio/clAudio.h"
 #include "main/audio/clAudioDevice.h"
+#include "main/car/clCarDispManager.h"
 #include "main/io/clGameInput.h"
 #include "main/race/car/CMachine.h"
 #include "main/race/control/CConfigLoader.h"
@@ -93,9 +94,11 @@ clGameInput PilotInput(CMcPilot& pilot, const SOptions& o) {
     return in;
 }
 
-// The car sounds go to a device that renders nothing anywhere: the race runs without a
-// sound card.
-void EnsureAudio() {
+// The car sounds go to a device that renders nothing anywhere, so the race runs without a
+// sound card; the car displays are the manager's slots without models.
+void EnsureServices() {
+    if (teSingleton<clCarDispManager>::getInstance() == nullptr)
+        clCarDispManager::create(3, 12, 6);
     if (teSingleton<nsAudio::clAudio>::sm_instance != nullptr)
         return;
     nsAudio::clAudioDevice::useLoopback(44100, 2);
@@ -215,7 +218,7 @@ std::string FormatSummary(const SSummary& s) {
 
 SSummary Run(const SConfigPlay& config, const SOptions& o, const std::function<void(const SFrame&)>& hook) {
     SSummary sum;
-    EnsureAudio();
+    EnsureServices();
     CSeq::nRandomSeedOverride = o.nSeed != 0 ? o.nSeed : 1;
     CSeq::Init(config);
     if (!CSeq::bIsInitialized || CSeq::pMachine == nullptr) {

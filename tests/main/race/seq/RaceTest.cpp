@@ -5,6 +5,7 @@
 #include "main/race/car/CMachine.h"
 #include "main/race/rival/CRivalCar.h"
 #include "main/race/seq/CTimeKeeper.h"
+#include "main/race/other/COtherGen.h"
 
 #include <unistd.h>
 
@@ -214,7 +215,14 @@ TEST_F(Race, AStoryRaceWithTrafficIsTheSameTwiceForOneSeed) {
     o.nSeed = 99;
     ASSERT_NE(c.RaceField.eStage, EStage_Free_Metro);
     Checker check;
-    const racerun::SSummary a = racerun::Run(c, o, std::ref(check));
+    int traffic = 0;
+    const racerun::SSummary a = racerun::Run(c, o, [&](const racerun::SFrame& f) {
+        check(f);
+        if (Vorq::CSeq::pOtherGen != nullptr)
+            for (bool alive : Vorq::CSeq::pOtherGen->abAlive)
+                traffic += alive ? 1 : 0;
+    });
+    EXPECT_GT(traffic, 0) << Vorq::Stage_To_StageName(c.RaceField.eStage);
     const racerun::SSummary b = racerun::Run(c, o);
     EXPECT_EQ(a.nTraceHash, b.nTraceHash);
     EXPECT_GT(check.frames.back().nRivals, 0);
