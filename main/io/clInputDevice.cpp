@@ -55,7 +55,7 @@ int clInputDevice::create(Zuz::Display::kvWindow* window, tdInputDeviceType type
     }
     std::printf("clInputDevice::create( 0x%X,  %s )\n", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(window)),
                 kNames[type]);
-    if (!sm_wnd) {
+    if (!sm_im) { // first call (the managers are what is held; a headless run has no window)
         std::printf("  Initialize Manager\n");
         sm_wnd = window;
         sm_im = Zuz::Display::kvDefaultInterfaceManager::_instantiateFromPool();
@@ -136,7 +136,7 @@ void clInputDevice::update() {
 void clInputDevice::destroy() {
     while (!sm_device_list.empty())
         sm_device_list.erase(sm_device_list.begin());
-    if (sm_wnd) {
+    if (sm_im) {
         sm_im->removeAllEventProducers();
         delete sm_im;
         delete sm_cm;

@@ -26,11 +26,10 @@ int zubJvioConnection(char* log, int logSize) {
     stZubJvioInfo& in = I();
     if (log && logSize > 0)
         log[0] = 0;
-    auto lg = [&](const char* fmt, auto... args) { logAppend(log, logSize, fmt, args...); };
     int r;
     switch (in.con_mode) {
     case 0:
-        lg("Init\n");
+        logAppend(log, logSize, "Init\n");
         in.node_n = 0;
         in.node_ix = 1;
         W() = 0;
@@ -38,7 +37,7 @@ int zubJvioConnection(char* log, int logSize) {
         break;
     case 1:
         if (++W() > 29) {
-            lg("Tx Reset command 1s\n");
+            logAppend(log, logSize, "Tx Reset command 1s\n");
             std::memset(zubjvio_data, 0, sizeof zubjvio_data);
             sendReset(false);
             W() = 0;
@@ -47,7 +46,7 @@ int zubJvioConnection(char* log, int logSize) {
         break;
     case 2:
         if (++W() > 29) {
-            lg("Tx Reset command 2s\n");
+            logAppend(log, logSize, "Tx Reset command 2s\n");
             sendReset(false);
             W() = 0;
             in.con_mode = 3;
@@ -62,19 +61,19 @@ int zubJvioConnection(char* log, int logSize) {
         }
         break;
     case 4:
-        lg("Tx Address command %d\n", in.node_ix);
+        logAppend(log, logSize, "Tx Address command %d\n", in.node_ix);
         zubJvioTxAddress(in.node_ix);
         in.con_mode = 5;
         break;
     case 5:
         r = zubJvioAckTxAddress();
         if (r > 0) {
-            lg("Rx Address command %d: OK %d\n", in.node_ix, 1);
+            logAppend(log, logSize, "Rx Address command %d: OK %d\n", in.node_ix, 1);
             ++in.node_ix;
             W() = 0;
             in.con_mode = 6;
         } else {
-            lg("Rx Address command %d: NG %d\n", in.node_ix, r);
+            logAppend(log, logSize, "Rx Address command %d: NG %d\n", in.node_ix, r);
             ++in.con_err_ct;
             in.node_ix = 1;
             W() = 0;
@@ -89,7 +88,7 @@ int zubJvioConnection(char* log, int logSize) {
         break;
     case 7:
         if (++W() > 119) {
-            lg("Tx Reset command 1\n");
+            logAppend(log, logSize, "Tx Reset command 1\n");
             std::memset(zubjvio_data, 0, sizeof zubjvio_data);
             sendReset(false);
             W() = 0;
@@ -98,7 +97,7 @@ int zubJvioConnection(char* log, int logSize) {
         break;
     case 8:
         if (++W() > 119) {
-            lg("Tx Reset command 2\n");
+            logAppend(log, logSize, "Tx Reset command 2\n");
             sendReset(false);
             W() = 0;
             in.con_mode = 9;
@@ -117,14 +116,14 @@ int zubJvioConnection(char* log, int logSize) {
         }
         break;
     case 11:
-        lg("Tx Revision command %d\n", in.node_ix);
+        logAppend(log, logSize, "Tx Revision command %d\n", in.node_ix);
         zubJvioTxRevision(in.node_ix);
         in.con_mode = 12;
         break;
     case 12:
         r = zubJvioAckTxRevision();
         if (r > 0) {
-            lg("Rx Revision command %d: OK %d\n", in.node_ix, 1);
+            logAppend(log, logSize, "Rx Revision command %d: OK %d\n", in.node_ix, 1);
             if (in.node_ix + 1 <= in.node_n) {
                 ++in.node_ix;
                 in.con_mode = 11;
@@ -133,20 +132,20 @@ int zubJvioConnection(char* log, int logSize) {
                 in.con_mode = 13;
             }
         } else {
-            lg("Rx Revision command %d: NG %d\n", in.node_ix, r);
+            logAppend(log, logSize, "Rx Revision command %d: NG %d\n", in.node_ix, r);
             W() = 0;
             in.con_mode = 7;
         }
         break;
     case 13:
-        lg("Tx I/O ID command %d\n", in.node_ix);
+        logAppend(log, logSize, "Tx I/O ID command %d\n", in.node_ix);
         zubJvioTxIoId(in.node_ix);
         in.con_mode = 14;
         break;
     case 14:
         r = zubJvioAckTxIoId();
         if (r > 0) {
-            lg("Rx I/O ID command %d: OK %d\n", in.node_ix, 1);
+            logAppend(log, logSize, "Rx I/O ID command %d: OK %d\n", in.node_ix, 1);
             if (++in.node_ix > in.node_n) {
                 in.node_ix = 1;
                 in.con_mode = 15;
@@ -154,37 +153,37 @@ int zubJvioConnection(char* log, int logSize) {
                 in.con_mode = 13;
             }
         } else {
-            lg("Rx I/O ID command %d: NG %d\n", in.node_ix, r);
+            logAppend(log, logSize, "Rx I/O ID command %d: NG %d\n", in.node_ix, r);
             W() = 0;
             in.con_mode = 7;
         }
         break;
     case 15:
-        lg("Tx Function command %d\n", in.node_ix);
+        logAppend(log, logSize, "Tx Function command %d\n", in.node_ix);
         zubJvioTxFunction(in.node_ix);
         in.con_mode = 16;
         break;
     case 16:
         r = zubJvioAckTxFunction();
         if (r > 0) {
-            lg("Rx Function command %d: OK %d\n", in.node_ix, 1);
+            logAppend(log, logSize, "Rx Function command %d: OK %d\n", in.node_ix, 1);
             if (++in.node_ix > in.node_n)
                 in.con_mode = 17;
             else
                 in.con_mode = 15;
         } else {
-            lg("Rx Function command %d: NG %d\n", in.node_ix, r);
+            logAppend(log, logSize, "Rx Function command %d: NG %d\n", in.node_ix, r);
             W() = 0;
             in.con_mode = 7;
         }
         break;
     case 17:
-        lg("End NodeN=%d\n", in.node_n);
+        logAppend(log, logSize, "End NodeN=%d\n", in.node_n);
         markLinked();
         in.con_mode = 0;
         return 0;
     default:
-        lg("con_mode err %d\n", in.con_mode);
+        logAppend(log, logSize, "con_mode err %d\n", in.con_mode);
         break;
     }
     return in.con_mode;

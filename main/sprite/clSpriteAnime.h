@@ -29,6 +29,7 @@ public:
     void draw();
     bool isBound() const { return m_bound; }
     void loadSprite() {}
+    clSpriteManager* manager() const { return m_manager; }
 
     // What it holds (read by tests and by the sprite layer to come).
     int m_anime = -1;
