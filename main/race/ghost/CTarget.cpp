@@ -9,12 +9,6 @@ namespace Vorq {
 
 namespace {
 
-geo::CAngle Units(float f) {
-    if (!(f > -2.0e9f && f < 2.0e9f))
-        return geo::CAngle();
-    return geo::CAngle::FromUnits(static_cast<int32_t>(f));
-}
-
 geo::CVector3 WorldPoint(const CSlit& slit) {
     return {slit.vPos.y, slit.fY, slit.vPos.x};
 }
@@ -177,8 +171,9 @@ void CTarget::PreDrive(const COtherGen* traffic) {
         const float v = Side.fVel;
         const float lx = Slit.vSide.y;
         const float lz = Slit.vSide.x;
-        const geo::CAngle moved = Units(std::atan2(-(vVel.x + v * lx), -(vVel.z + v * lz)) * 10430.378f);
-        const geo::CAngle along = Units(std::atan2(-vVel.x, -vVel.z) * 10430.378f);
+        const geo::CAngle moved =
+            geo::CAngle::FromUnitsF(std::atan2(-(vVel.x + v * lx), -(vVel.z + v * lz)) * 10430.378f);
+        const geo::CAngle along = geo::CAngle::FromUnitsF(std::atan2(-vVel.x, -vVel.z) * 10430.378f);
         rot.y += moved - along;
     }
     Matrix.Set(rot, {});
@@ -229,7 +224,7 @@ void CTarget::PostDrive() {
     if (!RunLasts())
         return;
     if (pBodyData->fRadiusF > 0.0f)
-        aWheelRot += Units((vPos - vPosPrev).Length() / pBodyData->fRadiusF * 10430.378f);
+        aWheelRot += geo::CAngle::FromUnitsF((vPos - vPosPrev).Length() / pBodyData->fRadiusF * 10430.378f);
     Touch.SetPlain(Matrix, vPos, *pBodyData, Slit);
     Plain = Touch.Plain;
     Body.PostDrive_Basic(Plain);
