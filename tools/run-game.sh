@@ -5,6 +5,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
 bash "$root/tools/build.sh"
 cd "$root"
+# Our own sound data (a tone per sound) into the data folder; the story-result
+# track the cabinet keeps in /tmp is written there too.
+"${BUILD_DIR:-$root/build}/tools/soundgen/soundgen" "${ARCADE_DATA_DIR:-data}" --outside
 # The cabinet runs its own start-up script from the game's folder; ours does nothing.
 export ARCADE_STARTUP=${ARCADE_STARTUP:-perl tools/prepend-zub.pl}
 exec "${BUILD_DIR:-$root/build}/main/frame/arcade" "$@"

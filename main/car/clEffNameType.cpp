@@ -2,47 +2,39 @@
 
 #include <algorithm>
 
-#include "main/util/TextConvert.h"
+#include "main/car/CarTableRows.h"
+#include "main/util/text/TextConvert.h"
+
+using nsCarTables::kCardNameChars;
 
 namespace {
 
 constexpr char16_t kBlank = 0x3000;
 
-// The characters a card name may hold, by card-name code.
-constexpr char16_t kCardNameChars[256] = {
-    0xFF10, 0xFF11, 0xFF12, 0xFF13, 0xFF14, 0xFF15, 0xFF16, 0xFF17, 0xFF18, 0xFF19, 0xFF21, 0xFF22, 0xFF23,
-    0xFF24, 0xFF25, 0xFF26, 0xFF27, 0xFF28, 0xFF29, 0xFF2A, 0xFF2B, 0xFF2C, 0xFF2D, 0xFF2E, 0xFF2F, 0xFF30,
-    0xFF31, 0xFF32, 0xFF33, 0xFF34, 0xFF35, 0xFF36, 0xFF37, 0xFF38, 0xFF39, 0xFF3A, 0xFF01, 0xFF1F, 0xFF06,
-    0xFF03, 0xFF04, 0xFF05, 0xFF0A, 0xFF0B, 0xFF0D, 0xFF0E, 0xFF0F, 0xFF1D, 0x3000, 0x30AA, 0x30AB, 0x30AC,
-    0x30AD, 0x30AE, 0x30AF, 0x30B0, 0x30B1, 0x30B2, 0x30B3, 0x30B4, 0x30B5, 0x30B6, 0x30B7, 0x30B8, 0x30B9,
-    0x30BA, 0x30BB, 0x30BC, 0x30BD, 0x30BE, 0x30BF, 0x30C0, 0x30C1, 0x30C2, 0x30C3, 0x30C4, 0x30C5, 0x30C6,
-    0x30C7, 0x30C8, 0x30C9, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D0, 0x30D1, 0x30D2, 0x30D3,
-    0x30D4, 0x30D5, 0x30D6, 0x30D7, 0x30D8, 0x30D9, 0x30DA, 0x30DB, 0x30DC, 0x30DD, 0x30DE, 0x30DF, 0x30E0,
-    0x30E1, 0x30E2, 0x30E3, 0x3000, 0x3041, 0x3042, 0x3043, 0x3044, 0x3045, 0x3046, 0x3047, 0x3048, 0x3049,
-    0x304A, 0x304B, 0x304C, 0x304D, 0x304E, 0x304F, 0x3050, 0x3051, 0x3052, 0x3053, 0x3054, 0x3055, 0x3056,
-    0x3057, 0x3058, 0x3059, 0x305A, 0x305B, 0x305C, 0x305D, 0x305E, 0x305F, 0x3060, 0x3061, 0x3062, 0x3063,
-    0x3064, 0x3065, 0x3066, 0x3067, 0x3068, 0x3069, 0x306A, 0x306B, 0x306C, 0x306D, 0x306E, 0x306F, 0x3070,
-    0x3071, 0x3072, 0x3073, 0x3074, 0x3075, 0x3076, 0x3077, 0x3078, 0x3079, 0x307A, 0x307B, 0x307C, 0x307D,
-    0x307E, 0x307F, 0x3080, 0x3081, 0x3082, 0x3083, 0x3084, 0x3085, 0x3086, 0x3087, 0x3088, 0x3089, 0x308A,
-    0x308B, 0x308C, 0x308D, 0x308E, 0x308F, 0x3090, 0x3091, 0x3092, 0x3093, 0x3094, 0x3095, 0x3096, 0x30E4,
-    0x30E5, 0x30E6, 0x30E7, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EE, 0x30EF, 0x30F0, 0x30F1,
-    0x30F2, 0x30F3, 0x30F4, 0x30F5, 0x30F6, 0xFF41, 0xFF42, 0xFF43, 0xFF44, 0xFF45, 0xFF46, 0xFF47, 0xFF48,
-    0xFF49, 0xFF4A, 0xFF4B, 0xFF4C, 0xFF4D, 0xFF4E, 0xFF4F, 0xFF50, 0xFF51, 0xFF52, 0xFF53, 0xFF54, 0xFF55,
-    0xFF56, 0xFF57, 0xFF58, 0xFF59, 0xFF5A, 0x30FC, 0x30FB, 0x300C, 0x300D, 0x266A, 0x2606, 0x2605, 0x2642,
-    0x2640, 0x2192, 0x2190, 0x2191, 0x2193, 0x301C, 0xFF20, 0x3000, 0x3000,
-};
-
-// Words no card may carry (full-width, matched anywhere in the name).
+// Stand-in for the card screens' word filter: the few words no card may carry
+// (full-width, matched anywhere in the five characters).
 constexpr const char16_t* kUnusableWords[] = {
     u"ＦＵＣＫ", u"ＳＨＩＴ", u"ＫＩＬＬ", u"ＤＩＥ", u"ばか", u"しね",
 };
 
-bool inTable(char16_t c) {
+bool usableWord(const std::array<char16_t, 5>& word) {
+    const std::u16string text(word.begin(), word.end());
+    for (const char16_t* w : kUnusableWords)
+        if (text.find(w) != std::u16string::npos)
+            return false;
+    return true;
+}
+
+bool inSet(char16_t c) {
     return std::find(std::begin(kCardNameChars), std::end(kCardNameChars), c) != std::end(kCardNameChars);
 }
 
-bool localeChar(char16_t c) {
-    return c == 0x30A2 || c == 0x30A4 || c == 0x30A6 || c == 0x30A8 || inTable(c);
+std::array<char16_t, 5> firstFive(const std::wstring& text) {
+    std::array<char16_t, 5> w;
+    w.fill(kBlank);
+    for (size_t i = 0; i < w.size() && i < text.size(); ++i)
+        w[i] = static_cast<char16_t>(text[i]);
+    return w;
 }
 
 } // namespace
@@ -57,24 +49,29 @@ clEffNameType::clEffNameType(const wchar_t* text) {
         name_[i] = static_cast<char16_t>(text[i]);
 }
 
+clEffNameType::clEffNameType(const std::wstring& text) : name_(firstFive(text)) {}
+
 clEffNameType::clEffNameType(const std::string& codes) {
     name_.fill(kBlank);
     for (size_t i = 0; i < name_.size() && i < codes.size(); ++i)
         name_[i] = kCardNameChars[static_cast<unsigned char>(codes[i])];
 }
 
+std::wstring clEffNameType::getStrip() const {
+    std::wstring w = *this;
+    while (w.size() > 1 && w.back() == kBlank)
+        w.pop_back();
+    while (w.size() > 1 && w.front() == kBlank)
+        w.erase(w.begin());
+    return w;
+}
+
 bool clEffNameType::isLocaleOnly() const {
-    return std::all_of(name_.begin(), name_.end(), localeChar);
+    return std::all_of(name_.begin(), name_.end(), inSet);
 }
 
 bool clEffNameType::isValidName() const {
-    if (!isLocaleOnly())
-        return false;
-    const std::u16string text(name_.begin(), name_.end());
-    for (const char16_t* word : kUnusableWords)
-        if (text.find(word) != std::u16string::npos)
-            return false;
-    return true;
+    return isLocaleOnly() && usableWord(name_);
 }
 
 clEffNameType::operator std::wstring() const {
@@ -89,12 +86,20 @@ std::string clEffNameType::utf8() const {
 }
 
 int GetWchar2CardNameChar(wchar_t c) {
+    const char16_t c16 = static_cast<char16_t>(c);
     for (int i = 0; i < 256; ++i)
-        if (static_cast<wchar_t>(kCardNameChars[i]) == c && c != 0)
+        if (kCardNameChars[i] == c16 && static_cast<wchar_t>(c16) == c)
             return i;
     return 255;
 }
 
 wchar_t GetCardNameChar(unsigned char n) {
     return kCardNameChars[n];
+}
+
+bool HasDismissName(const std::wstring& text) {
+    const std::array<char16_t, 5> word = firstFive(text);
+    if (!std::all_of(word.begin(), word.end(), inSet))
+        return true;
+    return !usableWord(word);
 }

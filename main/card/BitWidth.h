@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 namespace nsBitWidth {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 using tePadByte = teBound<unsigned char, 0, 255, 0, 255>;
 using tePadBit = teBound<bool, false, true, false, true>;

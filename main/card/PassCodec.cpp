@@ -8,7 +8,7 @@
 #include "main/car/clEffNameType.h"
 #include "main/card/nsCardSecrets.h"
 #include "main/card/nsPassword.h"
-#include "main/util/TextConvert.h"
+#include "main/util/text/TextConvert.h"
 
 namespace nsPassCodec {
 namespace {

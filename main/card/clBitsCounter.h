@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "main/card/BitWidth.h"
-#include "main/util/PrintFormat.h"
+#include "main/util/text/PrintFormat.h"
 
 class clBitsCounter {
 public:

@@ -7,7 +7,7 @@
 
 #include "main/car/clEffCarType.h"
 #include "main/car/nsCarParts.h"
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 class clCarStyle {
 public:

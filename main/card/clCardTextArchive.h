@@ -5,7 +5,7 @@
 #include <string>
 
 #include "main/card/BitWidth.h"
-#include "main/util/clLuaWriter.h"
+#include "main/util/lua/clLuaWriter.h"
 
 class clCardTextArchive {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "main/util/clRandom.h"
+#include "main/util/text/clRandom.h"
 
 bool clDesIv::empty() const {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "main/car/GetClass.h"
+#include "main/card/GetClass.h"
 #include "main/card/CardCipher.h"
 #include "main/card/clBitsCounter.h"
 #include "main/card/clBitsReader.h"
@@ -14,10 +14,10 @@
 #include "main/card/nsPassword.h"
 #include "main/card/nsTaPassword.h"
 #include "main/title/WixTitle.h"
-#include "main/util/TextConvert.h"
-#include "main/util/clDateTime.h"
-#include "main/util/clLuaWriter.h"
-#include "main/util/crc.h"
+#include "main/util/text/TextConvert.h"
+#include "main/util/text/clDateTime.h"
+#include "main/util/lua/clLuaWriter.h"
+#include "main/util/text/crc.h"
 
 namespace {
 

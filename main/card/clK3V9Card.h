@@ -17,8 +17,8 @@
 #include "main/card/clCarStyle.h"
 #include "main/card/clDesIv.h"
 #include "main/card/clMac.h"
-#include "main/util/PrintFormat.h"
-#include "main/util/teBound.h"
+#include "main/util/text/PrintFormat.h"
+#include "main/util/text/teBound.h"
 
 class clBitsWriter;
 class clBitsReader;

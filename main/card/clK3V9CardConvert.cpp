@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <bit>
 
-#include "main/car/GetClass.h"
+#include "main/card/GetClass.h"
 #include "main/car/nsCarParts.h"
 #include "main/card/clK3V9Card.h"
 #include "main/title/WixTitle.h"
-#include "main/util/clDateTime.h"
+#include "main/util/text/clDateTime.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "main/util/nsSettings.h"
+#include "main/util/system/nsSettings.h"
 
 namespace nsCardSecrets {
 namespace {

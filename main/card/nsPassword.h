@@ -4,7 +4,7 @@
 //
 // A packed buffer is 26 symbols of 5 bits, one per byte (130 bits); a text is
 // 26 characters and a terminating zero (27 bytes).
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 namespace nsPassword {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Time-attack print pass: one course's record in 26 characters, and the
 // pieces of a reader for it (the odometer pass's pieces, upper-case text).
-#include "main/util/teBound.h"
+#include "main/util/text/teBound.h"
 
 namespace nsTaPassword {
 

@@ -2,8 +2,8 @@
 #include "main/frame/clAppSystem.h"
 #include "main/frame/nsStartup.h"
 #include "main/frame/seqMain.h"
-#include "main/util/clLocale.h"
-#include "main/util/nsSettings.h"
+#include "main/util/system/clLocale.h"
+#include "main/util/system/nsSettings.h"
 
 #include <syslog.h>
 

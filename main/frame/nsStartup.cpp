@@ -1,6 +1,6 @@
 #include "main/frame/nsStartup.h"
 
-#include "main/util/nsProcess.h"
+#include "main/util/system/nsProcess.h"
 
 #include <cstdio>
 

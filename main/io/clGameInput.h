@@ -1,11 +1,15 @@
 #pragma once
-
+// The driving input the race hands the simulation every frame: steering, gas
+// and brake, the gear from the shift lever (or shifted up and down on a pad),
+// and the two race buttons as one-frame presses. update() also carries the
+// simulation's steering reaction force to the force-feedback board.
 #include <cstdint>
 
-// The driving input of one frame as the race simulation receives it.
 class clGameInput {
 public:
     clGameInput() = default;
+
+    void update();
 
     float m_steer = 0.0f; // -1 full left .. +1 full right
     float m_gas = 0.0f;   // 0..1

@@ -80,6 +80,14 @@ bool GetVexa2TitleList(_TitleData_ data, _TITLEDATALIST_& out) {
     return !(out.id[0] == 1 && out.id[1] == 1 && out.id[2] == 1);
 }
 
+bool GetTitleString(int id, std::wstring& text) {
+    const wchar_t* t = TitleText(id);
+    if (!t)
+        return false;
+    text = t;
+    return true;
+}
+
 const wchar_t* TitleText(int n) {
     if (n >= 8451 && n < 8451 + 67)
         return find(8451)->text;

@@ -39,6 +39,9 @@ struct _TitleData_ {
 // The titles a previous-edition card earns; false only when all three ids are 1.
 bool GetVexa2TitleList(_TitleData_ data, _TITLEDATALIST_& out);
 
+// True and the text of title id; false (text untouched) for an id without text.
+bool GetTitleString(int id, std::wstring& text);
+
 // The text of title n ("first/second"), or null for a number without text.
 const wchar_t* TitleText(int n);
 // The kind that orders titles in a list (0 for a number without text).

@@ -370,9 +370,11 @@ def build_banks(areas, order, tabs, tell, totals):
                 tables[name] += bank_run(g[0], g[2], g[3], g[1], g[4], sign)
                 used[name].append((g[0], g[2]))
         need = total - sum(len(t) for t in tables.values())
+        # a table described by a given run holds that run alone: its cells start where the run does
+        free = [h for h in hosts if not used[h]]
         k = 0
         while need > 0:
-            h = hosts[k % len(hosts)]
+            h = free[k % len(free)]
             k += 1
             a = areas[h]
             size = min(need, rnd.randint(8, 16))

@@ -2,10 +2,10 @@
 // against boost's table-driven CRC-CCITT; the run-length/Huffman codec
 // against zlib's compress/uncompress; the Lua-text reader against parsing
 // the same record with sscanf.
-#include "main/util/NsoCodec.h"
-#include "main/util/clLuaReader.h"
-#include "main/util/clLuaWriter.h"
-#include "main/util/crc.h"
+#include "main/util/text/NsoCodec.h"
+#include "main/util/lua/clLuaReader.h"
+#include "main/util/lua/clLuaWriter.h"
+#include "main/util/text/crc.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/crc.hpp>

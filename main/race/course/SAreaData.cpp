@@ -8,6 +8,13 @@
 
 namespace Vorq {
 
+void SHitBoxData::Print() const {
+    MesPrint("(z,x): ");
+    for (int i = 0; i < nVrt && i < 8; ++i)
+        MesPrint("(%4.2f, %4.2f), ", vVrt[i].x * 0.001f, vVrt[i].y * 0.001f);
+    MesPrint("\n  radius=%4.2f, fMass=%f\n", fRadius * 0.001f, fMass);
+}
+
 namespace {
 
 // Index i in 0..n-1 whose record starts at or before az while the next one starts at or

@@ -40,10 +40,12 @@ struct SOnComerZone {
 namespace Vorq {
 
 struct SHitBoxData {
-    geo::CVector2 v[8];
+    geo::CVector2 vVrt[8]; // (z, x) in the car's own frame (world for pillars)
     int32_t nVrt;
     float fRadius;
     float fMass;
+
+    void Print() const;
 };
 
 } // namespace Vorq

@@ -2,8 +2,8 @@
 #include "main/card/clBitsReader.h"
 #include "main/card/clK3V9Card.h"
 #include "main/card/nsCardSecrets.h"
-#include "main/util/crc.h"
-#include "main/util/nsProcess.h"
+#include "main/util/text/crc.h"
+#include "main/util/system/nsProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <sstream>
 
-#include "main/car/GetClass.h"
+#include "main/card/GetClass.h"
 
 namespace {
 
 // A card of the previous edition, packed as that edition stored it.
 struct OldCard {
     unsigned tunePower = 0, tuneHandle = 0;
-    std::array<unsigned char, 5> name = {10, 11, 12, 13, 14}; // full-width A..E
+    std::array<unsigned char, 5> name = {118, 119, 120, 121, 122}; // full-width A..E
     unsigned coolWild = 0, smoothRough = 0, retire = 0;
     unsigned char car = 0x01;
     unsigned battleNum = 0, storyFlag = 0, lap = 0, isLose = 0, lose = 0, mission = 0;
@@ -114,9 +114,10 @@ TEST(CardConvert, UndefeatedFullStoryEarnsBonusesAndACarTitle) {
         unsigned char car;
         int title;
     };
-    // Old cars whose models belong to the cars with their own titles, and one without.
-    for (const Case c :
-         {Case{0x14, 607}, Case{0x15, 609}, Case{0x1A, 610}, Case{0x1B, 611}, Case{0x01, 606}}) {
+    // Old cars whose models belong to the cars with titles of their own (UCF10 green and black,
+    // Z31, NZE121, KZH100G; the old byte holds the body colour above the car type), and one without.
+    for (const Case c : {Case{0x1A, 607}, Case{0x3A, 608}, Case{0x1B, 609}, Case{0x1C, 610}, Case{0x1D, 611},
+                         Case{0x01, 606}}) {
         OldCard old;
         old.clearLoop = 2;
         old.car = c.car;
@@ -204,7 +205,7 @@ TEST(CardConvert, PreviousEditionBlockKeepsEveryOldField) {
     EXPECT_EQ(0x8000, r.unTenRivalInfo[4].get());
     EXPECT_EQ(31, r.m_unTitleRankF.get());
     EXPECT_TRUE(r.m_bBGMSpecial);
-    EXPECT_EQ(12, r.m_sName[2].get());
+    EXPECT_EQ(120, r.m_sName[2].get());
     EXPECT_EQ(clEffNameType(L"ＡＢＣＤＥ"), r.name_);
     EXPECT_TRUE(r.isK2R5());
     EXPECT_FALSE(r.isK3V9());
@@ -225,7 +226,7 @@ TEST(CardConvert, CarsWithoutCounterpartFail) {
 
 TEST(CardConvert, FilteredNameBecomesBlankAndAsksForANewOne) {
     OldCard old;
-    old.name = {15, 30, 12, 20, 48}; // full-width F U C K, blank
+    old.name = {123, 138, 120, 128, 48}; // full-width F U C K, blank
     const clK3V9Card r = old.read();
     EXPECT_EQ(0x2400u, r.status_);
     EXPECT_TRUE(static_cast<bool>(r));

@@ -41,7 +41,7 @@ TEST(CardDump, ShapeOfTheDump) {
     EXPECT_EQ("-- system", lines[1]);
     EXPECT_EQ(0u, lines.back().rfind("sum_ = ", 0));
     EXPECT_EQ("-- ＧＵＥＳＴ", lines[11]);
-    EXPECT_EQ("-- CARMODEL_04_COL0", lines[indexOf(lines, "-- car") + 1]);
+    EXPECT_EQ("-- FD3S_SUN_BERUST_YELLOW", lines[indexOf(lines, "-- car") + 1]);
     EXPECT_EQ("1", valueOf(lines, "hp600id_devel_"));
     EXPECT_NE("<missing>", valueOf(lines, "hp600id1_"));
     EXPECT_NE("<missing>", valueOf(lines, "id1_"));

@@ -2,7 +2,7 @@
 #include "main/card/clDesIv.h"
 #include "main/card/clK3V9Card.h"
 #include "main/card/clMac.h"
-#include "main/util/clRandom.h"
+#include "main/util/text/clRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -202,8 +202,10 @@ TEST(CarStyle, TuningSumIsCutTo33) {
     EXPECT_EQ(9, s.getTargetLevel(300));
     EXPECT_EQ(8, s.getTargetLevel(299));
     s.tune_power_ = 15;
-    s.tune_handling_ = 15; // a sum of 30: level 7
-    EXPECT_EQ(7, s.getTargetLevel(100000));
+    s.tune_handling_ = 15; // a sum of 30: level 5
+    EXPECT_EQ(5, s.getTargetLevel(100000));
+    s.tune_handling_ = 14; // 29: level 4
+    EXPECT_EQ(4, s.getTargetLevel(100000));
 }
 
 TEST(CarStyle, EqualityIgnoresDressAndFixedPair) {
@@ -230,7 +232,11 @@ TEST(CarStyle, GalWingAndTuningParts) {
     s.tune_power_ = 23;
     s.tune_handling_ = 23;
     EXPECT_TRUE(s.isTunedEcuReseting());
+    EXPECT_TRUE(s.isTunedRollCage());
+    EXPECT_FALSE(s.isTunedMachSticker()); // ordinary cars never show it
+    s.car_ = 156;                         // a UCF10 model
     EXPECT_TRUE(s.isTunedMachSticker());
+    EXPECT_FALSE(s.isTunedRollCage());
 }
 
 TEST(CarStyle, PrintoutHasFourteenLines) {
@@ -238,7 +244,7 @@ TEST(CarStyle, PrintoutHasFourteenLines) {
     std::ostringstream out;
     s << out;
     const std::string expected =
-        "-- CARMODEL_04_COL0\ncar_ = 21\ncustom_color_ = 0\nvinyl_ = 0\nbonnet_ = 0\nwing_ = 0\n"
+        "-- FD3S_SUN_BERUST_YELLOW\ncar_ = 21\ncustom_color_ = 0\nvinyl_ = 0\nbonnet_ = 0\nwing_ = 0\n"
         "aero_ = 0\naero_mirror_ = 0\nwheel_ = 138\nneon_ = 0\ntune_power_ = 0\n"
         "tune_handling_ = 0\ndress_ = 0\ndress_x_ = 0\n";
     EXPECT_EQ(expected, out.str());

@@ -346,11 +346,11 @@ TEST(PassReader, BadTextsReadWithinBounds) {
 }
 
 TEST(PassReader, DecodedNameIsPrintedAsCharacters) {
-    const unsigned char name[5] = {10, 11, 12, 1, 2};
+    const unsigned char name[5] = {118, 119, 120, 144, 145}; // full-width A, B, C, 1, 2
     nsPassword::create(name, 1, 2, 3, 4, 5, 1);
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, pwdec(nsPassword::get()));
-    EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find("name:[ＡＢＣ１２]\nname_num[10]\n"));
+    EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find("name:[ＡＢＣ１２]\nname_num[118]\n"));
 }
 
 TEST(PassReader, CopiesClearsAndSwapsStayInTheirBuffers) {

@@ -50,7 +50,7 @@ clK3V9Card holder(unsigned long id) {
     c.id_.id2_ = id;
     c.class_ = 17;
     c.title_ = clEffTitleType(608);
-    c.car_.car_ = 77; // car 15
+    c.car_.car_ = 77; // a BNR32: car 22, record index 17
     return c;
 }
 
@@ -85,13 +85,13 @@ TEST(PrintPass, OdometerPassCarriesTheRecord) {
         EXPECT_EQ(0, f["rc"]);
         EXPECT_EQ(0, f["Odo"]);
         EXPECT_EQ(static_cast<long>(id), f["ID"]);
-        EXPECT_EQ(15, f["car_type"]);
+        EXPECT_EQ(17, f["car_type"]);
         EXPECT_EQ(17, f["cls"]);
         EXPECT_EQ(608, f["title"]);
         EXPECT_EQ(1, f["Lng"]);
         EXPECT_EQ(1, f["passflg"]);
-        EXPECT_EQ(10, f["name_num0"]); // full-width A
-        EXPECT_EQ(2, f["name_num4"]);  // full-width 2
+        EXPECT_EQ(118, f["name_num0"]); // full-width A
+        EXPECT_EQ(145, f["name_num4"]); // full-width 2
 
         c.setOdoCount(16777214);
         EXPECT_EQ(16777214, decoded(c.getOdoCountPass(), false)["Odo"]);
@@ -149,7 +149,7 @@ TEST(PrintPass, NameOutsideTheCardSetCodesAs255) {
     auto f = decoded(c.getOdoCountPass(), false);
     EXPECT_EQ(255, f["name_num2"]);
     EXPECT_EQ(255, f["name_num3"]);
-    EXPECT_EQ(11, f["name_num1"]);
+    EXPECT_EQ(119, f["name_num1"]); // full-width B
 }
 
 TEST(PrintPass, SameRecordSameTextAndBrokenCheckIsRefused) {

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -436,10 +437,37 @@ TEST(NPThreadPool, DestroyingThePoolEndsThreadsMidBodyAndUnwindsThem) {
     EXPECT_EQ(Scripted::sm_destroyed, 3);
 }
 
-TEST(NPThreadPool, ManyPoolsComeAndGo) {
+// The POSIX threads of this process, as the kernel lists them.
+int processThreadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+TEST(NPThreadPool, ManyPoolsComeAndGoEachWithItsOwnThreadsAndLeaveNoThreadBehind) {
+    const int before = processThreadCount();
     for (int round = 0; round < 20; ++round) {
-        clNPThreadManager pool;
-        pool.run();
+        {
+            clNPThreadManager pool;
+            // One POSIX thread per slot; the root daemon holds one slot and runs every pass.
+            EXPECT_EQ(processThreadCount(), before + clNPThreadManager::kThreadCount) << "round " << round;
+            ASSERT_NE(pool.root(), nullptr);
+            EXPECT_EQ(pool.freeCount(), clNPThreadManager::kThreadCount - 1);
+            int turns = 0;
+            pool.createThread<Scripted>(nullptr, nullptr, [&turns](Scripted& self) -> void* {
+                for (;;) {
+                    ++turns;
+                    self.yield();
+                }
+            });
+            pool.run();
+            pool.run();
+            EXPECT_EQ(turns, 2) << "round " << round;
+            EXPECT_EQ(pool.readyCount(), 2);
+        }
+        // Destroying the pool joined every one of its threads.
+        EXPECT_EQ(processThreadCount(), before) << "round " << round;
     }
 }
 

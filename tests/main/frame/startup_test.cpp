@@ -62,8 +62,6 @@ protected:
         writeFile(m_dir / "record.sh",
                   "#!/bin/sh\n"
                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$RECORD\"\n"
-                  "printf '%s' \"$TZ\" > \"$RECORD.tz\"\n"
-                  "grep '^SigBlk:' /proc/$$/status > \"$RECORD.mask\"\n"
                   "echo script-ran\n"
                   "exit ${EXIT_WITH:-0}\n",
                   true);
@@ -140,16 +138,42 @@ TEST_F(StartupTest, ArgumentsReachTheScriptAsOneWordEachUnchanged) {
     EXPECT_FALSE(fs::exists(m_dir / "injected"));
 }
 
+const std::string kProbe = std::string(ZZ_BINARY_DIR) + "/tests/main/frame/signal_probe";
+
 TEST_F(StartupTest, GreetingComesFirstAndTheScriptRunsInUtcWithAlarmsUnblocked) {
-    const Outcome run = runArcade({"x"}, {});
-    EXPECT_EQ(run.status, 0);
+    // The probe reads its own signal mask: no shell stands between, whose
+    // forks could show another mask.
+    const Outcome run = runArcade({"x"}, {"ARCADE_STARTUP=" + kProbe}, false);
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kGreeting + "script-ran\n");
     EXPECT_EQ(readFile(record().string() + ".tz"), "UTC");
     // The program blocks SIGALRM for its own threads only.
-    const std::string mask = readFile(record().string() + ".mask");
-    ASSERT_EQ(mask.rfind("SigBlk:", 0), 0u);
-    const unsigned long long bits = std::stoull(mask.substr(7), nullptr, 16);
-    EXPECT_EQ(bits & (1ull << (SIGALRM - 1)), 0u) << mask;
+    EXPECT_EQ(readFile(record().string() + ".mask"), "SIGALRM unblocked");
+}
+
+// The probe does see a blocked SIGALRM when it has one.
+TEST_F(StartupTest, TheProbeSeesABlockedAlarm) {
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGALRM);
+    posix_spawnattr_setsigmask(&attr, &blocked);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    const std::string recordEnv = "RECORD=" + record().string();
+    char* argv[] = {const_cast<char*>(kProbe.c_str()), nullptr};
+    char* envp[] = {const_cast<char*>(recordEnv.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, kProbe.c_str(), &actions, &attr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readFile(record().string() + ".mask"), "SIGALRM blocked");
 }
 
 TEST_F(StartupTest, LeadingWordsOfTheSettingComeBeforeTheArguments) {

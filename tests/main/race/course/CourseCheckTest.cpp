@@ -189,6 +189,10 @@ TEST_F(CourseCheck, TellingRowsAreKeptBitForBit) {
             const SBankCell* cells = r[1] == "Left" ? a->pBankLeft : a->pBankRight;
             EXPECT_EQ(cells[0].nSection, 0);
             EXPECT_EQ(cells[0].nSurface, 0);
+            // the given run is the table's whole content: its cells start at the run
+            EXPECT_EQ(cells[1].nSection, std::stoi(r[3]));
+            EXPECT_EQ(&cells[1 + (std::stoi(r[5]) - std::stoi(r[3]))],
+                      &cells[(r[1] == "Left" ? a->nBankLeft : a->nBankRight) - 1]);
             int first = -1;
             for (int i = 0; cells[i].nSection < a->nSection; ++i)
                 if (cells[i].nSection == std::stoi(r[3]))
@@ -592,8 +596,8 @@ TEST_F(CourseCheck, PillarsAreConvexOnTheirArea) {
             EXPECT_EQ(h.fMass, 1.0f);
             float sign = 0;
             for (int i = 0; i < h.nVrt; ++i) {
-                const geo::CVector2 e0 = h.v[(i + 1) % h.nVrt] - h.v[i];
-                const geo::CVector2 e1 = h.v[(i + 2) % h.nVrt] - h.v[(i + 1) % h.nVrt];
+                const geo::CVector2 e0 = h.vVrt[(i + 1) % h.nVrt] - h.vVrt[i];
+                const geo::CVector2 e1 = h.vVrt[(i + 2) % h.nVrt] - h.vVrt[(i + 1) % h.nVrt];
                 const float c = e0.Cross(e1);
                 if (sign == 0)
                     sign = c;
@@ -605,8 +609,8 @@ TEST_F(CourseCheck, PillarsAreConvexOnTheirArea) {
             // the outline stands within the road edges at the middle of its range
             geo::CVector3 l, r;
             a->GetCPLineApprox(&l, &r, 0.5f * (p->fFrom + p->fTo));
-            const geo::CVector2 c{0.25f * (h.v[0].x + h.v[1].x + h.v[2].x + h.v[3].x),
-                                  0.25f * (h.v[0].y + h.v[1].y + h.v[2].y + h.v[3].y)};
+            const geo::CVector2 c{0.25f * (h.vVrt[0].x + h.vVrt[1].x + h.vVrt[2].x + h.vVrt[3].x),
+                                  0.25f * (h.vVrt[0].y + h.vVrt[1].y + h.vVrt[2].y + h.vVrt[3].y)};
             const geo::CVector2 mid{0.5f * (l.z + r.z), 0.5f * (l.x + r.x)};
             EXPECT_LT((c - mid).Length(), 0.5f * std::hypot(r.z - l.z, r.x - l.x));
         }

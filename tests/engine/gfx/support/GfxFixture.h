@@ -1,0 +1,26 @@
+#pragma once
+
+// A running engine with the graphics library registered: the OpenGL back
+// end's arrays and images, and a recording visual context in place of the
+// OpenGL one.
+
+#include "tests/engine/core/object/EngineFixture.h"
+#include "tests/engine/gfx/support/RecordingContext.h"
+
+#include <string>
+
+class GfxTest : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new recording context (the test's; released at tear-down).
+    Zuz::Gfx::kvRecordingVisualContext* makeContext();
+
+    Zuz::Gfx::kvRecordingVisualContext* _context = nullptr;
+};
+
+// The path of a file under the test data folder of the build.
+std::string gfxDataPath(const std::string& name);
+// Runs a program with arguments (no shell); answers its exit status.
+int runProgram(const std::vector<std::string>& argv, std::string* output = nullptr);

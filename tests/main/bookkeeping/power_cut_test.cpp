@@ -1,0 +1,122 @@
+// Kills a process that writes the bookkeeping store at random moments and
+// checks what it leaves: always the last or the one-before complete record,
+// and a card id count that never goes back.
+#include "main/bookkeeping/stBookKeepingPimpl.h"
+#include "main/util/store/clLuaRecordFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kWriter = std::string(ZZ_BINARY_DIR) + "/tests/main/bookkeeping/bookkeeping_writer";
+const std::string kOpstore = std::string(ZZ_BINARY_DIR) + "/tools/opstore/opstore";
+
+struct stWriter {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+};
+
+stWriter startWriter() {
+    int pipeFds[2];
+    EXPECT_EQ(pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(kWriter.c_str()), nullptr};
+    stWriter w;
+    EXPECT_EQ(posix_spawn(&w.pid, kWriter.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    w.out = fdopen(pipeFds[0], "r");
+    return w;
+}
+
+int runOpstoreCheck() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char check[] = "check";
+    char* argv[] = {const_cast<char*>(kOpstore.c_str()), check, nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, kOpstore.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(BookKeepingPowerCut, AWriterKilledAtAnyMomentLeavesTheLastOrThePreviousRecord) {
+    // On a memory file system when there is one: the flushes to the disk cost
+    // nothing there, and a killed process leaves the same files either way.
+    const fs::path base = access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "bookkeeping-cut-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    setenv("ARCADE_STORE_ROOT", root.c_str(), 1);
+    // The settings file is the other half of a store that "opstore check" judges.
+    ASSERT_EQ(std::system((kOpstore + " init > /dev/null").c_str()), 0);
+
+    const clLuaRecordFile store(
+        {(root / "bookkeeping.lua").string(), (root / "bookkeeping.tmp").string(), (root / "bookkeeping.bak").string()},
+        "[test] ");
+    std::mt19937 random(20240601);
+    long long lastRead = 0;
+    for (int round = 0; round < 100; ++round) {
+        stWriter w = startWriter();
+        ASSERT_NE(w.out, nullptr);
+        // Let it complete a random number of turns, then kill it in the middle of what follows.
+        const int turns = std::uniform_int_distribution<int>(1, 6)(random);
+        long long id = -1, coins = -1;
+        for (int t = 0; t < turns; ++t)
+            ASSERT_EQ(std::fscanf(w.out, "%lld %lld", &id, &coins), 2) << "round " << round;
+        kill(w.pid, SIGKILL);
+        int status = 0;
+        waitpid(w.pid, &status, 0);
+        // The writer ran on until the kill: its last line is the last completed turn.
+        long long nextId = 0, nextCoins = 0;
+        while (std::fscanf(w.out, "%lld %lld", &nextId, &nextCoins) == 2) {
+            id = nextId;
+            coins = nextCoins;
+        }
+        fclose(w.out);
+
+        // The store tool agrees, every tenth round (a process start costs more than the rest).
+        if (round % 10 == 9) {
+            EXPECT_EQ(runOpstoreCheck(), 0) << "round " << round;
+        }
+        stBookKeepingPimpl record;
+        const clLuaRecordFile::stLoad read = store.load(record, false);
+        ASSERT_EQ(read.source, clLuaRecordFile::kFile) << "round " << round;
+        EXPECT_TRUE(read.notes.empty()) << "round " << round;
+        // Completed: (id, coins). In flight: (id + 1, coins), then (id + 1, coins + 1).
+        const long long readId = record.CardIdCount.get();
+        const long long readCoins = record.TotalCoin.get();
+        EXPECT_TRUE((readId == id && readCoins == coins) || (readId == id + 1 && readCoins == coins) ||
+                    (readId == id + 1 && readCoins == coins + 1))
+            << "round " << round << ": wrote " << id << " " << coins << ", read " << readId << " " << readCoins;
+        EXPECT_GE(readId, lastRead) << "round " << round;
+        lastRead = readId;
+    }
+    fs::remove_all(root);
+}
+
+} // namespace
