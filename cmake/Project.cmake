@@ -4,9 +4,9 @@
 #       One static library per folder, named after its path (engine/core/memory
 #       -> engine_core_memory). Without SOURCES every *.cpp of the folder is used.
 #   zz_executable(NAME <name> SOURCES ... [DEPS ...])
-#   zz_test(NAME <name> LABELS subN [...] SOURCES ... [DEPS ...] [SANITIZE])
+#   zz_test(NAME <name> LABELS subN [...] SOURCES ... [DEPS ...] [SANITIZE] [SERIAL])
 #       GoogleTest binary; every test runs in its own process. SANITIZE also
-#       puts it in the sanitizer run of CI.
+#       puts it in the sanitizer run of CI; SERIAL runs its tests alone.
 #   zz_fuzz(NAME <name> SOURCES ... [DEPS ...] [SECONDS n])
 #       libFuzzer target, built only with -DZZ_FUZZ=ON under clang; CI runs it
 #       for a bounded time.
@@ -74,7 +74,7 @@ function(zz_executable)
 endfunction()
 
 function(zz_test)
-  cmake_parse_arguments(A "SANITIZE" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SANITIZE;SERIAL" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   if(ZZ_FUZZ)
     return()
   endif()
@@ -101,9 +101,15 @@ function(zz_test)
   # gtest_discover_tests cannot pass a list of labels through its PROPERTIES,
   # so the labels are set by a script CTest reads after the discovered tests.
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_labels.cmake)
+  # SERIAL: tests that keep real time against a simulated device run alone,
+  # so a loaded machine does not starve their timers.
+  set(serial "")
+  if(A_SERIAL)
+    set(serial " RUN_SERIAL TRUE")
+  endif()
   file(WRITE ${label_script}
     "foreach(t IN LISTS ${A_NAME}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\"${serial})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
