@@ -17,7 +17,10 @@ include_guard(GLOBAL)
 include(GoogleTest)
 find_package(Threads REQUIRED)
 
-set(ZZ_WARNINGS -Wall -Wextra)
+set(ZZ_WARNINGS -Wall -Wextra -Woverloaded-virtual -Wshadow)
+if(ZZ_WERROR)
+  list(APPEND ZZ_WARNINGS -Werror)
+endif()
 set(ZZ_COMMON_FLAGS -ffp-contract=off -fno-fast-math)
 
 if(ZZ_SANITIZE OR ZZ_FUZZ)
@@ -85,8 +88,9 @@ function(zz_test)
   add_executable(${A_NAME} ${A_SOURCES})
   zz_target_defaults(${A_NAME})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${A_NAME} PRIVATE
-    ZZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The tests' folders are found at run time (no absolute path on the command line, so the compiler
+  # cache hits from any checkout folder).
+  target_compile_options(${A_NAME} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.h)
   set(labels ${A_LABELS})
   if(A_SANITIZE)
     list(APPEND labels sanitize)
