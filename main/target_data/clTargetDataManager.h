@@ -1,35 +1,40 @@
 #pragma once
-// Least form of the target records: what the link needs of them so far, the
-// crown holder of each course area. The records with their drives, files and
-// merge queue come with the target data model.
-#include "main/car/clEffCourseTypes.h"
-#include "main/car/clEffIdType.h"
+// Least form of the target data model's manager: the records by card id, in
+// memory; an id without a record reads as a guest record.
+#include "main/target_data/clTargetData.h"
 
 #include <boost/thread/mutex.hpp>
 
-#include <array>
 #include <map>
-
-class clTargetData {
-public:
-    // True when the record holds the crown of the area.
-    bool hasCrown(clEffAreaType area) const { return m_crown[static_cast<std::size_t>(area.get())]; }
-
-private:
-    friend class clTargetDataManager;
-    std::array<bool, clEffAreaType::kCount> m_crown{};
-};
+#include <string>
+#include <vector>
 
 class clTargetDataManager {
 public:
+    // Made (and loaded) on first use.
     static clTargetDataManager* getInstance();
+    static void destroy();
 
-    // The record of the id, made empty when there is none.
-    clTargetData& operator[](const clEffIdType& id);
-    // Records the id as the holder of the area's crown (and no other record).
+    // Merges queued records (n of them, 0 all); the least form has no queue.
+    void update(int n);
+    // Another cabinet reports the holder of an area's crown: the id holds it
+    // (and no other record). Called from the link threads, under the mutex.
     void update(clEffAreaType area, const clEffIdType& id);
+    void rest() {}
+    void load() { ++m_loads; }
+    // The record of an id; an unknown id gets a guest record of that id.
+    // Taken under the mutex, as the link threads add records too.
+    clTargetData& operator[](const clEffIdType& id);
+    // The records of a card holder's name, newest first.
+    std::vector<clTargetData> get(const std::wstring& name) const;
+    void setIgnore(const clEffIdType& id) { m_ignore = id; }
+
+    std::map<clEffIdType, clTargetData> m_records;
+    clEffIdType m_ignore;
+    int m_updates = 0;
+    int m_loads = 0;
 
 private:
     boost::mutex m_mutex;
-    std::map<clEffIdType, clTargetData> m_records;
+    static inline clTargetDataManager* sm_instance = nullptr;
 };
