@@ -326,6 +326,26 @@ TEST_F(LinkedWatchTest, ALinkThatDropsRestartsTheAttractCycle) {
             seq()->exit(99);
     });
     EXPECT_EQ(code, 99);
+
+    // A cabinet seen by one attract screen that drops while a screen without
+    // the check runs ends the next attract screen in its first frame.
+    linkCabinet(3);
+    code = attractScreen([&](int n) {
+        if (n > 5)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 99);
+    unlinkCabinet(3);
+    runScreen([&](int n) {
+        if (n == 2)
+            seq()->exit(0);
+    });
+    code = attractScreen([&](int n) {
+        if (n > 20)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 29);
+    EXPECT_EQ(seq()->m_seq_frame_count, 1);
 }
 
 TEST_F(LinkedWatchTest, TheJoinStateKeeperClearsTheUnlinkMarkOnlyWhenNoCabinetPlaysWithThisOne) {
