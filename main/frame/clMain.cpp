@@ -274,7 +274,8 @@ void clMain::init() {
     clCardBackup::create();
     clInputDevice::destroy();
     clSystemZub::final();
-    createCabinetIo(!m_debug || (!readConfig(nsSettings::dataPath("config.lua")).failed && m_config.jamma));
+    const stGameConfig again = readConfig(nsSettings::dataPath("config.lua"));
+    createCabinetIo(!m_debug || (!again.failed && again.jamma));
     clKickback::destroy();
     clKickback::create();
     teSingleton<clCardDeviceGameService>::destroy();

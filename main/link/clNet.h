@@ -1,105 +1,266 @@
 #pragma once
-// Least form of the cabinet link: a cabinet alone in its shop. It keeps what
-// the game tells it and answers as a link with no other cabinet would; the
-// state it would receive from other cabinets is held in public fields, so
-// that a test can stand in for them. The sessions, the multicast and the
-// link protocol come with the link itself.
-#include "main/util/text/clDateTime.h"
+// The cabinet link: one object per cabinet, made by the application object
+// and stepped once per frame by the main loop. Over a server (eight TCP
+// sessions) and a client (TCP sessions 0..3 to the cabinets with ids 0..3,
+// itself included, and session 4 on the multicast group) it finds the other
+// cabinets of its group, elects a master, keeps every linked cabinet's join
+// record, synchronises the time, the attract loop and the wins-and-remains
+// setting, negotiates versus races and their parameters, holds the crown
+// locks and carries player cards and race packets.
+//
+// Threads: the main thread calls every public operation; the two I/O threads
+// deliver connect, disconnect and receive under the link mutex. The main
+// thread copies what they received into latched areas once per frame
+// (update) and works only on those.
+#include "main/link/lan/clLanBasicSessionHandler.h"
 
+#include <boost/thread/mutex.hpp>
+
+#include <cstdint>
+#include <string>
 #include <vector>
 
+class clDateTime;
+class clEffIdType;
 class clK3V9Card;
+class clLanBuffer;
+class clLanClient;
+class clLanServer;
+class clLanSession;
 class clTargetData;
+struct clProtocolGameData;
 
-class clNet {
+class clNet : public clLanBasicSessionHandler {
 public:
     static constexpr int kCabinets = 4;
+    // The value that stands for no cabinet in cabinet-id fields.
+    static constexpr int kNone = 4;
+    static constexpr unsigned short kPort = 50765;
     static constexpr int kJoinStateIdle = 269;
+    static constexpr int kClientSessions = 5;
+    static constexpr int kServerSessions = 8;
+    static constexpr int kUdpSession = 4;
+    static constexpr int kRacePacketSize = 1024;
+
+    // The multicast group of the link, host order (225.0.0.1).
+    static std::uint32_t groupAddress();
+    // The address a cabinet with `id` uses in link group `group`:
+    // 192.168.group.(id + 1), host order.
+    static std::uint32_t cabinetAddress(int group, int id);
 
     clNet();
+    ~clNet() override;
+    clNet(const clNet&) = delete;
+    clNet& operator=(const clNet&) = delete;
 
+    // ---- link object
+    int start();
+    void stop();
+    bool isRun() const;
+    bool isStop() const;
+    void setInterfaceAddress();
     void update();
-    void initPlay();
-    void setPlay(bool on) { m_play[m_pcb_id] = on; }
-    void setGroup(int group) { m_group = group; }
+    void finishLinkCheck();
     void setPcbId(int id);
-    void setTotalMachine(int n) { m_total_machine = n; }
-    int getGroup() const { return m_group; }
-    int getPcbId() const { return m_pcb_id; }
-    int getTotalMachine() const { return m_total_machine; }
-
-    bool isConnect(int cabinet) const;
-    bool isPlay(int cabinet) const;
-    bool isAllow(int cabinet) const;
+    int getPcbId() const;
+    void setGroup(int group);
+    int getGroup() const;
+    void setTotalMachine(int total);
+    int getTotalMachine() const;
+    unsigned long getAddress() const;
+    unsigned long getMask() const;
+    int getInterface() const;
+    bool getLinkDetect() const;
+    int getFoundCount() const;
     int getConnectCount() const;
+    int getConnectFlag() const;
+    bool isConnect(int i) const;
+    bool isRun(int i) const;
+    int getPcbId(unsigned long address) const;
+    bool isConflict(int group, int id) const;
+    void setAllow(int i);
+    void setDeny(int i);
+    void setAllowAll();
+    void setDenyAll();
+    bool isAllow(int i) const;
+    int getAllowFlag() const;
+    int getAllowFlag(int i) const;
+    int getDenyFlag(int i) const;
+    void setLinkTimer(int value);
+    int getLinkTimer(int i) const;
+    int getMaster() const;
+    int getConnectMaster() const;
+    int getConnectMaster(int i) const;
+    clLanServer& getServer();
+    clLanClient& getClient();
+    clLanSession& getUdp();
 
-    const std::vector<int>& getJoinList() const { return m_join_list; }
-    void setJoinList(const std::vector<int>& list) { m_join_list = list; }
-    int getJoinCount() const { return static_cast<int>(m_join_list.size()); }
-    int getJoinLeader() const { return m_join_list.empty() ? m_pcb_id : m_join_list.front(); }
-    unsigned getJoinPlayFlag(int cabinet) const;
-    bool getJoinPriority(int cabinet) const;
-    void getJoinContinue(int cabinet, bool& first, bool& second) const;
-    void setJoinContinue(bool first, bool second);
-    void setJoinContinueEnd(bool on) { m_join_continue_end = on; }
-    bool isJoinUnlink(int cabinet) const;
-    void setJoinUnlink(bool on) { m_join_unlink[m_pcb_id] = on; }
-    void setJoinState(int state) { m_join_state = state; }
-    int getJoinState() const { return m_join_state; }
-    void setJoinWinCount(int n) { m_join_win_count = n; }
-    bool isJoinEnable() const { return m_join_enable; }
-    void sendJoinEnable(bool on) { m_join_enable = on; }
-    unsigned getJoinEnableFlag() const;
-    unsigned getJoinSelectJoinFlag() const { return m_join_select_flag; }
-    void sendJoinSelectEnd(int value) { m_join_select_end = value; }
-    bool isJoinNoJoin() const { return m_join_no_join; }
-    // Reads and clears a join request of another cabinet.
-    bool isJoinRequest();
-    void startJoinPlay() { m_join_play = true; }
-    void endJoinPlay() { m_join_play = false; }
-    bool isJoinPlay() const { return m_join_play; }
-    void sendJoinCard(const clK3V9Card& card);
-    void sendTarget(clTargetData& target, int mask, bool withTrails);
-    void sendCrownLockListRequest(int area);
-    bool isCrownLock(int area, int cabinet) const;
-    void sendCrownUnlock() {}
-    bool isTitleSync() const { return m_title_sync; }
-    void sendTitleSync(bool on);
-    int getDemoLoopCount() const { return m_demo_loop_count; }
-    void sendTestModeSetting() {}
-    void sendSyncTime(const clDateTime& time);
-    bool hasSyncTime() const { return m_has_sync_time; }
+    // ---- time, attract loop and operator setting
+    void sendSyncTime(const clDateTime& date);
+    bool hasSyncTime() const;
     void setSyncTime();
-    bool isWinsAndRemains() const { return m_wins_and_remains; }
-    void setWinsAndRemains(bool on) { m_wins_and_remains = on; }
+    void sendTitleSync(bool next);
+    bool isTitleSync() const;
+    int getDemoLoopCount() const;
+    void setDemoLoopCount(int count);
+    void sendTestModeSetting();
+    bool isWinsAndRemains() const;
 
-    // What the other cabinets would tell this one.
-    bool m_connect[kCabinets] = {};
-    bool m_play[kCabinets] = {};
-    bool m_allow[kCabinets] = {};
-    bool m_join_unlink[kCabinets] = {};
-    unsigned m_join_play_flag[kCabinets] = {};
-    bool m_join_priority[kCabinets] = {};
-    bool m_join_continue[kCabinets][2] = {};
-    bool m_join_request = false;
-    bool m_title_sync = false;
-    bool m_join_no_join = true;
-    unsigned m_join_select_flag = 0;
-    bool m_wins_and_remains = true;
-    int m_demo_loop_count = 0;
-    bool m_has_sync_time = false;
+    // ---- versus join
+    void setPlay(bool play);
+    void sendJoinEnable(bool enable);
+    void setJoinUnlink(bool unlink);
+    void setJoinState(int state);
+    void setJoinStateSync(int state);
+    void setJoinPriority(int priority);
+    void setJoinContinue(bool yes, bool decided);
+    void setJoinList(const std::vector<int>& list);
+    bool isPlay(int j) const;
+    bool isJoinUnlink(int j) const;
+    int getPlayFlag() const;
+    int getJoinPlayFlag(int j) const;
+    bool isJoinState(int j, int state) const;
+    bool isJoinState(int state) const;
+    bool isJoinStateSync(int state) const;
+    int getJoinPriority(int j) const;
+    void getJoinContinue(int j, bool& yes, bool& decided) const;
+    std::vector<int> getJoinList() const;
+    int getJoinCount() const;
+    int getJoinLeader() const;
+    int getJoinListFlag() const;
+    bool isJoinSelect() const;
+    int getJoinSelect() const;
+    int getJoinSelectJoinFlag() const;
+    int getJoinSelectJoinCount() const;
+    bool isJoinEnable() const;
+    bool isJoinEnable(int j) const;
+    int getJoinEnableFlag() const;
+    int getPlayableFlag() const;
+    bool isJoinRequest();
+    void sendJoinSelectRequest();
+    void sendJoinSelectEnd(int members);
+    void startJoinPlay();
+    void endJoinPlay();
+    void setJoinContinueEnd(bool decided);
+    void initPlay();
 
-    // What this cabinet told the link.
-    int m_group = 0;
-    int m_pcb_id = 0;
-    int m_total_machine = 1;
-    std::vector<int> m_join_list;
-    bool m_join_continue_end = false;
-    int m_join_state = kJoinStateIdle;
-    int m_join_win_count = 0;
-    bool m_join_enable = false;
-    int m_join_select_end = -1;
-    bool m_join_play = false;
-    int m_sent_cards = 0;
-    int m_sent_targets = 0;
+    // ---- versus race parameters
+    void setJoinArea(int area, bool chosen);
+    void setJoinRamp(int ramp, bool chosen);
+    void setJoinDayTime(int dayTime, bool chosen);
+    void setJoinBgm(int bgm);
+    void setJoinDistBonus();
+    void setJoinNoRubberBand(bool on);
+    void setJoinNoJoin(bool on);
+    void setJoinWinCount(int count);
+    void setTargetSendCount(int count);
+    void setTargetRecvCount(int count);
+    bool getJoinArea(int j, int& area, bool& chosen) const;
+    bool getJoinRamp(int j, int& ramp, bool& chosen) const;
+    bool getJoinDayTime(int j, int& dayTime, bool& chosen) const;
+    int getJoinBgm(int j) const;
+    bool getJoinNoRubberBand(int j) const;
+    bool getJoinNoJoin(int j) const;
+    int getTargetSendCount(int j) const;
+    int getTargetRecvCount(int j) const;
+    int getJoinWinCount(int j) const;
+    int getJoinArea() const;
+    int getJoinRamp() const;
+    int getJoinDayTime() const;
+    int getJoinBgm() const;
+    bool isJoinNoRubberBand() const;
+    bool isJoinNoJoin() const;
+    int getJoinRaceRandom() const;
+    float getJoinDistBase() const;
+    float getJoinDistPlayers() const;
+    float getJoinDistBonus() const;
+    float getJoinDist() const;
+
+    // ---- crown locks
+    void sendCrownLockListRequest(int area);
+    bool hasCrownLockListRequestAnswer() const;
+    bool isCrownLock(int area, int id) const;
+    void sendCrownUnlock();
+    void sendCrownUnlock(int area, const clEffIdType& id);
+
+    // ---- join cards and race packets
+    void sendJoinCard(const clK3V9Card& card);
+    const clK3V9Card& getJoinCard(int j) const;
+    unsigned char* getSendRacePacket();
+    bool sendRacePacket();
+    void receiveRacePacket();
+    const unsigned char* getReceiveRacePacket(int j) const;
+
+    // ---- target exchange
+    void sendTarget(clTargetData& target, int destination, bool fromFile);
+
+    // ---- session events (I/O threads)
+    void connect(clLanSession& session) override;
+    void disconnect(clLanSession& session, int code) override;
+    void receive(clLanSession& session, clLanBuffer& frame) override;
+
+    struct clPimpl;
+    struct clPimplTarget;
+
+private:
+    struct stFrom;
+
+    void updateStatus();
+    void updateClient();
+    void updateGame();
+    void scanFound();
+    void resetFound();
+    void electMaster();
+    bool isLinked(int i) const;
+    int senderId(std::uint32_t address) const;
+    bool isOnLinkNetwork(std::uint32_t address) const;
+    void markDirty();
+    void sendOwnGame(clLanSession& session);
+    void sendOwnGameToAll();
+    void sendToMaster(const clLanBuffer& frame);
+    void sendToOthers(const clLanBuffer& frame);
+    void resetJoinList();
+    void drawRaceRandom();
+    void drawPickRandom();
+    // The choice setters' work, with the link mutex held.
+    void applyArea(int area, bool chosen);
+    void applyRamp(int ramp, bool chosen);
+    void applyDayTime(int dayTime, bool chosen);
+    void applyDistBonus();
+    void grantSelection();
+    void endSelection(int cabinet);
+    int selectionMask() const;
+    const clProtocolGameData& record(int j) const;
+    const clProtocolGameData& masterRecord() const;
+    void log(const char* text);
+    void logLine(const std::string& text);
+    void dropFrame(const stFrom& from, const clLanBuffer& frame, const char* why);
+
+    // Receive handlers, under the link mutex.
+    void handleFrame(const stFrom& from, clLanBuffer& frame);
+    void receiveBeat(const stFrom& from);
+    void receiveTest(const stFrom& from, clLanBuffer& frame);
+    void receiveStatus(const stFrom& from, const clLanBuffer& frame);
+    void receiveTimeSync(const stFrom& from, clLanBuffer& frame);
+    void receiveTestMode(const stFrom& from, clLanBuffer& frame);
+    void receiveGame(const stFrom& from, const clLanBuffer& frame);
+    void receiveRace(const stFrom& from, const clLanBuffer& frame);
+    void receiveCrownLockListRequest(const stFrom& from, clLanBuffer& frame);
+    void receiveCrownUnlock(const stFrom& from, const clLanBuffer& frame);
+    void receiveJoinCard(const stFrom& from, const clLanBuffer& frame);
+
+    // The target exchange that shares this object.
+    static clPimplTarget* clPimplTargetNew();
+    static void clPimplTargetDelete(clPimplTarget* target);
+    void connectTarget(clLanSession& session);
+    void disconnectTarget(clLanSession& session, int code);
+    void receiveTarget(clLanSession& session, clLanBuffer& frame, int sender);
+    void sendTargetStop();
+    void updateTarget();
+
+    mutable boost::mutex m_mutex;
+    clPimpl* m_pimpl;
+    clPimplTarget* m_pimplTarget;
+
+    friend struct clNetProbe;
 };

@@ -14,7 +14,7 @@
 #include "main/screens/play/PlayScreens.h"
 #include "main/screens/race/RaceScreens.h"
 #include "main/screens/target/TargetScreens.h"
-#include "main/target/clTargetDataManager.h"
+#include "main/target_data/clTargetDataManager.h"
 
 #include <algorithm>
 #include <string>

@@ -15,7 +15,7 @@
 #include "main/screens/mode/ModeScreens.h"
 #include "main/screens/play/PlayScreens.h"
 #include "main/sprite/clFader.h"
-#include "main/target/clTargetDataManager.h"
+#include "main/target_data/clTargetDataManager.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,17 +2,25 @@
 // watcher threads and the configuration, with the application object built in
 // this process.
 #include "FrameFixture.h"
+#include "tests/main/link/LinkTestSupport.h"
+#include "tests/main/link/NetProbe.h"
 
 #include "main/frame/chain/ChainSupport.h"
 #include "main/frame/clWatchThreads.h"
 #include "main/io/clCoin.h"
 #include "main/io/clInputDevice.h"
 #include "main/link/clNet.h"
+#include "main/link/clProtocolData.h"
+#include "main/link/lan/clLanBuffer.h"
+#include "main/link/lan/clLanSession.h"
 #include "main/render/clGraphics.h"
 #include "main/sprite/clFader.h"
 #include "main/workspace/clWorkSpace.h"
 
+#include <array>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -108,6 +116,10 @@ TEST_F(FrameTest, AClosedWindowEndsTheScreenWithSystemQuit) {
 
 // ---- watcher threads --------------------------------------------------------------
 
+constexpr std::uint32_t kTitleSyncType = 0x805;
+constexpr std::uint32_t kJoinRequestType = 0x814;
+constexpr std::uint16_t kLinkPort = 50765;
+
 class WatchTest : public FrameTest {
 protected:
     // A screen with the play-check thread that runs until the test ends it.
@@ -115,6 +127,80 @@ protected:
         pool().createThread<clPlayCheckThread>(nullptr, data);
         return runScreen(std::move(turn), "attract");
     }
+
+    // The link takes this cabinet's address on its link network and allows
+    // every cabinet of it, as after the boot link check.
+    void joinLinkNetwork() {
+        clNet& net = *app().getNet();
+        clNet::clPimpl& p = clNetProbe::pimpl(net);
+        p.address = clNet::cabinetAddress(net.getGroup(), net.getPcbId());
+        p.mask = 0xFFFFFF00u;
+        p.ownStatus.allow = 0x0F;
+    }
+    // A frame from another cabinet's session to this one's server, built from
+    // the wire layout, handed over as the transport does. The cabinet is known
+    // by its address, as after its status was seen on the link network.
+    void receiveFrom(int cabinet, std::uint32_t type, const nsLinkTest::tdBytes& payload) {
+        clNet& net = *app().getNet();
+        clNetProbe::pimpl(net).peers[cabinet].address = clNet::cabinetAddress(net.getGroup(), cabinet);
+        const nsLinkTest::tdBytes bytes =
+            nsLinkTest::frame(type, payload, 1, 1, clNet::cabinetAddress(net.getGroup(), cabinet), kLinkPort);
+        std::array<unsigned char, 1400> area{};
+        std::copy(bytes.begin(), bytes.end(), area.begin());
+        clLanBuffer buffer(area.data(), area.size());
+        clNetProbe::receive(net, buffer, false, true);
+    }
+    const clProtocolGameData& ownGame() { return clNetProbe::pimpl(*app().getNet()).ownGame; }
+};
+
+// The link in a network of this test process's own, where every address of
+// the link network is local: a linked cabinet is a listener on its address
+// that the link's client session reaches, and it drops when that listener
+// closes. Needs root (skipped otherwise).
+class LinkedWatchTest : public WatchTest {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!nsLinkTest::enterPrivateNetwork(why))
+            GTEST_SKIP() << "linked watcher tests skipped: " << why;
+        WatchTest::SetUp();
+    }
+
+    void linkCabinet(int id) {
+        clNet& net = *app().getNet();
+        if (!m_network) {
+            std::string why;
+            ASSERT_TRUE(nsLinkTest::addLoopbackNetwork(clNet::cabinetAddress(net.getGroup(), 0), why)) << why;
+            joinLinkNetwork();
+            ASSERT_TRUE(net.getClient().start());
+            m_network = true;
+        }
+        const std::uint32_t address = clNet::cabinetAddress(net.getGroup(), id);
+        m_listeners[id] = std::make_unique<nsLinkTest::clRawListener>();
+        ASSERT_TRUE(m_listeners[id]->listen(address, kLinkPort));
+        // As the link does for a cabinet whose status it found.
+        clNetProbe::pimpl(net).peers[id].address = address;
+        clLanSession& session = *net.getClient()[id];
+        session.setConnectAddress(address, kLinkPort);
+        ASSERT_TRUE(session.connect());
+        m_streams[id] = m_listeners[id]->accept(std::chrono::seconds(5));
+        ASSERT_TRUE(m_streams[id].isOpen());
+        // Linked once the connect event has come and a link step has seen it.
+        ASSERT_TRUE(nsLinkTest::waitFor([&] { return net.isConnect(id); }, std::chrono::seconds(5),
+                                        [&] { net.update(); }));
+    }
+    // The cabinet goes: it stops listening and closes its end; returns when
+    // the link's session has seen it.
+    void unlinkCabinet(int id) {
+        m_listeners[id].reset();
+        m_streams[id].close();
+        clLanSession& session = *app().getNet()->getClient()[id];
+        ASSERT_TRUE(nsLinkTest::waitFor([&] { return !session.isRun(); }, std::chrono::seconds(5)));
+    }
+
+    bool m_network = false;
+    std::unique_ptr<nsLinkTest::clRawListener> m_listeners[clNet::kCabinets];
+    nsLinkTest::clRawStream m_streams[clNet::kCabinets];
 };
 
 TEST_F(WatchTest, ACompletedCreditStartsThePlaySixtyFramesLater) {
@@ -156,67 +242,42 @@ TEST_F(WatchTest, InFreePlayACoinStartsNothingButTheStartButtonDoes) {
     EXPECT_EQ(seq()->m_seq_frame_count, 21 + 60);
 }
 
-TEST_F(WatchTest, ALinkThatDropsRestartsTheAttractCycleAndATitleSyncGoesToTheTitle) {
+TEST_F(WatchTest, ATitleSyncFromAnotherCabinetGoesToTheTitleAndIsAnswered) {
+    joinLinkNetwork();
     clNet& net = *app().getNet();
-    net.m_connect[2] = true;
     int code = attractScreen([&](int n) {
         if (n == 3)
-            net.m_connect[2] = false;
-        if (n > 50)
-            seq()->exit(99);
-    });
-    EXPECT_EQ(code, 29);
-    // A cabinet that was never connected causes nothing; one that dropped
-    // between two screens ends the next attract screen at once.
-    net.m_connect[3] = true;
-    runScreen([&](int n) {
-        if (n == 2)
-            seq()->exit(0);
-    });
-    net.m_connect[3] = false;
-    code = attractScreen([&](int n) {
-        if (n > 50)
-            seq()->exit(99);
-    });
-    EXPECT_EQ(code, 99) << "cabinet 3 was not seen connected by a play-check";
-
-    net.m_title_sync = true;
-    code = attractScreen([&](int n) {
+            receiveFrom(1, kTitleSyncType, {7, 0, 0, 0});
         if (n > 50)
             seq()->exit(99);
     });
     EXPECT_EQ(code, 30);
-    EXPECT_FALSE(net.m_title_sync) << "the sync was answered";
-}
+    EXPECT_LE(seq()->m_seq_frame_count, 6) << "seen within two frames of its arrival";
+    EXPECT_FALSE(net.isTitleSync()) << "the sync was answered";
+    EXPECT_EQ(net.getDemoLoopCount(), 7);
 
-TEST_F(WatchTest, TheJoinStateKeeperOnlyKeepsTheJoinState) {
-    script("1 switch start\n");
-    clNet& net = *app().getNet();
-    clCoin* coin = clCoin::getInstance();
-    coin->setFreePlay(true);
-    net.m_join_unlink[0] = true;
-    static int keeper = 1;
-    const int code = attractScreen(
-        [&](int n) {
-            if (n == 5)
-                seq()->exit(0);
-        },
-        &keeper);
-    EXPECT_EQ(code, 0);
-    EXPECT_FALSE(net.isJoinUnlink(0)) << "no other cabinet plays with this one";
+    // A loop count out of range is dropped: the attract screen runs on.
+    code = attractScreen([&](int n) {
+        if (n == 3)
+            receiveFrom(1, kTitleSyncType, {0, 1, 0, 0});
+        if (n > 20)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 99);
 }
 
 TEST_F(WatchTest, AJoinRequestEndsTheScreenAndKeepsThePictureUnderTheStore) {
+    joinLinkNetwork();
     clNet& net = *app().getNet();
     for (int round = 0; round < 2; ++round) {
         const int code = runScreen([&](int n) {
             if (n == 2)
-                net.m_join_request = true;
+                receiveFrom(1, kJoinRequestType, {0x03}); // cabinets 0 (this one) and 1
             if (n > 20)
                 seq()->exit(99);
         });
         EXPECT_EQ(code, 53);
-        EXPECT_TRUE(app().getNet()->isJoinPlay());
+        EXPECT_EQ(net.getJoinList(), (std::vector<int>{0, 1})) << "the join play started";
     }
     std::vector<fs::path> pictures;
     for (const auto& entry : fs::directory_iterator(m_dir / "store"))
@@ -231,29 +292,119 @@ TEST_F(WatchTest, AJoinRequestEndsTheScreenAndKeepsThePictureUnderTheStore) {
         EXPECT_EQ(std::string(magic + 1, 3), "PNG") << p;
     }
     EXPECT_FALSE(fs::exists("/tmp/joinshot.png.tmp"));
+
+    // A request naming this cabinet alone, or not naming it, starts nothing.
+    for (const unsigned char members : {0x01, 0x06}) {
+        const int code = runScreen([&](int n) {
+            if (n == 2)
+                receiveFrom(1, kJoinRequestType, {members});
+            if (n > 10)
+                seq()->exit(99);
+        });
+        EXPECT_EQ(code, 99) << int(members);
+    }
 }
 
-TEST_F(WatchTest, AVersusPartnerThatStopsContinuingEndsTheScreenFiveFramesLater) {
+TEST_F(LinkedWatchTest, ALinkThatDropsRestartsTheAttractCycle) {
+    linkCabinet(2);
     clNet& net = *app().getNet();
+    bool seenLinked = false;
+    int code = attractScreen([&](int n) {
+        if (n == 3) {
+            seenLinked = net.isConnect(2);
+            unlinkCabinet(2);
+        }
+        if (n > 50)
+            seq()->exit(99);
+    });
+    EXPECT_TRUE(seenLinked);
+    EXPECT_EQ(code, 29);
+    EXPECT_LE(seq()->m_seq_frame_count, 6);
+    // The lost cabinet ends only the screen that saw it go.
+    code = attractScreen([&](int n) {
+        if (n > 20)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 99);
+
+    // A cabinet seen by one attract screen that drops while a screen without
+    // the check runs ends the next attract screen in its first frame.
+    linkCabinet(3);
+    code = attractScreen([&](int n) {
+        if (n > 5)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 99);
+    unlinkCabinet(3);
+    runScreen([&](int n) {
+        if (n == 2)
+            seq()->exit(0);
+    });
+    code = attractScreen([&](int n) {
+        if (n > 20)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 29);
+    EXPECT_EQ(seq()->m_seq_frame_count, 1);
+}
+
+TEST_F(LinkedWatchTest, TheJoinStateKeeperClearsTheUnlinkMarkOnlyWhenNoCabinetPlaysWithThisOne) {
+    // This cabinet's own record comes back over its own session (cabinet 0);
+    // cabinet 1 either still counts this one among its players or not.
+    linkCabinet(0);
+    linkCabinet(1);
+    clNet& net = *app().getNet();
+    clNet::clPimpl& p = clNetProbe::pimpl(net);
+    static int keeper = 1;
+    for (const bool partnerPlaysWithUs : {true, false}) {
+        net.setJoinUnlink(true);
+        p.latchedGame[0].setFlag(clProtocolGameData::kUnlink, true);
+        p.latchedGame[1].playFlag = partnerPlaysWithUs ? 0x03 : 0x02;
+        const int code = attractScreen(
+            [&](int n) {
+                if (n == 3)
+                    seq()->exit(0);
+            },
+            &keeper);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(ownGame().has(clProtocolGameData::kUnlink), partnerPlaysWithUs) << partnerPlaysWithUs;
+    }
+}
+
+TEST_F(LinkedWatchTest, AVersusPartnerThatStopsContinuingEndsTheScreenFiveFramesLater) {
+    linkCabinet(0);
+    linkCabinet(1);
+    clNet& net = *app().getNet();
+    clNet::clPimpl& p = clNetProbe::pimpl(net);
     app().getWorkSpace()->setModeSelect(53);
     net.setJoinList({0, 1});
-    net.m_connect[1] = true;
-    net.m_play[0] = net.m_play[1] = true;
-    net.m_join_continue[0][0] = true;
-    net.m_join_continue[1][0] = true;
+    net.setPlay(true);
+    net.setJoinContinue(true, false);
+    net.setJoinUnlink(false);
+    for (int j : {0, 1}) {
+        p.latchedGame[j].setFlag(clProtocolGameData::kUnlink, false);
+        p.latchedGame[j].setFlag(clProtocolGameData::kPlay, true);
+        p.latchedGame[j].setChoice(clProtocolGameData::kContinue, true);
+    }
     int codeAt = -1;
     const int code = runScreen([&](int n) {
-        if (n == 4)
-            net.m_join_continue[1][0] = false, net.m_join_continue[1][1] = true; // answered "no"
+        if (n == 4) { // cabinet 1 answered "no"
+            p.latchedGame[1].setChoice(clProtocolGameData::kContinue, false);
+            p.latchedGame[1].setChoice(clProtocolGameData::kContinueDecided, true);
+        }
         if (codeAt < 0 && seq()->m_exit_code == 32)
             codeAt = n;
         if (n > 50)
             seq()->exit(99);
     });
     EXPECT_EQ(code, 32);
-    EXPECT_EQ(seq()->m_seq_frame_count, codeAt + 5);
-    EXPECT_TRUE(net.isJoinUnlink(0));
-    EXPECT_FALSE(net.isJoinPlay());
+    // The check runs after the screen's turn: it sees the answer in the same
+    // frame (4), and the screen ends five frames after that one.
+    EXPECT_EQ(codeAt, 5);
+    EXPECT_EQ(seq()->m_seq_frame_count, 4 + 1 + 5);
+    EXPECT_TRUE(ownGame().has(clProtocolGameData::kUnlink));
+    EXPECT_EQ(ownGame().playFlag.get(), 0) << "the join play ended";
+    EXPECT_TRUE(net.getJoinList().empty());
     EXPECT_LT(clFader::getFade(), 1.0f) << "the white cover is coming";
 }
 

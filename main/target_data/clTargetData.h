@@ -1,7 +1,8 @@
 #pragma once
 // Least form of one target record: the card holder it belongs to and the few
-// marks the play chains read. Its file, its recorded drives and the crown
-// judgement come with the target data model itself.
+// marks the play chains and the link read. Its file, its recorded drives and
+// the crown judgement come with the target data model itself.
+#include "main/car/clEffCourseTypes.h"
 #include "main/car/clEffIdType.h"
 #include "main/card/clK3V9Card.h"
 #include "main/util/text/clDateTime.h"
@@ -11,7 +12,7 @@
 
 class clTargetData {
 public:
-    static constexpr int kAreas = 6;
+    static constexpr int kAreas = clEffAreaType::kCount;
 
     clTargetData() = default;
     explicit clTargetData(const clEffIdType& id) : m_id(id) {}
@@ -25,6 +26,7 @@ public:
     void clrTrail(int area);
     bool hasTrail(int area) const { return area >= 0 && area < kAreas && m_trail[area]; }
     bool hasCrown(int area) const { return area >= 0 && area < kAreas && m_crown[area]; }
+    bool hasCrown(clEffAreaType area) const { return hasCrown(area.get()); }
     int getArea() const { return m_area; }
     const clEffIdType& getId() const { return m_id; }
     const std::vector<clTargetData>& getRevengeTargetList() const { return m_revenge; }

@@ -1,6 +1,7 @@
-#include "main/target/clTargetData.h"
+#include "main/target_data/clTargetData.h"
 
-#include "main/target/clTargetDataManager.h"
+#include "main/target_data/clTargetDataManager.h"
+#include "main/util/system/FileHelpers.h"
 
 bool clTargetData::save(const std::string&) {
     ++m_saves;
@@ -39,10 +40,22 @@ void clTargetDataManager::update(int) {
 }
 
 clTargetData& clTargetDataManager::operator[](const clEffIdType& id) {
+    clMutexLock lock(m_mutex);
     auto it = m_records.find(id);
     if (it == m_records.end())
         it = m_records.emplace(id, clTargetData(id)).first;
     return it->second;
+}
+
+void clTargetDataManager::update(clEffAreaType area, const clEffIdType& id) {
+    clMutexLock lock(m_mutex);
+    const int index = area.get();
+    for (auto& [key, record] : m_records)
+        record.m_crown[index] = false;
+    auto it = m_records.find(id);
+    if (it == m_records.end())
+        it = m_records.emplace(id, clTargetData(id)).first;
+    it->second.m_crown[index] = true;
 }
 
 std::vector<clTargetData> clTargetDataManager::get(const std::wstring& name) const {

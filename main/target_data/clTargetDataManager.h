@@ -1,7 +1,9 @@
 #pragma once
 // Least form of the target data model's manager: the records by card id, in
 // memory; an id without a record reads as a guest record.
-#include "main/target/clTargetData.h"
+#include "main/target_data/clTargetData.h"
+
+#include <boost/thread/mutex.hpp>
 
 #include <map>
 #include <string>
@@ -15,9 +17,13 @@ public:
 
     // Merges queued records (n of them, 0 all); the least form has no queue.
     void update(int n);
+    // Another cabinet reports the holder of an area's crown: the id holds it
+    // (and no other record). Called from the link threads, under the mutex.
+    void update(clEffAreaType area, const clEffIdType& id);
     void rest() {}
     void load() { ++m_loads; }
     // The record of an id; an unknown id gets a guest record of that id.
+    // Taken under the mutex, as the link threads add records too.
     clTargetData& operator[](const clEffIdType& id);
     // The records of a card holder's name, newest first.
     std::vector<clTargetData> get(const std::wstring& name) const;
@@ -29,5 +35,6 @@ public:
     int m_loads = 0;
 
 private:
+    boost::mutex m_mutex;
     static inline clTargetDataManager* sm_instance = nullptr;
 };

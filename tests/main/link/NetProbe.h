@@ -1,0 +1,32 @@
+#pragma once
+// White-box access to the link object for tests that set its latched state
+// directly (the agreement rules, the receive checks) without a network.
+#include "main/link/clNet.h"
+#include "main/link/clNetPimpl.h"
+#include "main/link/lan/clLanClient.h"
+#include "main/link/lan/clLanSession.h"
+#include "main/util/system/FileHelpers.h"
+
+struct clNetProbe {
+    static clNet::clPimpl& pimpl(clNet& net) { return *net.m_pimpl; }
+
+    // Hands a frame to the receive path as the transport would: `udp` on the
+    // multicast session, else on a server or a client session.
+    static void receive(clNet& net, clLanBuffer& frame, bool udp, bool server) {
+        clLanSession& session = *net.getClient()[udp ? clNet::kUdpSession : 0];
+        clNet::stFrom from{&session, udp, server, frame.getAddress(), frame.getPort(), -1};
+        clMutexLock lock(net.m_mutex);
+        from.sender = net.senderId(from.address);
+        net.handleFrame(from, frame);
+    }
+
+    static void updateGame(clNet& net) {
+        clMutexLock lock(net.m_mutex);
+        net.updateGame();
+    }
+
+    static void endSelection(clNet& net, int cabinet) {
+        clMutexLock lock(net.m_mutex);
+        net.endSelection(cabinet);
+    }
+};

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Runs 2 to 4 cabinets' links, one per network namespace, on a bridge in a
+# namespace of its own, and checks that they find each other, agree on one
+# master, pass the master's time (recorded, never set), and that the others
+# notice a cabinet that dies and one whose cable is pulled.
+#
+#   link-netns.sh --driver PATH [--cabinets N] [--group G]
+#
+# Everything it makes lives in namespaces it creates and removes; nothing is
+# sent outside them. Exits 77 (skipped) when not root or without `ip netns`.
+set -euo pipefail
+
+driver=""
+cabinets=2
+group=$(( 100 + $$ % 100 ))
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --driver) driver=$2; shift 2 ;;
+    --cabinets) cabinets=$2; shift 2 ;;
+    --group) group=$2; shift 2 ;;
+    *) echo "usage: $0 --driver PATH [--cabinets 2..4] [--group G]" >&2; exit 2 ;;
+  esac
+done
+[ -x "$driver" ] || { echo "no driver: $driver" >&2; exit 2; }
+[ "$cabinets" -ge 2 ] && [ "$cabinets" -le 4 ] || { echo "cabinets: 2 to 4" >&2; exit 2; }
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: making network namespaces needs root"; exit 77
+fi
+if ! command -v ip >/dev/null || ! ip netns list >/dev/null 2>&1; then
+  echo "SKIP: ip netns is not available"; exit 77
+fi
+
+prefix="zl$$"
+hub="${prefix}hub"
+work=$(mktemp -d)
+pids=()
+spaces=()
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for ns in "${spaces[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for i in $(seq 0 $((cabinets - 1))); do
+    echo "--- cabinet $i"; tail -n 5 "$work/out$i.txt" 2>/dev/null || true
+  done
+  exit 1
+}
+
+# The last state line a cabinet printed.
+state() { grep '^state ' "$work/out$1.txt" 2>/dev/null | tail -n 1; }
+field() { state "$1" | sed -n "s/.* $2=\([^ ]*\).*/\1/p"; }
+
+# Waits up to $1 seconds until every cabinet in the list $2 satisfies: connect=$3 master=$4.
+wait_for() {
+  local limit=$1 list=$2 connect=$3 master=$4
+  local deadline=$(( $(date +%s) + limit ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    local ok=1
+    for i in $list; do
+      [ "$(field "$i" connect)" = "$connect" ] && [ "$(field "$i" master)" = "$master" ] || ok=0
+    done
+    [ $ok = 1 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+ip netns add "$hub"; spaces+=("$hub")
+ip -n "$hub" link add br0 type bridge mcast_snooping 0
+ip -n "$hub" link set br0 up
+for i in $(seq 0 $((cabinets - 1))); do
+  ns="${prefix}c$i"
+  ip netns add "$ns"; spaces+=("$ns")
+  ip -n "$hub" link add "port$i" type veth peer name eth0 netns "$ns"
+  ip -n "$hub" link set "port$i" master br0 up
+  address=$("$driver" --print-address --group "$group" --id "$i")
+  ip -n "$ns" link set lo up
+  ip -n "$ns" addr add "$address" dev eth0
+  ip -n "$ns" link set eth0 up multicast on
+  ip -n "$ns" route add 224.0.0.0/4 dev eth0
+done
+
+for i in $(seq 0 $((cabinets - 1))); do
+  ip netns exec "${prefix}c$i" env ARCADE_NET_IF=eth0 ARCADE_SYSTEM_ACTIONS=record \
+    ARCADE_SYSTEM_ACTIONS_LOG="$work/actions$i.log" \
+    "$driver" --group "$group" --id "$i" --total "$cabinets" --sync-time >"$work/out$i.txt" 2>&1 &
+  pids+=($!)
+done
+
+all=$(seq 0 $((cabinets - 1)) | tr '\n' ' ')
+wait_for 30 "$all" "$cabinets" 0 || fail "the cabinets did not all link with master 0"
+flags=$(( (1 << cabinets) - 1 ))
+for i in $all; do
+  [ "$(field "$i" flags)" = "$(printf '0x%x' $flags)" ] || fail "cabinet $i flags $(field "$i" flags)"
+  [ "$(field "$i" found)" = "$cabinets" ] || fail "cabinet $i found $(field "$i" found)"
+done
+echo "linked: $cabinets cabinets, master 0"
+
+# The master's date reaches the others and is recorded there, never set.
+deadline=$(( $(date +%s) + 20 ))
+for i in $(seq 1 $((cabinets - 1))); do
+  until grep -q '^\[root\] date ' "$work/actions$i.log" 2>/dev/null; do
+    [ "$(date +%s)" -le "$deadline" ] || fail "cabinet $i recorded no date from the master"
+    sleep 0.2
+  done
+done
+if grep -q '^\[root\] date ' "$work/actions0.log" 2>/dev/null; then fail "the master set its own clock"; fi
+echo "time: recorded by the others"
+
+if [ "$cabinets" -eq 2 ]; then
+  { kill -9 "${pids[1]}"; wait "${pids[1]}"; } 2>/dev/null || true
+  wait_for 15 "0" 1 0 || fail "cabinet 0 still counts cabinet 1"
+  echo "cabinet 1 killed: cabinet 0 alone"
+else
+  # The master dies: the others count one less and take the lowest id left.
+  { kill -9 "${pids[0]}"; wait "${pids[0]}"; } 2>/dev/null || true
+  rest=$(seq 1 $((cabinets - 1)) | tr '\n' ' ')
+  wait_for 15 "$rest" $((cabinets - 1)) 1 || fail "the others did not drop the master"
+  echo "master killed: $((cabinets - 1)) left, master 1"
+  # A cable pulled: no stream closes, the beats stop.
+  last=$((cabinets - 1))
+  ip -n "$hub" link set "port$last" down
+  rest=$(seq 1 $((cabinets - 2)) | tr '\n' ' ')
+  wait_for 20 "$rest" $((cabinets - 2)) 1 || fail "the others still count the cabinet without cable"
+  echo "cable of cabinet $last pulled: $((cabinets - 2)) left"
+fi
+echo "PASS"
