@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("racerun-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        setenv("ARCADE_DATA_DIR", ZZ_SOURCE_DIR "/data", 1);
+        setenv("ARCADE_DATA_DIR", (std::string(ZZ_SOURCE_DIR) + "/data").c_str(), 1);
         setenv("ARCADE_CARRYOVER_FILE", (dir / "carry.txt").c_str(), 1);
     }
     void TearDown() override {

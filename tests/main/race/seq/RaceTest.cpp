@@ -142,32 +142,32 @@ TEST_F(Race, AStoryRaceSuspendedWritesTheCarryOverAndTheNextRaceResumesFromIt) {
     EXPECT_FALSE(s.bResult); // a suspended race has no result yet
     const racerun::SFrame& last = check.frames.back();
 
-    Vorq::SCarryover carry;
-    carry.SetDefault();
-    ASSERT_TRUE(carry.Load(this->carry.c_str()));
-    EXPECT_EQ(carry.eStage, c.RaceField.eStage);
-    EXPECT_NEAR(carry.TravelDist, last.fMcOdo - c.RaceField.fStartAZ, 1.0f);
-    EXPECT_NEAR(carry.RestTime, last.fRest, 1e-3f);
-    EXPECT_NEAR(carry.TotalTime, last.fTime, 1e-3f);
-    EXPECT_TRUE(carry.bExistAry[0]);
-    EXPECT_TRUE(carry.bExistAry[1]);
-    EXPECT_FALSE(carry.bExistAry[2]);
-    EXPECT_GT(carry.fSpeedAry[0], 30000.0f);
+    Vorq::SCarryover saved;
+    saved.SetDefault();
+    ASSERT_TRUE(saved.Load(this->carry.c_str()));
+    EXPECT_EQ(saved.eStage, c.RaceField.eStage);
+    EXPECT_NEAR(saved.TravelDist, last.fMcOdo - c.RaceField.fStartAZ, 1.0f);
+    EXPECT_NEAR(saved.RestTime, last.fRest, 1e-3f);
+    EXPECT_NEAR(saved.TotalTime, last.fTime, 1e-3f);
+    EXPECT_TRUE(saved.bExistAry[0]);
+    EXPECT_TRUE(saved.bExistAry[1]);
+    EXPECT_FALSE(saved.bExistAry[2]);
+    EXPECT_GT(saved.fSpeedAry[0], 30000.0f);
 
     // the next race of the chapter starts running where the last one stopped
     Vorq::CSeq::nRandomSeedOverride = 7;
     Vorq::CSeq::Init(c);
     EXPECT_EQ(Vorq::CState::eState, EPlayState_Run);
     // placed at the stored point, then stepped once so every output is valid
-    EXPECT_NEAR(Vorq::CSeq::pMachine->Slit.fOdo, last.fMcOdo + carry.fSpeedAry[0] / 60.0f, 100.0f);
-    EXPECT_NEAR(Vorq::CSeq::pMachine->Slit.fPX, carry.FirstPointAry[0].fPX, 50.0f);
-    EXPECT_FLOAT_EQ(Vorq::CState::fTDec_Rest, carry.RestTime);
-    EXPECT_FLOAT_EQ(Vorq::CSeq::pTimeKeeper->fTime, carry.TotalTime);
+    EXPECT_NEAR(Vorq::CSeq::pMachine->Slit.fOdo, last.fMcOdo + saved.fSpeedAry[0] / 60.0f, 100.0f);
+    EXPECT_NEAR(Vorq::CSeq::pMachine->Slit.fPX, saved.FirstPointAry[0].fPX, 50.0f);
+    EXPECT_FLOAT_EQ(Vorq::CState::fTDec_Rest, saved.RestTime);
+    EXPECT_FLOAT_EQ(Vorq::CSeq::pTimeKeeper->fTime, saved.TotalTime);
     EXPECT_FLOAT_EQ(Vorq::CSeq::fStartOdo, c.RaceField.fStartAZ);
     ASSERT_NE(Vorq::CSeq::pRivalCarAry[0], nullptr);
-    EXPECT_NEAR(Vorq::CSeq::pRivalCarAry[0]->Slit.fOdo, last.fRivalOdo[0] + carry.fSpeedAry[1] / 60.0f, 150.0f);
+    EXPECT_NEAR(Vorq::CSeq::pRivalCarAry[0]->Slit.fOdo, last.fRivalOdo[0] + saved.fSpeedAry[1] / 60.0f, 150.0f);
     ASSERT_NE(Vorq::CSeq::GetCutInInfoPt(), nullptr);
-    EXPECT_NEAR(Vorq::CSeq::GetCutInInfoPt()->fStartDist, carry.TravelDist * 0.001f, 1e-3f);
+    EXPECT_NEAR(Vorq::CSeq::GetCutInInfoPt()->fStartDist, saved.TravelDist * 0.001f, 1e-3f);
     Vorq::CSeq::End();
 }
 
