@@ -163,16 +163,14 @@ T operand(const uint8_t* p, int offset) {
 int8_t enumAt(const uint8_t* p, int offset) { return int8_t(p[offset]); }
 bool boolAt(const uint8_t* p, int offset) { return p[offset] != 0; }
 
-Math::kvVec4f colorAt(const uint8_t* p, int offset) {
-    float c[4];
-    std::memcpy(c, p + offset, sizeof c);
-    return Math::kvVec4f(c[0], c[1], c[2], c[3]);
+// Colour and matrix operands start on a 4-byte boundary (the padding rule),
+// which is all their float components need: they are read in place.
+const Math::kvVec4f& colorAt(const uint8_t* p, int offset) {
+    return *reinterpret_cast<const Math::kvVec4f*>(p + offset);
 }
 
-Math::kvMatrix44f matrixAt(const uint8_t* p, int offset) {
-    Math::kvMatrix44f m;
-    std::memcpy(&m, p + offset, sizeof m);
-    return m;
+const Math::kvMatrix44f& matrixAt(const uint8_t* p, int offset) {
+    return *reinterpret_cast<const Math::kvMatrix44f*>(p + offset);
 }
 
 // One command's replay; p points at its first operand byte.

@@ -4,10 +4,6 @@ namespace Zuz::Attrs {
 
 namespace {
 
-#define KV_DL_CMD_SIZE(name, size) int(size),
-constexpr int kSizes[] = {KV_DISPLAY_LIST_ATTR_CMD_LIST(KV_DL_CMD_SIZE)};
-#undef KV_DL_CMD_SIZE
-
 #define KV_DL_CMD_NAME(name, size) "KV_DISPLAY_LIST_ATTR_CMD_" #name,
 constexpr const char* kNames[] = {KV_DISPLAY_LIST_ATTR_CMD_LIST(KV_DL_CMD_NAME)};
 #undef KV_DL_CMD_NAME
@@ -32,12 +28,6 @@ constexpr bool padded(int c) {
 }
 
 } // namespace
-
-static_assert(sizeof(kSizes) / sizeof(kSizes[0]) == KV_DISPLAY_LIST_ATTR_CMD_MAX_COUNT + 1);
-
-int kvDisplayListCommandSize(int command) {
-    return command >= 0 && command <= KV_DISPLAY_LIST_ATTR_CMD_MAX_COUNT ? kSizes[command] : -1;
-}
 
 bool kvDisplayListCommandIsPadded(int command) { return padded(command); }
 

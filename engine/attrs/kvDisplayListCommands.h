@@ -107,8 +107,16 @@ enum KV_DISPLAY_LIST_ATTR_CMD : int32_t { KV_DISPLAY_LIST_ATTR_CMD_LIST(KV_DL_CM
 static_assert(KV_DISPLAY_LIST_ATTR_CMD_VIEWPORT == 43);
 static_assert(KV_DISPLAY_LIST_ATTR_CMD_MAX_COUNT == 115);
 
+// Operand bytes that follow each command byte, indexed by command.
+#define KV_DL_CMD_SIZE(name, size) uint8_t(size),
+inline constexpr uint8_t kvDisplayListCommandSizes[] = {KV_DISPLAY_LIST_ATTR_CMD_LIST(KV_DL_CMD_SIZE)};
+#undef KV_DL_CMD_SIZE
+static_assert(sizeof(kvDisplayListCommandSizes) == KV_DISPLAY_LIST_ATTR_CMD_MAX_COUNT + 1);
+
 // Operand bytes that follow a command byte; -1 for a byte that is no command.
-int kvDisplayListCommandSize(int command);
+inline int kvDisplayListCommandSize(int command) {
+    return command >= 0 && command <= KV_DISPLAY_LIST_ATTR_CMD_MAX_COUNT ? kvDisplayListCommandSizes[command] : -1;
+}
 // Whether the command's operands start on a 4-byte boundary.
 bool kvDisplayListCommandIsPadded(int command);
 const char* const* kvDisplayListCommandNames();
