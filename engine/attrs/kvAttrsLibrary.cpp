@@ -4,6 +4,7 @@
 #include "engine/attrs/kvAttrLists.h"
 #include "engine/attrs/kvAttrPool.h"
 #include "engine/attrs/kvDisplayListAttr.h"
+#include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvRenderDestinationAttr.h"
@@ -57,6 +58,7 @@ void libKVAttrs_arkRegister() {
     kvAttrDefaultManager::arkRegister();
     kvAttrPool::arkRegister();
     kvTextureList::arkRegister();
+    kvGeometryAttrList::arkRegister();
     kvBlendFunctionAttr::arkRegister();
     kvBlendMatricesAttr::arkRegister();
     kvBlendMatrixPaletteAttr::arkRegister();
@@ -83,6 +85,8 @@ void libKVAttrs_arkRegister() {
     kvFogAttr::arkRegister();
     kvFogStateAttr::arkRegister();
     kvGenericAttrDefaultManager::arkRegister();
+    kvGeometryAttr::arkRegister();
+    kvGeometryAttr1_5::arkRegister();
     kvLightList::arkRegister();
     kvLightAttr::arkRegister();
     kvLightStateAttrList::arkRegister();
