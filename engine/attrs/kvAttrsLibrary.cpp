@@ -7,6 +7,7 @@
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
+#include "engine/attrs/kvMorphAttrs.h"
 #include "engine/attrs/kvRenderDestinationAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
@@ -101,6 +102,11 @@ void libKVAttrs_arkRegister() {
     kvMipMapAttr::arkRegister();
     kvModelViewMatrixAttrList::arkRegister();
     kvModelViewMatrixAttr::arkRegister();
+    kvMorphedGeometryAttr::arkRegister();
+    kvVector3MorphData::arkRegister();
+    kvVec3fAlignedList::arkRegister();
+    kvMorphDataList::arkRegister();
+    kvMorphData::arkRegister();
     kvMultiPassStateAttr::arkRegister();
     kvNormalizeNormalsStateAttr::arkRegister();
     kvPolygonModeAttr::arkRegister();
