@@ -10,6 +10,8 @@
 #include "AttrTestSupport.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvTextureAttr.h"
+#include "engine/gfx/kvImage.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvSmartPointer.h"
 #include "tests/engine/agle/AgleFixture.h"
@@ -218,5 +220,47 @@ INSTANTIATE_TEST_SUITE_P(StateAttributes, AttrAgleTest, ::testing::Range(0, int(
                                      ch = '_';
                              return name;
                          });
+
+} // namespace
+
+namespace {
+
+class AttrAgleTextureTest : public AgleTest {
+protected:
+    void SetUp() override {
+        AgleTest::SetUp();
+        libKVAttrs_arkRegister();
+        openContext(16, 16);
+    }
+};
+
+// A texture attribute makes its texture object once; a bind uses that one.
+TEST_F(AttrAgleTextureTest, TextureAppliedTwiceMakesOneTexture) {
+    std::vector<unsigned char> rgba(4 * 4 * 4, 0xFF);
+    kvSmartPointer<kvImage> picture;
+    picture.adopt(kvImage::_instantiateFromPool(nullptr));
+    picture->load(rgba.data(), KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 4, 4);
+    kvSmartPointer<kvTextureAttr> texture;
+    texture.adopt(kvTextureAttr::_instantiate());
+    texture->setImage(picture.get(), 0);
+    texture->_magFilter = KV_GFX_TEXTURE_FILTER_LINEAR;
+
+    texture->apply(_context);
+    const int first = texture->_texId;
+    ASSERT_GE(first, 0);
+    kvSmartPointer<kvTextureBindAttr> bind;
+    bind.adopt(kvTextureBindAttr::_instantiate());
+    bind->setTexture(texture.get());
+    bind->setUnitID(0);
+    texture->apply(_context);
+    bind->apply(_context);
+    EXPECT_EQ(texture->_texId, first);
+    EXPECT_EQ(_context->getCurrentTexture(0), first);
+    EXPECT_EQ(_context->getTextureMagnificationFilter(first), KV_GFX_TEXTURE_FILTER_LINEAR);
+
+    texture->reset(); // gives the texture object back
+    EXPECT_EQ(texture->_texId, -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
 
 } // namespace
