@@ -405,8 +405,12 @@ void kvObject::printFields(int depth, const char* indent) {
 void kvObject::setFieldByString(const char* fieldName, const char* text) {
   kvMetaObject* meta = getMeta();
   kvMetaField* field = meta && fieldName ? meta->getMetaField(fieldName) : nullptr;
-  if (field)
-    field->setByString(this, text, nullptr);
+  if (!field)
+    return;
+  field->setByString(this, text, nullptr);
+  // A field's on-change hook keeps values derived from it up to date.
+  if (field->_invarianceFunction)
+    reinterpret_cast<void (*)(kvObject*)>(field->_invarianceFunction)(this);
 }
 
 kvStringRef kvObject::getFieldByString(kvMetaField* field) const {

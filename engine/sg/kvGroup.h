@@ -1,7 +1,9 @@
 #pragma once
 
-// A node with children.
+// A node with an ordered list of children; a child may stand under several
+// groups and more than once under one.
 
+#include "engine/core/kvSmartPointer.h"
 #include "engine/sg/kvNode.h"
 
 namespace Zuz::Sg {
@@ -10,7 +12,24 @@ class kvGroup : public kvNode {
     KV_DECLARE_CLASS(kvGroup)
 
 public:
-    Core::kvObjectList* _childList = nullptr;
+    void userRelease() override;
+    void postFileRead() override;
+    bool hasChildren() override;
+    bool isTransformable() const override;
+    void transform(const Math::kvMatrix44f& m) override;
+
+    virtual bool insertChild(int index, kvNode* child);
+    virtual bool isChildrenOrdered() const { return false; }
+
+    int appendChild(kvNode* child);
+    Core::kvSmartPointer<kvNode> removeChild(int index);
+    int removeChild(kvNode* child);
+    void removeFlagsUp(unsigned bits);
+
+    int getChildCount() const;
+    kvNode* getChild(int i) const;
+
+    kvNodeList* _childList = nullptr;
     KV_FIELD_HANDLES(_childList)
 };
 

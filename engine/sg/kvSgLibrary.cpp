@@ -1,22 +1,166 @@
 #include "engine/sg/kvSgLibrary.h"
 
-#include "engine/core/kvArkCore.h"
+#include <map>
+#include <string>
 
+#include "engine/attrs/kvAttrsLibrary.h"
+#include "engine/attrs/kvLightAttr.h"
+#include "engine/core/kvCoreOutput.h"
+#include "engine/core/kvMetaEnum.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvRegistry.h"
+#include "engine/gfx/kvGfxLibrary.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvNode.h"
+#include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvTraversal.h"
+#include "engine/sg/kvUserInfo.h"
+#include "engine/utils/kvUtilsLibrary.h"
 
 namespace Zuz {
 
+namespace {
+bool gInitialised = false;
+int gMaxLightStateCount = -1;
+bool gDisableBumpDotProduct = false;
+
+void readSettings() {
+    gMaxLightStateCount = 256;
+    gDisableBumpDotProduct = false;
+    if (Core::kvRegistry* registry = Core::kvRegistry::getMainRegistry()) {
+        registry->getValue(Core::kvRegistry::kSg, "maxLightStateCount", gMaxLightStateCount, 256, true);
+        registry->getValue(Core::kvRegistry::kSg, "disableBumpDotProduct", gDisableBumpDotProduct, false, true);
+    }
+}
+} // namespace
+
+void _libKVSg_Init() { gInitialised = true; }
+
 void libKVSg_arkRegister() {
-    Sg::kvNode::arkRegister();
-    Sg::kvGroup::arkRegister();
-    Sg::kvSceneInfo::arkRegister();
+    using namespace Sg;
+    gInitialised = true;
+    kvNonRefCountedNodeList::arkRegister();
+    kvNodeListList::arkRegister();
+    kvNodeList::arkRegister();
+    kvNode::arkRegister();
+    kvGroup::arkRegister();
+    kvHashedUserInfo::arkRegister();
+    kvNodeRefResolver::arkRegister();
+    kvPropertyList::arkRegister();
+    kvProperty::arkRegister();
+    kvPropertyKey::arkRegister();
+    kvPropertyValue::arkRegister();
+    kvSceneInfo::arkRegister();
+    kvSimpleUserInfo::arkRegister();
+    kvStringKey::arkRegister();
+    kvStringValue::arkRegister();
+    kvTraversalFunctionList::arkRegister();
+    kvTraversal::arkRegister();
+    kvUserInfo::arkRegister();
 }
 
-void Sg::kvArkRegisterForKVBFiles() {
-    Core::kvArkRegisterForKVBFiles();
+namespace Sg {
+
+Core::kvMetaEnum* getFIELD_MODEMetaEnum() {
+    static Core::kvMetaEnum* meta = nullptr;
+    static const char* const names[] = {"PUSH", "PULL"};
+    static const int values[] = {0, 1};
+    return Core::kvLazyMetaEnum(&meta, "FIELD_MODE", names, values, 2);
+}
+
+Core::kvMetaEnum* getKV_SG_STATISTICMetaEnum() {
+    static Core::kvMetaEnum* meta = nullptr;
+    static const char* const names[] = {"KV_SG_STATISTIC_TRAVERSAL_COUNT",
+                                        "KV_SG_STATISTIC_TRAVERSAL_TIME",
+                                        "KV_SG_STATISTIC_NODE_CULL_COUNT",
+                                        "KV_SG_STATISTIC_NODE_PASSED_CULL_COUNT",
+                                        "KV_SG_STATISTIC_NODE_ALL_IN_CULL_COUNT",
+                                        "KV_SG_STATISTIC_NODE_COUNT",
+                                        "KV_SG_STATISTIC_NODE_GEOMETRY_COUNT",
+                                        "KV_SG_STATISTIC_NODE_ACTOR_COUNT",
+                                        "KV_SG_STATISTIC_NODE_TRANSFORM_COUNT",
+                                        "KV_SG_STATISTIC_NODE_COMPILED_GRAPH_COUNT",
+                                        "KV_SG_STATISTIC_ACTOR_SKIN_TIME",
+                                        "KV_SG_STATISTIC_ACTOR_UPDATE_TIME",
+                                        "KV_SG_STATISTIC_ACTOR_BONE_COUNT",
+                                        "KV_SG_STATISTIC_ACTOR_BONE_TRANSLATION_COUNT",
+                                        "KV_SG_STATISTIC_ANIMATION_COUNT",
+                                        "KV_SG_STATISTIC_SORTER_TIME",
+                                        "KV_SG_STATISTIC_JOINT_TIME",
+                                        "KV_SG_STATISTIC_MAX_COUNT"};
+    static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    return Core::kvLazyMetaEnum(&meta, "KV_SG_STATISTIC", names, values, 18);
+}
+
+void kvArkRegisterForKVBFiles() {
+    Gfx::kvArkRegisterForKVBFiles();
+    libKVAttrs_arkRegister();
     libKVSg_arkRegister();
+    libKVUtils_arkRegister();
 }
 
+int getSgMaxLightStateCount() {
+    if (gMaxLightStateCount == -1)
+        readSettings();
+    return gMaxLightStateCount;
+}
+
+bool getSgDisableBumpDotProduct() {
+    if (gMaxLightStateCount == -1)
+        readSettings();
+    return gDisableBumpDotProduct;
+}
+
+int kvGetNumUnits(Core::kvMetaObject* attrClass) {
+    if (!attrClass)
+        return 0;
+    if (attrClass == Attrs::kvLightAttr::getClassMeta())
+        return 1;
+    if (attrClass == Attrs::kvLightStateAttr::getClassMeta())
+        return getSgMaxLightStateCount();
+    return 0;
+}
+
+namespace {
+
+void printSubtree(kvNode* node, int depth, std::map<kvNode*, int>& printed) {
+    if (!node || depth > 4096)
+        return;
+    auto [entry, first] = printed.try_emplace(node, 0);
+    if (!first)
+        ++entry->second;
+    std::string line;
+    if (depth == 1)
+        line = "|--->";
+    else if (depth >= 2) {
+        for (int i = 0; i < depth - 2; ++i)
+            line += "     ";
+        line += "   |--->";
+    }
+    Core::kvCoreOut("%s", line.c_str());
+    if (!first)
+        Core::kvCoreOut(" * Instance number %d of ", entry->second);
+    Core::kvMetaObject* meta = node->getMeta();
+    Core::kvCoreOut("%s named \"%s\"\n", meta ? meta->getName() : "", node->nameOrEmpty());
+    Core::kvCoreFlush();
+    if (!first)
+        return;
+    if (node->isOfType(kvGroup::getClassMeta())) {
+        auto* group = static_cast<kvGroup*>(node);
+        for (int i = 0; i < group->getChildCount(); ++i)
+            printSubtree(group->getChild(i), depth + 1, printed);
+    }
+}
+
+} // namespace
+
+void kvSgPrint(kvNode* root, int depth) {
+    if (!root)
+        return;
+    std::map<kvNode*, int> printed;
+    printSubtree(root, depth, printed);
+}
+
+} // namespace Sg
 } // namespace Zuz
