@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct clNet::clPimpl {
     static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
@@ -94,6 +96,9 @@ struct clNet::clPimpl {
     std::array<std::array<unsigned char, clNet::kRacePacketSize>, clNet::kCabinets> raceLatched{};
 
     tdFlag crownAnswer; // LAN
+    // Crown holders announced by other cabinets, handed to the target store by
+    // the next update on the main thread.
+    std::vector<std::pair<int, clEffIdType>> crownHolders; // LAN
 
     // The application log; lines from the I/O threads and the main thread
     // are written whole under their own lock.

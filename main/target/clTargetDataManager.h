@@ -1,6 +1,7 @@
 #pragma once
 // Least form of the target data model's manager: the records by card id, in
 // memory; an id without a record reads as a guest record.
+#include "main/car/clEffCourseTypes.h"
 #include "main/target/clTargetData.h"
 
 #include <map>
@@ -15,6 +16,9 @@ public:
 
     // Merges queued records (n of them, 0 all); the least form has no queue.
     void update(int n);
+    // Another cabinet announced the holder of an area's crown: that record
+    // holds it, no other one does.
+    void update(clEffAreaType area, const clEffIdType& holder);
     void rest() {}
     void load() { ++m_loads; }
     // The record of an id; an unknown id gets a guest record of that id.
