@@ -255,15 +255,19 @@ void clLanSessionPimpl::onConnect(std::uint32_t generation, const boost::system:
 }
 
 void clLanSessionPimpl::datagramStartStep(std::uint32_t generation) {
-    if (!isCurrent(generation) || !beginRun(clLanSession::STARTING, clLanSession::RUN))
+    if (!isCurrent(generation) || m_status.load() != clLanSession::STARTING)
         return;
     m_sending = false;
-    // Failures here end the I/O thread (the controller fails).
+    // The session runs once its socket is bound and in the group, so that
+    // nothing sent to it after isRun() is lost. Failures here end the I/O
+    // thread (the controller fails).
     m_datagram.open(udp::v4());
     m_datagram.set_option(boost::asio::socket_base::reuse_address(true));
     m_datagram.bind(udp::endpoint(m_listenAddress, m_listenPort));
     if (m_joinAddress.is_multicast())
         m_datagram.set_option(boost::asio::ip::multicast::join_group(m_joinAddress));
+    if (!beginRun(clLanSession::STARTING, clLanSession::RUN))
+        return; // a stop was asked for meanwhile; its stop step closes the socket
     readDatagram(generation);
     sendNext();
 }
