@@ -50,7 +50,9 @@ bool clNet::isCrownLock(int area, int id) const {
     return id == kNone ? holder != kNone : holder == id;
 }
 
-void clNet::sendCrownUnlock() { sendCrownUnlock(-1, clEffIdType(0)); }
+void clNet::sendCrownUnlock() {
+    sendCrownUnlock(-1, clEffIdType(0));
+}
 
 void clNet::sendCrownUnlock(int area, const clEffIdType& id) {
     clMutexLock lock(m_mutex);

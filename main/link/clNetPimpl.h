@@ -30,7 +30,7 @@ struct clNet::clPimpl {
 
     struct stPeer {
         std::uint32_t address = kNoAddress;
-        tdFlag connected;                                   // LAN
+        tdFlag connected;                                  // LAN
         teBound<unsigned char, 0, 100, 0, 100> beatMisses; // LAN
     };
 
@@ -88,7 +88,7 @@ struct clNet::clPimpl {
     teBound<unsigned char, 0, 4, 0, 4> joinCount;
 
     std::array<std::array<unsigned char, clK3V9Card::kImageSize>, clNet::kCabinets> cardImages{}; // LAN
-    std::array<tdFlag, clNet::kCabinets> cardNew{};                                              // LAN
+    std::array<tdFlag, clNet::kCabinets> cardNew{};                                               // LAN
     std::array<clK3V9Card, clNet::kCabinets> cards;
 
     clProtocol<clProtocolRaceData> raceMessage;

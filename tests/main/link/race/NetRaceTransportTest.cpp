@@ -19,16 +19,18 @@
 #include <memory>
 
 using namespace nsLinkTest;
-using Vorq::CLinx;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using Vorq::CLinx;
 
 namespace {
 
 constexpr int kGroup = 31;
 
 // The odometer each cabinet reports, so the receiver can tell whose packet it holds.
-float odometerOf(int id) { return 1000.0f * static_cast<float>(id + 1) + 0.5f; }
+float odometerOf(int id) {
+    return 1000.0f * static_cast<float>(id + 1) + 0.5f;
+}
 
 // One cabinet of a two-cabinet versus race: its link and race link.
 class RaceCabinet {
@@ -88,7 +90,8 @@ protected:
             GTEST_SKIP() << "race link network tests skipped: " << why;
         ::unsetenv("ARCADE_NET_SET_CLOCK");
         clSystemActions::install(std::make_unique<clRecordingSystemActions>());
-        ASSERT_TRUE(m_far.create(clNet::cabinetAddress(kGroup, 0), {clNet::cabinetAddress(kGroup, 1)}, why)) << why;
+        ASSERT_TRUE(m_far.create(clNet::cabinetAddress(kGroup, 0), {clNet::cabinetAddress(kGroup, 1)}, why))
+            << why;
     }
     void TearDown() override {
         if (m_child > 0) {
@@ -114,7 +117,8 @@ protected:
                 return;
             }
             cabinet.beginRace();
-            const bool done = waitFor([&] { return cabinet.otherHeardUs(); }, seconds(20), [&] { cabinet.step(); });
+            const bool done =
+                waitFor([&] { return cabinet.otherHeardUs(); }, seconds(20), [&] { cabinet.step(); });
             if (!done)
                 std::fprintf(stderr, "cabinet 1: heard 0: %d, lost %u\n", cabinet.heardOther() ? 1 : 0,
                              cabinet.transport->getLost());
