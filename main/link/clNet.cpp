@@ -229,6 +229,7 @@ void clNet::update() {
             p.cardNew[own] = 0;
         }
     }
+    updateCrownHolders();
     updateTarget();
 }
 

@@ -257,6 +257,7 @@ private:
     void receiveTarget(clLanSession& session, clLanBuffer& frame, int sender);
     void sendTargetStop();
     void updateTarget();
+    void updateCrownHolders();
 
     mutable boost::mutex m_mutex;
     clPimpl* m_pimpl;

@@ -12,6 +12,8 @@
 namespace {
 constexpr int kAreaNone = 6;
 constexpr int kAreas = 6;
+// Announcements waiting for the main thread; a peer cannot make the list grow without end.
+constexpr std::size_t kMaxPendingHolders = 64;
 } // namespace
 
 void clNet::sendCrownLockListRequest(int area) {
@@ -48,7 +50,9 @@ bool clNet::isCrownLock(int area, int id) const {
     return id == kNone ? holder != kNone : holder == id;
 }
 
-void clNet::sendCrownUnlock() { sendCrownUnlock(-1, clEffIdType(0)); }
+void clNet::sendCrownUnlock() {
+    sendCrownUnlock(-1, clEffIdType(0));
+}
 
 void clNet::sendCrownUnlock(int area, const clEffIdType& id) {
     clMutexLock lock(m_mutex);
@@ -96,10 +100,21 @@ void clNet::receiveCrownUnlock(const stFrom& from, const clLanBuffer& frame) {
         dropFrame(from, frame, "area out of range");
         return;
     }
-    if (data.area != -1)
-        clTargetDataManager::getInstance()->update(clEffAreaType(data.area), data.id);
+    if (data.area != -1 && m_pimpl->crownHolders.size() < kMaxPendingHolders)
+        m_pimpl->crownHolders.emplace_back(data.area, data.id);
     markDirty();
     for (auto& holder : m_pimpl->ownGame.crownLock)
         if (holder.get() == from.sender)
             holder = kNone;
+}
+
+void clNet::updateCrownHolders() {
+    std::vector<std::pair<int, clEffIdType>> holders;
+    {
+        clMutexLock lock(m_mutex);
+        holders.swap(m_pimpl->crownHolders);
+    }
+    clTargetDataManager& store = *clTargetDataManager::getInstance();
+    for (const auto& [area, id] : holders)
+        store.update(clEffAreaType(area), id);
 }

@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct clNet::clPimpl {
     static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
@@ -28,7 +30,7 @@ struct clNet::clPimpl {
 
     struct stPeer {
         std::uint32_t address = kNoAddress;
-        tdFlag connected;                                   // LAN
+        tdFlag connected;                                  // LAN
         teBound<unsigned char, 0, 100, 0, 100> beatMisses; // LAN
     };
 
@@ -86,7 +88,7 @@ struct clNet::clPimpl {
     teBound<unsigned char, 0, 4, 0, 4> joinCount;
 
     std::array<std::array<unsigned char, clK3V9Card::kImageSize>, clNet::kCabinets> cardImages{}; // LAN
-    std::array<tdFlag, clNet::kCabinets> cardNew{};                                              // LAN
+    std::array<tdFlag, clNet::kCabinets> cardNew{};                                               // LAN
     std::array<clK3V9Card, clNet::kCabinets> cards;
 
     clProtocol<clProtocolRaceData> raceMessage;
@@ -94,6 +96,9 @@ struct clNet::clPimpl {
     std::array<std::array<unsigned char, clNet::kRacePacketSize>, clNet::kCabinets> raceLatched{};
 
     tdFlag crownAnswer; // LAN
+    // Crown holders announced by other cabinets, handed to the target store by
+    // the next update on the main thread.
+    std::vector<std::pair<int, clEffIdType>> crownHolders; // LAN
 
     // The application log; lines from the I/O threads and the main thread
     // are written whole under their own lock.

@@ -39,6 +39,15 @@ void clTargetDataManager::update(int) {
     ++m_updates;
 }
 
+void clTargetDataManager::update(clEffAreaType areaType, const clEffIdType& holder) {
+    const int area = areaType.get();
+    if (area < 0 || area >= clTargetData::kAreas)
+        return;
+    for (auto& [id, record] : m_records)
+        record.m_crown[area] = false;
+    (*this)[holder].m_crown[area] = true;
+}
+
 clTargetData& clTargetDataManager::operator[](const clEffIdType& id) {
     clMutexLock lock(m_mutex);
     auto it = m_records.find(id);

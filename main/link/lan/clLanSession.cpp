@@ -72,7 +72,9 @@ clLanSessionPimpl::~clLanSessionPimpl() {
     m_datagram.close(ec);
 }
 
-bool clLanSessionPimpl::isClient() const { return m_controler.getType() == clLanBasicSessionControler::CLIENT; }
+bool clLanSessionPimpl::isClient() const {
+    return m_controler.getType() == clLanBasicSessionControler::CLIENT;
+}
 
 bool clLanSessionPimpl::beginRun(int fromStatus, int toStatus) {
     int expected = fromStatus;
@@ -189,7 +191,8 @@ bool clLanSessionPimpl::write(const clLanBuffer& frame, bool withDestination, st
 
 int clLanSessionPimpl::writeCount() {
     boost::unique_lock<boost::mutex> lock(m_lock);
-    return static_cast<int>((m_writeIndex + clLanSession::kQueueSlots - m_readIndex) % clLanSession::kQueueSlots);
+    return static_cast<int>((m_writeIndex + clLanSession::kQueueSlots - m_readIndex) %
+                            clLanSession::kQueueSlots);
 }
 
 // ---------------------------------------------------------------- I/O thread
@@ -229,7 +232,8 @@ void clLanSessionPimpl::connectStep(std::uint32_t generation) {
         boost::unique_lock<boost::mutex> lock(m_lock);
         to = m_remote;
     }
-    m_stream.async_connect(to, [this, generation](const boost::system::error_code& e) { onConnect(generation, e); });
+    m_stream.async_connect(
+        to, [this, generation](const boost::system::error_code& e) { onConnect(generation, e); });
     armIoTimer(kConnectSeconds);
 }
 
@@ -255,15 +259,19 @@ void clLanSessionPimpl::onConnect(std::uint32_t generation, const boost::system:
 }
 
 void clLanSessionPimpl::datagramStartStep(std::uint32_t generation) {
-    if (!isCurrent(generation) || !beginRun(clLanSession::STARTING, clLanSession::RUN))
+    if (!isCurrent(generation) || m_status.load() != clLanSession::STARTING)
         return;
     m_sending = false;
-    // Failures here end the I/O thread (the controller fails).
+    // The session runs once its socket is bound and in the group, so that
+    // nothing sent to it after isRun() is lost. Failures here end the I/O
+    // thread (the controller fails).
     m_datagram.open(udp::v4());
     m_datagram.set_option(boost::asio::socket_base::reuse_address(true));
     m_datagram.bind(udp::endpoint(m_listenAddress, m_listenPort));
     if (m_joinAddress.is_multicast())
         m_datagram.set_option(boost::asio::ip::multicast::join_group(m_joinAddress));
+    if (!beginRun(clLanSession::STARTING, clLanSession::RUN))
+        return; // a stop was asked for meanwhile; its stop step closes the socket
     readDatagram(generation);
     sendNext();
 }
@@ -280,7 +288,8 @@ void clLanSessionPimpl::readLength(std::uint32_t generation) {
                             });
 }
 
-void clLanSessionPimpl::onLength(std::uint32_t generation, const boost::system::error_code& ec, std::size_t n) {
+void clLanSessionPimpl::onLength(std::uint32_t generation, const boost::system::error_code& ec,
+                                 std::size_t n) {
     if (!isCurrent(generation))
         return;
     cancelIoTimer();
@@ -325,7 +334,8 @@ void clLanSessionPimpl::onBody(std::uint32_t generation, const boost::system::er
         std::clog << std::endl;
         break;
     default:
-        std::clog << *this << "frame of " << length << " bytes is shorter than a header: dropped" << std::endl;
+        std::clog << *this << "frame of " << length << " bytes is shorter than a header: dropped"
+                  << std::endl;
         break;
     }
     readLength(generation);
@@ -340,7 +350,8 @@ void clLanSessionPimpl::readDatagram(std::uint32_t generation) {
                                   });
 }
 
-void clLanSessionPimpl::onDatagram(std::uint32_t generation, const boost::system::error_code& ec, std::size_t n) {
+void clLanSessionPimpl::onDatagram(std::uint32_t generation, const boost::system::error_code& ec,
+                                   std::size_t n) {
     if (!isCurrent(generation))
         return;
     if (ec) {
@@ -401,9 +412,10 @@ void clLanSessionPimpl::sendNext() {
     if (m_udp.load()) {
         const udp::endpoint to(boost::asio::ip::address_v4(nsLanFrame::get32(slot + nsLanFrame::kOffAddress)),
                                nsLanFrame::get16(slot + nsLanFrame::kOffPort));
-        m_datagram.async_send_to(
-            boost::asio::buffer(slot, length), to,
-            [this, generation](const boost::system::error_code& ec, std::size_t) { onWritten(generation, ec); });
+        m_datagram.async_send_to(boost::asio::buffer(slot, length), to,
+                                 [this, generation](const boost::system::error_code& ec, std::size_t) {
+                                     onWritten(generation, ec);
+                                 });
         return;
     }
     const std::uint32_t arm = ++m_sendArm;
@@ -489,7 +501,9 @@ std::ostream& operator<<(std::ostream& os, const clLanSessionPimpl& session) {
 clLanSession::clLanSession(clLanBasicSessionControler& controler, int index)
     : m_pimpl(new clLanSessionPimpl(this, controler, index)) {}
 
-clLanSession::~clLanSession() { delete m_pimpl; }
+clLanSession::~clLanSession() {
+    delete m_pimpl;
+}
 
 bool clLanSession::setHandler(clLanBasicSessionHandler* handler) {
     if (!isStop())
@@ -553,10 +567,18 @@ bool clLanSession::setJoinAddress(const char* address) {
     return true;
 }
 
-bool clLanSession::start() { return m_pimpl->isClient() ? m_pimpl->connect() : m_pimpl->startServer(); }
-bool clLanSession::connect() { return m_pimpl->connect(); }
-bool clLanSession::startUdp() { return m_pimpl->startUdp(); }
-bool clLanSession::stop() { return m_pimpl->stop(); }
+bool clLanSession::start() {
+    return m_pimpl->isClient() ? m_pimpl->connect() : m_pimpl->startServer();
+}
+bool clLanSession::connect() {
+    return m_pimpl->connect();
+}
+bool clLanSession::startUdp() {
+    return m_pimpl->startUdp();
+}
+bool clLanSession::stop() {
+    return m_pimpl->stop();
+}
 
 bool clLanSession::write(const clLanBuffer& frame) {
     if (m_pimpl->m_udp.load())
@@ -590,11 +612,25 @@ clLanEndPoint clLanSession::getRemoteEndPoint() const {
     return clLanEndPoint(address, remote.port());
 }
 
-int clLanSession::getIndex() const { return m_pimpl->m_index.load(); }
-int clLanSession::getStatus() const { return m_pimpl->m_status.load(); }
-bool clLanSession::isUdp() const { return m_pimpl->m_udp.load(); }
-bool clLanSession::isClient() const { return m_pimpl->isClient(); }
-bool clLanSession::isServer() const { return m_pimpl->isServer(); }
-int clLanSession::getWriteCount() { return m_pimpl->writeCount(); }
+int clLanSession::getIndex() const {
+    return m_pimpl->m_index.load();
+}
+int clLanSession::getStatus() const {
+    return m_pimpl->m_status.load();
+}
+bool clLanSession::isUdp() const {
+    return m_pimpl->m_udp.load();
+}
+bool clLanSession::isClient() const {
+    return m_pimpl->isClient();
+}
+bool clLanSession::isServer() const {
+    return m_pimpl->isServer();
+}
+int clLanSession::getWriteCount() {
+    return m_pimpl->writeCount();
+}
 
-std::ostream& operator<<(std::ostream& os, const clLanSession& session) { return os << session.pimpl(); }
+std::ostream& operator<<(std::ostream& os, const clLanSession& session) {
+    return os << session.pimpl();
+}

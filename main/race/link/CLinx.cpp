@@ -62,6 +62,8 @@ bool CLinx::Deliver(int pcbId, const uint8_t* bytes, size_t len) {
 }
 
 void CLinx::ReqRecv() {
+    if (pTransport != nullptr)
+        pTransport->Receive();
     for (int k = 0; k < nLxNum; ++k) {
         CLxPcb& p = LxPcb[k];
         if (p.nRawLen == 0)

@@ -28,6 +28,8 @@ class ILxTransport {
 public:
     virtual ~ILxTransport() = default;
     virtual void Send(const uint8_t* bytes, size_t len) = 0;
+    // Called at the start of every ReqRecv: hand what arrived since the last frame to Deliver.
+    virtual void Receive() {}
 };
 
 // The race link between cabinets, all static. The transport hands in what arrives with
