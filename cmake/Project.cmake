@@ -4,9 +4,9 @@
 #       One static library per folder, named after its path (engine/core/memory
 #       -> engine_core_memory). Without SOURCES every *.cpp of the folder is used.
 #   zz_executable(NAME <name> SOURCES ... [DEPS ...])
-#   zz_test(NAME <name> LABELS subN [...] SOURCES ... [DEPS ...] [SANITIZE])
+#   zz_test(NAME <name> LABELS subN [...] SOURCES ... [DEPS ...] [SANITIZE] [SERIAL])
 #       GoogleTest binary; every test runs in its own process. SANITIZE also
-#       puts it in the sanitizer run of CI.
+#       puts it in the sanitizer run of CI; SERIAL runs its tests alone.
 #   zz_fuzz(NAME <name> SOURCES ... [DEPS ...] [SECONDS n])
 #       libFuzzer target, built only with -DZZ_FUZZ=ON under clang; CI runs it
 #       for a bounded time.
@@ -17,7 +17,10 @@ include_guard(GLOBAL)
 include(GoogleTest)
 find_package(Threads REQUIRED)
 
-set(ZZ_WARNINGS -Wall -Wextra)
+set(ZZ_WARNINGS -Wall -Wextra -Woverloaded-virtual -Wshadow)
+if(ZZ_WERROR)
+  list(APPEND ZZ_WARNINGS -Werror)
+endif()
 set(ZZ_COMMON_FLAGS -ffp-contract=off -fno-fast-math)
 
 if(ZZ_SANITIZE OR ZZ_FUZZ)
@@ -74,7 +77,7 @@ function(zz_executable)
 endfunction()
 
 function(zz_test)
-  cmake_parse_arguments(A "SANITIZE" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SANITIZE;SERIAL" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   if(ZZ_FUZZ)
     return()
   endif()
@@ -85,8 +88,9 @@ function(zz_test)
   add_executable(${A_NAME} ${A_SOURCES})
   zz_target_defaults(${A_NAME})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${A_NAME} PRIVATE
-    ZZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The tests' folders are found at run time (no absolute path on the command line, so the compiler
+  # cache hits from any checkout folder).
+  target_compile_options(${A_NAME} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.h)
   set(labels ${A_LABELS})
   if(A_SANITIZE)
     list(APPEND labels sanitize)
@@ -101,9 +105,15 @@ function(zz_test)
   # gtest_discover_tests cannot pass a list of labels through its PROPERTIES,
   # so the labels are set by a script CTest reads after the discovered tests.
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_labels.cmake)
+  # SERIAL: tests that keep real time against a simulated device run alone,
+  # so a loaded machine does not starve their timers.
+  set(serial "")
+  if(A_SERIAL)
+    set(serial " RUN_SERIAL TRUE")
+  endif()
   file(WRITE ${label_script}
     "foreach(t IN LISTS ${A_NAME}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\"${serial})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()

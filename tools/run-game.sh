@@ -8,6 +8,9 @@ cd "$root"
 # Our own sound data (a tone per sound) into the data folder; the story-result
 # track the cabinet keeps in /tmp is written there too.
 "${BUILD_DIR:-$root/build}/tools/soundgen/soundgen" "${ARCADE_DATA_DIR:-data}" --outside
+# Placeholder sprite pictures (each at its list's size, labelled with its id and
+# name) into the data folder; pictures already there are kept.
+"${BUILD_DIR:-$root/build}/tools/spritegen/spritegen" "${ARCADE_DATA_DIR:-data}"
 # The cabinet runs its own start-up script from the game's folder; ours does nothing.
 export ARCADE_STARTUP=${ARCADE_STARTUP:-perl tools/prepend-zub.pl}
 exec "${BUILD_DIR:-$root/build}/main/frame/arcade" "$@"

@@ -9,17 +9,18 @@ jobs=$(nproc)
 bash "$root/tools/install-deps.sh"
 
 build=${BUILD_DIR:-$root/build}
-bash "$root/tools/build.sh"
+# CI builds treat every compiler warning as an error.
+bash "$root/tools/build.sh" -DZZ_WERROR=ON
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 if [ "${ZZ_SKIP_EXTRA:-0}" != 1 ]; then
   san=$build-sanitize
-  cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZZ_SANITIZE=ON >/dev/null
+  cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZZ_SANITIZE=ON -DZZ_WERROR=ON >/dev/null
   cmake --build "$san" -j"$jobs" --target zz_sanitize_tests
   (cd "$san" && ctest --output-on-failure -j"$jobs" -L sanitize --no-tests=ignore)
 
   fuzz=$build-fuzz
-  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZZ_FUZZ=ON >/dev/null
+  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZZ_FUZZ=ON -DZZ_WERROR=ON >/dev/null
   cmake --build "$fuzz" -j"$jobs" --target zz_fuzz_targets
   (cd "$fuzz" && ctest --output-on-failure -j"$jobs" -L fuzz --no-tests=ignore)
 fi

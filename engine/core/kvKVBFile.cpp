@@ -253,7 +253,7 @@ struct Reader {
 
   // Bytes a stored value of field f takes at p (with remain bytes left in its
   // record), after checking every index it holds; -1 when it is not valid.
-  long valueBytes(kvMetaField* f, const uint8_t* p, size_t remain, std::vector<int>* claims) {
+  long valueBytes(kvMetaField* f, const uint8_t* p, size_t remain, std::vector<int>* seen) {
     const Kind kind = kindOf(f);
     if (kind == Kind::Plain || kind == Kind::Bool) {
       const long n = f->getIoSize(nullptr);
@@ -276,13 +276,13 @@ struct Reader {
       const int32_t index = int32_t(load32(p + 4 * e, rs.swap));
       if (index == -1)
         continue;
-      if (!checkReference(f, index, claims))
+      if (!checkReference(f, index, seen))
         return -1;
     }
     return long(bytes);
   }
 
-  bool checkReference(kvMetaField* f, int32_t index, std::vector<int>* claims) {
+  bool checkReference(kvMetaField* f, int32_t index, std::vector<int>* seen) {
     const Kind fieldKind = kindOf(f);
     if (fieldKind == Kind::String)
       return index >= 0 && index < file->getStringCount();
@@ -303,11 +303,11 @@ struct Reader {
       auto* entry = static_cast<kvMemoryDirEntry*>(file->getEntry(index));
       if (entry->_claimed)
         return false;
-      if (claims) {
-        for (int c : *claims)
+      if (seen) {
+        for (int c : *seen)
           if (c == index)
             return false;
-        claims->push_back(index);
+        seen->push_back(index);
       }
       kvMetaField* wanted = memory->_memType ? memory->_memType->getGenericMetaField() : nullptr;
       if (memory->_memType && !wanted)

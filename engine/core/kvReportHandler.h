@@ -54,7 +54,11 @@ class kvErrorHandler : public kvObject {
 
 public:
     enum ErrorType { kInternalError = 0, kError = 1, kWarning = 2 };
+// The handler's answers keep their names although the field visitors' kContinue shares one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
     enum ReturnType { kContinue = 0, kDebug = 1, kNotAgain = 2, kExit = 3 };
+#pragma GCC diagnostic pop
 
     static kvErrorHandler* _Handler;
     static bool _Unregistered;

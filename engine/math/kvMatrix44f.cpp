@@ -614,11 +614,11 @@ template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec3* src, 
 {
     // A local copy: stores through dst could otherwise alias the elements and force reloads.
     const kvTMatrix44 local = *this;
-    const Real* m = local.m;
+    const Real* e = local.m;
     for (unsigned i = 0; i < n; ++i) {
         const Vec3 v = src[i];
-        dst[i].set(v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
-                   v.x * m[2] + v.y * m[6] + v.z * m[10]);
+        dst[i].set(v.x * e[0] + v.y * e[4] + v.z * e[8], v.x * e[1] + v.y * e[5] + v.z * e[9],
+                   v.x * e[2] + v.y * e[6] + v.z * e[10]);
     }
 }
 
@@ -626,13 +626,13 @@ template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec3* src, V
 {
     // A local copy: stores through dst could otherwise alias the elements and force reloads.
     const kvTMatrix44 local = *this;
-    const Real* m = local.m;
+    const Real* e = local.m;
     for (unsigned i = 0; i < n; ++i) {
         const Vec3 v = src[i];
-        Real x = v.x * m[0] + v.y * m[4] + v.z * m[8] + m[12];
-        Real y = v.x * m[1] + v.y * m[5] + v.z * m[9] + m[13];
-        Real z = v.x * m[2] + v.y * m[6] + v.z * m[10] + m[14];
-        const Real w = v.x * m[3] + v.y * m[7] + v.z * m[11] + m[15];
+        Real x = v.x * e[0] + v.y * e[4] + v.z * e[8] + e[12];
+        Real y = v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13];
+        Real z = v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14];
+        const Real w = v.x * e[3] + v.y * e[7] + v.z * e[11] + e[15];
         if (w != 1) {
             const Real inv = Real(1) / (std::fabs(static_cast<float>(w)) < kvMathEpsilon ? Real(kvMathEpsilon) : w);
             x *= inv, y *= inv, z *= inv;
@@ -645,12 +645,12 @@ template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec4* src, 
 {
     // A local copy: stores through dst could otherwise alias the elements and force reloads.
     const kvTMatrix44 local = *this;
-    const Real* m = local.m;
+    const Real* e = local.m;
     for (unsigned i = 0; i < n; ++i) {
         const Vec4 v = src[i];
-        dst[i].x = v.x * m[0] + v.y * m[4] + v.z * m[8];
-        dst[i].y = v.x * m[1] + v.y * m[5] + v.z * m[9];
-        dst[i].z = v.x * m[2] + v.y * m[6] + v.z * m[10];
+        dst[i].x = v.x * e[0] + v.y * e[4] + v.z * e[8];
+        dst[i].y = v.x * e[1] + v.y * e[5] + v.z * e[9];
+        dst[i].z = v.x * e[2] + v.y * e[6] + v.z * e[10];
         dst[i].w = v.w;
     }
 }
@@ -659,13 +659,13 @@ template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec4* src, V
 {
     // A local copy: stores through dst could otherwise alias the elements and force reloads.
     const kvTMatrix44 local = *this;
-    const Real* m = local.m;
+    const Real* e = local.m;
     for (unsigned i = 0; i < n; ++i) {
         const Vec4 v = src[i];
-        dst[i].x = v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12];
-        dst[i].y = v.x * m[1] + v.y * m[5] + v.z * m[9] + v.w * m[13];
-        dst[i].z = v.x * m[2] + v.y * m[6] + v.z * m[10] + v.w * m[14];
-        dst[i].w = v.x * m[3] + v.y * m[7] + v.z * m[11] + v.w * m[15];
+        dst[i].x = v.x * e[0] + v.y * e[4] + v.z * e[8] + v.w * e[12];
+        dst[i].y = v.x * e[1] + v.y * e[5] + v.z * e[9] + v.w * e[13];
+        dst[i].z = v.x * e[2] + v.y * e[6] + v.z * e[10] + v.w * e[14];
+        dst[i].w = v.x * e[3] + v.y * e[7] + v.z * e[11] + v.w * e[15];
     }
 }
 

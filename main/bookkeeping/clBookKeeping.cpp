@@ -38,7 +38,7 @@ constexpr int kCarSelectBucket[46] = {2,  0,  1,  3,  3,  4,  5,  7,  6,  8,  9,
                                       25, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 34, 35, 36};
 
 // Wheel id (0..31) to its wheel bucket; -1 where the model decides.
-constexpr int kWheelBucket[32] = {25, 20, 24, 21, 22, 23, 19, 18, 16, 15, 17, 13, 7, 9,  8,  14,
+constexpr int kWheelBucket[32] = {25, 20, 24, 21, 22, 23, 19, 18, 16, 15, 17, 13, 7,  9,  8,  14,
                                   6,  10, 11, 12, 8,  2,  4,  1,  5,  3,  0,  -1, -1, 34, -1, 33};
 
 constexpr int kWheelBucketNormal = 26;
@@ -195,7 +195,8 @@ void clBookKeeping::powerOnUpdate() {
 void clBookKeeping::playTimeStep() {
     if (!m_startTime || m_playStartMark == 0)
         return;
-    std::uint32_t t = time(BK_TotalPlayTime) + static_cast<std::uint32_t>(secondsSinceStart() - m_playStartMark);
+    std::uint32_t t =
+        time(BK_TotalPlayTime) + static_cast<std::uint32_t>(secondsSinceStart() - m_playStartMark);
     // Unlike the power-on time, the play time wraps by TIME_MAX.
     while (t > TIME_MAX)
         t -= TIME_MAX;
@@ -267,7 +268,8 @@ void clBookKeeping::clearCardCleaning() {
 
 void clBookKeeping::add(emBookKeepingCounter c, int n) {
     // 32-bit signed arithmetic, wrapping as the cabinet's did; then the upper limit.
-    std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_counter[c]) + static_cast<std::uint32_t>(n));
+    std::int32_t v =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(m_counter[c]) + static_cast<std::uint32_t>(n));
     if (v > COUNT_MAX)
         v = COUNT_MAX;
     m_counter[c] = v;
@@ -364,8 +366,9 @@ void clBookKeeping::addDressUpAero(nsCarParts::emCarID car, nsCarParts::emCarBod
     const int aero = changeDressUpAeroID(car);
     if (aero < 0 || body < 0 || body > 3)
         return;
-    const int first = aero < kAeroCarsBeforeTheLastSection ? BK_DressUpAero_FD3S_N + aero * 4
-                                                           : BK_DressUpAero38RS_N + (aero - kAeroCarsBeforeTheLastSection) * 4;
+    const int first = aero < kAeroCarsBeforeTheLastSection
+                          ? BK_DressUpAero_FD3S_N + aero * 4
+                          : BK_DressUpAero38RS_N + (aero - kAeroCarsBeforeTheLastSection) * 4;
     add(static_cast<emBookKeepingCounter>(first + body));
 }
 

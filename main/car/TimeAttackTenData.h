@@ -1,6 +1,7 @@
 #pragma once
 // The course tables of time attack (13 courses) and of the Ten mode (8 courses),
 // the value types that index them, and the Ten mode's rivals and music.
+#include "main/car/BoundOf.h"
 #include "main/race/course/CourseIds.h"
 #include "main/util/text/teBound.h"
 
@@ -36,10 +37,7 @@ public:
     teBound<signed char, 0, 12, 0, 12> course_;
 
     clEffTaCourseType() = default;
-    explicit clEffTaCourseType(int course)
-        : course_(static_cast<signed char>(course < 0    ? 0
-                                           : course > 12 ? 12
-                                                         : course)) {}
+    explicit clEffTaCourseType(int course) : course_(boundOf<decltype(course_)>(course)) {}
 
     int get() const { return course_.get(); }
     const stTaCourseData* data() const { return data_[get()]; }
@@ -55,10 +53,7 @@ public:
     teBound<signed char, 0, 7, 0, 7> course_;
 
     clEffTenCourseType() = default;
-    explicit clEffTenCourseType(int course)
-        : course_(static_cast<signed char>(course < 0   ? 0
-                                           : course > 7 ? 7
-                                                        : course)) {}
+    explicit clEffTenCourseType(int course) : course_(boundOf<decltype(course_)>(course)) {}
 
     int get() const { return course_.get(); }
     const stTenCourseData* data() const { return &data_[get()]; }

@@ -23,6 +23,8 @@ struct stTireDimension {
 class clCarDispManager : public teSingleton<clCarDispManager> {
 public:
     static constexpr int SLOT_NUM = 4;
+    // The car slot drawn invisible ("INVISIBLE_CAR" of data/config.lua); 0 none.
+    static inline int sm_invisible_index = 0;
 
     static clCarDispManager* create(int rivals, int others, int oncoming);
 

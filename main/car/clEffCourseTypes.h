@@ -2,6 +2,7 @@
 // Places on the expressway as values: a course area, an entry ramp, a route
 // from a ramp, a stage (the simulation's stage number) and an area id of the
 // simulation, with the compiled-in tables behind them; and the junction signs.
+#include "main/car/BoundOf.h"
 #include "main/race/course/CourseIds.h"
 #include "main/util/text/teBound.h"
 
@@ -24,10 +25,7 @@ public:
     teBound<short, 0, 337, 0, 337> stage_;
 
     clEffStageType() = default;
-    explicit clEffStageType(int stage)
-        : stage_(static_cast<short>(stage < 0     ? 0
-                                    : stage > 337 ? 337
-                                                  : stage)) {}
+    explicit clEffStageType(int stage) : stage_(boundOf<decltype(stage_)>(stage)) {}
     // The ramp's first stage plus the route (clamped to the ramp's routes).
     clEffStageType(const clEffRampType& ramp, const class clEffRouteType& route);
 
@@ -40,10 +38,7 @@ class clEffRouteType {
 public:
     teBound<signed char, 0, 58, 0, 58> route_;
     clEffRouteType() = default;
-    explicit clEffRouteType(int route)
-        : route_(static_cast<signed char>(route < 0    ? 0
-                                          : route > 58 ? 58
-                                                       : route)) {}
+    explicit clEffRouteType(int route) : route_(boundOf<decltype(route_)>(route)) {}
     int get() const { return route_.get(); }
 };
 
@@ -65,10 +60,7 @@ public:
     teBound<signed char, 0, 16, 0, 16> ramp_;
 
     clEffRampType() = default;
-    explicit clEffRampType(int ramp)
-        : ramp_(static_cast<signed char>(ramp < 0    ? 0
-                                         : ramp > 16 ? 16
-                                                     : ramp)) {}
+    explicit clEffRampType(int ramp) : ramp_(boundOf<decltype(ramp_)>(ramp)) {}
 
     int get() const { return ramp_.get(); }
     const stData& data() const { return data_[get()]; }
@@ -91,7 +83,7 @@ public:
     teBound<signed char, 0, 5, 0, 5> area_;
 
     clEffAreaType() = default;
-    explicit clEffAreaType(int area) : area_(static_cast<signed char>(area < 0 ? 0 : area > 5 ? 5 : area)) {}
+    explicit clEffAreaType(int area) : area_(boundOf<decltype(area_)>(area)) {}
 
     int get() const { return area_.get(); }
     bool isEnable() const;

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "main/card/GetClass.h"
 #include "main/car/nsCarParts.h"
+#include "main/card/GetClass.h"
 #include "main/card/clK3V9Card.h"
 #include "main/title/WixTitle.h"
 #include "main/util/text/clDateTime.h"
@@ -151,10 +151,10 @@ bool clK3V9Card::k2r5ToK3V9() {
 std::list<clEffTitleType> judgeTitle2to3(const clK3V9Card& card) {
     WixTitle::_TitleData_ d;
     const clCarStyle& car = card.car_;
-    d.makerCarId = nsCarParts::TrindleCarIDGetFromCarModelID(car.car_.get());
+    d.carType = nsCarParts::TrindleCarIDGetFromCarModelID(car.car_.get());
     d.titleColor = GetTitleColor(car.car_);
-    d.odometer = static_cast<float>(card.getOdoCount().get());
-    d.storyNoLose = card.has_story_nolose_point_;
+    d.odoCount = static_cast<float>(card.getOdoCount().get());
+    d.cardMark = card.has_story_nolose_point_;
     const clDateTime now;
     d.year = now.getYear();
     d.month = now.getMonth();
@@ -165,18 +165,18 @@ std::list<clEffTitleType> judgeTitle2to3(const clK3V9Card& card) {
     d.tunePower = car.getTunePower();
     d.tuneHandling = car.getTuneHandling();
     if (car.fixed_tune_)
-        d.stockCar = false; // the fixed car carries vinyl 41
+        d.normalCar = 0; // the fixed car carries vinyl 41
     else
-        d.stockCar = car.custom_color_ == 0 && car.vinyl_ == 0 && car.bonnet_ == 0 && car.wing_ == 0 &&
-                     car.aero_ == 0 && car.aero_mirror_ == 0 && car.wheel_ == 0 && car.neon_ == 0;
-    d.coolWild = 1.0f - static_cast<float>(card.cool_wild_.get()) * 0.33333334f;
-    d.smoothRough = 1.0f - static_cast<float>(card.smooth_rough_.get()) * 0.33333334f;
-    d.name = std::wstring(card.name_);
-    d.overhaul = card.overhaul_;
-    d.isModel194 = car.car_.get() == 194;
-    d.vexa2NoLose = card.has_vexa2_nolose_point_;
-    d.vexa2FullTune = card.has_vexa2_fulltuned_point_;
-    d.vexa2NoLoseAgain = card.has_vexa2_nolose_point_;
+        d.normalCar = car.custom_color_ == 0 && car.vinyl_ == 0 && car.bonnet_ == 0 && car.wing_ == 0 &&
+                      car.aero_ == 0 && car.aero_mirror_ == 0 && car.wheel_ == 0 && car.neon_ == 0;
+    d.style1 = 1.0f - static_cast<float>(card.cool_wild_.get()) * 0.33333334f;
+    d.style2 = 1.0f - static_cast<float>(card.smooth_rough_.get()) * 0.33333334f;
+    d.playerName = std::wstring(card.name_);
+    d.playerClass = card.overhaul_;
+    d.specialModel = car.car_.get() == 194;
+    d.hasVexa2NoLose = card.has_vexa2_nolose_point_;
+    d.hasVexa2FullTune = card.has_vexa2_fulltuned_point_;
+    d.hasVexa2NoLose2 = card.has_vexa2_nolose_point_;
 
     WixTitle::_TITLEDATALIST_ list;
     std::list<clEffTitleType> out;

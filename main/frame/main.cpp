@@ -1,7 +1,7 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "main/frame/clAppSystem.h"
 #include "main/frame/nsStartup.h"
-#include "main/frame/seqMain.h"
+#include "main/frame/chain/Chains.h"
 #include "main/util/system/clLocale.h"
 #include "main/util/system/nsSettings.h"
 
@@ -34,6 +34,12 @@ int main(int argc, char** argv) {
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
     sigprocmask(SIG_BLOCK, &alarm, &startMask);
+    // The debug key raises SIGUSR1 so that a debugger stops there; without a
+    // debugger the program goes on.
+    struct sigaction debugBreak {};
+    debugBreak.sa_handler = [](int) {};
+    sigemptyset(&debugBreak.sa_mask);
+    sigaction(SIGUSR1, &debugBreak, nullptr);
 
     clAppSystem::create();
     setEnginePoolDefaults();

@@ -62,6 +62,6 @@ void clGameInput::update() {
         k->setCenterOffset(static_cast<int>(p.fCenterOffset * 511.0f));
         k->setSpring(static_cast<unsigned char>(static_cast<int>(p.fSpring * 127.0f)));
         k->setViosity(static_cast<unsigned char>(static_cast<int>(p.fViscosity * 127.0f)));
-        k->setReflect(static_cast<char>(static_cast<int>(127.0f * p.fReflection)));
+        k->setReflect(static_cast<char>(static_cast<int>(127.0f * p.fReflect)));
     }
 }

@@ -20,7 +20,8 @@ constexpr int kSlotsPerWeek = 7 * kSlotsPerDay;
 } // namespace
 
 clTestMode::clTestMode()
-    : m_pimpl(new stTestModePimpl), m_file(std::make_unique<clLuaRecordFile>(filePaths(defaultPath()), "[testmode] ")) {}
+    : m_pimpl(new stTestModePimpl),
+      m_file(std::make_unique<clLuaRecordFile>(filePaths(defaultPath()), "[testmode] ")) {}
 
 clTestMode::~clTestMode() {
     delete m_pimpl;

@@ -53,7 +53,8 @@ int init() {
     clTestMode settings;
     settings.load(nullptr);
     clBookKeeping::create();
-    const bool ok = nsDurableFile::exists(clTestMode::defaultPath()) && nsDurableFile::exists(clBookKeeping::defaultPath());
+    const bool ok = nsDurableFile::exists(clTestMode::defaultPath()) &&
+                    nsDurableFile::exists(clBookKeeping::defaultPath());
     clBookKeeping::destroy();
     std::cout << (ok ? "store ready: " : "store incomplete: ") << root << "\n";
     return ok ? 0 : 1;

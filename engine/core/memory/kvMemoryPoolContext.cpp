@@ -225,7 +225,7 @@ void kvMemoryPoolContext::unref() {
 
 void kvMemoryPoolContext::destroy() {
     tearDown();
-    this->~kvMemoryPoolContext();
+    this->kvMemoryPoolContext::~kvMemoryPoolContext();
     std::free(this);
     --gStatObjectCount;
 }

@@ -71,7 +71,7 @@ inline std::ostream& operator<<(std::ostream& out, const kvMemoryPoolInfoText& t
 
 // A description is an engine object once the class registry can be used; before that (the ini
 // file is read during the core's start) it is made directly and owned by whoever holds it.
-class kvMemoryPoolInfo : public kvInfo {
+class kvMemoryPoolInfo final : public kvInfo {
     KV_DECLARE_CLASS(kvMemoryPoolInfo)
 
 public:
@@ -147,7 +147,7 @@ void kvMemoryPoolInfoArkRegister();
 
 // The descriptions of one context, in order; it owns them. Made through the class registry it
 // keeps them in its description list; made directly (or on the stack) it keeps them itself.
-class kvMemoryPoolContextInfo : public kvInfo {
+class kvMemoryPoolContextInfo final : public kvInfo {
     KV_DECLARE_CLASS(kvMemoryPoolContextInfo)
 
 public:

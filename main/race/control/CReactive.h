@@ -1,14 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "main/race/control/SReactiveParam.h"
 
-// The force the car wants on the steering wheel.
-struct SReactiveParam {
-    float fCenterOffset; // -1..1, where the wheel is pulled to
-    float fSpring;       // 0..1
-    float fViscosity;    // 0..1
-    float fReflect;      // -1..1, kick
-};
+#include <cstdint>
 
 namespace Vorq {
 

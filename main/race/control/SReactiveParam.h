@@ -1,9 +1,9 @@
 #pragma once
 
-// The steering reaction force the race simulation wants this frame.
+// The force the car wants on the steering wheel.
 struct SReactiveParam {
-    float fCenterOffset = 0.0f; // -1..1
-    float fSpring = 0.0f;       // 0..1
-    float fViscosity = 0.0f;    // 0..1
-    float fReflection = 0.0f;   // -1..1
+    float fCenterOffset; // -1..1, where the wheel is pulled to
+    float fSpring;       // 0..1
+    float fViscosity;    // 0..1
+    float fReflect;      // -1..1, kick
 };

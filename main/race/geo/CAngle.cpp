@@ -10,7 +10,10 @@ const CAngle CAngle::aPIF{32767};
 const CAngle CAngle::aPIF2{32767};
 
 CAngle CAngle::FromRad(float rad) {
-    float units = rad * RAD2ANG;
+    return FromUnitsF(rad * RAD2ANG);
+}
+
+CAngle CAngle::FromUnitsF(float units) {
     // Out-of-range or NaN input must not reach the integer conversion.
     if (!(units > -2147483520.0f)) {
         units = (units != units) ? 0.0f : -2147483520.0f;

@@ -33,6 +33,8 @@ public:
     static constexpr CAngle FromUnits(int32_t units) { return CAngle(static_cast<int16_t>(units)); }
     // Truncates toward zero and keeps the low 16 bits, so +pi becomes -32768.
     static CAngle FromRad(float rad);
+    // A float count of units: truncated, saturating outside the int range, low 16 bits kept.
+    static CAngle FromUnitsF(float units);
     static CAngle FromDeg(float deg) { return FromRad(deg * DEG2RAD); }
 
     constexpr int16_t Units() const { return value; }

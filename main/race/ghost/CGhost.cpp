@@ -13,12 +13,6 @@ namespace {
 
 constexpr float kLookupStep = 4.5f;
 
-geo::CAngle Units(float f) {
-    if (!(f > -2.0e9f && f < 2.0e9f))
-        return geo::CAngle();
-    return geo::CAngle::FromUnits(static_cast<int32_t>(f));
-}
-
 geo::CVector3 WorldPoint(const CSlit& slit, float lift) {
     return {slit.vPos.y, slit.fY + lift, slit.vPos.x};
 }
@@ -96,12 +90,12 @@ void CGhost::Drive(float inter) {
         const float w = UnivWedge(len, 0.0f, 13.888889f, 0.0f, 1.0f);
         float a = w * v.Dot(Matrix.Row(0)) / len;
         a = a > 1.0f ? 1.0f : (a < -1.0f ? -1.0f : a);
-        aSlip = Units(std::asin(a) * 10430.378f);
+        aSlip = geo::CAngle::FromUnitsF(std::asin(a) * 10430.378f);
     } else {
         aSlip = geo::CAngle();
     }
     if (pBodyData->fRadiusF > 0.0f)
-        aWheelRot += Units(len / pBodyData->fRadiusF * 10430.378f);
+        aWheelRot += geo::CAngle::FromUnitsF(len / pBodyData->fRadiusF * 10430.378f);
 
     Touch.SetPlain(Matrix, vPos, *pBodyData, Slit);
     Body.PreDrive_Basic(Matrix, vPos);
@@ -125,7 +119,7 @@ void FillReplayCarDisp(SInfoCarDisp* out, const geo::CMatrix& rotation, const ge
         const int w = s ^ 1;
         const float a = float(body.aSpinAry[s].Units()) * 9.58738e-05f;
         geo::CMatrix spin;
-        spin.Set(Units(-a * 10430.378f), 0, {});
+        spin.Set(geo::CAngle::FromUnitsF(-a * 10430.378f), 0, {});
         geo::CMatrix tire = body.mWheelAry[w].GetMul(spin);
         tire.SetPos(body.vWheelAry[w] * 0.01f);
         ConvMat(&out->mTireAry[s], tire);

@@ -10,13 +10,6 @@ namespace {
 
 constexpr float kFrameTime = 0.016666668f;
 
-// A rolling angle or other float in 16-bit units; saturates far outside the int range.
-geo::CAngle Units(float f) {
-    if (!(f > -2.0e9f && f < 2.0e9f))
-        return geo::CAngle();
-    return geo::CAngle::FromUnits(static_cast<int32_t>(f));
-}
-
 float Lean(float acc, float limit, float gain) {
     const float r = acc / 7840.0f;
     if (r > 1.0f)
@@ -180,7 +173,7 @@ void COtherCar::PlaceWheels() {
 void COtherCar::Spin() {
     const float radius = pBodyData->fRadiusF;
     if (radius > 0.0f)
-        aSpin += Units(fSpeed * fDT / radius * 10430.378f);
+        aSpin += geo::CAngle::FromUnitsF(fSpeed * fDT / radius * 10430.378f);
 }
 
 void COtherCar::BodyPostDrive() {

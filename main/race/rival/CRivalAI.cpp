@@ -17,12 +17,6 @@ float Clamp(float v, float lo, float hi) {
     return v > lo ? v : lo;
 }
 
-geo::CAngle Units(float f) {
-    if (!(f > -2.0e9f && f < 2.0e9f))
-        return geo::CAngle();
-    return geo::CAngle::FromUnits(static_cast<int32_t>(f));
-}
-
 float Advance(const CSlitAdv& s) {
     return s.fOdo - s.fOdoPrev;
 }
@@ -272,14 +266,14 @@ void CRivalAI::Drive(const CRivalCar* own, const COtherGen* traffic, const CMach
     case HalfSpin: {
         fProgress = Clamp(1.0f - (Event.fLastOdo - ownOdo) * 4e-06f, 0.0f, 1.0f);
         if (eState == Spin) {
-            aSpinYaw =
-                Units(AreaCos(Clamp(fProgress * 1.8181818f, 0.0f, 1.0f), 1.0f, 0.0f) * kPi * 10430.378f);
+            aSpinYaw = geo::CAngle::FromUnitsF(
+                AreaCos(Clamp(fProgress * 1.8181818f, 0.0f, 1.0f), 1.0f, 0.0f) * kPi * 10430.378f);
             if (bSide)
                 aSpinYaw = -aSpinYaw;
         } else if (eState == HalfSpin) {
             const geo::CAngle wave = geo::CAngle::FromRad(6.0f * kPi * fProgress);
             const float swing = Clamp(1.0f - 2.0f * fProgress, 0.0f, 1.0f) * std::sin(wave.Rad()) * 40.0f;
-            aSpinYaw = Units(swing * geo::CAngle::DEG2ANG);
+            aSpinYaw = geo::CAngle::FromUnitsF(swing * geo::CAngle::DEG2ANG);
             if (bSide)
                 aSpinYaw = -aSpinYaw;
         }

@@ -12,12 +12,6 @@ namespace {
 
 constexpr float kFrameTime = 0.016666668f;
 
-geo::CAngle Units(float f) {
-    if (!(f > -2.0e9f && f < 2.0e9f))
-        return geo::CAngle();
-    return geo::CAngle::FromUnits(static_cast<int32_t>(f));
-}
-
 float Clamp01(float v) {
     if (v > 1.0f)
         return 1.0f;
@@ -154,7 +148,7 @@ void CRivalCar::DriveBelt(float targetSpeed, float steer) {
     EulerP.Drive(vVel, {longitudinal, lateral});
     vVel = EulerP.vVel;
     if (pBodyData->fRadiusF > 0.0f)
-        aSpin += Units(fSpeed * fDT / pBodyData->fRadiusF * 10430.378f);
+        aSpin += geo::CAngle::FromUnitsF(fSpeed * fDT / pBodyData->fRadiusF * 10430.378f);
 }
 
 void CRivalCar::PreDrive(const SRivalIO& io) {
@@ -178,8 +172,9 @@ void CRivalCar::PreDrive(const SRivalIO& io) {
     const geo::CAngle turn = Slit.GetApproxPhi_Sporadically(look, 20000.0f) - Slit.aPhi;
     const float f = vVel.x < -1000.0f ? -vVel.x : 1000.0f;
     const float drift = std::atan2(-vVel.y, f) * 10430.378f;
-    aYaw = Units(drift * 1.3f) + turn + io.aYaw;
-    aFrontWheel = Units(-float(turn.Units()) * 0.67f) + Units(2.0f * float(Units(drift).Units()));
+    aYaw = geo::CAngle::FromUnitsF(drift * 1.3f) + turn + io.aYaw;
+    aFrontWheel = geo::CAngle::FromUnitsF(-float(turn.Units()) * 0.67f) +
+                  geo::CAngle::FromUnitsF(2.0f * float(geo::CAngle::FromUnitsF(drift).Units()));
 
     Slit.fPXPrev = Slit.fPX;
     Slit.fOdoMaxPrev = Slit.fOdoMax;

@@ -123,6 +123,29 @@ struct SReader {
     }
 };
 
+// The words before the samples, each added to the byte sum; the step that failed, or 0.
+int WriteHead(CAtomicFile& file, const CSampler& s, bool current) {
+    const int areas = s.pAreaPtAry ? s.nAreaNum : 0;
+    if (!file.SumWrite32(s.nVersion))
+        return 10;
+    if (!file.SumWrite32(uint32_t(areas)))
+        return 20;
+    for (int i = 0; i < areas; ++i) {
+        const SAreaData* a = s.pAreaPtAry[i];
+        if (!file.SumWrite32(uint32_t(a != nullptr ? a->eAreaId : EAreaId_NONE)))
+            return current ? 30 : 20;
+    }
+    if (current && !file.SumWrite32(uint32_t(s.eStage)))
+        return 35;
+    if (current && !file.SumWrite32(uint32_t(s.nOtherSeed)))
+        return 37;
+    if (!file.SumWrite32(uint32_t(s.nInterval)))
+        return 40;
+    if (!file.SumWrite32(uint32_t(s.nSampleNum)))
+        return 50;
+    return 0;
+}
+
 } // namespace
 
 void CSampler::SetFileName(const char* path) {
@@ -239,24 +262,8 @@ bool CSampler::Save070426() {
                  step, size);
         return Fail("write error");
     };
-    const int areas = pAreaPtAry ? nAreaNum : 0;
-    if (!file.SumWrite32(nVersion))
-        return fail(10, 4);
-    if (!file.SumWrite32(uint32_t(areas)))
-        return fail(20, 4);
-    for (int i = 0; i < areas; ++i) {
-        const SAreaData* a = pAreaPtAry[i];
-        if (!file.SumWrite32(uint32_t(a != nullptr ? a->eAreaId : EAreaId_NONE)))
-            return fail(30, 4);
-    }
-    if (!file.SumWrite32(uint32_t(eStage)))
-        return fail(35, 4);
-    if (!file.SumWrite32(uint32_t(nOtherSeed)))
-        return fail(37, 4);
-    if (!file.SumWrite32(uint32_t(nInterval)))
-        return fail(40, 4);
-    if (!file.SumWrite32(uint32_t(nSampleNum)))
-        return fail(50, 4);
+    if (const int step = WriteHead(file, *this, true))
+        return fail(step, 4);
 
     const size_t m = static_cast<size_t>(nSampleNum);
     std::vector<uint8_t> block(m * SSampleInfo070426::BYTES);
@@ -294,20 +301,8 @@ bool CSampler::Save061201() {
         MesPrint("--(CSampler::Save) write file %s  Write Error(err no=%d, size=%d)! \n", name, step, size);
         return Fail("write error");
     };
-    const int areas = pAreaPtAry ? nAreaNum : 0;
-    if (!file.SumWrite32(nVersion))
-        return fail(10, 4);
-    if (!file.SumWrite32(uint32_t(areas)))
-        return fail(20, 4);
-    for (int i = 0; i < areas; ++i) {
-        const SAreaData* a = pAreaPtAry[i];
-        if (!file.SumWrite32(uint32_t(a != nullptr ? a->eAreaId : EAreaId_NONE)))
-            return fail(20, 4);
-    }
-    if (!file.SumWrite32(uint32_t(nInterval)))
-        return fail(40, 4);
-    if (!file.SumWrite32(uint32_t(nSampleNum)))
-        return fail(50, 4);
+    if (const int step = WriteHead(file, *this, false))
+        return fail(step, 4);
     uint8_t rec[SSampleInfo070426::BYTES];
     for (int i = 0; i < nSampleNum; ++i) {
         pSampleAry[i].Encode(rec);

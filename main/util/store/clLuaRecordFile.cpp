@@ -10,10 +10,11 @@ void clLuaRecordFile::reportLoad(const stLoad& result, bool fileThere) const {
     if (result.fileDamaged)
         std::clog << label_ << paths_.file << " is damaged" << std::endl;
     if (result.source == kKept) {
-        std::clog << label_ << "read the kept copy " << paths_.kept << (fileThere ? "" : " (the file is missing)")
-                  << std::endl;
+        std::clog << label_ << "read the kept copy " << paths_.kept
+                  << (fileThere ? "" : " (the file is missing)") << std::endl;
     } else if (result.source == kNone && (fileThere || nsDurableFile::exists(paths_.kept))) {
-        std::clog << label_ << "no readable copy of " << paths_.file << ": the defaults are used" << std::endl;
+        std::clog << label_ << "no readable copy of " << paths_.file << ": the defaults are used"
+                  << std::endl;
     }
     for (const stLuaReadNote& note : result.notes)
         std::clog << label_ << describe(note) << std::endl;

@@ -82,7 +82,8 @@ public:
     const std::string& label() const { return label_; }
 
 private:
-    template <class R> bool readInto(const std::string& path, R& record, std::vector<stLuaReadNote>& notes) const {
+    template <class R>
+    bool readInto(const std::string& path, R& record, std::vector<stLuaReadNote>& notes) const {
         std::string text;
         if (!nsDurableFile::read(path, text, nsLuaData::kMaxRecordBytes))
             return false;

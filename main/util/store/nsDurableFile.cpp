@@ -12,9 +12,11 @@ namespace nsDurableFile {
 
 namespace {
 
+// Reports a failed step; errno keeps the step's error for the caller.
 bool fail(std::string* why, const std::string& step, const std::string& path, int error) {
     if (why)
         *why = step + " " + path + ": " + std::strerror(error);
+    errno = error;
     return false;
 }
 
@@ -32,15 +34,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // The current file becomes the kept copy. As a second name of the same file
 // where the file system allows it, so that the file itself never goes
 // missing; else by a rename.
@@ -53,6 +46,15 @@ bool keep(const stPaths& paths) {
 }
 
 } // namespace
+
+bool syncFolderOf(const std::string& path) {
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -83,7 +85,7 @@ bool replace(const stPaths& paths, std::string_view bytes, bool keepCurrent, std
         ::unlink(paths.temp.c_str());
         return fail(why, "cannot write", paths.temp, error);
     }
-    if (keepCurrent && exists(paths.file) && !keep(paths)) {
+    if (keepCurrent && !paths.kept.empty() && exists(paths.file) && !keep(paths)) {
         const int error = errno;
         ::unlink(paths.temp.c_str());
         return fail(why, "cannot keep", paths.file, error);
@@ -93,8 +95,9 @@ bool replace(const stPaths& paths, std::string_view bytes, bool keepCurrent, std
         ::unlink(paths.temp.c_str());
         return fail(why, "cannot replace", paths.file, error);
     }
-    if (!syncFolder(folderOf(paths.file)))
-        return fail(why, "cannot flush the folder of", paths.file, errno);
+    // The new file is in place; a folder that cannot be flushed leaves only
+    // the rename's survival of a power cut in doubt.
+    syncFolderOf(paths.file);
     return true;
 }
 

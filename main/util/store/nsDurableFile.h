@@ -18,9 +18,10 @@ struct stPaths {
 };
 
 // Replaces the file by `bytes`. With keepCurrent the current file (when there
-// is one) becomes the kept copy; without it the kept copy stays as it is.
-// False, with the failing step in `why`, when a step fails; the file then
-// holds its old content (or is missing, with the kept copy holding it).
+// is one) becomes the kept copy (an empty kept name keeps nothing); without it
+// the kept copy stays as it is. False, with the failing step in `why` and its
+// error in errno, when a step fails; the file then holds its old content (or
+// is missing, with the kept copy holding it) and no temporary file is left.
 bool replace(const stPaths& paths, std::string_view bytes, bool keepCurrent, std::string* why = nullptr);
 
 // The bytes of a file of at most maxBytes. False when it cannot be opened or
@@ -32,5 +33,8 @@ bool exists(const std::string& path);
 
 // The folder part of a path ("." when it has none).
 std::string folderOf(const std::string& path);
+
+// Flushes the folder that holds `path` (after a rename into it).
+bool syncFolderOf(const std::string& path);
 
 } // namespace nsDurableFile

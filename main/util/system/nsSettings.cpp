@@ -31,6 +31,9 @@ std::string pluginDir() { return value("ARCADE_PLUGIN_DIR", "plugins"); }
 std::string systemActionsMode() { return value("ARCADE_SYSTEM_ACTIONS", ""); }
 std::string systemActionsLog() { return value("ARCADE_SYSTEM_ACTIONS_LOG", ""); }
 std::string sudoProgram() { return value("ARCADE_SUDO", "sudo"); }
+bool headless() { return flag("ARCADE_HEADLESS", false); }
+std::string inputScript() { return value("ARCADE_INPUT_SCRIPT", ""); }
+std::string screenLog() { return value("ARCADE_SCREEN_LOG", ""); }
 
 static std::string join(const std::string& base, std::string_view rel) {
     if (base.empty())

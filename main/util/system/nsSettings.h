@@ -18,6 +18,12 @@
 //                                                debug mode, real in cabinet use
 //   ARCADE_SYSTEM_ACTIONS_LOG (none)             file the recording form appends each command to
 //   ARCADE_SUDO          sudo                    program that runs privileged actions when not root
+//   ARCADE_HEADLESS      0                       run the chain of screens without a window or
+//                                                display pacing
+//   ARCADE_INPUT_SCRIPT  (none)                  file of scripted inputs (frame number, switch
+//                                                or exit code), one per line
+//   ARCADE_SCREEN_LOG    (none)                  file that gets one line per screen entered
+//                                                ("-" for standard output)
 //
 // Card secrets (ARCADE_CARD_*, ARCADE_PASS_*): see main/card/nsCardSecrets.h.
 // Secrets (card keys, MAC keys, print-pass tables) are read through secret():
@@ -43,6 +49,9 @@ std::string pluginDir();
 std::string systemActionsMode(); // "real", "record" or empty
 std::string systemActionsLog();
 std::string sudoProgram();
+bool headless();
+std::string inputScript();
+std::string screenLog();
 
 // A path under the data folder / store root ("config.lua" -> "data/config.lua").
 std::string dataPath(std::string_view relative);

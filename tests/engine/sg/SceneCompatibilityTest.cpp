@@ -198,8 +198,9 @@ TEST_F(SceneCompatibilityTest, WrapperIsReplacedBySceneInfoEverywhere) {
     EXPECT_EQ(holder->_held, info);
     for (int i = 0; i < directory->getCount(); ++i) {
         auto* entry = dynamic_cast<kvObjectDirEntry*>(directory->getEntry(i));
-        if (kvObject* object = entry ? entry->getObject() : nullptr)
+        if (kvObject* object = entry ? entry->getObject() : nullptr) {
             EXPECT_FALSE(object->isOfType(kvSceneWrapper::getClassMetaSafe())) << "slot " << i;
+        }
     }
     _resource->unload(file.c_str());
 }

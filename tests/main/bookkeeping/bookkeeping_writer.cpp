@@ -13,7 +13,8 @@ int main() {
         books.setCardIdCount(books.getCardIdCount() + 1);
         books.addTotalCoin(1);
         books.save();
-        std::printf("%d %lld\n", books.getCardIdCount(), static_cast<long long>(*books.getCounter("TotalCoin")));
+        std::printf("%d %lld\n", books.getCardIdCount(),
+                    static_cast<long long>(*books.getCounter("TotalCoin")));
         std::fflush(stdout);
     }
 }

@@ -146,7 +146,8 @@ TEST_F(BookKeepingStore, ValuesOfTheFileReadAsThePartSays) {
         std::streambuf* const old = std::clog.rdbuf(log.rdbuf());
         restart();
         std::clog.rdbuf(old);
-        EXPECT_EQ(clBookKeeping::getInstance()->getCounter(c.counter).value(), c.expected) << c.key << " = " << c.value;
+        EXPECT_EQ(clBookKeeping::getInstance()->getCounter(c.counter).value(), c.expected)
+            << c.key << " = " << c.value;
         // A key that is missing is reported; so is every odd value, once.
         EXPECT_NE(log.str().find("CardCleaningCount: missing"), std::string::npos);
     }
@@ -173,20 +174,39 @@ TEST_F(BookKeepingStore, CountingOperationsCountTheirBuckets) {
         {"tune VS 31", [](clBookKeeping& b) { b.addTuneVS(31); }, {BK_TuningVS07, BK_TuningVsCount}},
         {"tune VS 33", [](clBookKeeping& b) { b.addTuneVS(33); }, {BK_TuningVS09, BK_TuningVsCount}},
         {"tune VS 46", [](clBookKeeping& b) { b.addTuneVS(46); }, {BK_TuningVS09, BK_TuningVsCount}},
-        {"tune story 12", [](clBookKeeping& b) { b.addTuneStory(12); }, {BK_TuningStory03, BK_TuningStoryCount}},
+        {"tune story 12",
+         [](clBookKeeping& b) { b.addTuneStory(12); },
+         {BK_TuningStory03, BK_TuningStoryCount}},
         {"tune TA2 30", [](clBookKeeping& b) { b.addTuneTA2(30); }, {BK_TuningTA2_06, BK_TuningTA2Count}},
-        {"story 20", [](clBookKeeping& b) { b.addStoryProgress(20, false); }, {BK_StoryProgress001_020, BK_StoryPlayCount}},
-        {"story 81 won", [](clBookKeeping& b) { b.addStoryProgress(81, true); },
+        {"story 20",
+         [](clBookKeeping& b) { b.addStoryProgress(20, false); },
+         {BK_StoryProgress001_020, BK_StoryPlayCount}},
+        {"story 81 won",
+         [](clBookKeeping& b) { b.addStoryProgress(81, true); },
          {BK_StoryProgress081_100, BK_StoryPlayCount, BK_StoryWin081_100, BK_StoryWinCount}},
-        {"story 161", [](clBookKeeping& b) { b.addStoryProgress(161, false); }, {BK_StoryProgress101_200, BK_StoryPlayCount}},
-        {"story 481", [](clBookKeeping& b) { b.addStoryProgress(481, false); }, {BK_StoryProgress501, BK_StoryPlayCount}},
-        {"story -4", [](clBookKeeping& b) { b.addStoryProgress(-4, false); }, {BK_StoryProgress001_020, BK_StoryPlayCount}},
+        {"story 161",
+         [](clBookKeeping& b) { b.addStoryProgress(161, false); },
+         {BK_StoryProgress101_200, BK_StoryPlayCount}},
+        {"story 481",
+         [](clBookKeeping& b) { b.addStoryProgress(481, false); },
+         {BK_StoryProgress501, BK_StoryPlayCount}},
+        {"story -4",
+         [](clBookKeeping& b) { b.addStoryProgress(-4, false); },
+         {BK_StoryProgress001_020, BK_StoryPlayCount}},
         {"versus 1 player", [](clBookKeeping& b) { b.addVersusPlayer(1); }, {}},
         {"versus 5 players", [](clBookKeeping& b) { b.addVersusPlayer(5); }, {}},
-        {"versus 3 players", [](clBookKeeping& b) { b.addVersusPlayer(3); }, {BK_Versus3Player, BK_VersusPlayCount}},
-        {"ramp 12", [](clBookKeeping& b) { b.addVersusRamp(YOKOHANE_UP_HANEDA); }, {BK_VersusYokohaneDownHaneda, BK_VersusRampCount}},
-        {"ramp 14", [](clBookKeeping& b) { b.addVersusRamp(OSAKA_TONBORI); }, {BK_VersusHanshinDoutonbori, BK_VersusRampCount}},
-        {"ramp 15", [](clBookKeeping& b) { b.addVersusRamp(HAKONE_OUTWARD); }, {BK_VersusHakoneApproach, BK_VersusRampCount}},
+        {"versus 3 players",
+         [](clBookKeeping& b) { b.addVersusPlayer(3); },
+         {BK_Versus3Player, BK_VersusPlayCount}},
+        {"ramp 12",
+         [](clBookKeeping& b) { b.addVersusRamp(YOKOHANE_UP_HANEDA); },
+         {BK_VersusYokohaneDownHaneda, BK_VersusRampCount}},
+        {"ramp 14",
+         [](clBookKeeping& b) { b.addVersusRamp(OSAKA_TONBORI); },
+         {BK_VersusHanshinDoutonbori, BK_VersusRampCount}},
+        {"ramp 15",
+         [](clBookKeeping& b) { b.addVersusRamp(HAKONE_OUTWARD); },
+         {BK_VersusHakoneApproach, BK_VersusRampCount}},
         {"ramp 17", [](clBookKeeping& b) { b.addVersusRamp(static_cast<RAMP_ID>(17)); }, {}},
         {"car 3", [](clBookKeeping& b) { b.addCarSelect(3); }, {BK_CarSelect_FD3S, BK_CarSelectCount}},
         {"car 4", [](clBookKeeping& b) { b.addCarSelect(4); }, {BK_CarSelect_FD3S, BK_CarSelectCount}},
@@ -195,12 +215,24 @@ TEST_F(BookKeepingStore, CountingOperationsCountTheirBuckets) {
         {"aero 41 N", [](clBookKeeping& b) { b.addDressUpAero(41, 0); }, {BK_DressUpAero_UFC10_N}},
         {"aero 45 C", [](clBookKeeping& b) { b.addDressUpAero(45, 3); }, {BK_DressUpAero_KZH100G_C}},
         {"aero body 4", [](clBookKeeping& b) { b.addDressUpAero(5, 4); }, {}},
-        {"wheel 91", [](clBookKeeping& b) { b.addDressUpWheel(91); }, {BK_DressUpWheel_TURBOSPORTS2_S, BK_DressUpWheelCount}},
-        {"wheel 92", [](clBookKeeping& b) { b.addDressUpWheel(92); }, {BK_DressUpWheel_TURBOSPORTS2_B, BK_DressUpWheelCount}},
-        {"wheel 75", [](clBookKeeping& b) { b.addDressUpWheel(75); }, {BK_DressUpWheel_GTC, BK_DressUpWheelCount}},
-        {"wheel 0", [](clBookKeeping& b) { b.addDressUpWheel(0); }, {BK_DressUpWheel_Ver2, BK_DressUpWheelCount}},
-        {"wheel 98", [](clBookKeeping& b) { b.addDressUpWheel(98); }, {BK_DressUpWheel_LeMans, BK_DressUpWheelCount}},
-        {"wheel 120", [](clBookKeeping& b) { b.addDressUpWheel(120); }, {BK_DressUpWheel_NORMAL, BK_DressUpWheelCount}},
+        {"wheel 91",
+         [](clBookKeeping& b) { b.addDressUpWheel(91); },
+         {BK_DressUpWheel_TURBOSPORTS2_S, BK_DressUpWheelCount}},
+        {"wheel 92",
+         [](clBookKeeping& b) { b.addDressUpWheel(92); },
+         {BK_DressUpWheel_TURBOSPORTS2_B, BK_DressUpWheelCount}},
+        {"wheel 75",
+         [](clBookKeeping& b) { b.addDressUpWheel(75); },
+         {BK_DressUpWheel_GTC, BK_DressUpWheelCount}},
+        {"wheel 0",
+         [](clBookKeeping& b) { b.addDressUpWheel(0); },
+         {BK_DressUpWheel_Ver2, BK_DressUpWheelCount}},
+        {"wheel 98",
+         [](clBookKeeping& b) { b.addDressUpWheel(98); },
+         {BK_DressUpWheel_LeMans, BK_DressUpWheelCount}},
+        {"wheel 120",
+         [](clBookKeeping& b) { b.addDressUpWheel(120); },
+         {BK_DressUpWheel_NORMAL, BK_DressUpWheelCount}},
         {"wing 4", [](clBookKeeping& b) { b.addDressUpWing(4); }, {BK_DressUpWing01}},
         {"wing 7", [](clBookKeeping& b) { b.addDressUpWing(7); }, {BK_DressUpWing00}},
         {"bonnet 3", [](clBookKeeping& b) { b.addDressUpFood(3); }, {BK_DressUpFood03}},
@@ -222,7 +254,8 @@ TEST_F(BookKeepingStore, CountingOperationsCountTheirBuckets) {
             const bool listed = std::find(c.counted.begin(), c.counted.end(), counter) != c.counted.end();
             if (k == BK_PowerOnTime)
                 continue;
-            EXPECT_EQ(b.counter(counter), listed ? 1 : 0) << c.what << ": " << clBookKeeping::counterName(counter);
+            EXPECT_EQ(b.counter(counter), listed ? 1 : 0)
+                << c.what << ": " << clBookKeeping::counterName(counter);
         }
     }
 }
@@ -260,16 +293,35 @@ TEST_F(BookKeepingStore, GameStartGameOverNewCardCardPrintAndAttractCycle) {
         {"game start", 3, [](clBookKeeping& b) { b.gameStart(); }, {{"TotalCoin", 1}, {"PowerOnTime", 5}}},
         {"second game start", 1, [](clBookKeeping& b) { b.gameStart(); }, {{"PowerOnTime", 5}}},
         // The immediate writes carry the record of the last save.
-        {"new card", 10, [](clBookKeeping& b) { b.setCardIdCount(b.getCardIdCount() + 1); },
+        {"new card",
+         10,
+         [](clBookKeeping& b) { b.setCardIdCount(b.getCardIdCount() + 1); },
          {{"CardIdCount", 1}, {"PowerOnTime", 5}}},
-        {"card print", 5, [](clBookKeeping& b) { b.addCardCleaning(); }, {{"CardCleaningCount", 1}, {"CardIdCount", 1}}},
+        {"card print",
+         5,
+         [](clBookKeeping& b) { b.addCardCleaning(); },
+         {{"CardCleaningCount", 1}, {"CardIdCount", 1}}},
         // Played from 6 s to 52 s.
-        {"game over", 30, [](clBookKeeping& b) { b.gameOver(); }, {{"TotalPlayTime", 46}, {"PowerOnTime", 51}}},
-        {"second game over", 4, [](clBookKeeping& b) { b.gameOver(); }, {{"TotalPlayTime", 46}, {"PowerOnTime", 51}}},
-        {"attract cycle", 11, [](clBookKeeping& b) { b.update(); }, {{"TotalPlayTime", 46}, {"PowerOnTime", 66}}},
-        {"data clear", 1, [](clBookKeeping& b) { b.allClear(); },
+        {"game over",
+         30,
+         [](clBookKeeping& b) { b.gameOver(); },
+         {{"TotalPlayTime", 46}, {"PowerOnTime", 51}}},
+        {"second game over",
+         4,
+         [](clBookKeeping& b) { b.gameOver(); },
+         {{"TotalPlayTime", 46}, {"PowerOnTime", 51}}},
+        {"attract cycle",
+         11,
+         [](clBookKeeping& b) { b.update(); },
+         {{"TotalPlayTime", 46}, {"PowerOnTime", 66}}},
+        {"data clear",
+         1,
+         [](clBookKeeping& b) { b.allClear(); },
          {{"TotalCoin", 0}, {"CardIdCount", 1}, {"CardCleaningCount", 1}, {"PowerOnTime", 1}}},
-        {"head cleaning", 1, [](clBookKeeping& b) { b.clearCardCleaning(); }, {{"CardCleaningCount", 0}, {"CardIdCount", 1}}},
+        {"head cleaning",
+         1,
+         [](clBookKeeping& b) { b.clearCardCleaning(); },
+         {{"CardCleaningCount", 0}, {"CardIdCount", 1}}},
     };
     m_now = 1'700'000'100.0;
     clBookKeeping& b = books();
@@ -372,7 +424,8 @@ TEST_F(BookKeepingStore, AMissingFolderIsReportedOnceAndTheCountersStay) {
     std::clog.rdbuf(old);
     EXPECT_EQ(b.counter(BK_TotalCoin), 3);
     std::size_t reports = 0;
-    for (std::size_t at = log.str().find("cannot"); at != std::string::npos; at = log.str().find("cannot", at + 1))
+    for (std::size_t at = log.str().find("cannot"); at != std::string::npos;
+         at = log.str().find("cannot", at + 1))
         ++reports;
     EXPECT_EQ(reports, 1u) << log.str();
 }

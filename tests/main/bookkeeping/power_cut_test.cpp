@@ -75,9 +75,9 @@ TEST(BookKeepingPowerCut, AWriterKilledAtAnyMomentLeavesTheLastOrThePreviousReco
     // The settings file is the other half of a store that "opstore check" judges.
     ASSERT_EQ(std::system((kOpstore + " init > /dev/null").c_str()), 0);
 
-    const clLuaRecordFile store(
-        {(root / "bookkeeping.lua").string(), (root / "bookkeeping.tmp").string(), (root / "bookkeeping.bak").string()},
-        "[test] ");
+    const clLuaRecordFile store({(root / "bookkeeping.lua").string(), (root / "bookkeeping.tmp").string(),
+                                 (root / "bookkeeping.bak").string()},
+                                "[test] ");
     std::mt19937 random(20240601);
     long long lastRead = 0;
     for (int round = 0; round < 100; ++round) {
@@ -112,7 +112,8 @@ TEST(BookKeepingPowerCut, AWriterKilledAtAnyMomentLeavesTheLastOrThePreviousReco
         const long long readCoins = record.TotalCoin.get();
         EXPECT_TRUE((readId == id && readCoins == coins) || (readId == id + 1 && readCoins == coins) ||
                     (readId == id + 1 && readCoins == coins + 1))
-            << "round " << round << ": wrote " << id << " " << coins << ", read " << readId << " " << readCoins;
+            << "round " << round << ": wrote " << id << " " << coins << ", read " << readId << " "
+            << readCoins;
         EXPECT_GE(readId, lastRead) << "round " << round;
         lastRead = readId;
     }

@@ -170,6 +170,11 @@ TEST(TitleValue, TextsOfTitleIds) {
     EXPECT_EQ(L"Kessunの新人", a);
     EXPECT_EQ(L"", b);
     EXPECT_EQ(L"Kessunの新人", std::wstring(clEffTitleType(60000)));
+    EXPECT_EQ(L"ダンディＶＩＰ", std::wstring(clEffTitleType(607)));
+    clEffTitleType(8452).get2(a, b);
+    EXPECT_EQ(L"Kessunの帝王", a);
+    EXPECT_EQ(L"", b);
+    EXPECT_EQ(L"Kessunの新人", std::wstring(clEffTitleType()));
 }
 
 TEST(PlayerClass, Texts) {

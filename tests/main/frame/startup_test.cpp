@@ -1,4 +1,6 @@
 // Runs the real program with start-up scripts that record what reached them.
+#include "ArcadeProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -70,50 +72,19 @@ protected:
 
     fs::path record() const { return m_dir / "args"; }
 
-    // Runs the program in m_dir with the given arguments and extra environment.
+    // Runs the program in m_dir with the given arguments and extra environment;
+    // the chain of screens ends at once.
     Outcome runArcade(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       bool withSetting = true) {
-        std::vector<std::string> envText;
-        for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "ARCADE_", 7) != 0 && std::strncmp(*e, "TZ=", 3) != 0)
-                envText.emplace_back(*e);
-        }
-        envText.push_back("RECORD=" + record().string());
-        if (withSetting)
-            envText.push_back("ARCADE_STARTUP=/bin/sh " + (m_dir / "record.sh").string());
-        for (const std::string& e : env)
-            envText.push_back(e);
-
-        const std::string program = std::string(ZZ_BINARY_DIR) + "/main/frame/arcade";
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : envText)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const std::string outPath = (m_dir / "stdout").string();
-        const std::string errPath = (m_dir / "stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
-        pid_t pid = 0;
-        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        Outcome run;
-        EXPECT_EQ(error, 0) << std::strerror(error);
-        if (error != 0)
-            return run;
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = readFile(outPath);
-        run.err = readFile(errPath);
-        return run;
+        writeFile(m_dir / "quit.script", "0 code 1\n");
+        std::vector<std::string> all = env;
+        all.push_back("RECORD=" + record().string());
+        all.push_back("ARCADE_INPUT_SCRIPT=" + (m_dir / "quit.script").string());
+        // Without a setting of the test's own, the program's default script.
+        all.push_back(withSetting ? "ARCADE_STARTUP=/bin/sh " + (m_dir / "record.sh").string()
+                                  : std::string("ARCADE_STARTUP=perl prepend-zub.pl"));
+        const nsArcadeProcess::stOutcome o = nsArcadeProcess::run(m_dir, args, all);
+        return {o.status, o.out, o.err};
     }
 
     fs::path m_dir;
@@ -145,7 +116,7 @@ TEST_F(StartupTest, GreetingComesFirstAndTheScriptRunsInUtcWithAlarmsUnblocked) 
     // forks could show another mask.
     const Outcome run = runArcade({"x"}, {"ARCADE_STARTUP=" + kProbe}, false);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, kGreeting + "script-ran\n");
+    EXPECT_EQ(run.out.rfind(kGreeting + "script-ran\n", 0), 0u) << run.out;
     EXPECT_EQ(readFile(record().string() + ".tz"), "UTC");
     // The program blocks SIGALRM for its own threads only.
     EXPECT_EQ(readFile(record().string() + ".mask"), "SIGALRM unblocked");

@@ -91,7 +91,8 @@ bool sameTime(const timespec& a, const timespec& b) {
 std::string withLine(const std::string& key, const std::string& value) {
     std::string text = kDefaultText;
     const std::regex line("(^|\n)" + key + " = [^\n]*\n");
-    return std::regex_replace(text, line, value.empty() ? std::string("$1") : "$1" + key + " = " + value + "\n");
+    return std::regex_replace(text, line,
+                              value.empty() ? std::string("$1") : "$1" + key + " = " + value + "\n");
 }
 
 // A store root of its own, and the clock at a fixed time.
@@ -157,7 +158,8 @@ TEST_F(TestModeStore, ValuesReadAsTheirDefaultsOrLimitsAndEachIsReportedOnce) {
         {"GameCost", "{}", [](const clTestMode& m) { return m.getPlayCoin(); }, 2},
         {"GameCost", "", [](const clTestMode& m) { return m.getPlayCoin(); }, 2},
         {"PcbId", "2 + 1", [](const clTestMode& m) { return m.getPcbId(); }, 3},
-        {"CardVersion", "-1", [](const clTestMode& m) { return static_cast<int>(m.getCardVersion() == 0xFFFFFFFFu); }, 1},
+        {"CardVersion", "-1",
+         [](const clTestMode& m) { return static_cast<int>(m.getCardVersion() == 0xFFFFFFFFu); }, 1},
     };
     for (const stCase& c : cases) {
         writeAll(file(), withLine(c.key, c.value));
@@ -169,7 +171,8 @@ TEST_F(TestModeStore, ValuesReadAsTheirDefaultsOrLimitsAndEachIsReportedOnce) {
         EXPECT_EQ(c.get(settings), c.expected) << c.key << " = " << c.value;
         const bool wellFormed = std::string(c.value) == "2 + 1";
         std::size_t lines = 0;
-        for (std::size_t at = log.str().find(c.key); at != std::string::npos; at = log.str().find(c.key, at + 1))
+        for (std::size_t at = log.str().find(c.key); at != std::string::npos;
+             at = log.str().find(c.key, at + 1))
             ++lines;
         EXPECT_EQ(lines, wellFormed ? 0u : 1u) << c.key << " = " << c.value << ":\n" << log.str();
     }
@@ -273,15 +276,11 @@ TEST_F(TestModeStore, ClosingWindowAroundTheClosingTimes) {
         bool closing;
     };
     const stCase cases[] = {
-        {0, 96, {2024, 1, 6, 23, 50, 0, 0}, true},  // Saturday night before Sunday 00:00
-        {0, 96, {2024, 1, 6, 23, 44, 59, 0}, false},
-        {0, 96, {2024, 1, 7, 0, 10, 0, 0}, true},
-        {0, 96, {2024, 1, 7, 0, 29, 0, 0}, true},
-        {0, 96, {2024, 1, 7, 0, 30, 0, 0}, false},
-        {96, 88, {2024, 1, 3, 21, 44, 0, 0}, false},
-        {96, 88, {2024, 1, 3, 21, 45, 0, 0}, true},
-        {96, 88, {2024, 1, 3, 22, 29, 59, 0}, true},
-        {96, 88, {2024, 1, 3, 22, 30, 0, 0}, false},
+        {0, 96, {2024, 1, 6, 23, 50, 0, 0}, true}, // Saturday night before Sunday 00:00
+        {0, 96, {2024, 1, 6, 23, 44, 59, 0}, false}, {0, 96, {2024, 1, 7, 0, 10, 0, 0}, true},
+        {0, 96, {2024, 1, 7, 0, 29, 0, 0}, true},    {0, 96, {2024, 1, 7, 0, 30, 0, 0}, false},
+        {96, 88, {2024, 1, 3, 21, 44, 0, 0}, false}, {96, 88, {2024, 1, 3, 21, 45, 0, 0}, true},
+        {96, 88, {2024, 1, 3, 22, 29, 59, 0}, true}, {96, 88, {2024, 1, 3, 22, 30, 0, 0}, false},
         {96, 88, {2024, 1, 10, 22, 0, 0, 0}, true}, // the next Wednesday
         {96, 88, {2024, 1, 4, 22, 0, 0, 0}, false}, // Thursday
         {96, 96, {2024, 1, 3, 22, 0, 0, 0}, false},

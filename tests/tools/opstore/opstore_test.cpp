@@ -59,7 +59,8 @@ TEST_F(OpstoreTest, InitMakesAStoreThatChecksAndPrints) {
 
     const stRun check = run("check");
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(check.out, (m_root / "testmode.lua").string() + ": ok\n" + (m_root / "bookkeeping.lua").string() + ": ok\n");
+    EXPECT_EQ(check.out, (m_root / "testmode.lua").string() + ": ok\n" +
+                             (m_root / "bookkeeping.lua").string() + ": ok\n");
 
     const stRun print = run("print");
     EXPECT_EQ(print.status, 0);
@@ -68,7 +69,8 @@ TEST_F(OpstoreTest, InitMakesAStoreThatChecksAndPrints) {
     EXPECT_NE(print.out.find("CardCleaningCount = 0\n"), std::string::npos);
 
     // A second init changes nothing.
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     stat((m_root / "bookkeeping.lua").c_str(), &before);
     EXPECT_EQ(run("init").status, 0);
     stat((m_root / "bookkeeping.lua").c_str(), &after);

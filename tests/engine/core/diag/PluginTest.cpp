@@ -51,7 +51,7 @@ protected:
         DiagEngineTest::TearDown();
     }
     static void copyPlugin(const char* module, const std::string& to) {
-        fs::copy_file(std::string(DIAG_PLUGIN_DIR) + "/" + module + ".so", to,
+        fs::copy_file(zz::test::programDir() + "/" + module + ".so", to,
                       fs::copy_options::overwrite_existing);
     }
     std::vector<std::string> names(kvStringRefList* list) {

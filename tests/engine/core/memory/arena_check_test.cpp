@@ -253,8 +253,8 @@ TEST_P(ArenaReuseCheck, ReportsTheFaultOnlyWhenChecking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corruptions, ArenaReuseCheck, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             return std::string(param.param.name);
                          });
 
 TEST(ArenaReuseCheck, ASoundHeapReportsNothingAtLightChecking) {

@@ -221,6 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"Contiguous", kvMemoryPool::kContiguous | kvMemoryPool::kAutoLock, 20000},
                       Variant{"PlainLightChecking", kvMemoryPool::kZeroMemory | kvMemoryPool::kAutoLock,
                               100000, kvMemoryPool::kLightChecking}),
-    [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Variant>& param) { return std::string(param.param.name); });
 
 } // namespace

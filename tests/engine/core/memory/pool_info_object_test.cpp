@@ -193,8 +193,9 @@ TEST_F(PoolInfoObject, ContextDescriptionsReadBackIntoAListAreEngineObjects) {
         SCOPED_TRACE(list == &local ? "local" : "registered");
         ASSERT_EQ(kvKelvaneMemoryPoolContext->readMemoryPoolContextInfo(*list), kSuccess);
         ASSERT_GT(list->getMemoryPoolInfoCount(), 0);
-        if (list->_memoryPoolInfos)
+        if (list->_memoryPoolInfos) {
             EXPECT_EQ(list->_memoryPoolInfos->getCount(), list->getMemoryPoolInfoCount());
+        }
         for (int i = 0; i < list->getMemoryPoolInfoCount(); ++i)
             EXPECT_STREQ(className(list->getMemoryPoolInfo(i)), "kvMemoryPoolInfo") << i;
         const kvMemoryPoolInfo* geometry = list->findMemoryPoolInfoByHandleName("Geometry");

@@ -190,8 +190,9 @@ TEST_F(EngineTest, StringTableFindsTextsByOffset) {
     table->append("e");
     EXPECT_EQ(table->find("d"), 8) << slots;
     EXPECT_EQ(table->find("e"), 10) << slots;
-    if (slots)
+    if (slots) {
       EXPECT_GE(table->getHashCapacity(), 8);
+    }
     EXPECT_EQ(table->setCount(9), Zuz::kFailure);
     EXPECT_EQ(table->setCount(1), Zuz::kSuccess);
     EXPECT_EQ(table->find("bc"), -1);

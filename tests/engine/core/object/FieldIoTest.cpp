@@ -18,6 +18,9 @@
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSpecialMetaFields.h"
+
+// Engine classes are not standard-layout; the tests find fields by offset as class registration does.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #include "engine/core/kvStringMetaField.h"
 #include "engine/core/kvStructMetaField.h"
 

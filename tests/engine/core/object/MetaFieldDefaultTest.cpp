@@ -15,6 +15,9 @@
 #include <cstddef>
 #include <cstring>
 
+// Engine classes are not standard-layout; the tests find fields by offset as class registration does.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
 using namespace Zuz::Core;
 
 TEST_F(EngineTest, DirectlyMadeDescriptorsGiveBackTheirDefaults) {

@@ -16,6 +16,9 @@ void kvRecordingVisualContext::userRelease() {
     kvSmartPointerAssign(_indexArray, static_cast<kvIndexArray*>(nullptr));
     kvSmartPointerAssign(_primLengthArray, static_cast<kvPrimLengthArray*>(nullptr));
     kvVisualContext::userRelease();
+    // The object model frees the storage without running C++ destructors.
+    std::vector<std::string>().swap(_calls);
+    std::vector<std::pair<std::string, long long>>().swap(_answers);
 }
 
 std::vector<std::string> kvRecordingVisualContext::callsStartingWith(const std::string& prefix) const {

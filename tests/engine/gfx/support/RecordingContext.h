@@ -144,6 +144,7 @@ public:
     int getCurrentTexture(int stage) const override { record("getCurrentTexture", stage); return answer<int>("getCurrentTexture"); }
     void unloadTexture(int texture) override { record("unloadTexture", texture); }
     void deleteTexture(int texture) override { record("deleteTexture", texture); }
+    using kvVisualContext::setTextureSource;
     bool setTextureSource(int texture, kvImage* image) override { record("setTextureSource", texture, image); return answer<bool>("setTextureSource"); }
     bool setTextureSource(int texture, kvImage* image, unsigned int level) override { record("setTextureSource", texture, image, level); return answer<bool>("setTextureSource"); }
     bool setTextureSource(int texture, int buffer) override { record("setTextureSource", texture, buffer); return answer<bool>("setTextureSource"); }

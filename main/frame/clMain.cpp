@@ -1,0 +1,451 @@
+#include "main/frame/clMain.h"
+
+#include "engine/core/kvArkCore.h"
+#include "engine/core/kvResource.h"
+#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/sg/kvSgLibrary.h"
+#include "main/audio/SND.h"
+#include "main/audio/clAudio.h"
+#include "main/bookkeeping/clBookKeeping.h"
+#include "main/car/clCarDispManager.h"
+#include "main/car/nsCarParts.h"
+#include "main/card/device/clCardBackup.h"
+#include "main/card/device/clCardDeviceGameAutoService.h"
+#include "main/card/device/clCardDeviceGameService.h"
+#include "main/card/device/clCardPrinter.h"
+#include "main/frame/clFileCache.h"
+#include "main/frame/clInputScript.h"
+#include "main/frame/clNPThreadManager.h"
+#include "main/frame/clPerformanceMonitor.h"
+#include "main/frame/clWatchThreads.h"
+#include "main/frame/ssDebug.h"
+#include "main/io/clCoin.h"
+#include "main/io/clInputDevice.h"
+#include "main/io/clKickback.h"
+#include "main/io/clMenuInput.h"
+#include "main/io/clSystemZub.h"
+#include "main/io/zubjvio.h"
+#include "main/link/clNet.h"
+#include "main/render/clGraphics.h"
+#include "main/render/nsScreenDefault.h"
+#include "main/screens/attract/JammaPCBErrorCheck.h"
+#include "main/sprite/clImageResourceManager.h"
+#include "main/testmode/clTestMode.h"
+#include "main/util/lua/clLuaObject.h"
+#include "main/util/lua/lua40.h"
+#include "main/util/system/nsSettings.h"
+#include "main/util/text/clLog.h"
+#include "main/workspace/clWorkSpace.h"
+#include "tables/sprite/ImageTables.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+bool gDebug = false;
+
+namespace {
+
+constexpr int kEngineVersion = 3500;
+constexpr int kDebugTextEntries = 1024;
+
+// Input bits the frame loop reads.
+constexpr std::uint32_t kTestSwitch = 0x20000000;
+constexpr std::uint32_t kDebugSignal = 0x20000;
+constexpr std::uint32_t kPadCoin = 0x40000000;
+constexpr std::uint32_t kPadService = 0x80000000;
+constexpr std::uint32_t kPadScreenShot = 0x100;
+
+// "VariableGet(name)" of the configuration: the entry of its table VARIABLE
+// (nil when there is none). The configuration is data, so the function that
+// reads its switches is ours.
+int variableGet(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    lua_getglobal(L, "VARIABLE");
+    if (lua_type(L, -1) != LUA_TTABLE) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_getfield(L, -1, name);
+    return 1;
+}
+
+// A number other than 0 from "VariableGet(name)".
+bool configSwitch(clLuaObject& lua, const char* name) {
+    if (!lua.selectFunction("VariableGet"))
+        return false;
+    lua.pushString(name);
+    if (!lua.call(1))
+        return false;
+    lua_State* L = lua.state();
+    const bool on = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != 0;
+    lua_pop(L, 1);
+    return on;
+}
+
+double configNumber(const clLuaObject& lua, const char* name) {
+    double v = 0.0;
+    if (!lua.getNumber(name, v) || !std::isfinite(v))
+        return 0.0;
+    return v;
+}
+
+clInputDevice* firstPad() {
+    return clInputDevice::getInstanceOfType(INPUT_DEVICE_PAD, 0);
+}
+
+clGraphics* graphics() {
+    return clGraphics::getInstance();
+}
+
+nsAudio::clAudio* audio() {
+    return teSingleton<nsAudio::clAudio>::sm_instance;
+}
+
+} // namespace
+
+// ---- the configuration ---------------------------------------------------------------
+
+stGameConfig clMain::readConfig(const std::string& path) {
+    stGameConfig config;
+    const bool present = access(path.c_str(), F_OK) == 0;
+    std::unique_ptr<clLuaObject> lua = clLuaObject::fromDataFile(path);
+    config.failed = lua->failed();
+    if (config.failed) {
+        std::cerr << "[clMain] " << path << (present ? " is not a readable configuration" : " is missing")
+                  << ": the default screen size and switches are used" << std::endl;
+    }
+    const double x = configNumber(*lua, "SCREEN_XSIZE");
+    const double y = configNumber(*lua, "SCREEN_YSIZE");
+    config.xsize = x > 0.0 ? x : 640.0;
+    config.ysize = y > 0.0 ? y : 480.0;
+    const double invisible = std::trunc(configNumber(*lua, "INVISIBLE_CAR"));
+    config.invisibleCar =
+        invisible > -2147483648.0 && invisible < 2147483647.0 ? static_cast<int>(invisible) : 0;
+    if (!config.failed && lua->state()) {
+        lua_register(lua->state(), "VariableGet", variableGet);
+        config.screenShot = configSwitch(*lua, "SCREEN-SHOT");
+        config.vsync = configSwitch(*lua, "VSYNC");
+        config.streamStop = configSwitch(*lua, "STREAM-STOP");
+        config.jamma = configSwitch(*lua, "JAMMA");
+        config.drawPrimitive = configSwitch(*lua, "DRAWPRIMITIVE");
+    }
+    return config;
+}
+
+// ---- construction -------------------------------------------------------------------
+
+clMain::clMain() {
+    m_log = new clLog;
+    m_debug = gDebug;
+    m_debug_text = nullptr;
+
+    m_engine_token = std::make_unique<char>(0);
+    Zuz::kvRefKelvane(kEngineVersion);
+
+    m_net = new clNet;
+    clTestMode::create();
+    m_test_mode = clTestMode::getInstance();
+    m_work_space = new clWorkSpace;
+    ssDebug::beginCheckKelvaneObjects(nullptr);
+    m_test_mode->load(nullptr);
+
+    m_config = readConfig(nsSettings::dataPath("config.lua"));
+
+    clBookKeeping::create();
+    clCardBackup::create();
+
+    Zuz::Sg::kvArkRegisterForKVBFiles();
+    if (Zuz::Core::kvResource* resources = Zuz::Core::kvResource::getGlobalResource()) {
+        resources->_useMemoryPoolAssignmentsState = false;
+        resources->_objectMemoryPool = Zuz::Core::kvGetMemoryPool(Zuz::Core::kKVMemoryPoolUser0);
+        resources->_dataMemoryPool = Zuz::Core::kvGetMemoryPool(Zuz::Core::kKVMemoryPoolUser0);
+    }
+
+    nsScreenDefault::BACKBUFFER_XSIZE = static_cast<float>(m_config.xsize);
+    nsScreenDefault::BACKBUFFER_YSIZE = static_cast<float>(m_config.ysize);
+    m_screen_shot = m_config.screenShot;
+    clCarDispManager::sm_invisible_index = m_config.invisibleCar;
+
+    clGraphics::create(static_cast<int>(nsScreenDefault::BACKBUFFER_XSIZE),
+                       static_cast<int>(nsScreenDefault::BACKBUFFER_YSIZE), m_config.vsync);
+    clImageResourceManager::create(ImageFileList, nsImage::kImageFileCount);
+
+    nsAudio::clAudio::create();
+    nsAudio::SNDOneshotInitialize();
+    nsAudio::SNDSetMasterVolumeType(m_test_mode->getMasterVolume());
+    nsAudio::SNDSetAttractVolumeType(m_test_mode->getAttractVolume());
+    if (m_config.streamStop && audio())
+        audio()->setNoPlayStream(true);
+
+    clInputDevicePad::sm_isDebug = [] { return gDebug; };
+    createCabinetIo(!m_debug || (!m_config.failed && m_config.jamma));
+    clKickback::create();
+
+    if (m_config.drawPrimitive)
+        clDrawPrimitive::create(graphics()->getRenderBuffer(), graphics()->getRenderScene());
+    clPerformanceMonitor::initClass();
+    m_debug_text = clDebugText::create(graphics()->getRenderBuffer()->getVisualContext(), kDebugTextEntries);
+
+    createCardDevice(!m_test_mode->isWithOutCardDevice());
+    m_thread_pool = new clNPThreadManager;
+    setTestModeSetting();
+    nsCarParts::CarParameterSetup();
+
+    // A headless run: its log of screens entered and its scripted inputs.
+    const std::string screenLog = nsSettings::screenLog();
+    if (!screenLog.empty()) {
+        m_screen_log = clScreenLog::open(screenLog);
+        if (!m_screen_log)
+            std::cerr << "[clMain] cannot write the screen log " << screenLog << std::endl;
+    }
+    const std::string script = nsSettings::inputScript();
+    if (!script.empty()) {
+        std::string why;
+        m_script = clInputScript::load(script, &why);
+        if (!m_script) {
+            std::cerr << "[clMain] input script refused: " << why << std::endl;
+            std::exit(2);
+        }
+    }
+}
+
+void clMain::createCabinetIo(bool withBoard) {
+    Zuz::Display::kvWindow* const window = graphics()->getWindow();
+    if (withBoard && clSystemZub::init(true)) {
+        clInputDevice::create(window, INPUT_DEVICE_BOTH);
+        clInputDevice::create(window, INPUT_DEVICE_JAMMA);
+        clInputDevice::create(window, INPUT_DEVICE_PAD);
+    } else {
+        clSystemZub::init(false);
+        clInputDevice::create(window, INPUT_DEVICE_PAD);
+    }
+    if (!clInputDevice::getInstance(0))
+        clInputDevice::create(window, INPUT_DEVICE_NULL);
+}
+
+void clMain::createCardDevice(bool openPort) {
+    clCardPrinter::create(0);
+    clCardDeviceGameService::create();
+    clCardDeviceGameAutoService::create();
+    if (openPort)
+        clCardPrinter::get()->open();
+}
+
+clMain::~clMain() {
+    clCardBackup::destroy();
+    clBookKeeping::destroy();
+    if (clMenuInput* menu = teSingleton<clMenuInput>::sm_instance)
+        menu->waitMode();
+    clKickback::destroy();
+    if (graphics())
+        graphics()->getRenderBuffer()->flush();
+    delete m_debug_text;
+    delete m_thread_pool;
+    clInputDevice::destroy();
+    clSystemZub::final();
+    clDrawPrimitive::destroy();
+    clPerformanceMonitor::lastClass();
+    nsAudio::SNDOneshotRelease();
+    if (nsAudio::clAudio* a = audio()) {
+        a->quitSystem();
+        delete a;
+    }
+    clFileCache::destroy();
+    teSingleton<clCardDeviceGameService>::destroy();
+    teSingleton<clCardDeviceGameAutoService>::destroy();
+    clCardPrinter::destroy();
+    delete m_work_space;
+    clTestMode::destroy();
+    delete m_net;
+    clImageResourceManager::destroy();
+    clGraphics::destroy();
+    Zuz::kvReleaseKelvane();
+    delete m_log;
+}
+
+void clMain::init() {
+    clCardBackup::destroy();
+    clCardBackup::create();
+    clInputDevice::destroy();
+    clSystemZub::final();
+    createCabinetIo(!m_debug || (!readConfig(nsSettings::dataPath("config.lua")).failed && m_config.jamma));
+    clKickback::destroy();
+    clKickback::create();
+    teSingleton<clCardDeviceGameService>::destroy();
+    teSingleton<clCardDeviceGameAutoService>::destroy();
+    clCardPrinter::destroy();
+    createCardDevice(false);
+}
+
+clPlayerWork& clMain::getPlayerWork() {
+    return m_work_space->getPlayerWork();
+}
+
+const clPlayerWork& clMain::getPlayerWork() const {
+    return m_work_space->getPlayerWork();
+}
+
+void clMain::screenEntered(const char* name) {
+    if (m_screen_log)
+        m_screen_log->entered(tdSequence::getInstance()->m_frame_count, name);
+}
+
+// ---- the settings -------------------------------------------------------------------
+
+void clMain::setTestModeSetting() {
+    clInputDeviceJamma::m_center = m_test_mode->getCalibrationSteering();
+    clInputDeviceJamma::m_right_pedal_std = m_test_mode->getCalibrationGas();
+    clInputDeviceJamma::m_left_pedal_std = m_test_mode->getCalibrationBrake();
+    clKickback::setDefaultCenter(static_cast<unsigned short>(m_test_mode->getCalibrationMotorCenter()));
+
+    clCoin* coin = clCoin::getInstance();
+    coin->setFreePlay(m_test_mode->isFreePlay());
+    coin->setCost(clCoin::GAME_START, m_test_mode->getPlayCoin());
+    coin->setCost(clCoin::CONTINUE, m_test_mode->getContinueCoin());
+    coin->setCost(clCoin::FULL_COURSE, m_test_mode->getFullCourseCoin());
+    coin->setCost(clCoin::BUY_CARD, m_test_mode->getBuyCardCoin());
+    coin->setCost(clCoin::RENEW_CARD, m_test_mode->getRenewalCardCoin());
+    coin->setCost(clCoin::TRANSFER_CARD, m_test_mode->getTransferCardCoin());
+
+    m_work_space->setPrevCoin(0);
+
+    nsAudio::SNDSetMasterVolumeType(m_test_mode->getMasterVolume());
+    nsAudio::SNDSetAttractVolumeType(m_test_mode->getAttractVolume());
+
+    m_net->setGroup(m_debug ? m_test_mode->getGroup() : 0);
+    m_net->setPcbId(m_test_mode->getPcbId());
+    m_net->setTotalMachine(m_test_mode->getTotalMachine());
+}
+
+// ---- the three steps of a screen --------------------------------------------------------
+
+void clMain::runPre() {
+    m_thread_pool->createThread<clJoinCheckThread>(nullptr, nullptr);
+    clImageResourceManager::update();
+}
+
+int clMain::runLoop() {
+    tdSequence* const seq = tdSequence::getInstance();
+    if (m_script)
+        m_script->beginFrame(seq->m_frame_count);
+
+    if (!graphics()->exec())
+        seq->m_quit = 1;
+    if (seq->m_test_mode_request) {
+        if (audio())
+            audio()->stopStream();
+        seq->exit(24, 0);
+    }
+    clSystemZub::execSystemZubStep1();
+    if (clDrawPrimitive* batch = clDrawPrimitive::getInstance())
+        batch->begin();
+
+    if (clInputDevice* d0 = clInputDevice::getInstance(0)) {
+        if (d0->m_trg & kTestSwitch)
+            seq->m_test_sw_push = 1;
+        else if (m_debug && (d0->m_trg & kDebugSignal))
+            std::raise(SIGUSR1); // a debugger stops here; the program has a handler and goes on
+    }
+    if (m_debug) {
+        if (clInputDevice* pad = firstPad()) {
+            clCoin* coin = clCoin::getInstance();
+            if ((pad->m_trg & kPadCoin) && !coin->getTestMode()) {
+                if (clBookKeeping* books = clBookKeeping::getInstance())
+                    books->addTotalCoin(1);
+                coin->addCoin(0, 1);
+            }
+            if ((pad->m_trg & kPadService) && !coin->getTestMode()) {
+                if (clBookKeeping* books = clBookKeeping::getInstance())
+                    books->addTotalService(1);
+                coin->addService(0, 1);
+            }
+        }
+    }
+
+    m_thread_pool->run();
+
+    if (clDrawPrimitive* batch = clDrawPrimitive::getInstance())
+        batch->end();
+    clImageResourceManager::update();
+    clModelObject::freeList();
+    graphics()->traverse();
+    graphics()->beginDraw();
+    graphics()->drawFinal();
+    graphics()->endDraw();
+    if (m_screen_shot) {
+        if (clInputDevice* pad = firstPad(); pad && (pad->m_trg & kPadScreenShot))
+            graphics()->saveImage(nullptr);
+    }
+    clSystemZub::execSystemZubStep2(true);
+    zubJvioClearTestSwitch();
+    clInputDevice::update();
+    if (clMenuInput* menu = teSingleton<clMenuInput>::sm_instance)
+        menu->exec();
+    clFileCache::getInstance()->update();
+    clCoin::getInstance()->update();
+    m_net->update();
+    if (!m_test_mode->isWithOutCardDevice()) {
+        if (clCardPrinter* printer = clCardPrinter::get())
+            printer->exec();
+        if (clCardDeviceGameService* service = teSingleton<clCardDeviceGameService>::sm_instance) {
+            service->update();
+            if (clCardDeviceGameAutoService* autoService =
+                    teSingleton<clCardDeviceGameAutoService>::sm_instance)
+                autoService->update();
+        }
+    }
+    if (audio())
+        audio()->update();
+    clPerformanceMonitor::initMeasurementResultAll();
+
+    if (m_script)
+        m_script->endFrame();
+    return JammaPCBErrorCheck();
+}
+
+void clMain::runPost() {
+    clInputDevice::update();
+    if (clMenuInput* menu = teSingleton<clMenuInput>::sm_instance)
+        menu->exec();
+    if (clKickback* ffb = clKickback::getInstance()) {
+        ffb->setLampIntrude(0);
+        ffb->setLampView(0);
+    }
+    graphics()->getRenderBuffer()->flush();
+    m_thread_pool->cancel();
+    clModelObject::freeList();
+    clSpriteManager::freeDrawEntry();
+    clImageResourceManager::freeAll(false, true);
+    clImageResourceManager::update();
+    graphics()->getRenderBuffer()->flush();
+    graphics()->traverse();
+    graphics()->beginDraw();
+    graphics()->drawFinal();
+    graphics()->endDraw();
+    graphics()->sync();
+    Zuz::Core::kvMemoryPool::trimAll(false);
+
+    static const char kStars[] = "******************************************************\n";
+    std::printf("%s", kStars);
+    std::printf("vrfam is %lu /%lu\n", static_cast<unsigned long>(graphics()->getFreeVideoMemory()),
+                static_cast<unsigned long>(graphics()->getVideoMemory()));
+    std::printf("%s", kStars);
+    std::printf("diff meta\n");
+    ssDebug::endCheckKelvaneObjects();
+    std::printf("%s", kStars);
+    std::fflush(stdout);
+    ssDebug::beginCheckKelvaneObjects(nullptr);
+
+    graphics()->setClearColor(true);
+    graphics()->setClearDepth(true);
+}
+
+void destroy() {
+    tdSequence::destroy();
+}

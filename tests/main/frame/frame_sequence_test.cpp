@@ -1,0 +1,354 @@
+// The sequence record and its driver, the frame loop's test switch, the
+// watcher threads and the configuration, with the application object built in
+// this process.
+#include "FrameFixture.h"
+
+#include "main/frame/chain/ChainSupport.h"
+#include "main/frame/clWatchThreads.h"
+#include "main/io/clCoin.h"
+#include "main/io/clInputDevice.h"
+#include "main/link/clNet.h"
+#include "main/render/clGraphics.h"
+#include "main/sprite/clFader.h"
+#include "main/workspace/clWorkSpace.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(FrameTest, ACodeEndsTheScreenAfterExactlyItsDelay) {
+    struct stCase {
+        int setAt;
+        int delay;
+    };
+    for (const stCase c : {stCase{0, 0}, stCase{3, 0}, stCase{2, 60}, stCase{0, 1}}) {
+        int turns = 0;
+        const int code = runScreen([&](int n) {
+            turns = n + 1;
+            if (n == c.setAt)
+                seq()->exit(5, c.delay);
+        });
+        EXPECT_EQ(code, 5);
+        // The frame that set the code, then `delay` more.
+        EXPECT_EQ(seq()->m_seq_frame_count, c.setAt + 1 + c.delay) << c.setAt << " " << c.delay;
+        EXPECT_EQ(turns, c.setAt + 1 + c.delay);
+    }
+}
+
+TEST_F(FrameTest, TheFirstCodeSetWinsAndTheFramesAreCounted) {
+    const int before = seq()->m_frame_count;
+    const int code = runScreen([&](int n) {
+        if (n == 1) {
+            seq()->exit(7, 0);
+            seq()->exit(9, 30);
+        }
+    });
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(seq()->m_frame_count, before + 2);
+    // The next screen starts with no code and counts from zero.
+    int first = -2;
+    runScreen([&](int n) {
+        if (n == 0)
+            first = seq()->m_exit_code;
+        seq()->exit(0);
+    });
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(seq()->m_seq_frame_count, 1);
+}
+
+TEST_F(FrameTest, TheTestSwitchEndsTheScreenWith24OnTheNextFrameUnlessBlocked) {
+    script("3 switch test\n20 switch test\n");
+    seq()->m_test_sw_enable = 1;
+    int code = runScreen([&](int n) {
+        if (n > 10)
+            seq()->exit(0);
+    });
+    // Pressed in frame 3, latched by the driver before frame 4, which sets 24
+    // with no delay: the screen ends after frame 4.
+    EXPECT_EQ(code, 24);
+    EXPECT_EQ(seq()->m_seq_frame_count, 5);
+    seq()->m_test_mode_request = 0;
+
+    // Blocked while the test mode runs: the press of frame 20 does nothing.
+    seq()->m_test_sw_block = 1;
+    code = runScreen([&](int n) {
+        if (n == 20)
+            seq()->exit(0);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seq()->m_test_mode_request, 0);
+}
+
+TEST_F(FrameTest, TheEndOfAScreenTurnsTheFrameClearsBackOn) {
+    clGraphics* const g =
+        clGraphics::getInstance() ? clGraphics::getInstance() : (seq(), clGraphics::getInstance());
+    runScreen([&](int n) {
+        if (n == 1) {
+            g->setClearColor(false);
+            g->setClearDepth(false);
+            seq()->exit(0);
+        }
+    });
+    EXPECT_TRUE(g->isClearColor());
+    EXPECT_TRUE(g->isClearDepth());
+}
+
+TEST_F(FrameTest, AClosedWindowEndsTheScreenWithSystemQuit) {
+    const int code = runScreen([&](int n) {
+        if (n == 2)
+            clGraphics::getInstance()->m_close = true;
+    });
+    EXPECT_EQ(code, 1);
+    clGraphics::getInstance()->m_close = false;
+}
+
+// ---- watcher threads --------------------------------------------------------------
+
+class WatchTest : public FrameTest {
+protected:
+    // A screen with the play-check thread that runs until the test ends it.
+    int attractScreen(clTestScreenThread::Turn turn, void* data = nullptr) {
+        pool().createThread<clPlayCheckThread>(nullptr, data);
+        return runScreen(std::move(turn), "attract");
+    }
+};
+
+TEST_F(WatchTest, ACompletedCreditStartsThePlaySixtyFramesLater) {
+    seq();
+    clCoin* coin = clCoin::getInstance();
+    coin->setFreePlay(false);
+    coin->setCost(clCoin::GAME_START, 2);
+    int codeAt = -1;
+    const int code = attractScreen([&](int n) {
+        if (n == 2)
+            coin->addCoin(0, 1); // below the cost: nothing
+        if (n == 4)
+            coin->addCoin(0, 1); // the credit completes
+        if (codeAt < 0 && seq()->m_exit_code == 31)
+            codeAt = n;
+        if (n > 200)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 31);
+    EXPECT_EQ(coin->getCoin(0), 0) << "the play cost was taken";
+    // Coins added in frame 4 are seen by the check in frame 5 (it runs before the
+    // test's thread became ready), and the screen ends 60 frames after the code.
+    EXPECT_EQ(codeAt, 5);
+    EXPECT_EQ(seq()->m_seq_frame_count, 6 + 60);
+}
+
+TEST_F(WatchTest, InFreePlayACoinStartsNothingButTheStartButtonDoes) {
+    script("20 switch start\n");
+    seq(); // the settings hand-over sets free play off
+    clCoin* coin = clCoin::getInstance();
+    coin->setFreePlay(true);
+    const int code = attractScreen([&](int n) {
+        if (n == 2)
+            coin->addCoin(0, 5);
+        if (n > 200)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 31);
+    EXPECT_EQ(seq()->m_seq_frame_count, 21 + 60);
+}
+
+TEST_F(WatchTest, ALinkThatDropsRestartsTheAttractCycleAndATitleSyncGoesToTheTitle) {
+    clNet& net = *app().getNet();
+    net.m_connect[2] = true;
+    int code = attractScreen([&](int n) {
+        if (n == 3)
+            net.m_connect[2] = false;
+        if (n > 50)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 29);
+    // A cabinet that was never connected causes nothing; one that dropped
+    // between two screens ends the next attract screen at once.
+    net.m_connect[3] = true;
+    runScreen([&](int n) {
+        if (n == 2)
+            seq()->exit(0);
+    });
+    net.m_connect[3] = false;
+    code = attractScreen([&](int n) {
+        if (n > 50)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 99) << "cabinet 3 was not seen connected by a play-check";
+
+    net.m_title_sync = true;
+    code = attractScreen([&](int n) {
+        if (n > 50)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 30);
+    EXPECT_FALSE(net.m_title_sync) << "the sync was answered";
+}
+
+TEST_F(WatchTest, TheJoinStateKeeperOnlyKeepsTheJoinState) {
+    script("1 switch start\n");
+    clNet& net = *app().getNet();
+    clCoin* coin = clCoin::getInstance();
+    coin->setFreePlay(true);
+    net.m_join_unlink[0] = true;
+    static int keeper = 1;
+    const int code = attractScreen(
+        [&](int n) {
+            if (n == 5)
+                seq()->exit(0);
+        },
+        &keeper);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(net.isJoinUnlink(0)) << "no other cabinet plays with this one";
+}
+
+TEST_F(WatchTest, AJoinRequestEndsTheScreenAndKeepsThePictureUnderTheStore) {
+    clNet& net = *app().getNet();
+    for (int round = 0; round < 2; ++round) {
+        const int code = runScreen([&](int n) {
+            if (n == 2)
+                net.m_join_request = true;
+            if (n > 20)
+                seq()->exit(99);
+        });
+        EXPECT_EQ(code, 53);
+        EXPECT_TRUE(app().getNet()->isJoinPlay());
+    }
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::directory_iterator(m_dir / "store"))
+        if (entry.path().filename().string().rfind("joinshot-", 0) == 0)
+            pictures.push_back(entry.path());
+    ASSERT_EQ(pictures.size(), 2u) << "a name of its own for each picture";
+    for (const fs::path& p : pictures) {
+        EXPECT_EQ(p.extension(), ".png");
+        std::ifstream in(p, std::ios::binary);
+        char magic[8] = {};
+        in.read(magic, 8);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << p;
+    }
+    EXPECT_FALSE(fs::exists("/tmp/joinshot.png.tmp"));
+}
+
+TEST_F(WatchTest, AVersusPartnerThatStopsContinuingEndsTheScreenFiveFramesLater) {
+    clNet& net = *app().getNet();
+    app().getWorkSpace()->setModeSelect(53);
+    net.setJoinList({0, 1});
+    net.m_connect[1] = true;
+    net.m_play[0] = net.m_play[1] = true;
+    net.m_join_continue[0][0] = true;
+    net.m_join_continue[1][0] = true;
+    int codeAt = -1;
+    const int code = runScreen([&](int n) {
+        if (n == 4)
+            net.m_join_continue[1][0] = false, net.m_join_continue[1][1] = true; // answered "no"
+        if (codeAt < 0 && seq()->m_exit_code == 32)
+            codeAt = n;
+        if (n > 50)
+            seq()->exit(99);
+    });
+    EXPECT_EQ(code, 32);
+    EXPECT_EQ(seq()->m_seq_frame_count, codeAt + 5);
+    EXPECT_TRUE(net.isJoinUnlink(0));
+    EXPECT_FALSE(net.isJoinPlay());
+    EXPECT_LT(clFader::getFade(), 1.0f) << "the white cover is coming";
+}
+
+TEST_F(WatchTest, SeqWaitWaitsItsFrames) {
+    for (int frames : {0, 1, 7}) {
+        EXPECT_EQ(seqWait(frames), 0);
+        EXPECT_EQ(seq()->m_seq_frame_count, frames + 1) << frames;
+    }
+}
+
+// ---- the configuration --------------------------------------------------------------------
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "config-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    stGameConfig read(const std::string& text) {
+        std::ofstream(m_dir / "config.lua") << text;
+        testing::internal::CaptureStderr();
+        const stGameConfig c = clMain::readConfig((m_dir / "config.lua").string());
+        m_err = testing::internal::GetCapturedStderr();
+        return c;
+    }
+    fs::path m_dir;
+    std::string m_err;
+};
+
+TEST_F(ConfigTest, AMissingOrRefusedFileGivesTheDefaultsWithAWarning) {
+    testing::internal::CaptureStderr();
+    const stGameConfig missing = clMain::readConfig((m_dir / "none.lua").string());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(missing.failed);
+    EXPECT_EQ(missing.xsize, 640.0);
+    EXPECT_EQ(missing.ysize, 480.0);
+    EXPECT_FALSE(missing.vsync);
+    EXPECT_NE(err.find("is missing"), std::string::npos) << err;
+
+    for (const char* code : {"SCREEN_XSIZE = 800 VARIABLE = {VSYNC = 1} os.exit(3)",
+                             "SCREEN_XSIZE = 800\nfunction VariableGet(n) return 1 end\n",
+                             "SCREEN_XSIZE = (function() return 800 end)()", "SCREEN_XSIZE = = 800"}) {
+        const stGameConfig c = read(code);
+        EXPECT_TRUE(c.failed) << code;
+        EXPECT_EQ(c.xsize, 640.0) << code;
+        EXPECT_FALSE(c.vsync) << code;
+        EXPECT_FALSE(c.screenShot) << code;
+        EXPECT_NE(m_err.find("not a readable configuration"), std::string::npos) << m_err;
+    }
+}
+
+TEST_F(ConfigTest, ValuesAndSwitchesReadAsThePartSays) {
+    struct stCase {
+        const char* text;
+        double x, y;
+        int invisible;
+        bool vsync, shot;
+    };
+    const stCase cases[] = {
+        {"SCREEN_XSIZE = -5 SCREEN_YSIZE = 0", 640, 480, 0, false, false},
+        {"SCREEN_XSIZE = 800 SCREEN_YSIZE = 600.5 INVISIBLE_CAR = 2.9", 800, 600.5, 2, false, false},
+        {"INVISIBLE_CAR = -2.9 SCREEN_XSIZE = 'wide'", 640, 480, -2, false, false},
+        {"VARIABLE = { VSYNC = 1, ['SCREEN-SHOT'] = 0 }", 640, 480, 0, true, false},
+        {"VARIABLE = { VSYNC = 0, ['SCREEN-SHOT'] = 2 }", 640, 480, 0, false, true},
+        {"VARIABLE = { VSYNC = 'yes' }", 640, 480, 0, false, false},
+        {"VARIABLE = 5", 640, 480, 0, false, false},
+    };
+    for (const stCase& c : cases) {
+        const stGameConfig cfg = read(c.text);
+        EXPECT_FALSE(cfg.failed) << c.text;
+        EXPECT_EQ(cfg.xsize, c.x) << c.text;
+        EXPECT_EQ(cfg.ysize, c.y) << c.text;
+        EXPECT_EQ(cfg.invisibleCar, c.invisible) << c.text;
+        EXPECT_EQ(cfg.vsync, c.vsync) << c.text;
+        EXPECT_EQ(cfg.screenShot, c.shot) << c.text;
+    }
+}
+
+TEST_F(ConfigTest, TheShippedConfigurationReads) {
+    const stGameConfig cfg = clMain::readConfig(std::string(ZZ_SOURCE_DIR) + "/data/config.lua");
+    EXPECT_FALSE(cfg.failed);
+    EXPECT_EQ(cfg.xsize, 640.0);
+    EXPECT_EQ(cfg.ysize, 480.0);
+    EXPECT_TRUE(cfg.vsync);
+    EXPECT_FALSE(cfg.jamma);
+}
+
+TEST(ChainIndex, ANegativeDemoCountGivesTheFirstMovieAndPage) {
+    EXPECT_EQ(nsChain::loopIndex(5, 2), 1);
+    EXPECT_EQ(nsChain::loopIndex(27, 13), 1);
+    EXPECT_EQ(nsChain::loopIndex(-3, 13), 0);
+    EXPECT_EQ(nsChain::loopIndex(-1, 2), 0);
+    EXPECT_EQ(nsChain::loopIndex(-2147483647 - 1, 13), 0);
+}
+
+} // namespace
