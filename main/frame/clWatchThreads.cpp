@@ -8,7 +8,7 @@
 #include "main/link/clNet.h"
 #include "main/render/clGraphics.h"
 #include "main/sprite/clFader.h"
-#include "main/target/clTargetDataManager.h"
+#include "main/target_data/clTargetDataManager.h"
 #include "main/util/store/nsDurableFile.h"
 #include "main/util/system/nsSettings.h"
 #include "main/util/text/clLog.h"

@@ -39,6 +39,8 @@ public:
 
     using tdClass = teBound<signed char, 0, 46, 0, 46>;
 
+    // Course areas 0..5.
+    static constexpr int kAreas = 6;
     // The format version the target manager accepts.
     static constexpr int kVersion = 5;
 

@@ -3,7 +3,7 @@
 // copies from before the mode and before the race, and the player's target
 // record. The play-flow screens fill the rest when they are built.
 #include "main/card/clK3V9Card.h"
-#include "main/target/clTargetData.h"
+#include "main/target_data/clTargetData.h"
 
 class clPlayerWork {
 public:

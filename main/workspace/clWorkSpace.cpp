@@ -1,7 +1,7 @@
 #include "main/workspace/clWorkSpace.h"
 
 #include "main/bookkeeping/clBookKeeping.h"
-#include "main/target/clTargetDataManager.h"
+#include "main/target_data/clTargetDataManager.h"
 
 void clWorkSpace::initPlay() {
     const int prevCoin = m_prev_coin;

@@ -2,7 +2,7 @@
 // Least form of the per-credit workspace: the play state every screen and the
 // race read, kept as plain fields with the accessors the chains of screens
 // use. The play-flow screens fill it when they are built.
-#include "main/target/clTargetData.h"
+#include "main/target_data/clTargetData.h"
 #include "main/workspace/clPlayerWork.h"
 
 #include <string>

@@ -15,7 +15,7 @@
 #include "main/screens/mode/ModeScreens.h"
 #include "main/screens/play/PlayScreens.h"
 #include "main/sprite/clFader.h"
-#include "main/target/clTargetDataManager.h"
+#include "main/target_data/clTargetDataManager.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -440,7 +440,7 @@ int mseqPlay(bool revenge) {
     target.save("");
     clTargetData copy = target;
     for (int area = 0; area < clTargetData::kAreas; ++area)
-        copy.clrTrail(area);
+        copy.clrTrail(clEffAreaType(area));
     net().sendTarget(copy, -1, false);
     net().sendTestModeSetting();
 

@@ -22,7 +22,7 @@
 #include "main/screens/race/RaceScreens.h"
 #include "main/screens/testmode/TestModeScreens.h"
 #include "main/sprite/clFader.h"
-#include "main/target/clTargetDataManager.h"
+#include "main/target_data/clTargetDataManager.h"
 #include "main/util/system/clSystemActions.h"
 
 #include <algorithm>
