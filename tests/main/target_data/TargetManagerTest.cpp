@@ -428,3 +428,106 @@ TEST_F(TargetStore, UsbMergeFoldsTheMemorysFilesAndSkipsADamagedOne) {
     EXPECT_FALSE(fileBytes(playerId(71, 1)).empty());
     EXPECT_EQ(actions_->commands().back().argv.front(), "umount");
 }
+
+namespace {
+
+// Drops every record of the store (built-in ones included), files and all.
+void emptyStore(clTargetDataManager& store) {
+    std::vector<clEffIdType> ids;
+    for (const clTargetData* r : store.get())
+        ids.push_back(r->getId());
+    for (const clEffIdType& id : ids)
+        store.remove(id);
+}
+
+clTargetData& driven(clTargetDataManager& store, const clEffIdType& id, const wchar_t* name, const clDateTime& when,
+                     clEffAreaType area = clEffAreaType(0)) {
+    clTargetData& r = store[id];
+    r.setName(name);
+    r.setOdoCount(area, 100);
+    r.setDateTime(area, when);
+    return r;
+}
+
+} // namespace
+
+TEST_F(TargetStore, OpponentsOfALevelAreDrivenRecordsLatestFirstAndAtMostTen) {
+    clTargetDataManager& store = *clTargetDataManager::getInstance();
+    emptyStore(store);
+    const clEffAreaType area(1);
+    const int level = clTargetData().getTargetLevel(area);
+    for (unsigned long i = 0; i < 9; ++i)
+        driven(store, playerId(10 + i, 0), L"ＲＩＶＡＬ", date(2015, 1, 1 + static_cast<int>(i % 3)), area);
+    driven(store, playerId(50, 0), L"ＳＥＬＦ", date(2016, 1, 1), area);
+    store.setIgnore(playerId(50, 0));
+    store[playerId(60, 0)].setDateTime(area, date(2017, 1, 1)); // no drive in the area
+    driven(store, playerId(70, 0), L"ＯＴＨＥＲ", date(2017, 1, 1), clEffAreaType(2)); // a drive elsewhere
+    driven(store, clEffIdType(0), L"ＧＵＥＳＴ", date(2018, 1, 1), area);
+
+    std::vector<clTargetData*> list = store.get(level, area, true);
+    ASSERT_EQ(list.size(), 9u);
+    for (std::size_t k = 1; k < list.size(); ++k) {
+        const clDateTime a = list[k - 1]->getDateTime(area), b = list[k]->getDateTime(area);
+        EXPECT_TRUE(a > b || (a == b && list[k]->getId() < list[k - 1]->getId())) << k;
+    }
+    EXPECT_EQ(list.front()->getId(), playerId(18, 0)); // latest date, greater id first
+    EXPECT_TRUE(store.get(-1, area, false).empty());
+
+    for (unsigned long i = 0; i < 16; ++i)
+        driven(store, playerId(100 + i, 0), L"ＭＯＲＥ", date(2019, 1, 1 + static_cast<int>(i)), area);
+    list = store.get(level, area, false);
+    ASSERT_EQ(list.size(), 10u);
+    for (std::size_t k = 1; k < list.size(); ++k)
+        EXPECT_FALSE(list[k]->getDateTime(area) > list[k - 1]->getDateTime(area)) << k;
+    for (const clTargetData* r : list)
+        EXPECT_TRUE(r->hasTrail(area) && r->getTargetLevel(area) == level);
+    EXPECT_EQ(store.get(10, area, false), store.get(11, clEffAreaType(3), false));
+}
+
+TEST_F(TargetStore, NameSearchListsExactThenPrefixThenContainedNames) {
+    clTargetDataManager& store = *clTargetDataManager::getInstance();
+    emptyStore(store);
+    driven(store, playerId(1, 0), L"ＡＫＩ", date(2015, 1, 3));
+    driven(store, playerId(2, 0), L"ＫＡＩ", date(2015, 1, 1));
+    driven(store, playerId(3, 0), L"ＫＥＮ", date(2015, 1, 2));
+    driven(store, playerId(4, 0), L"ＫＡＩＴＯ", date(2014, 1, 1));
+    store[playerId(5, 0)].setName(L"ＫＡＩ"); // no drive anywhere
+
+    std::vector<clTargetData*> list = store.get(std::wstring(L"Ｋ"));
+    std::vector<clEffIdType> ids;
+    for (const clTargetData* r : list)
+        ids.push_back(r->getId());
+    EXPECT_EQ(ids, (std::vector<clEffIdType>{playerId(3, 0), playerId(2, 0), playerId(4, 0), playerId(1, 0)}));
+
+    list = store.get(std::wstring(L"ＫＡＩＴＯ"));
+    ASSERT_EQ(list.size(), 1u);
+    list = store.get(std::wstring(L"ＫＡＩ\u3000\u3000"));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->getId(), playerId(2, 0)); // the exact name before the longer one
+    EXPECT_TRUE(store.get(std::wstring(L"K")).empty());
+    EXPECT_TRUE(store.get(std::wstring()).empty());
+}
+
+TEST_F(TargetStore, NumberSearchReadsTheLeadingFullWidthDigits) {
+    clTargetDataManager& store = *clTargetDataManager::getInstance();
+    emptyStore(store);
+    const unsigned long numbers[] = {1234, 1239, 1250, 1300, 999, 51234};
+    for (unsigned long n : numbers)
+        store[playerId(n, n)]; // no drive needed
+    struct stCase {
+        const wchar_t* text;
+        std::vector<int> found;
+    };
+    const stCase cases[] = {
+        {L"１２－３４", {1234, 1234}}, {L"１２－３", {1234, 1234, 1239}}, {L"１２", {1234, 1234, 1239, 1250}},
+        {L"１２－Ｘ４", {1234, 1234, 1239, 1250}}, {L"１２Ｘ３４", {1234, 1234}}, {L"1234", {}},
+        {L"０", {999}}, {L"", {}},
+    };
+    for (const stCase& c : cases) {
+        std::vector<int> found;
+        for (const clTargetData* r : store.getByNumber(c.text))
+            found.push_back(r->getCarNumber());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found) << std::string(c.text, c.text + std::wcslen(c.text)).size();
+    }
+}
