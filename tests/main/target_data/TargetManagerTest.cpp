@@ -531,3 +531,24 @@ TEST_F(TargetStore, NumberSearchReadsTheLeadingFullWidthDigits) {
         EXPECT_EQ(found, c.found) << std::string(c.text, c.text + std::wcslen(c.text)).size();
     }
 }
+
+TEST_F(TargetStore, ClearDeletesEveryRecordFileAndLeavesTheBuiltInRecords) {
+    clTargetDataManager& store = *clTargetDataManager::getInstance();
+    const int builtIns = store.size();
+    clTargetData& player = store[playerId(8, 8)];
+    ASSERT_TRUE(player.save(""));
+    store.load();
+    ASSERT_EQ(store.getRealSize(), 1);
+    // A removed crown holder stays registered; asking for it makes a blank record.
+    store.update(clEffAreaType(0), playerId(8, 8));
+    store.remove(playerId(8, 8));
+    EXPECT_TRUE(fileBytes(playerId(8, 8)).empty());
+    EXPECT_EQ(store.get(10, clEffAreaType(0), false).at(0)->getName(), L"ＧＵＥＳＴ");
+
+    ASSERT_TRUE(store[playerId(9, 9)].save(""));
+    store.clear();
+    EXPECT_EQ(store.size(), builtIns);
+    EXPECT_EQ(store.getRealSize(), 0);
+    EXPECT_EQ(targetFiles().size(), static_cast<std::size_t>(builtIns));
+    EXPECT_TRUE(fileBytes(playerId(9, 9)).empty());
+}
