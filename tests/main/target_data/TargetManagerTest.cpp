@@ -552,3 +552,30 @@ TEST_F(TargetStore, ClearDeletesEveryRecordFileAndLeavesTheBuiltInRecords) {
     EXPECT_EQ(targetFiles().size(), static_cast<std::size_t>(builtIns));
     EXPECT_TRUE(fileBytes(playerId(9, 9)).empty());
 }
+
+TEST_F(TargetStore, AFailedFileCopyEndsTheCopyAndTheNextCopyClearsTheMemory) {
+    clTargetDataManager& store = *clTargetDataManager::getInstance();
+    for (unsigned long i = 1; i <= 3; ++i)
+        ASSERT_TRUE(playerRecord(i, i, L"ＵＳＢ").save(""));
+    const std::string dst = nsTargetPaths::usbDataFolder() + "/";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(store.usbMemoryDataCopy(), 3);
+    // The second file vanishes before its turn.
+    std::filesystem::remove(nsTargetPaths::targetFolder() + "/0-000002-000002.target.gz");
+    actions_->clear();
+    EXPECT_EQ(store.usbMemoryDataCopyNext(0), 2);
+    EXPECT_EQ(store.usbMemoryDataCopyNext(33), -1);
+    EXPECT_EQ(store.usbMemoryDataCopyNext(66), 0); // the copy has ended
+    EXPECT_TRUE(std::filesystem::exists(dst + "0-000001-000001.target.gz"));
+    EXPECT_FALSE(std::filesystem::exists(dst + "0-000002-000002.target.gz"));
+    ASSERT_EQ(actions_->commands().size(), 1u);
+    EXPECT_EQ(actions_->commands()[0].argv.front(), "umount");
+
+    // The next copy starts from a memory without old record files.
+    std::filesystem::remove(nsTargetPaths::targetFolder() + "/0-000001-000001.target.gz");
+    EXPECT_EQ(store.usbMemoryDataCopy(), 1);
+    EXPECT_FALSE(std::filesystem::exists(dst + "0-000001-000001.target.gz"));
+    EXPECT_EQ(store.usbMemoryDataCopyNext(0), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::filesystem::exists(dst + "0-000003-000003.target.gz"));
+}
