@@ -36,6 +36,13 @@ clK3V9Card::clK3V9Card() : name_(kGuest) {
     image_.fill(0);
 }
 
+clK3V9Card::clK3V9Card(const clCarStyle& style) : clK3V9Card() {
+    car_ = style;
+    name_ = clEffNameType();
+    status_ = 0;
+    mark_ = 0;
+}
+
 void clK3V9Card::setK3V9() {
     mark_ = kMarkK3V9;
     status_ = (status_ & ~std::uint32_t{STATUS_K2R5}) | STATUS_K3V9;

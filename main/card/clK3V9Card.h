@@ -122,6 +122,9 @@ public:
     std::array<unsigned char, kImageSize> image_;
 
     clK3V9Card();
+    // A card around a car style, as opponent cars and ranking displays use it:
+    // a new card's fields with a blank name, no status flags and no mark.
+    explicit clK3V9Card(const clCarStyle& style);
 
     // Identity and status.
     bool hasCard() const { return !(id_ == clEffIdType(0)); }

@@ -97,7 +97,7 @@ void afterRace(int music) {
 void sendTargetWithoutTrails() {
     clTargetData copy = work().getTarget();
     for (int area = 0; area < clTargetData::kAreas; ++area)
-        copy.clrTrail(area);
+        copy.clrTrail(clEffAreaType(area));
     net().sendTarget(copy, -1, false);
 }
 
@@ -376,12 +376,15 @@ int mseqTargetSearchCardName() {
                     return 0;
                 if (h != 0)
                     return h;
-                std::vector<clTargetData> found =
+                std::vector<clTargetData*> matches =
                     clTargetDataManager::getInstance()->get(work().m_target_search_name);
-                if (found.size() > 10)
-                    found.resize(10);
-                if (found.empty())
+                if (matches.size() > 10)
+                    matches.resize(10);
+                if (matches.empty())
                     return 0;
+                std::vector<clTargetData> found;
+                for (const clTargetData* match : matches)
+                    found.push_back(*match);
                 work().setTargetList(found);
                 const emRival choice = rivalByName(code);
                 if (choice == emRival::kBack)
@@ -426,11 +429,15 @@ int mseqTarget(bool revenge) {
         }
     } else {
         work().setTargetRevenge(true);
-        const std::vector<clTargetData>& list = player().getTarget().getRevengeTargetList();
+        // The selected area lives on the store's own records; copies do not carry it.
+        const std::vector<clTargetData*> records = player().getTarget().getRevengeTargetList();
+        std::vector<clTargetData> list;
+        for (const clTargetData* record : records)
+            list.push_back(*record);
         work().setTargetList(list);
-        if (!list.empty())
-            work().setTarget(list.front());
-        work().setTargetAreaSelect(std::clamp(work().getTarget().getArea(), 0, 5));
+        if (!records.empty())
+            work().setTarget(*records.front());
+        work().setTargetAreaSelect(std::clamp(records.empty() ? 0 : records.front()->getArea(), 0, 5));
     }
     for (;;) {
         if (search) {
@@ -488,7 +495,7 @@ int mseqTarget(bool revenge) {
         targets->update(0);
         work().setTargetChallengeCrown(false);
         const int area = std::clamp(work().getTargetAreaSelect(), 0, 5);
-        if (work().getTarget().hasCrown(area) && !net().isCrownLock(area, net().getPcbId())) {
+        if (work().getTarget().hasCrown(clEffAreaType(area)) && !net().isCrownLock(area, net().getPcbId())) {
             r = seqTgCrownLock();
             if (r == kSearchAgain) {
                 search = true;
@@ -500,7 +507,7 @@ int mseqTarget(bool revenge) {
         break;
     }
     const int area = std::clamp(work().getTargetAreaSelect(), 0, 5);
-    work().setTargetChallengeCrown(work().getTarget().hasCrown(area));
+    work().setTargetChallengeCrown(work().getTarget().hasCrown(clEffAreaType(area)));
     sendTargetWithoutTrails();
 
     if ((r = seqTgRivalDataDisp()) != 0 || (r = seqStdDayTimeSelect()) != 0 || (r = tuningCheck()) != 0)

@@ -440,7 +440,7 @@ int mseqPlay(bool revenge) {
     target.save("");
     clTargetData copy = target;
     for (int area = 0; area < clTargetData::kAreas; ++area)
-        copy.clrTrail(area);
+        copy.clrTrail(clEffAreaType(area));
     net().sendTarget(copy, -1, false);
     net().sendTestModeSetting();
 
