@@ -74,19 +74,19 @@ int tdService::clCleaningProcess::run(clStatus&) { return finished() ? 2 : 0; }
 int tdService::clInsertCancelProcess::run(clStatus&) { return finished() ? 2 : 0; }
 int tdService::clWriteProcess::run(clStatus&) { return finished() ? 2 : 0; }
 
-int tdService::clCheckDispenserProcess::run(clStatus& status) {
+int tdService::clCheckDispenserProcess::run(clStatus& st) {
     if (!finished())
         return 0;
     if (noError())
-        status.emptyDispenser = false;
+        st.emptyDispenser = false;
     return 2;
 }
 
-int tdService::clInsertProcess::run(clStatus& status) {
+int tdService::clInsertProcess::run(clStatus& st) {
     if (!finished())
         return 0;
     if (noError() && drv()->chkInCard())
-        status.cardStatus = 1;
+        st.cardStatus = 1;
     if (drv() && drv()->chkBlockError() && blockRetry > 0) {
         --blockRetry;
         drv()->sendReadCommand(false, false, clCardPrinter::TRACK_123);
@@ -95,26 +95,26 @@ int tdService::clInsertProcess::run(clStatus& status) {
     return 2;
 }
 
-int tdService::clReadProcess::run(clStatus& status) {
+int tdService::clReadProcess::run(clStatus& st) {
     if (!finished())
         return 0;
     if (noError() || retried)
         return 2;
-    status.result = GCP_RESULT_NONE;
+    st.result = GCP_RESULT_NONE;
     drv()->clrErrorStatus();
     drv()->sendReadCommand(true, false, clCardPrinter::TRACK_1);
     retried = true;
     return 0;
 }
 
-int tdService::clEjectProcess::run(clStatus& status) {
+int tdService::clEjectProcess::run(clStatus& st) {
     --countdown;
     if (!finished())
         return 0;
     if (!noError())
         return 2;
     if (drv()->chkNoCard()) {
-        status.cardStatus = 0;
+        st.cardStatus = 0;
         return 2;
     }
     if (givenUp || countdown >= 0) {
@@ -132,25 +132,25 @@ int tdService::clEjectProcess::run(clStatus& status) {
     return 0;
 }
 
-int tdService::clCreateProcess::run(clStatus& status) {
+int tdService::clCreateProcess::run(clStatus& st) {
     if (!finished())
         return 0;
     if (phase == 0) {
         if (noError() && !drv()->chkCantExecuteCommand() && !drv()->chkEmptyDispenser()) {
-            status.cardStatus = 1;
+            st.cardStatus = 1;
             phase = 1;
             drv()->sendGetCardCommand(true);
             return 0;
         }
-        status.setupResult();
+        st.setupResult();
         if (drv() && drv()->chkEmptyDispenser())
-            status.result = GCP_RESULT_EMPTY;
+            st.result = GCP_RESULT_EMPTY;
         if (drv() && drv()->chkCantExecuteCommand())
-            status.result = GCP_RESULT_CANT_EXECUTE;
+            st.result = GCP_RESULT_CANT_EXECUTE;
         return 1;
     }
     if (noError())
-        status.emptyDispenser = false;
+        st.emptyDispenser = false;
     return 2;
 }
 

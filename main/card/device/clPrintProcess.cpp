@@ -218,10 +218,10 @@ int tdPrint::run(clStatus&) {
     clCardPrinter* p = clCardPrinter::get();
     if (!p)
         return 2;
-    const bool current = card.isK3V9() && !card.isK2R5();
+    const bool currentEdition = card.isK3V9() && !card.isK2R5();
     switch (step) {
     case 0:
-        if (current)
+        if (currentEdition)
             p->sendPrintSettingCommand('2', '0', '0', '0');
         else
             p->sendPrintSettingCommand('7', '1', '4', '0');
@@ -235,7 +235,7 @@ int tdPrint::run(clStatus&) {
         step = 3;
         if (test) {
             printTest();
-        } else if (!current) {
+        } else if (!currentEdition) {
             send(std::string(11, ' ') + "\x11" + sjis(L"\u4F7F\u7528\u6E08"), 1, true, true);
         } else {
             printK3V9First();
