@@ -378,6 +378,21 @@ public:
     int getStates(unsigned int state, unsigned int first, Core::kvSmartPointer<Math::kvMatrix44fList> list,
                   const kvGfxStateModifierList* modifiers) override;
 
+    // Per-light copies for the vector getStates: one element per active light
+    // of the type (KV_GFX_LIGHT_TYPE, light-handle table order) from matching
+    // light number first on, at most the list's count. The result is the
+    // number written, -1 when the table is shorter than count - first, 0 when
+    // there is no table. colour and vector select what is read of each light.
+    enum LightColour : int { kLightAmbient, kLightDiffuse, kLightSpecular };
+    enum LightVector : int { kLightPosition, kLightDirection };
+    int copyLightsColor(int type, LightColour colour, unsigned int first, Math::kvVec4fList* list) const;
+    int copyLightsColorMaterial(int type, LightColour colour, const kvVec4f& materialColour, unsigned int first,
+                                Math::kvVec4fList* list) const;
+    int copyLightsVector(int type, LightVector vector, unsigned int first, Math::kvVec4fList* list, float w) const;
+    int copyLightsAttenuation(int type, unsigned int first, Math::kvVec4fList* list) const;
+    int copyLightsSpotDirection(unsigned int first, Math::kvVec4fList* list) const;
+    int copyLightsDirectionalHalfAngle(unsigned int first, Math::kvVec4fList* list) const;
+
     // The back end's own virtual operations.
     virtual int createVertexShader_ARB(const char* text, const kvVertexDataList* inputList,
                                        const kvGfxShaderConstantList* stateList);

@@ -11,6 +11,7 @@
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/gfx/kvIndexArray.h"
+#include "engine/math/kvMathLists.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "platform/adm/adm.h"
 #include "tests/engine/agle/AgleFixture.h"
@@ -351,4 +352,61 @@ TEST_F(OpenedContext, SwapIntervalWaitsForTheEmulatedBlank) {
     // Three full periods of a 60 Hz display at the least.
     const double elapsed = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
     EXPECT_GE(elapsed, 3.0 / 60.0 - 0.001);
+}
+
+TEST_F(OpenedContext, RenderStateVectorsCountTheActiveLightsOfTheirType) {
+    openContext();
+    // Three point lights with diffuse red 0.1, 0.2, 0.3 and a spot light
+    // between them in the handle table.
+    std::vector<int> lights;
+    for (int i = 0; i < 4; ++i) {
+        const int light = _context->createLight(i == 1 ? KV_GFX_LIGHT_TYPE_SPOT : KV_GFX_LIGHT_TYPE_POINT);
+        _context->setLightDiffuse(light, kvVec4f(0.1f * float(lights.size() + 1), 0, 0, 1));
+        ASSERT_TRUE(_context->setLightState(light, true));
+        lights.push_back(light);
+    }
+    _context->setLightDiffuse(lights[1], kvVec4f(0, 0, 1, 1));
+    kvSmartPointer<Zuz::Math::kvVec4fList> list;
+    list.adopt(Zuz::Math::kvVec4fList::_instantiate());
+    auto ask = [&](unsigned state, unsigned first, int count) {
+        list->resizeAndSetCount(count, sizeof(kvVec4f));
+        return _context->getStates(state, first, list, nullptr);
+    };
+    auto element = [&](int i) { return static_cast<const kvVec4f*>(list->getData())[i]; };
+
+    struct Case {
+        unsigned first;
+        int count;
+        int written;
+        std::vector<float> reds;
+    };
+    const Case cases[] = {{0, 4, 3, {0.1f, 0.3f, 0.4f}}, {1, 2, 2, {0.3f, 0.4f}}, {3, 1, 0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        ASSERT_EQ(ask(KV_GFX_STATE_LIGHT_POINT_DIFFUSE, c.first, c.count), c.written);
+        for (size_t i = 0; i < c.reds.size(); ++i)
+            EXPECT_FLOAT_EQ(element(int(i)).x, c.reds[i]);
+    }
+    EXPECT_EQ(ask(KV_GFX_STATE_LIGHT_SPOT_DIFFUSE, 0, 1), 1);
+    EXPECT_FLOAT_EQ(element(0).z, 1.0f);
+    // More wanted than the table can hold.
+    EXPECT_EQ(ask(KV_GFX_STATE_LIGHT_POINT_DIFFUSE, 0, gMaxLightHandles + 1), -1);
+
+    // Light colour times material colour, alpha from the material.
+    _context->setMaterial(kvVec4f(1, 1, 1, 1), kvVec4f(0.5f, 0.5f, 0.5f, 0.25f), kvVec4f(1, 1, 1, 1),
+                          kvVec4f(0, 0, 0, 1), 10.0f);
+    ASSERT_EQ(ask(KV_GFX_STATE_LIGHT_POINT_DIFFUSEMATERIAL, 0, 1), 1);
+    EXPECT_FLOAT_EQ(element(0).x, 0.05f);
+    EXPECT_FLOAT_EQ(element(0).w, 0.25f);
+
+    // Single states want exactly one element from the start; fog parameters
+    // with near = far stay finite.
+    EXPECT_EQ(ask(KV_GFX_STATE_MATERIAL_DIFFUSE, 0, 2), -1);
+    EXPECT_EQ(ask(KV_GFX_STATE_MATERIAL_DIFFUSE, 1, 1), -1);
+    _context->setFogNear(5.0f);
+    _context->setFogFar(5.0f);
+    ASSERT_EQ(ask(KV_GFX_STATE_FOG_PARAMETERS, 0, 1), 1);
+    EXPECT_EQ(element(0).w, 3.4028235e38f);
+    for (int light : lights)
+        _context->deleteLight(light);
 }
