@@ -497,10 +497,22 @@ void kvAGLEVisualContext::initArbProgram() {
 
 // The Cg runtime.
 
-namespace {
+#define KV_CG_DEFINE_ENTRY_POINT(name) CgEntryPoint _##name = nullptr;
+KV_CG_ENTRY_POINTS(KV_CG_DEFINE_ENTRY_POINT)
+KV_CGGL_ENTRY_POINTS(KV_CG_DEFINE_ENTRY_POINT)
+#undef KV_CG_DEFINE_ENTRY_POINT
+
 bool gPrintCompiledShaders = false;
 int gForceCgVertexRegisterCount = 0;
 
+namespace {
+
+// Cg's own values for the two profile classes.
+constexpr int kCgGLVertex = 8;
+constexpr int kCgGLFragment = 9;
+
+// Every entry point is looked up, a missing one stays null; the libraries
+// stay open for the life of the process.
 bool loadCgRuntime() {
     void* cg = dlopen("libCg.so", RTLD_LAZY | RTLD_GLOBAL);
     if (!cg)
@@ -508,10 +520,24 @@ bool loadCgRuntime() {
     void* cgGL = dlopen("libCgGL.so", RTLD_LAZY | RTLD_GLOBAL);
     if (!cgGL)
         return false;
-    // The runtime is present, but this system carries no Cg compile path:
-    // Cg programs stay unavailable and the ARB path runs.
-    return false;
+    bool complete = true;
+#define KV_CG_LOOK_UP(library)                                                                                  \
+    [&](CgEntryPoint& slot, const char* name) {                                                                \
+        slot = reinterpret_cast<CgEntryPoint>(dlsym(library, name));                                           \
+        complete = complete && slot != nullptr;                                                                 \
+    }
+    auto lookUpCg = KV_CG_LOOK_UP(cg);
+    auto lookUpCgGL = KV_CG_LOOK_UP(cgGL);
+#undef KV_CG_LOOK_UP
+#define KV_CG_FETCH(name) lookUpCg(_##name, #name);
+#define KV_CGGL_FETCH(name) lookUpCgGL(_##name, #name);
+    KV_CG_ENTRY_POINTS(KV_CG_FETCH)
+    KV_CGGL_ENTRY_POINTS(KV_CGGL_FETCH)
+#undef KV_CG_FETCH
+#undef KV_CGGL_FETCH
+    return complete;
 }
+
 } // namespace
 
 void kvAGLEVisualContext::initCg() {
@@ -519,13 +545,23 @@ void kvAGLEVisualContext::initCg() {
     gForceCgVertexRegisterCount = gfxSetting("forceCgVertexRegisterCount", gForceCgVertexRegisterCount, false);
     if (!loadCgRuntime())
         return;
+    _cgContext = reinterpret_cast<void* (*)()>(_cgCreateContext)();
+    auto latestProfile = reinterpret_cast<int (*)(int)>(_cgGLGetLatestProfile);
+    _cgVertexProfile = latestProfile(kCgGLVertex);
+    _cgPixelProfile = latestProfile(kCgGLFragment);
 }
 
-void kvAGLEVisualContext::uninitCg() { _cgContext = nullptr; }
+void kvAGLEVisualContext::uninitCg() {
+    if (_cgContext && _cgDestroyContext)
+        reinterpret_cast<void (*)(void*)>(_cgDestroyContext)(_cgContext);
+    _cgContext = nullptr;
+}
 
+// Programs in Cg are compiled only through the runtime; this system carries
+// no compile path of its own, so they are refused and the caller takes ARB.
 int kvAGLEVisualContext::createVertexShader_Cg(const char*, const kvGfxShaderConstantList*, const char*, const char*,
                                                const kvGfxShaderDefineList*) {
-    return _cgContext ? -1 : -1;
+    return -1;
 }
 
 int kvAGLEVisualContext::createPixelShader_Cg(const char*, const kvTextureSamplerSourceList*,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/agle/kvAGLEShaders.h"
 #include "engine/agle/kvAGLEVisualContext.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvSmartPointer.h"
@@ -409,4 +410,19 @@ TEST_F(OpenedContext, RenderStateVectorsCountTheActiveLightsOfTheirType) {
     EXPECT_EQ(element(0).w, 3.4028235e38f);
     for (int light : lights)
         _context->deleteLight(light);
+}
+
+TEST_F(OpenedContext, CgProgramsAreRefusedWithoutTheRuntime) {
+    openContext();
+    // This machine has no Cg runtime: no context, no entry points, and a
+    // program in Cg is refused while the context goes on working.
+    EXPECT_EQ(_context->_cgContext, nullptr);
+    EXPECT_EQ(_cgCreateContext, nullptr);
+    EXPECT_EQ(_cgGLGetTextureEnum, nullptr);
+    const char* cg = "//!Cg\nfloat4 main() : COLOR { return 1; }\n";
+    EXPECT_EQ(_context->createPixelShader_Cg(cg, nullptr, nullptr, "main", nullptr, nullptr), -1);
+    EXPECT_EQ(_context->createVertexShader_Cg(cg, nullptr, "main", nullptr, nullptr), -1);
+    EXPECT_GE(_context->createPixelShader_AGLE("!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n", nullptr,
+                                               nullptr, nullptr, nullptr, nullptr),
+              0);
 }
