@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -425,4 +426,54 @@ TEST_F(OpenedContext, CgProgramsAreRefusedWithoutTheRuntime) {
     EXPECT_GE(_context->createPixelShader_AGLE("!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n", nullptr,
                                                nullptr, nullptr, nullptr, nullptr),
               0);
+}
+
+TEST_F(OpenedContext, StateSetterTableMatchesOpenGLReadback) {
+    openContext();
+    // Switches first: parameters of a switched-off test may be held back.
+    _context->setAlphaTestState(true);
+    _context->setCullFaceState(true);
+    _context->setFogState(true);
+    _context->setBlendingState(true);
+    _context->setDepthTestState(true);
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        GLenum name;
+        float expected;
+    };
+    const Case cases[] = {
+        {"depth function", [&] { _context->setDepthTestFunction(KV_GFX_DEPTH_TEST_FUNCTION_LESS); }, GL_DEPTH_FUNC,
+         float(GL_LESS)},
+        {"depth writes", [&] { _context->setDepthWriteState(false); }, GL_DEPTH_WRITEMASK, 0.0f},
+        {"alpha function", [&] { _context->setAlphaFunc(KV_GFX_ALPHA_FUNCTION_GEQUAL); }, GL_ALPHA_TEST_FUNC,
+         float(GL_GEQUAL)},
+        {"alpha reference", [&] { _context->setAlphaRefValue(0.25f); }, GL_ALPHA_TEST_REF, 0.25f},
+        {"cull mode", [&] { _context->setCullFaceMode(KV_GFX_CULL_FACE_MODE_FRONT); }, GL_CULL_FACE_MODE,
+         float(GL_FRONT)},
+        {"fog mode", [&] { _context->setFogMode(KV_GFX_FOG_MODE_EXP2); }, GL_FOG_MODE, float(GL_EXP2)},
+        {"fog density", [&] { _context->setFogDensity(0.5f); }, GL_FOG_DENSITY, 0.5f},
+        {"fog start", [&] { _context->setFogNear(3.0f); }, GL_FOG_START, 3.0f},
+        {"fog end", [&] { _context->setFogFar(30.0f); }, GL_FOG_END, 30.0f},
+        {"blend destination", [&] { _context->setBlendingDestination(KV_GFX_BLENDING_FUNCTION_ZERO); }, GL_BLEND_DST,
+         float(GL_ZERO)},
+        {"stencil write mask", [&] { _context->setStencilWriteMask(0x3C); }, GL_STENCIL_WRITEMASK, float(0x3C)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t before = gStatStateChangeCount;
+        c.set();
+        EXPECT_GT(gStatStateChangeCount, before);
+        GLfloat value = -1.0f;
+        glGetFloatv(c.name, &value);
+        EXPECT_FLOAT_EQ(value, c.expected);
+    }
+    const int light = _context->createLight(KV_GFX_LIGHT_TYPE_POINT);
+    ASSERT_TRUE(_context->setLightState(light, true));
+    _context->setLightDiffuse(light, kvVec4f(0.25f, 0.5f, 0.75f, 1.0f));
+    GLfloat diffuse[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[2], 0.75f);
+    _context->deleteLight(light);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
