@@ -6,11 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -27,9 +22,6 @@
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "tests/engine/agle/AgleFixture.h"
-#include "tests/support/TestPaths.h"
-
-extern char** environ;
 
 using namespace Zuz::Gfx;
 using Zuz::Core::kvSmartPointer;
@@ -41,43 +33,6 @@ namespace {
 
 constexpr int kSize = 64;
 using Image = std::vector<unsigned char>; // RGBA, rows bottom first
-
-std::string dataPath(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(zz::test::programDir()) / "agle-reference-data";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
-// Runs a program with an argument vector; its standard output goes to *out.
-int run(const std::vector<std::string>& argv, std::string* out = nullptr) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(n));
-    close(pipeEnds[0]);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::vector<unsigned char> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -95,7 +50,7 @@ std::string writeQuadrantPam(const std::string& name, int size, const std::array
             for (int k = 0; k < 4; ++k)
                 pam += char(c[k]);
         }
-    const std::string path = dataPath(name);
+    const std::string path = agleDataPath(name);
     std::ofstream(path, std::ios::binary) << pam;
     return path;
 }
@@ -258,8 +213,8 @@ TEST_F(ReferenceImages, CompressedTexturesFromImageMagickDrawTheRightWayUp) {
         const std::array<std::array<int, 4>, 4> colours = {
             {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, c.bottomRightAlpha}}};
         const std::string source = writeQuadrantPam(std::string(c.compression) + ".pam", 16, colours);
-        const std::string target = dataPath(std::string(c.compression) + ".dds");
-        ASSERT_EQ(run({ZZ_CONVERT, source, "-define", std::string("dds:compression=") + c.compression, "-define",
+        const std::string target = agleDataPath(std::string(c.compression) + ".dds");
+        ASSERT_EQ(runProgram({ZZ_CONVERT, source, "-define", std::string("dds:compression=") + c.compression, "-define",
                        "dds:mipmaps=0", "DDS:" + target}),
                   0);
         kvSmartPointer<kvImage> picture;
@@ -317,16 +272,16 @@ TEST_F(ReferenceImages, ScreenCopyWrittenAsPngPassesPngcheckAndDecodesToTheScree
     copy.adopt(kvImage::_instantiateFromPool(nullptr));
     ASSERT_TRUE(_context->copyRenderDestinationToMemory(_context->getCurrentRenderDestination(), copy, 0, 0, kSize,
                                                         kSize));
-    const std::string path = dataPath("screen.png");
+    const std::string path = agleDataPath("screen.png");
     std::filesystem::remove(path);
     ASSERT_TRUE(copy->saveAsPNG(path.c_str()));
     std::string report;
-    EXPECT_EQ(run({ZZ_PNGCHECK, "-v", path}, &report), 0) << report;
+    EXPECT_EQ(runProgram({ZZ_PNGCHECK, "-v", path}, &report), 0) << report;
     EXPECT_NE(report.find("64 x 64"), std::string::npos) << report;
 
     // ImageMagick's decoding, rows top first, against the screen's rows.
-    const std::string raw = dataPath("screen.rgba");
-    ASSERT_EQ(run({ZZ_CONVERT, path, "-depth", "8", "RGBA:" + raw}), 0);
+    const std::string raw = agleDataPath("screen.rgba");
+    ASSERT_EQ(runProgram({ZZ_CONVERT, path, "-depth", "8", "RGBA:" + raw}), 0);
     const std::vector<unsigned char> decoded = readFile(raw);
     ASSERT_EQ(decoded.size(), screen.size());
     Image flipped(screen.size());
