@@ -50,6 +50,10 @@ public:
         KV_GFX_DRIVER_CAPABILITY_MULTI_TEXTURE = 1,
         KV_GFX_DRIVER_CAPABILITY_PALETTED_TEXTURE = 2
     };
+    // The stage functions repeat the first three texture functions of the
+    // abstraction under the same names and values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
     enum KV_GFX_TEXTURE_STAGE_FUNC : int32_t {
         KV_GFX_TEXTURE_FUNCTION_REPLACE = 0,
         KV_GFX_TEXTURE_FUNCTION_MODULATE = 1,
@@ -60,6 +64,7 @@ public:
         KV_GFX_TEXTURE_FUNCTION_DOTPRODUCT3_RGB = 6,
         KV_GFX_TEXTURE_FUNCTION_DOTPRODUCT3_RGBA = 7
     };
+#pragma GCC diagnostic pop
     enum KV_GFX_AGLE_TEXTURE_STAGES : int32_t {
         KV_GFX_AGLE_TEXTURE_STAGE0 = 0,
         KV_GFX_AGLE_TEXTURE_STAGE1,
