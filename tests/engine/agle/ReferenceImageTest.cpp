@@ -41,7 +41,8 @@ std::vector<unsigned char> readFile(const std::string& path) {
 
 // A PAM picture for ImageMagick, rows top first: the four quadrants of a
 // square in the given colours (top left, top right, bottom left, bottom right).
-std::string writeQuadrantPam(const std::string& name, int size, const std::array<std::array<int, 4>, 4>& colours) {
+std::string writeQuadrantPam(const std::string& name, int size,
+                             const std::array<std::array<int, 4>, 4>& colours) {
     std::string pam = "P7\nWIDTH " + std::to_string(size) + "\nHEIGHT " + std::to_string(size) +
                       "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
     for (int y = 0; y < size; ++y)
@@ -90,8 +91,8 @@ protected:
     };
     static const std::vector<Vertex>& scene() {
         static const std::vector<Vertex> vertices = {
-            {{-1.0f, -1.0f, 0.5f}, 0xFF0000FFu}, {{1.0f, -1.0f, 0.5f}, 0xFF00FF00u},
-            {{-1.0f, 1.0f, 0.5f}, 0xFFFF0000u},  {{1.0f, 1.0f, 0.5f}, 0xFFFFFFFFu},
+            {{-1.0f, -1.0f, 0.5f}, 0xFF0000FFu},  {{1.0f, -1.0f, 0.5f}, 0xFF00FF00u},
+            {{-1.0f, 1.0f, 0.5f}, 0xFFFF0000u},   {{1.0f, 1.0f, 0.5f}, 0xFFFFFFFFu},
             {{-0.3f, -1.6f, -0.5f}, 0xFF00FFFFu}, {{1.7f, -1.6f, -0.5f}, 0xFFFF00FFu},
             {{-0.3f, 0.4f, -0.5f}, 0xFFFFFF00u},  {{1.7f, 0.4f, -0.5f}, 0xFF404040u}};
         return vertices;
@@ -186,7 +187,8 @@ TEST_F(ReferenceImages, ArbVertexProgramDrawsTheFixedPipelinesImage) {
     mvp->_stateFieldHandle = KV_GFX_STATE_MATRIX_MVP;
     mvp->_elementSize = 4;
     constants->append(mvp.get());
-    const int handle = _context->createVertexShader_AGLE(program, nullptr, constants, nullptr, nullptr, nullptr);
+    const int handle =
+        _context->createVertexShader_AGLE(program, nullptr, constants, nullptr, nullptr, nullptr);
     ASSERT_GE(handle, 0);
     _context->setVertexPipelineMode(KV_GFX_VERTEX_PIPELINE_MODE_SHADER);
     _context->setVertexShader_AGLE(handle);
@@ -214,15 +216,15 @@ TEST_F(ReferenceImages, CompressedTexturesFromImageMagickDrawTheRightWayUp) {
             {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, c.bottomRightAlpha}}};
         const std::string source = writeQuadrantPam(std::string(c.compression) + ".pam", 16, colours);
         const std::string target = agleDataPath(std::string(c.compression) + ".dds");
-        ASSERT_EQ(runProgram({ZZ_CONVERT, source, "-define", std::string("dds:compression=") + c.compression, "-define",
-                       "dds:mipmaps=0", "DDS:" + target}),
+        ASSERT_EQ(runProgram({ZZ_CONVERT, source, "-define", std::string("dds:compression=") + c.compression,
+                              "-define", "dds:mipmaps=0", "DDS:" + target}),
                   0);
         kvSmartPointer<kvImage> picture;
         picture.adopt(kvImage::_instantiateFromPool(nullptr));
         ASSERT_TRUE(picture->load(target.c_str()));
         ASSERT_EQ(picture->getPixelFormat(), c.format);
-        const int texture =
-            _context->createTexture(16, 16, c.format, KV_GFX_TEXTURE_SOURCE_IMAGE, KV_GFX_TEXTURE_MODE_NONE, 1);
+        const int texture = _context->createTexture(16, 16, c.format, KV_GFX_TEXTURE_SOURCE_IMAGE,
+                                                    KV_GFX_TEXTURE_MODE_NONE, 1);
         ASSERT_GE(texture, 0);
         ASSERT_TRUE(_context->setTextureSource(texture, picture));
         _context->setTextureMinificationFilter(texture, KV_GFX_TEXTURE_FILTER_NEAREST);
@@ -270,8 +272,8 @@ TEST_F(ReferenceImages, ScreenCopyWrittenAsPngPassesPngcheckAndDecodesToTheScree
 
     kvSmartPointer<kvImage> copy;
     copy.adopt(kvImage::_instantiateFromPool(nullptr));
-    ASSERT_TRUE(_context->copyRenderDestinationToMemory(_context->getCurrentRenderDestination(), copy, 0, 0, kSize,
-                                                        kSize));
+    ASSERT_TRUE(_context->copyRenderDestinationToMemory(_context->getCurrentRenderDestination(), copy, 0, 0,
+                                                        kSize, kSize));
     const std::string path = agleDataPath("screen.png");
     std::filesystem::remove(path);
     ASSERT_TRUE(copy->saveAsPNG(path.c_str()));
