@@ -25,104 +25,109 @@ class kvAGLEVertexArray1_1;
 template <class T>
 class ArrayList {
 public:
-    ArrayList(unsigned count, const char* name, Core::kvMemoryPool* pool = nullptr) : _pool(pool) {
+    ArrayList(unsigned count, const char* listName, Core::kvMemoryPool* pool = nullptr) : _pool(pool) {
         if (count == 0)
             count = 1;
-        (void)name; // lists here are never named
-        _data = static_cast<T*>(Core::kvCoreHeap::allocateAligned(_pool, sizeof(T) * count, 16));
-        _freeStack = static_cast<uint16_t*>(Core::kvCoreHeap::allocate(_pool, sizeof(uint16_t) * count));
-        if (!_data || !_freeStack) {
+        (void)listName; // lists here are never named
+        elements = static_cast<T*>(Core::kvCoreHeap::allocateAligned(_pool, sizeof(T) * count, 16));
+        freeIndices = static_cast<uint16_t*>(Core::kvCoreHeap::allocate(_pool, sizeof(uint16_t) * count));
+        if (!elements || !freeIndices) {
             release();
             return;
         }
-        std::memset(static_cast<void*>(_data), 0, sizeof(T) * count);
-        _count = _capacity = _free = uint16_t(count);
+        std::memset(static_cast<void*>(elements), 0, sizeof(T) * count);
+        slotCount = freeCapacity = freeCount = uint16_t(count);
         // Bottom to top 0 .. count-1: the highest slot comes out first.
         for (unsigned i = 0; i < count; ++i)
-            _freeStack[i] = uint16_t(i);
+            freeIndices[i] = uint16_t(i);
     }
     ~ArrayList() { release(); }
     ArrayList(const ArrayList&) = delete;
     ArrayList& operator=(const ArrayList&) = delete;
 
-    // A free slot; the list grows by step slots when none is free. -1 when
+    // A free slot; the list grows by growBy slots when none is free. -1 when
     // memory runs out or the slot numbers would pass 65535.
-    int getFreeElement(unsigned step) {
-        if (_free == 0) {
-            if (step == 0)
-                step = 1;
-            const unsigned grown = unsigned(_count) + step;
+    int getFreeElement(unsigned growBy) {
+        if (freeCount == 0) {
+            if (growBy == 0)
+                growBy = 1;
+            const unsigned grown = unsigned(slotCount) + growBy;
             if (grown > 0xFFFFu)
                 return -1;
             T* data = static_cast<T*>(Core::kvCoreHeap::allocateAligned(_pool, sizeof(T) * grown, 16));
             if (!data)
                 return -1;
             std::memset(static_cast<void*>(data), 0, sizeof(T) * grown);
-            if (_data)
-                std::memcpy(static_cast<void*>(data), _data, sizeof(T) * _count);
-            Core::kvCoreHeap::release(_data);
-            _data = data;
-            if (_capacity < step && !growStack(step))
+            if (elements)
+                std::memcpy(static_cast<void*>(data), elements, sizeof(T) * slotCount);
+            Core::kvCoreHeap::release(elements);
+            elements = data;
+            if (freeCapacity < growBy && !growStack(growBy))
                 return -1;
-            for (unsigned i = 0; i < step; ++i)
-                _freeStack[i] = uint16_t(_count + i);
-            _free = uint16_t(step);
-            _count = uint16_t(grown);
+            for (unsigned i = 0; i < growBy; ++i)
+                freeIndices[i] = uint16_t(slotCount + i);
+            freeCount = uint16_t(growBy);
+            slotCount = uint16_t(grown);
         }
-        return _freeStack[--_free];
+        return freeIndices[--freeCount];
     }
 
     void freeElement(int slot) {
-        if (slot < 0 || slot >= int(_count))
+        if (slot < 0 || slot >= int(slotCount))
             return;
-        if (_free == _capacity && !growStack(unsigned(_capacity) + 8))
+        if (freeCount == freeCapacity && !growStack(unsigned(freeCapacity) + 8))
             return;
-        _freeStack[_free++] = uint16_t(slot);
+        freeIndices[freeCount++] = uint16_t(slot);
     }
 
     bool isIndexAllocated(int slot) const {
-        if (slot < 0 || slot >= int(_count))
+        if (slot < 0 || slot >= int(slotCount))
             return false;
-        if (_free == 0)
+        if (freeCount == 0)
             return true;
-        for (unsigned i = 0; i < _free; ++i)
-            if (_freeStack[i] == slot)
+        for (unsigned i = 0; i < freeCount; ++i)
+            if (freeIndices[i] == slot)
                 return false;
         return true;
     }
 
-    T& operator[](int slot) { return _data[slot]; }
-    const T& operator[](int slot) const { return _data[slot]; }
-    unsigned getElementCount() const { return _count; }
-    unsigned getFreeCount() const { return _free; }
-    bool valid() const { return _data != nullptr; }
+    T& operator[](int slot) { return elements[slot]; }
+    const T& operator[](int slot) const { return elements[slot]; }
+    unsigned getElementCount() const { return slotCount; }
+    unsigned getFreeCount() const { return freeCount; }
+    bool valid() const { return elements != nullptr; }
 
 private:
     bool growStack(unsigned capacity) {
         auto* stack = static_cast<uint16_t*>(Core::kvCoreHeap::allocate(_pool, sizeof(uint16_t) * capacity));
         if (!stack)
             return false;
-        if (_freeStack)
-            std::memcpy(stack, _freeStack, sizeof(uint16_t) * _free);
-        Core::kvCoreHeap::release(_freeStack);
-        _freeStack = stack;
-        _capacity = uint16_t(capacity);
+        if (freeIndices)
+            std::memcpy(stack, freeIndices, sizeof(uint16_t) * freeCount);
+        Core::kvCoreHeap::release(freeIndices);
+        freeIndices = stack;
+        freeCapacity = uint16_t(capacity);
         return true;
     }
     void release() {
-        Core::kvCoreHeap::release(_freeStack);
-        Core::kvCoreHeap::release(_data);
-        _freeStack = nullptr;
-        _data = nullptr;
-        _count = _capacity = _free = 0;
+        Core::kvCoreHeap::release(freeIndices);
+        Core::kvCoreHeap::release(elements);
+        freeIndices = nullptr;
+        elements = nullptr;
+        slotCount = freeCapacity = freeCount = 0;
     }
 
-    uint16_t _count = 0;
-    uint16_t _capacity = 0;
-    uint16_t _free = 0;
-    Core::kvStringRef _name;
-    uint16_t* _freeStack = nullptr;
-    T* _data = nullptr;
+public:
+    // Slots 0 .. slotCount-1 are either handed out or on the free-index stack
+    // (its top is freeIndices[freeCount - 1]); read-only outside the list.
+    uint16_t slotCount = 0;
+    uint16_t freeCapacity = 0;
+    uint16_t freeCount = 0;
+    Core::kvStringRef name;
+    uint16_t* freeIndices = nullptr;
+    T* elements = nullptr;
+
+private:
     Core::kvMemoryPool* _pool = nullptr;
 };
 

@@ -497,10 +497,22 @@ void kvAGLEVisualContext::initArbProgram() {
 
 // The Cg runtime.
 
-namespace {
+#define KV_CG_DEFINE_ENTRY_POINT(name) CgEntryPoint _##name = nullptr;
+KV_CG_ENTRY_POINTS(KV_CG_DEFINE_ENTRY_POINT)
+KV_CGGL_ENTRY_POINTS(KV_CG_DEFINE_ENTRY_POINT)
+#undef KV_CG_DEFINE_ENTRY_POINT
+
 bool gPrintCompiledShaders = false;
 int gForceCgVertexRegisterCount = 0;
 
+namespace {
+
+// Cg's own values for the two profile classes.
+constexpr int kCgGLVertex = 8;
+constexpr int kCgGLFragment = 9;
+
+// Every entry point is looked up, a missing one stays null; the libraries
+// stay open for the life of the process.
 bool loadCgRuntime() {
     void* cg = dlopen("libCg.so", RTLD_LAZY | RTLD_GLOBAL);
     if (!cg)
@@ -508,10 +520,24 @@ bool loadCgRuntime() {
     void* cgGL = dlopen("libCgGL.so", RTLD_LAZY | RTLD_GLOBAL);
     if (!cgGL)
         return false;
-    // The runtime is present, but this system carries no Cg compile path:
-    // Cg programs stay unavailable and the ARB path runs.
-    return false;
+    bool complete = true;
+#define KV_CG_LOOK_UP(library)                                                                                  \
+    [&](CgEntryPoint& slot, const char* name) {                                                                \
+        slot = reinterpret_cast<CgEntryPoint>(dlsym(library, name));                                           \
+        complete = complete && slot != nullptr;                                                                 \
+    }
+    auto lookUpCg = KV_CG_LOOK_UP(cg);
+    auto lookUpCgGL = KV_CG_LOOK_UP(cgGL);
+#undef KV_CG_LOOK_UP
+#define KV_CG_FETCH(name) lookUpCg(_##name, #name);
+#define KV_CGGL_FETCH(name) lookUpCgGL(_##name, #name);
+    KV_CG_ENTRY_POINTS(KV_CG_FETCH)
+    KV_CGGL_ENTRY_POINTS(KV_CGGL_FETCH)
+#undef KV_CG_FETCH
+#undef KV_CGGL_FETCH
+    return complete;
 }
+
 } // namespace
 
 void kvAGLEVisualContext::initCg() {
@@ -519,13 +545,23 @@ void kvAGLEVisualContext::initCg() {
     gForceCgVertexRegisterCount = gfxSetting("forceCgVertexRegisterCount", gForceCgVertexRegisterCount, false);
     if (!loadCgRuntime())
         return;
+    _cgContext = reinterpret_cast<void* (*)()>(_cgCreateContext)();
+    auto latestProfile = reinterpret_cast<int (*)(int)>(_cgGLGetLatestProfile);
+    _cgVertexProfile = latestProfile(kCgGLVertex);
+    _cgPixelProfile = latestProfile(kCgGLFragment);
 }
 
-void kvAGLEVisualContext::uninitCg() { _cgContext = nullptr; }
+void kvAGLEVisualContext::uninitCg() {
+    if (_cgContext && _cgDestroyContext)
+        reinterpret_cast<void (*)(void*)>(_cgDestroyContext)(_cgContext);
+    _cgContext = nullptr;
+}
 
+// Programs in Cg are compiled only through the runtime; this system carries
+// no compile path of its own, so they are refused and the caller takes ARB.
 int kvAGLEVisualContext::createVertexShader_Cg(const char*, const kvGfxShaderConstantList*, const char*, const char*,
                                                const kvGfxShaderDefineList*) {
-    return _cgContext ? -1 : -1;
+    return -1;
 }
 
 int kvAGLEVisualContext::createPixelShader_Cg(const char*, const kvTextureSamplerSourceList*,
@@ -603,6 +639,85 @@ kvVec4f componentProduct(const kvVec4f& a, const kvVec4f& b) { return kvVec4f(a.
 
 } // namespace
 
+namespace {
+
+const kvVec4f& lightColour(const InternalLightObj& l, kvAGLEVisualContext::LightColour colour) {
+    return colour == kvAGLEVisualContext::kLightAmbient   ? l._ambient
+           : colour == kvAGLEVisualContext::kLightDiffuse ? l._diffuse
+                                                          : l._specular;
+}
+
+// Walks the light-handle table for copyLights*: value(light) for every
+// matching light from number first on.
+template <class Value>
+int copyMatchingLights(const kvAGLEVisualContext& context, int type, unsigned int first, Math::kvVec4fList* list,
+                       Value&& value) {
+    const int count = list ? list->getCount() : 0;
+    if (gMaxLightHandles < count - int(first))
+        return -1;
+    if (gMaxLightHandles <= 0)
+        return 0;
+    kvVec4f* out = static_cast<kvVec4f*>(list->getData());
+    int seen = 0, written = 0;
+    for (int slot = 0; slot < gMaxLightHandles && written < count; ++slot) {
+        const InternalLightObj* l = gLightHandles[slot] >= 0 ? context.light(gLightHandles[slot]) : nullptr;
+        if (!l || int(l->_type) != type)
+            continue;
+        if (seen++ < int(first))
+            continue;
+        out[written++] = value(*l);
+    }
+    return written;
+}
+
+} // namespace
+
+int kvAGLEVisualContext::copyLightsColor(int type, LightColour colour, unsigned int first,
+                                         Math::kvVec4fList* list) const {
+    return copyMatchingLights(*this, type, first, list,
+                              [&](const InternalLightObj& l) { return lightColour(l, colour); });
+}
+
+int kvAGLEVisualContext::copyLightsColorMaterial(int type, LightColour colour, const kvVec4f& materialColour,
+                                                 unsigned int first, Math::kvVec4fList* list) const {
+    return copyMatchingLights(*this, type, first, list, [&](const InternalLightObj& l) {
+        const kvVec4f& c = lightColour(l, colour);
+        return kvVec4f(c.x * materialColour.x, c.y * materialColour.y, c.z * materialColour.z, materialColour.w);
+    });
+}
+
+int kvAGLEVisualContext::copyLightsVector(int type, LightVector vector, unsigned int first, Math::kvVec4fList* list,
+                                          float w) const {
+    return copyMatchingLights(*this, type, first, list, [&](const InternalLightObj& l) {
+        const kvVec4f& v = vector == kLightPosition ? l._eyePosition : l._eyeDirection;
+        if (type == KV_GFX_LIGHT_TYPE_DIRECTIONAL)
+            return kvVec4f(-v.x, -v.y, -v.z, w);
+        return kvVec4f(v.x, v.y, v.z, w);
+    });
+}
+
+int kvAGLEVisualContext::copyLightsAttenuation(int type, unsigned int first, Math::kvVec4fList* list) const {
+    return copyMatchingLights(*this, type, first, list, [](const InternalLightObj& l) {
+        return kvVec4f(l._attenuation.x, l._attenuation.y, l._attenuation.z, l._falloffRate);
+    });
+}
+
+int kvAGLEVisualContext::copyLightsSpotDirection(unsigned int first, Math::kvVec4fList* list) const {
+    return copyMatchingLights(*this, KV_GFX_LIGHT_TYPE_SPOT, first, list, [](const InternalLightObj& l) {
+        return kvVec4f(l._eyeDirection.x, l._eyeDirection.y, l._eyeDirection.z, std::cos(l._cutoffAngle));
+    });
+}
+
+int kvAGLEVisualContext::copyLightsDirectionalHalfAngle(unsigned int first, Math::kvVec4fList* list) const {
+    return copyMatchingLights(*this, KV_GFX_LIGHT_TYPE_DIRECTIONAL, first, list, [](const InternalLightObj& l) {
+        Math::kvVec3f half(l._eyeDirection.x, l._eyeDirection.y, l._eyeDirection.z + 1.0f);
+        const float length = half.length();
+        if (length > 0.0f)
+            half = half * (1.0f / length);
+        return kvVec4f(half.x, half.y, half.z, 1.0f);
+    });
+}
+
 int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
                                    kvSmartPointer<Math::kvVec4fList> listRef,
                                    const kvGfxStateModifierList* modifiers) {
@@ -619,20 +734,11 @@ int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
         out[0] = value;
         return 1;
     };
-    // Per active light of a type: one element per light from number first on.
-    auto perLight = [&](int type, auto&& value) {
-        if (gMaxLightHandles < count - int(first))
-            return -1;
-        int seen = 0, written = 0;
-        for (int slot = 0; slot < gMaxLightHandles && written < count; ++slot) {
-            const InternalLightObj* l = gLightHandles[slot] >= 0 ? light(gLightHandles[slot]) : nullptr;
-            if (!l || (type >= 0 && int(l->_type) != type))
-                continue;
-            if (seen++ < int(first))
-                continue;
-            out[written++] = value(*l);
-        }
-        return written;
+    // The light type of a per-light state: point, directional, spot.
+    auto lightType = [](unsigned int s, unsigned int point, unsigned int directional) {
+        return s == point ? KV_GFX_LIGHT_TYPE_POINT
+               : s == directional ? KV_GFX_LIGHT_TYPE_DIRECTIONAL
+                                  : KV_GFX_LIGHT_TYPE_SPOT;
     };
     auto ambientTerm = [&](bool withSpots) {
         kvVec4f v = componentProduct(_sceneAmbient, material._ambient) + material._emissive;
@@ -695,80 +801,53 @@ int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
             break;
         case 7:
         case 15:
-        case 23: {
-            const int type = state == 7 ? 1 : state == 15 ? 0 : 2;
-            result = perLight(type, [](const InternalLightObj& l) { return l._ambient; });
+        case 23:
+            result = copyLightsColor(lightType(state, 7, 15), kLightAmbient, first, list);
             break;
-        }
         case 8:
         case 16:
-        case 24: {
-            const int type = state == 8 ? 1 : state == 16 ? 0 : 2;
-            result = perLight(type, [](const InternalLightObj& l) { return l._diffuse; });
+        case 24:
+            result = copyLightsColor(lightType(state, 8, 16), kLightDiffuse, first, list);
             break;
-        }
         case 9:
         case 17:
-        case 25: {
-            const int type = state == 9 ? 1 : state == 17 ? 0 : 2;
-            result = perLight(type, [](const InternalLightObj& l) { return l._specular; });
+        case 25:
+            result = copyLightsColor(lightType(state, 9, 17), kLightSpecular, first, list);
             break;
-        }
         case 10:
         case 20:
-        case 29: {
-            const int type = state == 10 ? 1 : state == 20 ? 0 : 2;
-            result = perLight(type, [&](const InternalLightObj& l) {
-                return withW(componentProduct(l._ambient, material._ambient), material._ambient.w);
-            });
+        case 29:
+            result = copyLightsColorMaterial(lightType(state, 10, 20), kLightAmbient, material._ambient, first, list);
             break;
-        }
         case 11:
         case 21:
-        case 30: {
-            const int type = state == 11 ? 1 : state == 21 ? 0 : 2;
-            result = perLight(type, [&](const InternalLightObj& l) {
-                return withW(componentProduct(l._diffuse, material._diffuse), material._diffuse.w);
-            });
+        case 30:
+            result = copyLightsColorMaterial(lightType(state, 11, 21), kLightDiffuse, material._diffuse, first, list);
             break;
-        }
         case 12:
         case 22:
-        case 31: {
-            const int type = state == 12 ? 1 : state == 22 ? 0 : 2;
-            result = perLight(type, [&](const InternalLightObj& l) {
-                return withW(componentProduct(l._specular, material._specular), material._specular.w);
-            });
+        case 31:
+            result =
+                copyLightsColorMaterial(lightType(state, 12, 22), kLightSpecular, material._specular, first, list);
             break;
-        }
         case 13:
         case 26:
-            result = perLight(state == 13 ? 1 : 2, [&](const InternalLightObj& l) { return withW(l._eyePosition, 1.0f); });
+            result = copyLightsVector(state == 13 ? KV_GFX_LIGHT_TYPE_POINT : KV_GFX_LIGHT_TYPE_SPOT, kLightPosition,
+                                      first, list, 1.0f);
             break;
         case 18:
-            result = perLight(0, [](const InternalLightObj& l) {
-                return kvVec4f(-l._eyeDirection.x, -l._eyeDirection.y, -l._eyeDirection.z, 1.0f);
-            });
+            result = copyLightsVector(KV_GFX_LIGHT_TYPE_DIRECTIONAL, kLightDirection, first, list, 1.0f);
             break;
         case 14:
         case 28:
-            result = perLight(state == 14 ? 1 : 2, [](const InternalLightObj& l) {
-                return kvVec4f(l._attenuation.x, l._attenuation.y, l._attenuation.z, l._falloffRate);
-            });
+            result =
+                copyLightsAttenuation(state == 14 ? KV_GFX_LIGHT_TYPE_POINT : KV_GFX_LIGHT_TYPE_SPOT, first, list);
             break;
         case 19:
-            result = perLight(0, [](const InternalLightObj& l) {
-                Math::kvVec3f half(l._eyeDirection.x, l._eyeDirection.y, l._eyeDirection.z + 1.0f);
-                const float length = half.length();
-                if (length > 0.0f)
-                    half = half * (1.0f / length);
-                return kvVec4f(half.x, half.y, half.z, 1.0f);
-            });
+            result = copyLightsDirectionalHalfAngle(first, list);
             break;
         case 27:
-            result = perLight(2, [](const InternalLightObj& l) {
-                return kvVec4f(l._eyeDirection.x, l._eyeDirection.y, l._eyeDirection.z, std::cos(l._cutoffAngle));
-            });
+            result = copyLightsSpotDirection(first, list);
             break;
         case 32:
             result = single(_sceneAmbient);

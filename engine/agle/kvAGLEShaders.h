@@ -91,4 +91,31 @@ public:
     kvTextureSamplerSourceList* _samplerList = nullptr;
 };
 
+// The Cg runtime's entry points, looked up by name when a render context
+// opens (the first 26 in libCg.so, the rest in libCgGL.so); null until then
+// and for good when the runtime is missing.
+#define KV_CG_ENTRY_POINTS(X)                                                                                   \
+    X(cgGetTypeString) X(cgGetArrayParameter) X(cgGetArraySize) X(cgGetArrayDimension) X(cgGetParameterType)    \
+    X(cgGetParameterResourceIndex) X(cgGetParameterVariability) X(cgGetNamedParameter)                          \
+    X(cgGetNextLeafParameter) X(cgGetResourceString) X(cgGetParameterName) X(cgGetParameterBaseResource)        \
+    X(cgGetParameterResource) X(cgGetParameterDirection) X(cgGetFirstLeafParameter) X(cgGetProfileString)       \
+    X(cgGetProfile) X(cgCreateContext) X(cgDestroyContext) X(cgDestroyProgram) X(cgGetProgramString)            \
+    X(cgGetLastListing) X(cgGetErrorString) X(cgGetError) X(cgCreateProgram) X(cgGetProgramProfile)
+#define KV_CGGL_ENTRY_POINTS(X)                                                                                 \
+    X(cgGLGetLatestProfile) X(cgGLSetOptimalOptions) X(cgGLLoadProgram) X(cgGLSetParameterArray4f)              \
+    X(cgGLSetMatrixParameterArrayfr) X(cgGLDisableProfile) X(cgGLEnableProfile) X(cgGLBindProgram)              \
+    X(cgGLSetParameterPointer) X(cgGLEnableClientState) X(cgGLDisableClientState) X(cgGLSetParameter4fv)        \
+    X(cgGLSetMatrixParameterfr) X(cgGLSetMatrixParameterfc) X(cgGLSetTextureParameter)                          \
+    X(cgGLEnableTextureParameter) X(cgGLDisableTextureParameter) X(cgGLGetTextureEnum)
+using CgEntryPoint = void (*)();
+#define KV_CG_DECLARE_ENTRY_POINT(name) extern CgEntryPoint _##name;
+KV_CG_ENTRY_POINTS(KV_CG_DECLARE_ENTRY_POINT)
+KV_CGGL_ENTRY_POINTS(KV_CG_DECLARE_ENTRY_POINT)
+#undef KV_CG_DECLARE_ENTRY_POINT
+
+// GFX settings "printCompiledShaders" and "forceCgVertexRegisterCount", read
+// when a render context opens.
+extern bool gPrintCompiledShaders;
+extern int gForceCgVertexRegisterCount;
+
 } // namespace Zuz::Gfx

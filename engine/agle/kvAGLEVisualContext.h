@@ -50,6 +50,10 @@ public:
         KV_GFX_DRIVER_CAPABILITY_MULTI_TEXTURE = 1,
         KV_GFX_DRIVER_CAPABILITY_PALETTED_TEXTURE = 2
     };
+    // The stage functions repeat the first three texture functions of the
+    // abstraction under the same names and values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
     enum KV_GFX_TEXTURE_STAGE_FUNC : int32_t {
         KV_GFX_TEXTURE_FUNCTION_REPLACE = 0,
         KV_GFX_TEXTURE_FUNCTION_MODULATE = 1,
@@ -60,6 +64,7 @@ public:
         KV_GFX_TEXTURE_FUNCTION_DOTPRODUCT3_RGB = 6,
         KV_GFX_TEXTURE_FUNCTION_DOTPRODUCT3_RGBA = 7
     };
+#pragma GCC diagnostic pop
     enum KV_GFX_AGLE_TEXTURE_STAGES : int32_t {
         KV_GFX_AGLE_TEXTURE_STAGE0 = 0,
         KV_GFX_AGLE_TEXTURE_STAGE1,
@@ -377,6 +382,21 @@ public:
                   const kvGfxStateModifierList* modifiers) override;
     int getStates(unsigned int state, unsigned int first, Core::kvSmartPointer<Math::kvMatrix44fList> list,
                   const kvGfxStateModifierList* modifiers) override;
+
+    // Per-light copies for the vector getStates: one element per active light
+    // of the type (KV_GFX_LIGHT_TYPE, light-handle table order) from matching
+    // light number first on, at most the list's count. The result is the
+    // number written, -1 when the table is shorter than count - first, 0 when
+    // there is no table. colour and vector select what is read of each light.
+    enum LightColour : int { kLightAmbient, kLightDiffuse, kLightSpecular };
+    enum LightVector : int { kLightPosition, kLightDirection };
+    int copyLightsColor(int type, LightColour colour, unsigned int first, Math::kvVec4fList* list) const;
+    int copyLightsColorMaterial(int type, LightColour colour, const kvVec4f& materialColour, unsigned int first,
+                                Math::kvVec4fList* list) const;
+    int copyLightsVector(int type, LightVector vector, unsigned int first, Math::kvVec4fList* list, float w) const;
+    int copyLightsAttenuation(int type, unsigned int first, Math::kvVec4fList* list) const;
+    int copyLightsSpotDirection(unsigned int first, Math::kvVec4fList* list) const;
+    int copyLightsDirectionalHalfAngle(unsigned int first, Math::kvVec4fList* list) const;
 
     // The back end's own virtual operations.
     virtual int createVertexShader_ARB(const char* text, const kvVertexDataList* inputList,

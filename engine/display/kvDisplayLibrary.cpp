@@ -38,6 +38,7 @@ void libKVDisplay_arkRegister() {
     kvKeyboard::arkRegister();
     kvMouse::arkRegister();
     kvWindow::arkRegister();
+    getKV_DISPLAY_STATISTICMetaEnum();
 }
 
 } // namespace Zuz
@@ -92,6 +93,18 @@ kvMetaEnum* kvMouse::getMOUSE_BUTTONMetaEnum() {
     static const char* const names[] = {"LEFT_BUTTON", "RIGHT_BUTTON", "MIDDLE_BUTTON"};
     static const int values[] = {LEFT_BUTTON, RIGHT_BUTTON, MIDDLE_BUTTON};
     return kvLazyMetaEnum(&meta, "MOUSE_BUTTON", names, values, 3);
+}
+
+kvMetaEnum* getKV_DISPLAY_STATISTICMetaEnum() {
+    static kvMetaEnum* meta = nullptr;
+#define KV_DISPLAY_STATISTIC_NAME(name) "KV_DISPLAY_STATISTIC_" #name,
+#define KV_DISPLAY_STATISTIC_NUMBER(name) KV_DISPLAY_STATISTIC_##name,
+    static const char* const names[] = {KV_DISPLAY_STATISTIC_LIST(KV_DISPLAY_STATISTIC_NAME)};
+    static const int values[] = {KV_DISPLAY_STATISTIC_LIST(KV_DISPLAY_STATISTIC_NUMBER)};
+#undef KV_DISPLAY_STATISTIC_NAME
+#undef KV_DISPLAY_STATISTIC_NUMBER
+    static_assert(sizeof names / sizeof names[0] == 27);
+    return kvLazyMetaEnum(&meta, "KV_DISPLAY_STATISTIC", names, values, 27);
 }
 
 KV_IMPLEMENT_CLASS(kvKey, kvObject)

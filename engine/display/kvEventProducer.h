@@ -22,6 +22,20 @@ class kvWindow;
 class kvMouse;
 class kvController;
 
+// Per-device counts and times of event handling. Declared for tools that
+// show them; nothing records them yet.
+#define KV_DISPLAY_STATISTIC_LIST(X)                                                                            \
+    X(HANDLE_EVENTS_COUNT) X(HANDLE_EVENTS_TIME) X(MOUSE_COUNT) X(MOUSE_TIME) X(KEYBOARD_COUNT)                 \
+    X(KEYBOARD_TIME) X(WINDOW_COUNT) X(WINDOW_TIME) X(CONTROLLER_COUNT) X(CONTROLLER_TIME) X(CONTROLLER0_COUNT) \
+    X(CONTROLLER0_TIME) X(CONTROLLER1_COUNT) X(CONTROLLER1_TIME) X(CONTROLLER2_COUNT) X(CONTROLLER2_TIME)       \
+    X(CONTROLLER3_COUNT) X(CONTROLLER3_TIME) X(CONTROLLER4_COUNT) X(CONTROLLER4_TIME) X(CONTROLLER5_COUNT)      \
+    X(CONTROLLER5_TIME) X(CONTROLLER6_COUNT) X(CONTROLLER6_TIME) X(CONTROLLER7_COUNT) X(CONTROLLER7_TIME)       \
+    X(MAX_COUNT)
+#define KV_DISPLAY_STATISTIC_MEMBER(name) KV_DISPLAY_STATISTIC_##name,
+enum KV_DISPLAY_STATISTIC : int32_t { KV_DISPLAY_STATISTIC_LIST(KV_DISPLAY_STATISTIC_MEMBER) };
+#undef KV_DISPLAY_STATISTIC_MEMBER
+Core::kvMetaEnum* getKV_DISPLAY_STATISTICMetaEnum();
+
 class kvEventProducer : public Core::kvObject {
     KV_DECLARE_CLASS(kvEventProducer)
 

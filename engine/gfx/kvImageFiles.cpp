@@ -147,30 +147,30 @@ bool kvImage::load(const char* fileName) {
 
 namespace {
 
-png_voidp pngMalloc(png_structp png, png_alloc_size_t size) {
+png_voidp kvPngMalloc(png_structp png, png_alloc_size_t size) {
     kvObject* owner = static_cast<kvObject*>(png_get_mem_ptr(png));
     return kvCoreHeap::allocate(owner ? owner->getMemoryPool() : kvCoreHeap::currentPool(), size_t(size));
 }
 
-void pngFree(png_structp, png_voidp block) { kvCoreHeap::release(block); }
+void kvPngFree(png_structp, png_voidp block) { kvCoreHeap::release(block); }
 
-[[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void pngWarn(png_structp, png_const_charp) {}
+[[noreturn]] void kvPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void kvPngWarn(png_structp, png_const_charp) {}
 
-void pngRead(png_structp png, png_bytep data, size_t length) {
+void kvPngRead(png_structp png, png_bytep data, size_t length) {
     kvFile* file = static_cast<kvFile*>(png_get_io_ptr(png));
     if (!file || length > size_t(INT32_MAX) || file->fread(data, 1, int(length)) != int(length))
         png_error(png, "short read");
 }
 
-void pngWrite(png_structp png, png_bytep data, size_t length) {
+void kvImagePngWrite(png_structp png, png_bytep data, size_t length) {
     kvFile* file = static_cast<kvFile*>(png_get_io_ptr(png));
     if (!file || length > size_t(INT32_MAX) || file->fwrite(data, 1, int(length)) != int(length))
         png_error(png, "short write");
 }
 
-void pngFlush(png_structp) {}
-void pngUserTransform(png_structp, png_row_infop, png_bytep) {}
+void kvImagePngFlush(png_structp) {}
+void kvPngUserTransform(png_structp, png_row_infop, png_bytep) {}
 
 // Everything a PNG read makes, so that one cleanup releases it whatever
 // happens inside libpng.
@@ -199,7 +199,7 @@ kvImageRowFunction packFunction(const kvImage* image, KV_GFX_TEXTURE_FORMAT form
 bool decodePng(PngRead& s, kvFile* file, kvImage* image, kvMemoryPool* clutPool) {
     if (setjmp(png_jmpbuf(s.png)))
         return false;
-    png_set_read_fn(s.png, file, &pngRead);
+    png_set_read_fn(s.png, file, &kvPngRead);
     png_set_sig_bytes(s.png, 4);
     png_set_user_limits(s.png, kvImage::kMaxDimension, kvImage::kMaxDimension);
     png_read_info(s.png, s.info);
@@ -218,7 +218,7 @@ bool decodePng(PngRead& s, kvFile* file, kvImage* image, kvMemoryPool* clutPool)
     }
     if (png_get_valid(s.png, s.info, PNG_INFO_tRNS) && !(colorType & PNG_COLOR_MASK_ALPHA) && !palette)
         png_set_tRNS_to_alpha(s.png);
-    png_set_read_user_transform_fn(s.png, &pngUserTransform);
+    png_set_read_user_transform_fn(s.png, &kvPngUserTransform);
     png_read_update_info(s.png, s.info);
     int updatedDepth = 0, updatedType = 0;
     png_get_IHDR(s.png, s.info, &width, &height, &updatedDepth, &updatedType, &interlace, nullptr, nullptr);
@@ -367,7 +367,7 @@ bool kvPngLoader::load(const char* fileName, kvImage* image) {
         return false;
     }
     PngRead s;
-    s.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, &pngError, &pngWarn, this, &pngMalloc, &pngFree);
+    s.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, &kvPngError, &kvPngWarn, this, &kvPngMalloc, &kvPngFree);
     if (s.png) {
         s.info = png_create_info_struct(s.png);
         s.endInfo = png_create_info_struct(s.png);
@@ -436,7 +436,7 @@ bool encodePng(PngWrite& s, kvFile* file, kvImage* image, KV_GFX_TEXTURE_FORMAT 
                int colorType, kvImageRowFunction unpack) {
     if (setjmp(png_jmpbuf(s.png)))
         return false;
-    png_set_write_fn(s.png, file, &pngWrite, &pngFlush);
+    png_set_write_fn(s.png, file, &kvImagePngWrite, &kvImagePngFlush);
     png_set_IHDR(s.png, s.info, image->_px, image->_py, bitDepth, colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -491,7 +491,12 @@ bool encodePng(PngWrite& s, kvFile* file, kvImage* image, KV_GFX_TEXTURE_FORMAT 
     return true;
 }
 
-png_voidp imagePngMalloc(png_structp png, png_alloc_size_t size) { return pngMalloc(png, size); }
+// The writer's own callbacks: the same allocation, release and silent
+// error handling as the reader's.
+png_voidp kvImagePngMalloc(png_structp png, png_alloc_size_t size) { return kvPngMalloc(png, size); }
+void kvImagePngFree(png_structp png, png_voidp block) { kvPngFree(png, block); }
+[[noreturn]] void kvImagePngError(png_structp png, png_const_charp text) { kvPngError(png, text); }
+void kvImagePngWarn(png_structp, png_const_charp) {}
 
 } // namespace
 
@@ -519,8 +524,8 @@ bool kvImage::saveAsPNG(const char* fileName) {
         return false;
     _ThisImage = this;
     PngWrite s;
-    s.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, &pngError, &pngWarn, this, &imagePngMalloc,
-                                      &pngFree);
+    s.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, &kvImagePngError, &kvImagePngWarn, this,
+                                      &kvImagePngMalloc, &kvImagePngFree);
     if (s.png) {
         s.info = png_create_info_struct(s.png);
         s.endInfo = png_create_info_struct(s.png);

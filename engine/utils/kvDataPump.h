@@ -18,7 +18,12 @@ class kvDataPumpSource : public Core::kvObject {
     KV_DECLARE_CLASS(kvDataPumpSource)
 
 public:
+    // The same names and values as the time-frame mapping's modes, also
+    // reachable as members of the class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
     enum TIME_MODE { TIME_MODE_REPEAT = 0, TIME_MODE_CLAMP = 1, TIME_MODE_BOUNCE = 2, TIME_MODE_LOOP = 3 };
+#pragma GCC diagnostic pop
     static Core::kvMetaEnum* getTIME_MODEMetaEnum();
     static Core::kvMetaEnum* TIME_MODE_Meta;
 

@@ -26,7 +26,7 @@ namespace {
 constexpr int kSide = 256;
 constexpr int kBatches = 256;
 constexpr int kBatchVertices = 16;
-constexpr int kLargeVertices = 65536;
+constexpr int kLargeVertices = 10002; // a 10,000-triangle strip
 
 struct Strip {
     std::vector<float> positions;

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "engine/agle/kvAGLEShaders.h"
 #include "engine/agle/kvAGLEVisualContext.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/gfx/kvIndexArray.h"
+#include "engine/math/kvMathLists.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "platform/adm/adm.h"
 #include "tests/engine/agle/AgleFixture.h"
@@ -351,4 +354,126 @@ TEST_F(OpenedContext, SwapIntervalWaitsForTheEmulatedBlank) {
     // Three full periods of a 60 Hz display at the least.
     const double elapsed = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
     EXPECT_GE(elapsed, 3.0 / 60.0 - 0.001);
+}
+
+TEST_F(OpenedContext, RenderStateVectorsCountTheActiveLightsOfTheirType) {
+    openContext();
+    // Three point lights with diffuse red 0.1, 0.2, 0.3 and a spot light
+    // between them in the handle table.
+    std::vector<int> lights;
+    for (int i = 0; i < 4; ++i) {
+        const int light = _context->createLight(i == 1 ? KV_GFX_LIGHT_TYPE_SPOT : KV_GFX_LIGHT_TYPE_POINT);
+        _context->setLightDiffuse(light, kvVec4f(0.1f * float(lights.size() + 1), 0, 0, 1));
+        ASSERT_TRUE(_context->setLightState(light, true));
+        lights.push_back(light);
+    }
+    _context->setLightDiffuse(lights[1], kvVec4f(0, 0, 1, 1));
+    kvSmartPointer<Zuz::Math::kvVec4fList> list;
+    list.adopt(Zuz::Math::kvVec4fList::_instantiate());
+    auto ask = [&](unsigned state, unsigned first, int count) {
+        list->resizeAndSetCount(count, sizeof(kvVec4f));
+        return _context->getStates(state, first, list, nullptr);
+    };
+    auto element = [&](int i) { return static_cast<const kvVec4f*>(list->getData())[i]; };
+
+    struct Case {
+        unsigned first;
+        int count;
+        int written;
+        std::vector<float> reds;
+    };
+    const Case cases[] = {{0, 4, 3, {0.1f, 0.3f, 0.4f}}, {1, 2, 2, {0.3f, 0.4f}}, {3, 1, 0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        ASSERT_EQ(ask(KV_GFX_STATE_LIGHT_POINT_DIFFUSE, c.first, c.count), c.written);
+        for (size_t i = 0; i < c.reds.size(); ++i)
+            EXPECT_FLOAT_EQ(element(int(i)).x, c.reds[i]);
+    }
+    EXPECT_EQ(ask(KV_GFX_STATE_LIGHT_SPOT_DIFFUSE, 0, 1), 1);
+    EXPECT_FLOAT_EQ(element(0).z, 1.0f);
+    // More wanted than the table can hold.
+    EXPECT_EQ(ask(KV_GFX_STATE_LIGHT_POINT_DIFFUSE, 0, gMaxLightHandles + 1), -1);
+
+    // Light colour times material colour, alpha from the material.
+    _context->setMaterial(kvVec4f(1, 1, 1, 1), kvVec4f(0.5f, 0.5f, 0.5f, 0.25f), kvVec4f(1, 1, 1, 1),
+                          kvVec4f(0, 0, 0, 1), 10.0f);
+    ASSERT_EQ(ask(KV_GFX_STATE_LIGHT_POINT_DIFFUSEMATERIAL, 0, 1), 1);
+    EXPECT_FLOAT_EQ(element(0).x, 0.05f);
+    EXPECT_FLOAT_EQ(element(0).w, 0.25f);
+
+    // Single states want exactly one element from the start; fog parameters
+    // with near = far stay finite.
+    EXPECT_EQ(ask(KV_GFX_STATE_MATERIAL_DIFFUSE, 0, 2), -1);
+    EXPECT_EQ(ask(KV_GFX_STATE_MATERIAL_DIFFUSE, 1, 1), -1);
+    _context->setFogNear(5.0f);
+    _context->setFogFar(5.0f);
+    ASSERT_EQ(ask(KV_GFX_STATE_FOG_PARAMETERS, 0, 1), 1);
+    EXPECT_EQ(element(0).w, 3.4028235e38f);
+    for (int light : lights)
+        _context->deleteLight(light);
+}
+
+TEST_F(OpenedContext, CgProgramsAreRefusedWithoutTheRuntime) {
+    openContext();
+    // This machine has no Cg runtime: no context, no entry points, and a
+    // program in Cg is refused while the context goes on working.
+    EXPECT_EQ(_context->_cgContext, nullptr);
+    EXPECT_EQ(_cgCreateContext, nullptr);
+    EXPECT_EQ(_cgGLGetTextureEnum, nullptr);
+    const char* cg = "//!Cg\nfloat4 main() : COLOR { return 1; }\n";
+    EXPECT_EQ(_context->createPixelShader_Cg(cg, nullptr, nullptr, "main", nullptr, nullptr), -1);
+    EXPECT_EQ(_context->createVertexShader_Cg(cg, nullptr, "main", nullptr, nullptr), -1);
+    EXPECT_GE(_context->createPixelShader_AGLE("!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n", nullptr,
+                                               nullptr, nullptr, nullptr, nullptr),
+              0);
+}
+
+TEST_F(OpenedContext, StateSetterTableMatchesOpenGLReadback) {
+    openContext();
+    // Switches first: parameters of a switched-off test may be held back.
+    _context->setAlphaTestState(true);
+    _context->setCullFaceState(true);
+    _context->setFogState(true);
+    _context->setBlendingState(true);
+    _context->setDepthTestState(true);
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        GLenum name;
+        float expected;
+    };
+    const Case cases[] = {
+        {"depth function", [&] { _context->setDepthTestFunction(KV_GFX_DEPTH_TEST_FUNCTION_LESS); }, GL_DEPTH_FUNC,
+         float(GL_LESS)},
+        {"depth writes", [&] { _context->setDepthWriteState(false); }, GL_DEPTH_WRITEMASK, 0.0f},
+        {"alpha function", [&] { _context->setAlphaFunc(KV_GFX_ALPHA_FUNCTION_GEQUAL); }, GL_ALPHA_TEST_FUNC,
+         float(GL_GEQUAL)},
+        {"alpha reference", [&] { _context->setAlphaRefValue(0.25f); }, GL_ALPHA_TEST_REF, 0.25f},
+        {"cull mode", [&] { _context->setCullFaceMode(KV_GFX_CULL_FACE_MODE_FRONT); }, GL_CULL_FACE_MODE,
+         float(GL_FRONT)},
+        {"fog mode", [&] { _context->setFogMode(KV_GFX_FOG_MODE_EXP2); }, GL_FOG_MODE, float(GL_EXP2)},
+        {"fog density", [&] { _context->setFogDensity(0.5f); }, GL_FOG_DENSITY, 0.5f},
+        {"fog start", [&] { _context->setFogNear(3.0f); }, GL_FOG_START, 3.0f},
+        {"fog end", [&] { _context->setFogFar(30.0f); }, GL_FOG_END, 30.0f},
+        {"blend destination", [&] { _context->setBlendingDestination(KV_GFX_BLENDING_FUNCTION_ZERO); }, GL_BLEND_DST,
+         float(GL_ZERO)},
+        {"stencil write mask", [&] { _context->setStencilWriteMask(0x3C); }, GL_STENCIL_WRITEMASK, float(0x3C)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t before = gStatStateChangeCount;
+        c.set();
+        EXPECT_GT(gStatStateChangeCount, before);
+        GLfloat value = -1.0f;
+        glGetFloatv(c.name, &value);
+        EXPECT_FLOAT_EQ(value, c.expected);
+    }
+    const int light = _context->createLight(KV_GFX_LIGHT_TYPE_POINT);
+    ASSERT_TRUE(_context->setLightState(light, true));
+    _context->setLightDiffuse(light, kvVec4f(0.25f, 0.5f, 0.75f, 1.0f));
+    GLfloat diffuse[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[2], 0.75f);
+    _context->deleteLight(light);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

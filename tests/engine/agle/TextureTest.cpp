@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +16,6 @@
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "tests/engine/agle/AgleFixture.h"
-
-extern char** environ;
 
 using namespace Zuz::Gfx;
 using Zuz::Core::kvSmartPointer;
@@ -67,25 +62,6 @@ protected:
     }
 };
 
-std::string dataPath(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(ZZ_BINARY_DIR) / "tests" / "engine" / "agle" / "data";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
-int run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 TEST_F(Textures, ImageTextureModulatedByVertexColourAndSampledNearest) {
@@ -130,9 +106,9 @@ TEST_F(Textures, CompressedDxt1FromImageMagickDraws) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             pam += x < 4 ? std::string("\xff\x00\x00\xff", 4) : std::string("\x00\x00\xff\xff", 4);
-    const std::string source = dataPath("halves.pam"), target = dataPath("halves.dds");
+    const std::string source = agleDataPath("halves.pam"), target = agleDataPath("halves.dds");
     std::ofstream(source, std::ios::binary) << pam;
-    ASSERT_EQ(run({ZZ_CONVERT, source, "-define", "dds:compression=dxt1", "-define", "dds:mipmaps=0", "DDS:" + target}),
+    ASSERT_EQ(runProgram({ZZ_CONVERT, source, "-define", "dds:compression=dxt1", "-define", "dds:mipmaps=0", "DDS:" + target}),
               0);
     kvSmartPointer<kvImage> picture;
     picture.adopt(kvImage::_instantiateFromPool(nullptr));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/kvSmartPointer.h"
@@ -24,6 +25,7 @@
 #include "tests/engine/gfx/support/GfxFixture.h"
 
 using namespace Zuz::Display;
+using Zuz::Core::kvMetaEnum;
 using Zuz::Core::kvSmartPointer;
 
 namespace {
@@ -78,6 +80,18 @@ TEST_F(Display, EnumerationsAndManagersWithoutProducersOrFunctions) {
     EXPECT_EQ(kvController::getBUTTONSMetaEnum()->getEnumCount(), 49);
     EXPECT_EQ(kvController::buttonMask(31), int32_t(0x80000000u));
     EXPECT_LT(kvController::buttonMask(31), 0);
+    kvMetaEnum* statistics = getKV_DISPLAY_STATISTICMetaEnum();
+    EXPECT_EQ(statistics->getEnumCount(), 27);
+    const std::pair<const char*, int> statisticValues[] = {{"KV_DISPLAY_STATISTIC_HANDLE_EVENTS_COUNT", 0},
+                                                           {"KV_DISPLAY_STATISTIC_CONTROLLER_TIME", 9},
+                                                           {"KV_DISPLAY_STATISTIC_CONTROLLER0_COUNT", 10},
+                                                           {"KV_DISPLAY_STATISTIC_CONTROLLER7_TIME", 25},
+                                                           {"KV_DISPLAY_STATISTIC_MAX_COUNT", 26}};
+    for (const auto& [name, expected] : statisticValues) {
+        int value = -1;
+        statistics->getEnumValue(name, value);
+        EXPECT_EQ(value, expected) << name;
+    }
 
     manager->handleEvents(); // no producers: nothing happens
     EXPECT_TRUE(gEvents.empty());
