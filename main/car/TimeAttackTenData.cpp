@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "main/car/CarTableRows.h"
+#include "main/car/clCarConstructParam.h"
 #include "main/car/clEffCourseTypes.h"
 #include "main/race/course/StageData.h"
 #include "main/util/text/clRandom.h"
@@ -70,7 +71,7 @@ int getTenRoundBgm10(teTenLevel level, int round) {
     return kTenMusic10[level.get()].rounds[std::clamp(round, 0, 9)];
 }
 
-int getTenRoundBgm31(int round, int musicChoice) {
+int getTenRoundBgm31OfChoice(int round, int musicChoice) {
     for (const stTenMusic31Row& r : kTenMusic31) {
         if (r.round != round)
             continue;
@@ -82,4 +83,20 @@ int getTenRoundBgm31(int round, int musicChoice) {
         return tracks[clRandom(0, 1).draw()];
     }
     return -1;
+}
+
+void setupTaOfficialCar(clCarConstructParam& param) {
+    param.setMode(2);
+    param.setVinyl(41);
+    param.setBonnet(0);
+    param.setWing(0);
+    param.setAero(0);
+    param.setWheel(138);
+    param.setNeon(0);
+    param.setMirror(false);
+    param.setRollBar(false);
+    param.setEmblem(false);
+    param.setGlass(0);
+    param.setWinker(false);
+    param.setMuffler(false);
 }

@@ -41,10 +41,19 @@ public:
 
     int get() const { return course_.get(); }
     const stTaCourseData* data() const { return data_[get()]; }
+    // The time-attack race field of the course's stage: goal odometer, start
+    // position and the distance between them (defined in main/car/mode).
+    float getGoalOdo() const;
+    float getStartAz() const;
+    float getTaDist() const;
     EAreaId getStartAreaId() const;
     bool isEnable() const;
     static void test() {}
 };
+
+class clCarConstructParam;
+// Dresses a car build as the time-attack official car.
+void setupTaOfficialCar(clCarConstructParam& param);
 
 class clEffTenCourseType {
 public:
@@ -61,6 +70,10 @@ public:
     const int* level(int level, bool is31) const;
     int getDayTime(int lv, bool is31) const { return *level(lv, is31); }
     bool isEnable() const;
+    // Start area and start position of the Ten race field of the stage for the
+    // level, or for the 31-round mode (defined in main/car/mode).
+    EAreaId getStartAreaId(int lv, bool is31) const;
+    float getStartAz(int lv, bool is31) const;
 };
 
 using teTenLevel = teBound<signed char, 0, 9, 0, 9>;
@@ -76,7 +89,15 @@ int getTenCharaNameImage(teTenLevel level, int round, bool is31);
 int getTenCharaCarImage(teTenLevel level, int round, bool is31);
 int getTenCharaSize(teTenLevel level, int round, bool is31);
 int getTenRoundBgm10(teTenLevel level, int round);
-// The 31-round mode's music of a round for a card's music choice (0-2): -1 for
-// a round where the music does not change or another choice; one of two tracks
+// The 31-round mode's music of a round for a music choice (0-2): -1 for a
+// round where the music does not change or another choice; one of two tracks
 // drawn at random where the round offers two.
-int getTenRoundBgm31(int round, int musicChoice);
+int getTenRoundBgm31OfChoice(int round, int musicChoice);
+
+// Defined in main/car/mode (they read the race configuration and the play's
+// workspace):
+// the 31-round music of a round for the player card's music choice;
+int getTenRoundBgm31(int round);
+// the Ten result of the run that just ended: the workspace's result plus 2 for
+// a run that ended normally, else 0-2 by the round reached.
+int getTenResult();

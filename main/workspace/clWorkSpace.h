@@ -40,6 +40,9 @@ public:
     void setTen31Mode(bool on) { m_ten31 = on; }
     bool isTen31Mode() const { return m_ten31; }
     int getTenCourseSelect() const { return m_ten_course; }
+    // The round the last Ten run reached and its result when it ended normally.
+    int getInfoTenRound() const { return m_ten_round; }
+    int getTenResult() const { return m_ten_result; }
     void setTenLevelSelect(int level) { m_ten_level = level; }
     int getTenLevelSelect() const { return m_ten_level; }
     void setTaOtherCar(bool on) { m_ta_other_car = on; }
@@ -80,6 +83,8 @@ public:
     bool m_ten31 = false;
     int m_ten_course = 0;
     int m_ten_level = 0;
+    int m_ten_round = 0;
+    int m_ten_result = 0;
     bool m_ta_other_car = false;
     bool m_ta_my_car = true;
     clTargetData m_target;

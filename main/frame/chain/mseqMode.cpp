@@ -288,7 +288,7 @@ int mseqTen() {
     if ((r = tuningCheck()) != 0)
         return r;
     if (work().isTen31Mode())
-        work().setRaceBgm(getTenRoundBgm31(0, card().disc_.get()));
+        work().setRaceBgm(getTenRoundBgm31(0));
     else
         work().setRaceBgm(
             getTenRoundBgm10(static_cast<signed char>(std::clamp(work().getTenLevelSelect(), 0, 9)), 0));

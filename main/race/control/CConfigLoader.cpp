@@ -788,6 +788,20 @@ void Output_ConfigPlay(const SConfigPlay& r, int x, int y) {
     }
 }
 
+void Output_JctBlock(const SInfoJctBlockDisp& r, int x, int y) {
+    MesOutput(x, y++, "---<JctBlockInfo>---");
+    MesOutput(x, y++, "eBehind = %d", int(r.eBehind));
+    MesOutput(x, y, "eAhead  = %d", int(r.eAhead));
+}
+
+void Output_JctSelect(const S2DInfoJctSelect& r, int x, int y) {
+    MesOutput(x, y++, "---<JctSelect>---");
+    MesOutput(x, y++, "eJctState   = %d", int(r.eJctState));
+    MesOutput(x, y++, "eLeftArea   = %d", int(r.eLeftArea));
+    MesOutput(x, y++, "eRightArea  = %d", int(r.eRightArea));
+    MesOutput(x, y, "fDecideDist = %f", r.fDecideDist);
+}
+
 #define VORQ_CONFIG_DUMP(Name, Type)                                                                         \
     void Disp_##Name(const Type& r, int x, int y) {                                                          \
         Output_##Name(r, x, y);                                                                              \
@@ -804,6 +818,8 @@ VORQ_CONFIG_DUMP(ConfigTimeAttack, SConfigTimeAttack)
 VORQ_CONFIG_DUMP(ConfigTenFight, SConfigTenFight)
 VORQ_CONFIG_DUMP(ConfigTarget, SConfigTarget)
 VORQ_CONFIG_DUMP(ConfigSampling, SConfigSampling)
+VORQ_CONFIG_DUMP(JctBlock, SInfoJctBlockDisp)
+VORQ_CONFIG_DUMP(JctSelect, S2DInfoJctSelect)
 #undef VORQ_CONFIG_DUMP
 
 } // namespace Vorq

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "main/race/control/SConfigPlay.h"
+#include "main/race/control/SPlayRecords.h"
+#include "main/race/course/CAreaProcessor.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -141,6 +143,8 @@ VORQ_CONFIG_DUMP(ConfigTimeAttack, SConfigTimeAttack)
 VORQ_CONFIG_DUMP(ConfigTenFight, SConfigTenFight)
 VORQ_CONFIG_DUMP(ConfigTarget, SConfigTarget)
 VORQ_CONFIG_DUMP(ConfigSampling, SConfigSampling)
+VORQ_CONFIG_DUMP(JctBlock, SInfoJctBlockDisp)
+VORQ_CONFIG_DUMP(JctSelect, S2DInfoJctSelect)
 #undef VORQ_CONFIG_DUMP
 
 } // namespace Vorq

@@ -9,10 +9,21 @@ namespace {
 int sErrMax = 20;
 int sErrCount = 0;
 char sErrText[256] = "";
+MesOutputSink sMesOutputSink = nullptr;
 } // namespace
 
 void MesPrint(const char*, ...) {}
-void MesOutput(int, int, const char*, ...) {}
+void MesOutput(int x, int y, const char* fmt, ...) {
+    if (!sMesOutputSink)
+        return;
+    char text[256];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    sMesOutputSink(x, y, text);
+}
+void SetMesOutputSink(MesOutputSink sink) { sMesOutputSink = sink; }
 void MesFont(int, int, const char*, ...) {}
 void MesPrintGeo(const geo::CVector2&, const char*, bool) {}
 void MesPrintGeo(const geo::CVector3&, const char*, bool) {}

@@ -11,6 +11,10 @@ enum class EDbgGrpColor : int32_t { White, Red, Green, Blue, Yellow, Cyan, Magen
 // The cabinet build shows none of these; they keep their console and screen positions.
 void MesPrint(const char* fmt, ...);
 void MesOutput(int x, int y, const char* fmt, ...);
+// A receiver of the positioned messages (developer tools and tests); none is
+// set in the cabinet build, and then MesOutput does not even format its text.
+using MesOutputSink = void (*)(int x, int y, const char* text);
+void SetMesOutputSink(MesOutputSink sink);
 void MesFont(int x, int y, const char* fmt, ...);
 void MesPrintGeo(const geo::CVector2& v, const char* label, bool flag);
 void MesPrintGeo(const geo::CVector3& v, const char* label, bool flag);

@@ -1,4 +1,5 @@
 #include "main/car/TimeAttackTenData.h"
+#include "main/car/clCarConstructParam.h"
 
 #include <gtest/gtest.h>
 
@@ -74,15 +75,49 @@ TEST(TenMusic, RoundsAndChoices) {
     clRandom::setSeedSource(nextSeed);
     std::set<int> drawn;
     for (int i = 0; i < 64; ++i) {
-        EXPECT_EQ(-1, getTenRoundBgm31(1, 1));
-        EXPECT_EQ(-1, getTenRoundBgm31(31, 0));
-        EXPECT_EQ(14, getTenRoundBgm31(8, 1));
-        EXPECT_EQ(35, getTenRoundBgm31(0, 0));
-        EXPECT_EQ(-1, getTenRoundBgm31(0, 3));
-        drawn.insert(getTenRoundBgm31(0, 1));
+        EXPECT_EQ(-1, getTenRoundBgm31OfChoice(1, 1));
+        EXPECT_EQ(-1, getTenRoundBgm31OfChoice(31, 0));
+        EXPECT_EQ(14, getTenRoundBgm31OfChoice(8, 1));
+        EXPECT_EQ(35, getTenRoundBgm31OfChoice(0, 0));
+        EXPECT_EQ(-1, getTenRoundBgm31OfChoice(0, 3));
+        drawn.insert(getTenRoundBgm31OfChoice(0, 1));
     }
     clRandom::setSeedSource(nullptr);
     EXPECT_EQ((std::set<int>{8, 17}), drawn);
+}
+
+TEST(TimeAttackOfficialCar, DressesTheBuildAndKeepsTheCar) {
+    clCarConstructParam param(77, clCarConstructParam::MODE_RACE);
+    param.setVinyl(3);
+    param.setBonnet(2);
+    param.setWing(4);
+    param.setAero(3);
+    param.setWheel(12);
+    param.setNeon(2);
+    param.setMirror(true);
+    param.setRollBar(true);
+    param.setEmblem(true);
+    param.setGlass(2);
+    param.setWinker(true);
+    param.setMuffler(true);
+    setupTaOfficialCar(param);
+    EXPECT_EQ(2, param.m_mode);
+    EXPECT_EQ(41, param.m_vinyl);
+    EXPECT_EQ(0, param.m_bonnet);
+    EXPECT_EQ(0, param.m_wing);
+    EXPECT_EQ(0, param.m_aero);
+    EXPECT_EQ(138, param.m_wheel);
+    EXPECT_EQ(0, param.m_neon);
+    EXPECT_FALSE(param.m_mirror);
+    EXPECT_FALSE(param.m_roll_bar);
+    EXPECT_FALSE(param.m_emblem);
+    EXPECT_EQ(0, param.m_glass);
+    EXPECT_FALSE(param.m_winker);
+    EXPECT_FALSE(param.m_muffler);
+    // the car and its colours are the caller's
+    EXPECT_EQ(77, param.m_car_model_id);
+    EXPECT_EQ(0, param.m_color);
+    EXPECT_EQ(-1, param.m_custom_color);
 }
 
 } // namespace
