@@ -11,6 +11,7 @@
 #include "engine/attrs/kvRenderDestinationAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureFunctionAttr.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvFieldDeclarer.h"
 
@@ -127,6 +128,7 @@ void libKVAttrs_arkRegister() {
     kvImageMipMapList::arkRegister();
     kvTextureBindAttr::arkRegister();
     kvTextureCoordSourceAttr::arkRegister();
+    kvTextureFunctionAttr::arkRegister();
     kvTextureMatrixAttrList::arkRegister();
     kvTextureMatrixAttr::arkRegister();
     kvTextureMatrixStateAttr::arkRegister();
