@@ -3,6 +3,7 @@
 #include "engine/attrs/kvAttrDefaultManager.h"
 #include "engine/attrs/kvAttrLists.h"
 #include "engine/attrs/kvAttrPool.h"
+#include "engine/attrs/kvConstantAttrs.h"
 #include "engine/attrs/kvDisplayListAttr.h"
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvLightAttr.h"
@@ -74,6 +75,7 @@ void libKVAttrs_arkRegister() {
     kvColorScalerStateAttr::arkRegister();
     kvCopyRenderDestinationAttr::arkRegister();
     kvCullFaceAttr::arkRegister();
+    kvCustomStateCollectionAttr::arkRegister();
     kvDecalAttr::arkRegister();
     kvDepthFunctionAttr::arkRegister();
     kvDepthStateAttr::arkRegister();
@@ -84,6 +86,7 @@ void libKVAttrs_arkRegister() {
     kvDisplayListAttr::arkRegister();
     kvDitherStateAttr::arkRegister();
     kvFileAttrDefaultManager::arkRegister();
+    kvFloatConstantAttr::arkRegister();
     kvFogAttr::arkRegister();
     kvFogStateAttr::arkRegister();
     kvGenericAttrDefaultManager::arkRegister();
@@ -99,6 +102,7 @@ void libKVAttrs_arkRegister() {
     kvMaterialAttr::arkRegister();
     kvMaterialModeAttr::arkRegister();
     kvMaterialSpecularStateAttr::arkRegister();
+    kvMatrixConstantAttr::arkRegister();
     kvMatrixOptStateAttr::arkRegister();
     kvMipMapAttr::arkRegister();
     kvModelViewMatrixAttrList::arkRegister();
@@ -135,6 +139,7 @@ void libKVAttrs_arkRegister() {
     kvTextureStateAttr::arkRegister();
     kvTextureUnloadAttr::arkRegister();
     kvTimeAttr::arkRegister();
+    kvVectorConstantAttr::arkRegister();
     kvVertexBlendMatrixAttrList::arkRegister();
     kvVertexBlendMatrixAttr::arkRegister();
     kvVertexBlendStateAttr::arkRegister();

@@ -52,7 +52,7 @@ void kvTextureFunctionAttr::userConstruct() {
 
 void kvTextureFunctionAttr::userDestruct() {
     kvMetaObject* meta = getMeta();
-    if (!meta || meta->getInstanceCount(true) <= 1)
+    if (!meta || meta->getInstanceCount(true) == 0)
         _extension = nullptr;
     kvVisualAttribute::userDestruct();
 }
