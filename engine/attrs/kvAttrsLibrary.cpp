@@ -9,6 +9,7 @@
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvMorphAttrs.h"
+#include "engine/attrs/kvPatchAttr.h"
 #include "engine/attrs/kvRenderDestinationAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
@@ -114,6 +115,9 @@ void libKVAttrs_arkRegister() {
     kvMorphData::arkRegister();
     kvMultiPassStateAttr::arkRegister();
     kvNormalizeNormalsStateAttr::arkRegister();
+    kvPatchAttr::arkRegister();
+    kvPatchTesselationAttr::arkRegister();
+    kvPixelPipelineModeAttr::arkRegister();
     kvPolygonModeAttr::arkRegister();
     kvProjectionMatrixAttr::arkRegister();
     kvRenderDestinationAttr::arkRegister();
@@ -143,6 +147,7 @@ void libKVAttrs_arkRegister() {
     kvVertexBlendMatrixAttrList::arkRegister();
     kvVertexBlendMatrixAttr::arkRegister();
     kvVertexBlendStateAttr::arkRegister();
+    kvVertexPipelineModeAttr::arkRegister();
     kvViewportAttr::arkRegister();
     kvVisualAttribute::arkRegister();
     kvVisualContextAttrDefaultManager::arkRegister();

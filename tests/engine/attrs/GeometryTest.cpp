@@ -133,3 +133,23 @@ TEST_F(GeometryTest, AbstractGeometryIsMadeAsItsProxy) {
 }
 
 } // namespace
+
+#include "engine/attrs/kvPatchAttr.h"
+
+namespace {
+
+TEST_F(GeometryTest, PatchSubdivisionIsTheContextsDefault) {
+    kvSmartPointer<kvPatchTesselationAttr> set;
+    set.adopt(kvPatchTesselationAttr::_instantiate());
+    EXPECT_EQ(set->_divU, 2);
+    set->_divU = 6;
+    set->_divV = 3;
+    set->apply(_vc);
+    kvSmartPointer<kvPatchTesselationAttr> read;
+    read.adopt(kvPatchTesselationAttr::_instantiate());
+    read->synchronizeDefault(_vc);
+    EXPECT_EQ(read->_divU, 6);
+    EXPECT_EQ(read->_divV, 3);
+}
+
+} // namespace
