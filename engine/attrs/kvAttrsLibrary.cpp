@@ -11,6 +11,7 @@
 #include "engine/attrs/kvMorphAttrs.h"
 #include "engine/attrs/kvPatchAttr.h"
 #include "engine/attrs/kvRenderDestinationAttr.h"
+#include "engine/attrs/kvSpriteAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
 #include "engine/attrs/kvTextureFunctionAttr.h"
@@ -118,6 +119,7 @@ void libKVAttrs_arkRegister() {
     kvPatchAttr::arkRegister();
     kvPatchTesselationAttr::arkRegister();
     kvPixelPipelineModeAttr::arkRegister();
+    kvPointSpriteSizeAttr::arkRegister();
     kvPolygonModeAttr::arkRegister();
     kvProjectionMatrixAttr::arkRegister();
     kvRenderDestinationAttr::arkRegister();
@@ -127,6 +129,7 @@ void libKVAttrs_arkRegister() {
     kvScissorTypeAttr::arkRegister();
     kvSetRenderDestinationAttr::arkRegister();
     kvShadeModelAttr::arkRegister();
+    kvSpriteAttr::arkRegister();
     kvStencilFunctionAttr::arkRegister();
     kvStencilStateAttr::arkRegister();
     kvSubTextureBindAttr::arkRegister();

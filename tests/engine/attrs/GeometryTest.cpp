@@ -153,3 +153,25 @@ TEST_F(GeometryTest, PatchSubdivisionIsTheContextsDefault) {
 }
 
 } // namespace
+
+#include "engine/attrs/kvSpriteAttr.h"
+
+namespace {
+
+TEST_F(GeometryTest, SpritesDrawOnlyThroughTheExtension) {
+    kvSmartPointer<kvSpriteAttr> sprites;
+    sprites.adopt(kvSpriteAttr::_instantiate());
+    sprites->configurePointSprite(kvPointSpriteExt::KV_GFX_SPRITE_TYPE_POINTS, 10, 2);
+    EXPECT_EQ(sprites->_numPrims, 10u);
+    EXPECT_EQ(sprites->_offset, 2u);
+    kvSpriteAttr::_extension = nullptr;
+    _vc->clear();
+    sprites->apply(_vc);
+    EXPECT_EQ(_vc->calls(), std::vector<std::string>{"setVertexArray(null)"});
+    kvSmartPointer<kvPointSpriteSizeAttr> size;
+    size.adopt(kvPointSpriteSizeAttr::_instantiate());
+    EXPECT_FLOAT_EQ(size->_size, 0.1f);
+    size->apply(_vc); // nothing without the extension
+}
+
+} // namespace
