@@ -3,14 +3,18 @@
 #include "engine/attrs/kvAttrDefaultManager.h"
 #include "engine/attrs/kvAttrLists.h"
 #include "engine/attrs/kvAttrPool.h"
+#include "engine/attrs/kvConstantAttrs.h"
 #include "engine/attrs/kvDisplayListAttr.h"
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvMorphAttrs.h"
+#include "engine/attrs/kvPatchAttr.h"
 #include "engine/attrs/kvRenderDestinationAttr.h"
+#include "engine/attrs/kvSpriteAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureFunctionAttr.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvFieldDeclarer.h"
 
@@ -73,6 +77,7 @@ void libKVAttrs_arkRegister() {
     kvColorScalerStateAttr::arkRegister();
     kvCopyRenderDestinationAttr::arkRegister();
     kvCullFaceAttr::arkRegister();
+    kvCustomStateCollectionAttr::arkRegister();
     kvDecalAttr::arkRegister();
     kvDepthFunctionAttr::arkRegister();
     kvDepthStateAttr::arkRegister();
@@ -83,6 +88,7 @@ void libKVAttrs_arkRegister() {
     kvDisplayListAttr::arkRegister();
     kvDitherStateAttr::arkRegister();
     kvFileAttrDefaultManager::arkRegister();
+    kvFloatConstantAttr::arkRegister();
     kvFogAttr::arkRegister();
     kvFogStateAttr::arkRegister();
     kvGenericAttrDefaultManager::arkRegister();
@@ -98,6 +104,7 @@ void libKVAttrs_arkRegister() {
     kvMaterialAttr::arkRegister();
     kvMaterialModeAttr::arkRegister();
     kvMaterialSpecularStateAttr::arkRegister();
+    kvMatrixConstantAttr::arkRegister();
     kvMatrixOptStateAttr::arkRegister();
     kvMipMapAttr::arkRegister();
     kvModelViewMatrixAttrList::arkRegister();
@@ -109,6 +116,10 @@ void libKVAttrs_arkRegister() {
     kvMorphData::arkRegister();
     kvMultiPassStateAttr::arkRegister();
     kvNormalizeNormalsStateAttr::arkRegister();
+    kvPatchAttr::arkRegister();
+    kvPatchTesselationAttr::arkRegister();
+    kvPixelPipelineModeAttr::arkRegister();
+    kvPointSpriteSizeAttr::arkRegister();
     kvPolygonModeAttr::arkRegister();
     kvProjectionMatrixAttr::arkRegister();
     kvRenderDestinationAttr::arkRegister();
@@ -118,6 +129,7 @@ void libKVAttrs_arkRegister() {
     kvScissorTypeAttr::arkRegister();
     kvSetRenderDestinationAttr::arkRegister();
     kvShadeModelAttr::arkRegister();
+    kvSpriteAttr::arkRegister();
     kvStencilFunctionAttr::arkRegister();
     kvStencilStateAttr::arkRegister();
     kvSubTextureBindAttr::arkRegister();
@@ -127,15 +139,18 @@ void libKVAttrs_arkRegister() {
     kvImageMipMapList::arkRegister();
     kvTextureBindAttr::arkRegister();
     kvTextureCoordSourceAttr::arkRegister();
+    kvTextureFunctionAttr::arkRegister();
     kvTextureMatrixAttrList::arkRegister();
     kvTextureMatrixAttr::arkRegister();
     kvTextureMatrixStateAttr::arkRegister();
     kvTextureStateAttr::arkRegister();
     kvTextureUnloadAttr::arkRegister();
     kvTimeAttr::arkRegister();
+    kvVectorConstantAttr::arkRegister();
     kvVertexBlendMatrixAttrList::arkRegister();
     kvVertexBlendMatrixAttr::arkRegister();
     kvVertexBlendStateAttr::arkRegister();
+    kvVertexPipelineModeAttr::arkRegister();
     kvViewportAttr::arkRegister();
     kvVisualAttribute::arkRegister();
     kvVisualContextAttrDefaultManager::arkRegister();

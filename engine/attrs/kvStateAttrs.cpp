@@ -31,7 +31,8 @@ bool recordSwitch(void* p, const X* attr, KV_DISPLAY_LIST_ATTR_CMD command, bool
     return kvRecord(p, attr, command, 2, other, [&](kvDisplayListAttrParameters& q) { q._byte[0] = on ? 1 : 0; });
 }
 
-bool lastInstance(kvMetaObject* meta) { return !meta || meta->getInstanceCount(true) <= 1; }
+// Asked while an instance is being destroyed: it no longer counts itself.
+bool lastInstance(kvMetaObject* meta) { return !meta || meta->getInstanceCount(true) == 0; }
 
 } // namespace
 

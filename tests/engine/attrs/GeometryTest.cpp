@@ -133,3 +133,45 @@ TEST_F(GeometryTest, AbstractGeometryIsMadeAsItsProxy) {
 }
 
 } // namespace
+
+#include "engine/attrs/kvPatchAttr.h"
+
+namespace {
+
+TEST_F(GeometryTest, PatchSubdivisionIsTheContextsDefault) {
+    kvSmartPointer<kvPatchTesselationAttr> set;
+    set.adopt(kvPatchTesselationAttr::_instantiate());
+    EXPECT_EQ(set->_divU, 2);
+    set->_divU = 6;
+    set->_divV = 3;
+    set->apply(_vc);
+    kvSmartPointer<kvPatchTesselationAttr> read;
+    read.adopt(kvPatchTesselationAttr::_instantiate());
+    read->synchronizeDefault(_vc);
+    EXPECT_EQ(read->_divU, 6);
+    EXPECT_EQ(read->_divV, 3);
+}
+
+} // namespace
+
+#include "engine/attrs/kvSpriteAttr.h"
+
+namespace {
+
+TEST_F(GeometryTest, SpritesDrawOnlyThroughTheExtension) {
+    kvSmartPointer<kvSpriteAttr> sprites;
+    sprites.adopt(kvSpriteAttr::_instantiate());
+    sprites->configurePointSprite(kvPointSpriteExt::KV_GFX_SPRITE_TYPE_POINTS, 10, 2);
+    EXPECT_EQ(sprites->_numPrims, 10u);
+    EXPECT_EQ(sprites->_offset, 2u);
+    kvSpriteAttr::_extension = nullptr;
+    _vc->clear();
+    sprites->apply(_vc);
+    EXPECT_EQ(_vc->calls(), std::vector<std::string>{"setVertexArray(null)"});
+    kvSmartPointer<kvPointSpriteSizeAttr> size;
+    size.adopt(kvPointSpriteSizeAttr::_instantiate());
+    EXPECT_FLOAT_EQ(size->_size, 0.1f);
+    size->apply(_vc); // nothing without the extension
+}
+
+} // namespace

@@ -102,3 +102,49 @@ TEST_F(TextureTest, MipLevelsAreSetInRange) {
 }
 
 } // namespace
+
+#include "engine/attrs/kvTextureFunctionAttr.h"
+
+namespace {
+
+using Ext = Zuz::Gfx::kvMultiTextureExt;
+
+TEST_F(TextureTest, TextureFunctionRecordsItselfOnlyInThePlainCase) {
+    kvSmartPointer<kvTextureFunctionAttr> fn;
+    fn.adopt(kvTextureFunctionAttr::_instantiate());
+    EXPECT_EQ(fn->_arg0, Ext::KV_MULTITEXTURE_ARGUMENT_TEXTURE);
+    EXPECT_EQ(fn->_type, Ext::KV_MULTITEXTURE_STAGE_COMBINE2);
+    fn->setUnitID(1);
+    fn->_mode = Ext::KV_MULTITEXTURE_FUNCTION_ADD;
+    fn->apply(_vc); // no extension known yet
+    EXPECT_EQ(_vc->callsStartingWith("setTextureStage"), std::vector<std::string>{"setTextureStageFunc(1, 2)"});
+
+    auto record = [&](const kvAttr* attr) {
+        uint8_t* stream = nullptr;
+        size_t capacity = 0;
+        kvDisplayListAttrParameters p;
+        p._compileMode = KV_DISPLAY_LIST_ATTR_COMPILE_ATTRIBUTE;
+        p._stream = &stream;
+        p._capacity = &capacity;
+        attr->compile(&p);
+        std::vector<uint8_t> bytes(stream, stream + p.position());
+        kvCoreHeap::release(stream);
+        return bytes;
+    };
+    EXPECT_EQ(record(fn.get()), (std::vector<uint8_t>{KV_DISPLAY_LIST_ATTR_CMD_TEXTURE_FUNCTION, 1, 2}));
+    fn->setStageType(Ext::KV_MULTITEXTURE_STAGE_COMBINE1);
+    EXPECT_EQ(record(fn.get())[3], KV_DISPLAY_LIST_ATTR_CMD_DEFAULT);
+
+    fn->setArgument(5, Ext::KV_MULTITEXTURE_ARGUMENT_DIFFUSE);
+    EXPECT_EQ(fn->_arg1, Ext::KV_MULTITEXTURE_ARGUMENT_DIFFUSE);
+    EXPECT_EQ(fn->_arg0, Ext::KV_MULTITEXTURE_ARGUMENT_TEXTURE);
+}
+
+TEST_F(TextureTest, TextureFunctionModeUsesTheBackEndsNames) {
+    kvSmartPointer<kvTextureFunctionAttr> fn;
+    fn.adopt(kvTextureFunctionAttr::_instantiate());
+    fn->setFieldByString("_mode", "KV_MULTITEXTURE_FUNCTION_DOTPRODUCT3_RGB");
+    EXPECT_EQ(fn->_mode, 6);
+}
+
+} // namespace
