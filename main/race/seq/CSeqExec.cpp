@@ -18,30 +18,9 @@ bool InState(EPlayState s) { return CState::eState == s; }
 // cursor along it moves them: a rival, the traffic or its seeker stepping into another area
 // would move the player's course with it. The player's view is kept across the other cars'
 // steps.
-class CKeepFreeRun {
+class CKeepFreeRun : public CAreaProcessorKeep {
 public:
-    CKeepFreeRun() : p(CSeq::pAreaProc_FreeRun) {
-        if (p != nullptr) {
-            now = p->pAreaNow;
-            prev = p->pAreaPrev;
-            next = p->pAreaNext;
-        }
-    }
-    ~CKeepFreeRun() {
-        if (p != nullptr) {
-            p->pAreaNow = now;
-            p->pAreaPrev = prev;
-            p->pAreaNext = next;
-        }
-    }
-    CKeepFreeRun(const CKeepFreeRun&) = delete;
-    CKeepFreeRun& operator=(const CKeepFreeRun&) = delete;
-
-private:
-    CAreaProcessorFreeRun* p;
-    SAreaData* now = nullptr;
-    SAreaData* prev = nullptr;
-    SAreaData* next = nullptr;
+    CKeepFreeRun() : CAreaProcessorKeep(CSeq::pAreaProc_FreeRun) {}
 };
 
 // The Ten mode's rival cycle at the start of the frame.

@@ -7,6 +7,7 @@
 #include "main/race/seq/CTimeKeeper.h"
 #include "main/race/other/COtherGen.h"
 
+#include <cfloat>
 #include <unistd.h>
 
 using namespace racetest;
@@ -132,7 +133,7 @@ TEST_F(Race, AStoryRaceSuspendedWritesTheCarryOverAndTheNextRaceResumesFromIt) {
     c.Story.nCharacterNum = 1;
     c.Story.eCharacterAry[0] = ECharacter(1);
     c.Story.eCarTypeAry[0] = ECarType_FD3S;
-    c.RaceField = StoryField(c.Story.eSeries, c.Story.nLap);
+    c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, c.Story.nLap);
     SOptions o;
     o.fPilotKmh = 180.0f;
     o.nMaxFrames = 60 * 200;
@@ -179,7 +180,7 @@ TEST_F(Race, AStoryRaceThatEndsOtherwiseWritesNoCarryOver) {
     c.Story.nCharacterNum = 1;
     c.Story.eCharacterAry[0] = ECharacter(1);
     c.Story.eCarTypeAry[0] = ECarType_FD3S;
-    c.RaceField = StoryField(c.Story.eSeries, 0);
+    c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, 0);
     SOptions o;
     o.eDrive = EDrive::Idle;
     o.nMaxFrames = 60 * 30;
@@ -208,7 +209,7 @@ TEST_F(Race, AStoryRaceWithTrafficIsTheSameTwiceForOneSeed) {
     c.Story.nCharacterNum = 1;
     c.Story.eCharacterAry[0] = ECharacter(1);
     c.Story.eCarTypeAry[0] = ECarType_FD3S;
-    c.RaceField = StoryField(c.Story.eSeries, 1);
+    c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, 1);
     SOptions o;
     o.fPilotKmh = 150.0f;
     o.nMaxFrames = 60 * 30;
@@ -226,4 +227,18 @@ TEST_F(Race, AStoryRaceWithTrafficIsTheSameTwiceForOneSeed) {
     const racerun::SSummary b = racerun::Run(c, o);
     EXPECT_EQ(a.nTraceHash, b.nTraceHash);
     EXPECT_GT(check.frames.back().nRivals, 0);
+}
+
+// A free-driving stage follows the player's own course: lookups ahead and behind (the camera,
+// the HUD lines, the road under the wheels) must not move it.
+TEST_F(Race, ThePlayerAloneOnAFreeDrivingStageRunsOnWithoutJumps) {
+    SConfigPlay c = TimeAttack(EStage_Free_Metro);
+    c.RaceField.fGoalOdo = FLT_MAX; // a free-driving stage has no goal of its own
+    SOptions o;
+    o.fPilotKmh = 200.0f;
+    o.nMaxFrames = 60 * 90;
+    Checker check;
+    racerun::Run(c, o, std::ref(check));
+    ASSERT_FALSE(check.frames.empty());
+    EXPECT_GT(check.frames.back().fMcOdo - check.frames.front().fMcOdo, 2.0e6f); // over 2 km
 }
