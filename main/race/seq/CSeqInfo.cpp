@@ -408,7 +408,8 @@ bool CSeq::Get2DInfoSign(S2DInfoSign* out) {
         return false;
     out->ePlayView = ePlayView;
     const CSlitAdv& s = pMachine->Slit;
-    out->eSign = s.GetArea() != nullptr ? s.GetArea()->GetSign(s.fOdo - s.fSigmaAZMax, s.GetJctState()) : 0;
+    out->eSign = s.GetArea() != nullptr ? E2DSign(s.GetArea()->GetSign(s.fOdo - s.fSigmaAZMax, s.GetJctState()))
+                                        : E2DSign_NONE;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "main/race/seq/CSeqObjects.h"
 
+#include "main/race/course/CFloatEdit.h"
+
 #include "main/util/system/nsSettings.h"
 #include "main/util/text/clRandom.h"
 
@@ -515,6 +517,7 @@ void CSeq::Init(const SConfigPlay& config) {
     CLinx::Init(c.Battle.nPlayerNo, g == EGameMode_Battle ? c.Battle.nRivalNum : 0, c.Battle.nPcbAry, c.Battle.nNoAry);
     CSetting::Init();
     CRivalSetting::StaticInit();
+    ExtFloatEdit.ClearValues();
 
     pReactive = new CReactive();
     pReactive->Init();

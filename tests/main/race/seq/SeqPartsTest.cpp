@@ -2,6 +2,7 @@
 // cameras' blend, and the getters around a race.
 #include "RaceFixture.h"
 
+#include "main/race/course/CFloatEdit.h"
 #include "main/race/seq/CSeqCam.h"
 #include "main/race/seq/CTenRolling.h"
 #include "main/race/seq/CTimeKeeper.h"
@@ -226,5 +227,18 @@ TEST_F(Facade, FeatureRatesAndReversingByMode) {
     EXPECT_FLOAT_EQ(CSetting::fRateFeatureMu, 1.0f);
     EXPECT_TRUE(CSeq::pMachine->bFreeReverse);
     EXPECT_EQ(CState::eState, EPlayState_NONE);
+    CSeq::End();
+}
+
+TEST_F(Facade, SetUpClearsTheDeveloperEditorsValuesAndEachFrameShowsIt) {
+    Vorq::ExtFloatEdit.fValueAry[0] = 1.5f;
+    Vorq::ExtFloatEdit.fValueAry[3] = -2.0f;
+    CSeq::Init(racetest::TimeAttack(EStage_TA_HakoneFor));
+    for (float v : Vorq::ExtFloatEdit.fValueAry)
+        EXPECT_EQ(v, 0.0f);
+    const int shown = Vorq::ExtFloatEdit.nFrame;
+    CSeq::Exec(clGameInput{});
+    CSeq::Exec(clGameInput{});
+    EXPECT_EQ(Vorq::ExtFloatEdit.nFrame, shown + 2);
     CSeq::End();
 }
