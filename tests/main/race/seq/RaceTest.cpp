@@ -4,6 +4,7 @@
 #include "main/race/control/SCarryover.h"
 #include "main/race/car/CMachine.h"
 #include "main/race/rival/CRivalCar.h"
+#include "main/race/seq/CBranch.h"
 #include "main/race/seq/CTimeKeeper.h"
 #include "main/race/other/COtherGen.h"
 
@@ -241,4 +242,59 @@ TEST_F(Race, ThePlayerAloneOnAFreeDrivingStageRunsOnWithoutJumps) {
     racerun::Run(c, o, std::ref(check));
     ASSERT_FALSE(check.frames.empty());
     EXPECT_GT(check.frames.back().fMcOdo - check.frames.front().fMcOdo, 2.0e6f); // over 2 km
+}
+
+// Alone on a stage with junctions the player's own side of the road picks each branch: the
+// agreement passes the line, decides in the next frame and waits for the next fork.
+TEST_F(Race, AloneOnAJunctionStageTheSideOfTheRoadPicksTheBranch) {
+    struct SRun {
+        std::vector<const Vorq::SAreaData*> forks, taken;
+        std::vector<Vorq::EBranchState> states;
+        bool bDeciding = false; // the HUD showed the choice coming with the distance to the line
+        int nSide[4] = {};      // frames the HUD showed each junction state
+    };
+    const auto drive = [&](float px) {
+        SConfigPlay c = TimeAttack(EStage_Branch_Metro);
+        c.RaceField.fGoalOdo = FLT_MAX;
+        SOptions o;
+        o.fPilotKmh = 180.0f;
+        o.fPilotPX = px;
+        o.nMaxFrames = 60 * 120;
+        Checker check;
+        SRun run;
+        const Vorq::SAreaData* last = nullptr;
+        racerun::Run(c, o, [&](const racerun::SFrame& f) {
+            check(f);
+            const Vorq::SAreaData* now = Vorq::CSeq::pMachine->Slit.GetArea();
+            if (last != nullptr && now != last && last->pNext[1] != nullptr) {
+                run.forks.push_back(last);
+                run.taken.push_back(now);
+            }
+            last = now;
+            if (run.states.empty() || run.states.back() != Vorq::CBranch::eState)
+                run.states.push_back(Vorq::CBranch::eState);
+            S2DInfoJctSelect js{};
+            if (Vorq::CSeq::Get2DInfoJctSelect(&js)) {
+                run.nSide[js.eJctState] += 1;
+                run.bDeciding = run.bDeciding || (js.eJctState == EJctState_DECIDING && js.fDecideDist > 0.0f);
+            }
+        });
+        return run;
+    };
+    for (float px : {-3000.0f, 3000.0f}) {
+        SCOPED_TRACE(px);
+        const SRun run = drive(px);
+        ASSERT_GE(run.forks.size(), 1u);
+        EXPECT_TRUE(run.bDeciding);
+        EXPECT_GT(run.nSide[px > 0.0f ? EJctState_Right : EJctState_Left], 0);
+        EXPECT_EQ(run.nSide[px > 0.0f ? EJctState_Left : EJctState_Right], 0);
+        for (size_t i = 0; i < run.forks.size(); ++i)
+            EXPECT_EQ(run.taken[i], run.forks[i]->pNext[px > 0.0f ? 1 : 0]) << run.forks[i]->pName;
+        // Not -> SelfCrs -> WaitAll -> Not, once per fork
+        ASSERT_GE(run.states.size(), 4u);
+        constexpr Vorq::EBranchState cycle[3] = {Vorq::EBranchState_Not, Vorq::EBranchState_SelfCrs,
+                                                 Vorq::EBranchState_WaitAll};
+        for (size_t i = 0; i < run.states.size(); ++i)
+            EXPECT_EQ(run.states[i], cycle[i % 3]) << i;
+    }
 }
