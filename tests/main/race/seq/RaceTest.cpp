@@ -54,6 +54,12 @@ TEST_F(Race, AnIdleRaceEndsInTimeUpAfterTheSlowDown) {
     EXPECT_EQ(check.Count(EPlayState_StopWait), 1);
     EXPECT_EQ(check.Count(EPlayState_TimeUp), 31);
     EXPECT_FLOAT_EQ(check.frames.back().fRest, 0.0f);
+    WixTitle::_TitleRunningLog_ log{};
+    ASSERT_TRUE(Vorq::CSeq::GetPlayLog(&log));
+    EXPECT_TRUE(log.bTimeUp);
+    EXPECT_FALSE(log.bRetired);
+    EXPECT_FALSE(log.bRivalContact);
+    EXPECT_EQ(log.nHardWallHits, 0);
 }
 
 TEST_F(Race, ReversingPastTheLimitRetires) {
@@ -73,6 +79,12 @@ TEST_F(Race, ReversingPastTheLimitRetires) {
     EXPECT_EQ(s.eFinal, EPlayState_Retire) << racerun::FormatSummary(s);
     EXPECT_TRUE(s.bResult);
     EXPECT_FLOAT_EQ(retireRestMin, 0.0f);
+    // the title log kept after the race says how it ended
+    WixTitle::_TitleRunningLog_ log{};
+    ASSERT_TRUE(Vorq::CSeq::GetPlayLog(&log));
+    EXPECT_TRUE(log.bRetired);
+    EXPECT_FALSE(log.bTimeUp);
+    EXPECT_NE(log.nAreaId, 0); // where it stood when it retired
     // once reversing it got no further back than the limit behind its furthest point
     float furthest = 0.0f, least = 1e30f;
     for (const auto& f : check.frames) {
