@@ -5,6 +5,7 @@
 #include "main/race/car/CMachine.h"
 #include "main/race/rival/CRivalCar.h"
 #include "main/race/seq/CBranch.h"
+#include "main/race/seq/CSeqCam.h"
 #include "main/race/seq/CTimeKeeper.h"
 #include "main/race/other/COtherGen.h"
 
@@ -121,12 +122,16 @@ TEST_F(Race, ATenRaceCyclesItsRivalsToTheEnd) {
     SOptions o;
     o.fPilotKmh = 300.0f;
     o.nMaxFrames = 60 * 60 * 12;
+    o.nFramesAfterEnd = 2;
     Checker check;
     int madeRivals = 0;
+    int goalCamera = 0; // frames the goal camera ran
     const racerun::SSummary s = racerun::Run(c, o, [&](const racerun::SFrame& f) {
         check(f);
         madeRivals += f.bPlaced ? 1 : 0;
+        goalCamera += Vorq::CSeqCamGoal::eState == 1 ? 1 : 0;
     });
+    EXPECT_GT(goalCamera, 0); // a Ten race's goal always starts it
     EXPECT_EQ(s.eFinal, EPlayState_Goal) << racerun::FormatSummary(s) << "\n"
                                         << racerun::FormatFrame(check.frames.back());
     EXPECT_EQ(s.nMaxTenPhase, 9);

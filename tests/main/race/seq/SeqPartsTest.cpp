@@ -9,6 +9,7 @@
 #include "main/race/seq/SeqField.h"
 
 #include <cfloat>
+#include <cmath>
 
 using namespace Vorq;
 
@@ -151,6 +152,22 @@ TEST(Cameras, RollBridgesTheShorterWay) {
     a.aRoll = geo::CAngle::FromUnits(30000);
     b.aRoll = geo::CAngle::FromUnits(-30000);
     EXPECT_EQ(a.Bridge(b, 0.5f).aRoll.Units(), -32768);
+}
+
+// Two cars 3 m apart: the two-car shot looks halfway between their midpoint and the rival,
+// from 5 m behind the midpoint on the line from the rival and 1.5 m up, with a 20 degree roll.
+TEST(Cameras, TwoCarShotOfCarsThreeMetresApart) {
+    const SCamInfo c = Camlet_TenMcAndRi({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3000.0f});
+    EXPECT_NEAR(c.vPos.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(c.vPos.y, 2000.0f, 1e-2f);
+    EXPECT_NEAR(c.vPos.z, -3500.0f, 1e-2f);
+    // looked-at point (0, 500, 2250)
+    const float len = std::hypot(1500.0f, 5750.0f);
+    EXPECT_NEAR(c.vView.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(c.vView.y, 1500.0f / len, 1e-4f);
+    EXPECT_NEAR(c.vView.z, -5750.0f / len, 1e-4f);
+    EXPECT_EQ(c.aRoll.Units(), 3640);
+    EXPECT_NEAR(c.fFov, 2.0 * std::atan2(2400.0, double(len)) * 57.29578, 0.01);
 }
 
 class Facade : public racetest::Race {};
