@@ -146,6 +146,49 @@ TEST(TenRolling, SampleCountsFollowTheFloatJustBelowSixty) {
     EXPECT_EQ(CTenSample::GetCurFromTime(7.5f), 449);
 }
 
+// On the Kessun loop a car past the trigger is moved on to 815 m of the next lap; the skipped
+// road counts as driven and the mileage leaves it out.
+TEST(TenWarp, KessunLoopMovesTheCarOnOnlyPastTheTrigger) {
+    Vorq::Init_AllArea();
+    const EStage stage = EStage_Ten_Kessun;
+    CAreaProcessorLoop proc;
+    proc.Init(Vorq::StageAry[stage].ppArea);
+    const float length = GetStageLength(stage);
+    ASSERT_GT(length, 33200000.0f);
+    const auto placeAt = [&](CSlit& s, float lz) {
+        float start = 0.0f;
+        SAreaData* const* a = Vorq::StageAry[stage].ppArea;
+        while (start + (*a)->fLength <= lz) {
+            start += (*a)->fLength;
+            ++a;
+        }
+        SFirstPoint fp;
+        fp.nAreaCur = int32_t(a - Vorq::StageAry[stage].ppArea);
+        fp.pArea = *a;
+        fp.fAZ = lz - start;
+        fp.fSigmaAZMax = start;
+        fp.fPX = 0.0f;
+        s.SetFirst(fp);
+    };
+    CSlit s;
+    s.Init(proc);
+    placeAt(s, 1000000.0f);
+    CTenWarp warp;
+    warp.Init(stage, s);
+    EXPECT_FALSE(warp.CheckMcWarp(s));
+
+    placeAt(s, 33199000.0f);
+    EXPECT_FALSE(warp.CheckMcWarp(s));
+    placeAt(s, 33201000.0f);
+    ASSERT_TRUE(warp.CheckMcWarp(s));
+    const float lz = proc.GetLZ({s.GetArea(), s.fOdo - s.fSigmaAZMax});
+    const float odo = s.fOdo;
+    const float moved = warp.Warp_AndGetNewOdo(s);
+    EXPECT_NEAR(moved - odo, 815000.0f + (length - lz), 1.0f);
+    EXPECT_EQ(warp.nWarpCount, 1);
+    EXPECT_NEAR(warp.ConvertOdoForMileage(s), odo - (moved - odo), 1.0f);
+}
+
 TEST(Cameras, RollBridgesTheShorterWay) {
     SCamInfo a, b;
     a.vView = b.vView = {0, 0, 1};
