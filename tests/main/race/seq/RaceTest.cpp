@@ -57,10 +57,10 @@ TEST_F(Race, AnIdleRaceEndsInTimeUpAfterTheSlowDown) {
     EXPECT_FLOAT_EQ(check.frames.back().fRest, 0.0f);
     WixTitle::_TitleRunningLog_ log{};
     ASSERT_TRUE(Vorq::CSeq::GetPlayLog(&log));
-    EXPECT_TRUE(log.bTimeUp);
-    EXPECT_FALSE(log.bRetired);
-    EXPECT_FALSE(log.bRivalContact);
-    EXPECT_EQ(log.nHardWallHits, 0);
+    EXPECT_TRUE(log.timeUp);
+    EXPECT_FALSE(log.retired);
+    EXPECT_FALSE(log.anyContact);
+    EXPECT_EQ(log.fastCount, 0);
 }
 
 TEST_F(Race, ReversingPastTheLimitRetires) {
@@ -83,9 +83,9 @@ TEST_F(Race, ReversingPastTheLimitRetires) {
     // the title log kept after the race says how it ended
     WixTitle::_TitleRunningLog_ log{};
     ASSERT_TRUE(Vorq::CSeq::GetPlayLog(&log));
-    EXPECT_TRUE(log.bRetired);
-    EXPECT_FALSE(log.bTimeUp);
-    EXPECT_NE(log.nAreaId, 0); // where it stood when it retired
+    EXPECT_TRUE(log.retired);
+    EXPECT_FALSE(log.timeUp);
+    EXPECT_NE(log.lastArea, 0); // where it stood when it retired
     // once reversing it got no further back than the limit behind its furthest point
     float furthest = 0.0f, least = 1e30f;
     for (const auto& f : check.frames) {
