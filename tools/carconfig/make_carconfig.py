@@ -16,12 +16,25 @@ import random
 import sys
 
 LETTERED = {1: 'AB', 10: 'AB', 15: 'AB', 60: 'AB', 71: 'AB', 80: 'ABC'}
-METRO_RAMPS = ['C1In_Kandabashi', 'C1Out_Kandabashi', 'C1In_Shiodome', 'C1Out_Shiodome', 'C1In_Shibakouen',
-               'C1Out_Shibakouen', 'N9In_Ariake', 'N9Out_Ariake', 'N9In_Kiba', 'N9Out_Kiba', 'KsIn_13',
-               'KsOut_13', 'KsIn_Daikoku', 'KsOut_Daikoku', 'KsIn_Airport', 'KsOut_Airport', 'KgUp_Shibaura',
-               'KgDown_Shibaura', 'KgUp_Shioiri', 'KgDown_Shioiri', 'KgUp_Haneda', 'KgDown_Haneda',
-               'C1In_Kasumigaseki', 'C1Out_Kasumigaseki', 'C1In_Ginza', 'C1Out_Ginza', 'C1In_Daikanchou',
-               'C1Out_Kyoubashi', 'N9In_Hakozaki', 'N9Out_Shiohama', 'N9Out_Fukuzumi']
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'coursegen'))
+import stages  # noqa: E402  (the course generator's stage table)
+
+
+def story_start_ramps():
+    """Chapter -> (story stage, the ramp starts whose area lies on that stage's course).
+
+    Chapter NN races on the story stage "SeriesNN"; its start is a ramp start on one of the
+    stage's areas, so the race's course processor finds the start on its list."""
+    starts = stages.ramp_starts()
+    out = {}
+    for ch in range(1, 81):
+        name, lst, _course, _op = stages.series_stage('Series%02d' % ch)
+        on = [r for r, area in starts if area in lst]
+        if not on:
+            raise RuntimeError('no ramp start on ' + name)
+        out[ch] = (name, on)
+    return out
 
 
 def rivals(root):
@@ -50,6 +63,7 @@ def series_list():
 def story(root):
     rnd = random.Random(15)
     chars = rivals(root)
+    ramps = story_start_ramps()
     o = ['// Story series and story rivals. Distances in metres, lateral offsets in mm, speeds in km/h.', '']
     for ch, v in series_list():
         name = '%02d%s' % (ch, v)
@@ -59,19 +73,10 @@ def story(root):
         elif v == 'C':
             field = field[:1]
         o.append('Series_%s = {' % name)
-        if ch % 10 == 0:
-            o.append('    RaceField ByRamp')
-            o.append('    { Free_Hakone, %s, %d, %d, Both }' % (rnd.choice(['HkFor', 'HkBack']),
-                                                              rnd.randrange(4000, 9000, 500), 0))
-        elif ch % 8 == 0:
-            o.append('    RaceField ByRamp')
-            o.append('    { Free_Osaka, Os_Tonbori, %d, %d, Both }' % (rnd.randrange(5000, 12000, 500),
-                                                                     rnd.choice([-2700, 0, 2700])))
-        else:
-            o.append('    RaceField ByRamp')
-            o.append('    { Free_Metro, %s, %d, %d, Both }' % (rnd.choice(METRO_RAMPS),
-                                                             rnd.randrange(5000, 14000, 500),
-                                                             rnd.choice([-2700, 0, 2700])))
+        stage, on = ramps[ch]
+        o.append('    RaceField ByRamp')
+        o.append('    { %s, %s, %d, %d, Both }' % (stage, rnd.choice(on), rnd.randrange(5000, 14000, 500),
+                                                  rnd.choice([-2700, 0, 2700])))
         o.append('    Characters')
         o.append('    %d' % len(field))
         for i in range(3):

@@ -129,13 +129,41 @@ def find_cycle(areas, prefix, size):
     raise RuntimeError('no loop of %d areas' % size)
 
 
+METRO_LOOPS = ['TA_C1In', 'TA_C1Out', 'TA_RingLeft', 'TA_RingRight', 'TA_KessunEast', 'TA_KessunWest',
+               'TA_K1_Down', 'TA_K1_Up', 'Ten_Kessun', 'Ten_K1']
+
+
+def series_stage(sname, fx=None, g=None):
+    """The row (name, area list or None, course, operation) of a story stage "SeriesNN"."""
+    fx = fx or fixed_stages()
+    g = g or given()
+    num = int(sname[6:])
+    course = g['seriescourse'].get(sname, 'Metro')
+    op = 1 if num == 1 else 0
+    if num >= 81:
+        lst = None
+    elif sname in g['list']:
+        lst = g['list'][sname]
+    elif course == 'Hakone':
+        lst = fx['TA_HakoneFor'][2] + fx['TA_HakoneFor'][2][:1]
+    elif course == 'Osaka':
+        lst = fx['TA_Osaka'][2]
+    else:
+        loop = fx[METRO_LOOPS[num % len(METRO_LOOPS)]][2]
+        lst = loop if num == 1 else loop + loop[:1]
+    return (sname, lst, course, op)
+
+
+def ramp_starts():
+    """(name, area) of every ramp start but NONE."""
+    return [(row[1], row[2]) for row in lines('ramp_starts.txt') if row[1] != 'NONE']
+
+
 def build_stages(areas, order):
     fx = fixed_stages()
     g = given()
     dev = dev_lists()
     rows = []  # (name, list or None, course, operation)
-    metro_loops = ['TA_C1In', 'TA_C1Out', 'TA_RingLeft', 'TA_RingRight', 'TA_KessunEast', 'TA_KessunWest',
-                   'TA_K1_Down', 'TA_K1_Up', 'Ten_Kessun', 'Ten_K1']
     ramp_rows = ramps()
     routes = ramp_routes(areas, ramp_rows, g['routelength'])
     hand_made = []
@@ -156,21 +184,7 @@ def build_stages(areas, order):
             course, op, lst = fx[sname]
             rows.append((sname, lst, course, op))
         elif sname.startswith('Series'):
-            num = int(sname[6:])
-            course = g['seriescourse'].get(sname, 'Metro')
-            op = 1 if num == 1 else 0
-            if num >= 81:
-                lst = None
-            elif sname in g['list']:
-                lst = g['list'][sname]
-            elif course == 'Hakone':
-                lst = fx['TA_HakoneFor'][2] + fx['TA_HakoneFor'][2][:1]
-            elif course == 'Osaka':
-                lst = fx['TA_Osaka'][2]
-            else:
-                loop = fx[metro_loops[num % len(metro_loops)]][2]
-                lst = loop if num == 1 else loop + loop[:1]
-            rows.append((sname, lst, course, op))
+            rows.append(series_stage(sname, fx, g))
         elif sname.startswith('Target_'):
             ramp, (lst, p) = target_lists[ti]
             ti += 1

@@ -41,12 +41,6 @@ SConfigPlay FullestStory() {
         c.Story.eCarTypeAry[i] = cars[i];
     }
     c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, c.Story.nLap);
-    // a story stage holding the chapter's start area
-    for (int s = EStage_Series01; s < EStage_TERMINAL; ++s)
-        if (StageAry[s].eJctOperation == EJctOperation_Loop && AreaIsInStage(EStage(s), c.RaceField.eStartAreaId)) {
-            c.RaceField.eStage = EStage(s);
-            break;
-        }
     c.RaceField.fGoalOdo = 1e9f;
     return c;
 }

@@ -116,7 +116,7 @@ struct S2DInfoJctSelect {
 
 struct S2DInfoSign {
     int32_t ePlayView;
-    int32_t eSign;
+    E2DSign eSign;
 };
 
 struct S2DInfoMap {

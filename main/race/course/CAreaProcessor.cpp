@@ -193,6 +193,23 @@ void CAreaProcessorFreeRun::MoveToPrev(SAreaProcessorInfo& info) const {
     info = {pAreaNow, 0};
 }
 
+CAreaProcessorKeep::CAreaProcessorKeep(const CAreaProcessorBase* processor) {
+    if (processor == nullptr || processor->GetJctOperation() != EJctOperation_FreeRun)
+        return;
+    pFreeRun = static_cast<const CAreaProcessorFreeRun*>(processor);
+    pNow = pFreeRun->pAreaNow;
+    pPrev = pFreeRun->pAreaPrev;
+    pNext = pFreeRun->pAreaNext;
+}
+
+CAreaProcessorKeep::~CAreaProcessorKeep() {
+    if (pFreeRun == nullptr)
+        return;
+    pFreeRun->pAreaNow = pNow;
+    pFreeRun->pAreaPrev = pPrev;
+    pFreeRun->pAreaNext = pNext;
+}
+
 // ---- one way
 
 SAreaData* CAreaProcessorUniDirectional::GetAreaPrev(const SAreaProcessorInfo& info) const {

@@ -99,6 +99,24 @@ public:
     mutable SAreaData* pAreaNext = nullptr;
 };
 
+// A free-run processor keeps the player's neighbouring areas in itself, and stepping any cursor
+// along it moves them. A lookup that walks a copy of a cursor (a point ahead or behind, a speed
+// profile) holds one of these for the walk: the processor's areas are put back when it ends.
+// Other kinds keep nothing and are left alone.
+class CAreaProcessorKeep {
+public:
+    explicit CAreaProcessorKeep(const CAreaProcessorBase* processor);
+    ~CAreaProcessorKeep();
+    CAreaProcessorKeep(const CAreaProcessorKeep&) = delete;
+    CAreaProcessorKeep& operator=(const CAreaProcessorKeep&) = delete;
+
+private:
+    const CAreaProcessorFreeRun* pFreeRun = nullptr;
+    SAreaData* pNow = nullptr;
+    SAreaData* pPrev = nullptr;
+    SAreaData* pNext = nullptr;
+};
+
 class CAreaProcessorUniDirectional : public CAreaProcessorBase {
 public:
     explicit CAreaProcessorUniDirectional(int side = 0) : nSide(side) {}

@@ -29,4 +29,18 @@ public:
     int32_t nRowNext = 0;
 };
 
+// The race's own editor, with four values for whatever a developer registers on it; every race
+// set-up clears them, and the frame step drives and shows the editor.
+class CExtFloatEdit : public CFloatEdit {
+public:
+    void ClearValues() {
+        for (float& v : fValueAry)
+            v = 0.0f;
+    }
+
+    float fValueAry[4] = {};
+};
+
+inline CExtFloatEdit ExtFloatEdit;
+
 } // namespace Vorq

@@ -166,6 +166,7 @@ int CSectionManager::GetPrevCur_OfNeighbor(const CVector2& p) const {
 }
 
 SPathInfo CSectionManager::GetPathInfo_InterArea(float odo) const {
+    const CAreaProcessorKeep keep(pAreaProc);
     SAreaProcessorInfo c = AreaInfo;
     float az = odo - fSigmaAZMax;
     while (az < 0.0f) {
@@ -191,6 +192,7 @@ SSectInfo CSectionManager::GetSectInfo_InterArea(float odo) const {
 }
 
 SSectInfo CSectionManager::GetSectInfo_InterArea(int d) const {
+    const CAreaProcessorKeep keep(pAreaProc);
     SAreaProcessorInfo c = AreaInfo;
     int index = nSectionCur + d;
     while (index < 0) {
@@ -349,6 +351,7 @@ void CSlit::MoveSX(float sx) {
 }
 
 SFirstPoint CSlit::GetFirstPoint(float odo, float px) const {
+    const CAreaProcessorKeep keep(pAreaProc);
     SAreaProcessorInfo c = AreaInfo;
     SFirstPoint r;
     r.fSigmaAZMax = fSigmaAZMax;
@@ -401,6 +404,7 @@ geo::CMatrix CSlit::GetMatrix() const {
 CVector2 CSlit::Get_SplinePos(float t) const { return SplinePoint(t); }
 
 CVector3 CSlit::OdoSX2World(float odo, float sx) const {
+    const CAreaProcessorKeep keep(pAreaProc);
     SAreaProcessorInfo c = AreaInfo;
     float az = odo - fSigmaAZMax;
     while (az < 0.0f) {

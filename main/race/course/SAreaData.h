@@ -7,6 +7,8 @@
 
 enum ECourse : int32_t { ECourse_NONE = 0, ECourse_Hakone = 1, ECourse_Metro = 2, ECourse_Osaka = 3, ECourse_TERMINAL };
 enum EJctState : int32_t { EJctState_NONE = 0, EJctState_DECIDING = 1, EJctState_Left = 2, EJctState_Right = 3 };
+// A sign picture of the race display, 1 to 14 in the course tables; 0 shows none.
+enum E2DSign : int32_t { E2DSign_NONE = 0 };
 enum EJctOperation : int32_t {
     EJctOperation_NONE = 0,
     EJctOperation_Loop = 1,

@@ -14,6 +14,7 @@ void COtherDisposal::SetFirst(SAreaProcessorInfo& info, float areaStart, float d
 
 float COtherDisposal::GetShiftDistSub_GetPaceV(float odometer, const CPaceMaker& pace,
                                                float paceScale) const {
+    const CAreaProcessorKeep keep(pAreaProc);
     SAreaProcessorInfo copy = Cursor;
     float start = fCursorStart;
     if (copy.pArea == nullptr || pAreaProc == nullptr || odometer >= start + copy.pArea->fLength)

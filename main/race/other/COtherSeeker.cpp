@@ -138,6 +138,7 @@ SPathInfo COtherSeeker::GetPathInfo(float odometer) const {
         return {nullptr, 0.0f};
     if (odometer > fCursorStart)
         return {Cursor.pArea, odometer - fCursorStart};
+    const CAreaProcessorKeep keep(pAreaProc);
     SAreaProcessorInfo copy = Cursor;
     float start = fCursorStart;
     while (!(odometer > start)) {

@@ -70,7 +70,8 @@ void CBranch::Exec() {
 
     SLxPacketBranch live;
     live.Reset();
-    const float decide = jct->GetDecideOdo(car->Slit.AreaInfo, car->Slit.fOdo);
+    // the processor counts from the odometer at the start of the player's area
+    const float decide = jct->GetDecideOdo(car->Slit.AreaInfo, car->Slit.fSigmaAZMax);
     live.fOdo[self] = car->Slit.fOdo;
     const float width = car->Slit.fPXRight - car->Slit.fPXLeft;
     live.fPX[self] = width != 0.0f ? 2.0f * (car->Slit.fPX - car->Slit.fPXLeft) / width - 1.0f : 0.0f;

@@ -1,6 +1,8 @@
 #include "main/race/seq/CSeqObjects.h"
 
 #include "main/io/clGameInput.h"
+#include "main/race/course/CFloatEdit.h"
+#include "main/race/sys/VorqMessage.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -18,31 +20,23 @@ bool InState(EPlayState s) { return CState::eState == s; }
 // cursor along it moves them: a rival, the traffic or its seeker stepping into another area
 // would move the player's course with it. The player's view is kept across the other cars'
 // steps.
-class CKeepFreeRun {
+class CKeepFreeRun : public CAreaProcessorKeep {
 public:
-    CKeepFreeRun() : p(CSeq::pAreaProc_FreeRun) {
-        if (p != nullptr) {
-            now = p->pAreaNow;
-            prev = p->pAreaPrev;
-            next = p->pAreaNext;
-        }
-    }
-    ~CKeepFreeRun() {
-        if (p != nullptr) {
-            p->pAreaNow = now;
-            p->pAreaPrev = prev;
-            p->pAreaNext = next;
-        }
-    }
-    CKeepFreeRun(const CKeepFreeRun&) = delete;
-    CKeepFreeRun& operator=(const CKeepFreeRun&) = delete;
-
-private:
-    CAreaProcessorFreeRun* p;
-    SAreaData* now = nullptr;
-    SAreaData* prev = nullptr;
-    SAreaData* next = nullptr;
+    CKeepFreeRun() : CAreaProcessorKeep(CSeq::pAreaProc_FreeRun) {}
 };
+
+// The developer overlay of the player's whereabouts (the cabinet build shows nothing).
+void DevOverlay(const CMachine& mc) {
+    SAreaData* area = mc.Slit.GetArea();
+    MesOutput(2, 2, "pos %.1f %.1f %.1f", mc.vPos.x, mc.vPos.y, mc.vPos.z);
+    MesOutput(2, 3, "area %s", area != nullptr ? area->pName : "-");
+    MesOutput(2, 4, "odo %.1f m  run %.1f m", mc.Slit.fOdo * 0.001f, (mc.Slit.fOdo - CSeq::fStartOdo) * 0.001f);
+    MesOutput(2, 5, "boost %.3f", mc.BandRate());
+    if (CSeq::pAreaProc_Loop != nullptr && area != nullptr)
+        MesOutput(2, 6, "LZ %.1f m",
+                  CSeq::pAreaProc_Loop->GetLZ({area, mc.Slit.fOdo - mc.Slit.fSigmaAZMax}) * 0.001f);
+    MesOutput(2, 7, "%.1f km/h", mc.fU * 0.0036f);
+}
 
 // The Ten mode's rival cycle at the start of the frame.
 void TenCycleStart() {
@@ -549,7 +543,11 @@ void CSeq::Exec(const clGameInput& input) {
     if (pMapRunner != nullptr) {
         pMapRunner->Drive();
         pMapRunner->DispInfo();
+    } else {
+        DevOverlay(mc);
     }
+    ExtFloatEdit.Drive(0);
+    ExtFloatEdit.Disp(4, 16);
     eStateKept = CState::eState;
 }
 

@@ -394,9 +394,11 @@ bool CSeq::Get2DInfoJctSelect(S2DInfoJctSelect* out) {
                                                    : EJctState_Right;
         out->fDecideDist = 0.0f;
     } else {
-        out->fDecideDist = pAreaProc_Junction->GetDecideOdo(s.AreaInfo, s.fOdo) - s.fOdo;
-        out->eJctState = s.fOdo > pAreaProc_Junction->GetDecidePrepOdo(s.AreaInfo, s.fOdo) ? EJctState_DECIDING
-                                                                                              : EJctState_NONE;
+        // the processor counts from the odometer at the start of the player's area
+        out->fDecideDist = pAreaProc_Junction->GetDecideOdo(s.AreaInfo, s.fSigmaAZMax) - s.fOdo;
+        out->eJctState = s.fOdo > pAreaProc_Junction->GetDecidePrepOdo(s.AreaInfo, s.fSigmaAZMax)
+                             ? EJctState_DECIDING
+                             : EJctState_NONE;
         if (out->eJctState == EJctState_NONE)
             out->fDecideDist = 0.0f;
     }
@@ -408,7 +410,8 @@ bool CSeq::Get2DInfoSign(S2DInfoSign* out) {
         return false;
     out->ePlayView = ePlayView;
     const CSlitAdv& s = pMachine->Slit;
-    out->eSign = s.GetArea() != nullptr ? s.GetArea()->GetSign(s.fOdo - s.fSigmaAZMax, s.GetJctState()) : 0;
+    out->eSign = s.GetArea() != nullptr ? E2DSign(s.GetArea()->GetSign(s.fOdo - s.fSigmaAZMax, s.GetJctState()))
+                                        : E2DSign_NONE;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "main/race/seq/CSeqObjects.h"
 
+#include "main/race/course/CFloatEdit.h"
 #include "main/title/WixTitle.h"
+
 #include "main/util/system/nsSettings.h"
 #include "main/util/text/clRandom.h"
 
@@ -518,6 +520,7 @@ void CSeq::Init(const SConfigPlay& config) {
     CLinx::Init(c.Battle.nPlayerNo, g == EGameMode_Battle ? c.Battle.nRivalNum : 0, c.Battle.nPcbAry, c.Battle.nNoAry);
     CSetting::Init();
     CRivalSetting::StaticInit();
+    ExtFloatEdit.ClearValues();
 
     pReactive = new CReactive();
     pReactive->Init();

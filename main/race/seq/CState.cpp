@@ -307,6 +307,11 @@ void CState::Exec() {
 
     EPlayState next = old;
     switch (old) {
+    case EPlayState_NONE:
+        Exe_NONE();
+        if (Ck_NONE_2_CountDown())
+            next = EPlayState_CountDown;
+        break;
     case EPlayState_CountDown:
         Exe_CountDown();
         if (Ck_CountDown_2_Run())
@@ -325,24 +330,45 @@ void CState::Exec() {
         if (Ck_X_2_Suspend())
             next = EPlayState_Suspend;
         break;
+    case EPlayState_Retire:
+        Exe_Retire();
+        break;
     case EPlayState_SlowDown:
+        Exe_SlowDown();
+        if (Ck_SlowDown_2_Run())
+            next = EPlayState_Run;
         if (Ck_SlowDown_2_StopWait())
             next = EPlayState_StopWait;
         if (Ck_X_2_GoalWait())
             next = EPlayState_GoalWait;
         break;
     case EPlayState_StopWait:
+        Exe_StopWait();
         if (Ck_X_2_GoalWait())
             next = EPlayState_GoalWait;
         if (Ck_StowWait_2_TimeUp())
             next = EPlayState_TimeUp;
         break;
+    case EPlayState_TimeUp:
+        Exe_TimeUp();
+        break;
     case EPlayState_GoalWait:
+        Exe_GoalWait();
         if (Ck_GoalWait_2_Goal())
             next = EPlayState_Goal;
         break;
+    case EPlayState_Goal:
+        Exe_Goal();
+        break;
     case EPlayState_Defeat:
-        next = Ck_Defeat_2_Goal() ? EPlayState_Goal : EPlayState_CountDown;
+        Exe_Defeat();
+        if (Ck_Defeat_2_CountDown())
+            next = EPlayState_CountDown;
+        if (Ck_Defeat_2_Goal())
+            next = EPlayState_Goal;
+        break;
+    case EPlayState_Suspend:
+        Exe_Suspend();
         break;
     default:
         break;
@@ -350,17 +376,38 @@ void CState::Exec() {
 
     if (next != old) {
         switch (next) {
-        case EPlayState_TimeUp:
-            Prep_TimeUp();
+        case EPlayState_NONE:
+            Prep_NONE();
             break;
         case EPlayState_CountDown:
             Prep_CountDown();
+            break;
+        case EPlayState_Run:
+            Prep_Run();
+            break;
+        case EPlayState_Retire:
+            Prep_Retire();
+            break;
+        case EPlayState_SlowDown:
+            Prep_SlowDown();
+            break;
+        case EPlayState_StopWait:
+            Prep_StopWait();
+            break;
+        case EPlayState_TimeUp:
+            Prep_TimeUp();
             break;
         case EPlayState_GoalWait:
             Prep_GoalWait();
             break;
         case EPlayState_Goal:
             Prep_Goal();
+            break;
+        case EPlayState_Defeat:
+            Prep_Defeat();
+            break;
+        case EPlayState_Suspend:
+            Prep_Suspend();
             break;
         default:
             break;

@@ -31,13 +31,37 @@ public:
     static const char* GetStateName();
     static const char* StateName(EPlayState s);
 
+    // Entry actions, run when the state changes to theirs.
+    static void Prep_NONE() {}
     static void Prep_CountDown();
-    static void Prep_GoalWait();
+    static void Prep_Run() {}
+    static void Prep_Retire() {}
+    static void Prep_SlowDown() {}
+    static void Prep_StopWait() {}
     static void Prep_TimeUp();
+    static void Prep_GoalWait();
     static void Prep_Goal();
+    static void Prep_Defeat() {}
+    static void Prep_Suspend() {}
+    // Per-frame actions of the state at the start of the frame.
+    static void Exe_NONE() {}
     static void Exe_CountDown();
     static void Exe_Run();
+    static void Exe_Retire() {}
+    static void Exe_SlowDown() {}
+    static void Exe_StopWait() {}
+    static void Exe_TimeUp() {}
+    static void Exe_GoalWait() {}
+    static void Exe_Goal() {}
+    static void Exe_Defeat() {}
+    static void Exe_Suspend() {}
+    // Transition tests.
+    static bool Ck_NONE_2_CountDown() { return false; } // a race without a race stays as it is
     static bool Ck_CountDown_2_Run();
+    // The rest time is raised only in CountDown and Run, so this holds only if a SlowDown
+    // frame starts with time left, which never happens: an extension earned while coasting
+    // stays pending in the time keeper.
+    static bool Ck_SlowDown_2_Run() { return fTDec_Rest > 0.0f; }
     static bool Ck_Run_2_Retire();
     static bool Ck_Run_2_SlowDown();
     static bool Ck_Run_2_Defeat();

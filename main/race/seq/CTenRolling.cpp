@@ -31,6 +31,7 @@ void CInterim::Init(const CSlit& slit, const CPaceMaker& pmA, const CPaceMaker& 
     List.clear();
     if (slit.pAreaProc == nullptr || slit.GetArea() == nullptr)
         return;
+    const CAreaProcessorKeep keep(slit.pAreaProc);
     SAreaProcessorInfo info = slit.AreaInfo;
     float areaStart = slit.fSigmaAZMax;
     const float end = slit.fOdo + kProfileReach;

@@ -91,6 +91,13 @@ TEST_F(Config, ShippedStoryTextNamesEveryRivalOfTheCharacterTable) {
         const SStorySeries st = CConfigLoader::GetStorySeries(kStory.c_str(), 0, ESeries(s));
         EXPECT_NE(st.RaceField.eStage, EStage_NONE);
         EXPECT_NE(st.RaceField.eStartAreaId, EAreaId_NONE);
+        // a chapter races on its story stage, and that stage's list holds the start
+        const SStageData& stage = StageAry[st.RaceField.eStage];
+        EXPECT_EQ(std::string(stage.pName).rfind("Series", 0), 0u) << stage.pName;
+        bool onList = false;
+        for (SAreaData* const* a = stage.ppArea; a != nullptr && *a != nullptr; ++a)
+            onList = onList || (*a)->eAreaId == st.RaceField.eStartAreaId;
+        EXPECT_TRUE(onList) << stage.pName;
         EXPECT_GE(st.nCharacterNum, 1);
         for (int i = 0; i < st.nCharacterNum; ++i) {
             EXPECT_NE(st.eCharacterAry[i], ECharacter_NONE);

@@ -258,6 +258,43 @@ TEST(AreaProcessors, ListsStraightLoopAndOneWay) {
     EXPECT_EQ(fr.GetAreaPrev(info), &f.fork);
 }
 
+// A free-run processor keeps the areas around the one car it follows: looking ahead or behind
+// from that car's position leaves them as they were, and only the car's own move steps them.
+TEST(AreaProcessors, FreeRunLookupsLeaveTheFollowedCarsAreas) {
+    Fork f;
+    CAreaProcessorFreeRun fr(&f.fork);
+    CSlitAdv s;
+    s.Init(fr);
+    s.SetFirst(&f.fork, 270000.0f, 0.0f, 500.0f);
+    WalkTo(s, 290000.0f, 500.0f);
+    fr.BranchFreely(s.fOdo - s.fSigmaAZMax, s.fPX); // on the right within 15 m of the fork's end
+    ASSERT_EQ(fr.pAreaNext, &f.right);
+    const auto unchanged = [&](const char* what) {
+        EXPECT_EQ(fr.pAreaNow, &f.fork) << what;
+        EXPECT_EQ(fr.pAreaPrev, nullptr) << what;
+        EXPECT_EQ(fr.pAreaNext, &f.right) << what;
+    };
+    const float end = f.fork.fLength;
+    const SPathInfo ahead = s.GetPathInfo_InterArea(end + 20000.0f);
+    EXPECT_EQ(ahead.pArea, &f.right);
+    EXPECT_NEAR(ahead.fAZ, 20000.0f, 1.0f);
+    unchanged("path ahead");
+    EXPECT_EQ(s.GetPathInfo_InterArea(-20000.0f).pArea, &f.base);
+    unchanged("path behind");
+    EXPECT_EQ(s.GetSectInfo_InterArea(40).pArea, &f.right);
+    unchanged("section ahead");
+    EXPECT_EQ(s.GetFirstPoint(end + 5000.0f, 0.0f).pArea, &f.right);
+    unchanged("first point ahead");
+    const geo::CVector3 behind = s.OdoSX2World(-10000.0f, 0.0f);
+    EXPECT_NEAR(behind.z, f.base.pSection[f.base.nSection - 1].fPosZ, 1.0f);
+    unchanged("world point behind");
+    // the car itself crosses into the branch it chose
+    WalkTo(s, end + 5000.0f, 500.0f);
+    EXPECT_EQ(s.GetArea(), &f.right);
+    EXPECT_EQ(fr.pAreaNow, &f.right);
+    EXPECT_EQ(fr.pAreaPrev, &f.fork);
+}
+
 TEST(AreaProcessors, JunctionListOnALoopWithoutForksStops) {
     Fork f;
     f.base.pNext[0] = &f.base; // a loop of one area that never forks

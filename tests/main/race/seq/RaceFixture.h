@@ -30,21 +30,6 @@ inline SConfigPlay TimeAttack(EStage stage, bool traffic = false) {
     return c;
 }
 
-// A story chapter's race field on a story stage that holds its start area. The shipped story
-// texts name a free-driving stage, whose course processor follows the player alone.
-inline SConfigRaceField StoryField(ESeries series, int lap) {
-    SConfigRaceField rf = GetConfigRaceField_Story(series, lap);
-    for (int s = EStage_Series01; s < EStage_TERMINAL; ++s) {
-        const Vorq::SStageData& d = Vorq::StageAry[s];
-        if ((d.eJctOperation == EJctOperation_NONE || d.eJctOperation == EJctOperation_Loop) &&
-            Vorq::AreaIsInStage(EStage(s), rf.eStartAreaId) != EAreaId_NONE) {
-            rf.eStage = EStage(s);
-            break;
-        }
-    }
-    return rf;
-}
-
 inline bool Edge(EPlayState a, EPlayState b) {
     if (a == b)
         return true;

@@ -4,9 +4,12 @@
 #include "main/race/control/SCarryover.h"
 #include "main/race/car/CMachine.h"
 #include "main/race/rival/CRivalCar.h"
+#include "main/race/seq/CBranch.h"
+#include "main/race/seq/CSeqCam.h"
 #include "main/race/seq/CTimeKeeper.h"
 #include "main/race/other/COtherGen.h"
 
+#include <cfloat>
 #include <unistd.h>
 
 using namespace racetest;
@@ -52,6 +55,12 @@ TEST_F(Race, AnIdleRaceEndsInTimeUpAfterTheSlowDown) {
     EXPECT_EQ(check.Count(EPlayState_StopWait), 1);
     EXPECT_EQ(check.Count(EPlayState_TimeUp), 31);
     EXPECT_FLOAT_EQ(check.frames.back().fRest, 0.0f);
+    WixTitle::_TitleRunningLog_ log{};
+    ASSERT_TRUE(Vorq::CSeq::GetPlayLog(&log));
+    EXPECT_TRUE(log.timeUp);
+    EXPECT_FALSE(log.retired);
+    EXPECT_FALSE(log.anyContact);
+    EXPECT_EQ(log.fastCount, 0);
 }
 
 TEST_F(Race, ReversingPastTheLimitRetires) {
@@ -71,6 +80,12 @@ TEST_F(Race, ReversingPastTheLimitRetires) {
     EXPECT_EQ(s.eFinal, EPlayState_Retire) << racerun::FormatSummary(s);
     EXPECT_TRUE(s.bResult);
     EXPECT_FLOAT_EQ(retireRestMin, 0.0f);
+    // the title log kept after the race says how it ended
+    WixTitle::_TitleRunningLog_ log{};
+    ASSERT_TRUE(Vorq::CSeq::GetPlayLog(&log));
+    EXPECT_TRUE(log.retired);
+    EXPECT_FALSE(log.timeUp);
+    EXPECT_NE(log.lastArea, 0); // where it stood when it retired
     // once reversing it got no further back than the limit behind its furthest point
     float furthest = 0.0f, least = 1e30f;
     for (const auto& f : check.frames) {
@@ -107,12 +122,16 @@ TEST_F(Race, ATenRaceCyclesItsRivalsToTheEnd) {
     SOptions o;
     o.fPilotKmh = 300.0f;
     o.nMaxFrames = 60 * 60 * 12;
+    o.nFramesAfterEnd = 2;
     Checker check;
     int madeRivals = 0;
+    int goalCamera = 0; // frames the goal camera ran
     const racerun::SSummary s = racerun::Run(c, o, [&](const racerun::SFrame& f) {
         check(f);
         madeRivals += f.bPlaced ? 1 : 0;
+        goalCamera += Vorq::CSeqCamGoal::eState == 1 ? 1 : 0;
     });
+    EXPECT_GT(goalCamera, 0); // a Ten race's goal always starts it
     EXPECT_EQ(s.eFinal, EPlayState_Goal) << racerun::FormatSummary(s) << "\n"
                                         << racerun::FormatFrame(check.frames.back());
     EXPECT_EQ(s.nMaxTenPhase, 9);
@@ -132,7 +151,7 @@ TEST_F(Race, AStoryRaceSuspendedWritesTheCarryOverAndTheNextRaceResumesFromIt) {
     c.Story.nCharacterNum = 1;
     c.Story.eCharacterAry[0] = ECharacter(1);
     c.Story.eCarTypeAry[0] = ECarType_FD3S;
-    c.RaceField = StoryField(c.Story.eSeries, c.Story.nLap);
+    c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, c.Story.nLap);
     SOptions o;
     o.fPilotKmh = 180.0f;
     o.nMaxFrames = 60 * 200;
@@ -179,7 +198,7 @@ TEST_F(Race, AStoryRaceThatEndsOtherwiseWritesNoCarryOver) {
     c.Story.nCharacterNum = 1;
     c.Story.eCharacterAry[0] = ECharacter(1);
     c.Story.eCarTypeAry[0] = ECarType_FD3S;
-    c.RaceField = StoryField(c.Story.eSeries, 0);
+    c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, 0);
     SOptions o;
     o.eDrive = EDrive::Idle;
     o.nMaxFrames = 60 * 30;
@@ -208,7 +227,7 @@ TEST_F(Race, AStoryRaceWithTrafficIsTheSameTwiceForOneSeed) {
     c.Story.nCharacterNum = 1;
     c.Story.eCharacterAry[0] = ECharacter(1);
     c.Story.eCarTypeAry[0] = ECarType_FD3S;
-    c.RaceField = StoryField(c.Story.eSeries, 1);
+    c.RaceField = GetConfigRaceField_Story(c.Story.eSeries, 1);
     SOptions o;
     o.fPilotKmh = 150.0f;
     o.nMaxFrames = 60 * 30;
@@ -226,4 +245,73 @@ TEST_F(Race, AStoryRaceWithTrafficIsTheSameTwiceForOneSeed) {
     const racerun::SSummary b = racerun::Run(c, o);
     EXPECT_EQ(a.nTraceHash, b.nTraceHash);
     EXPECT_GT(check.frames.back().nRivals, 0);
+}
+
+// A free-driving stage follows the player's own course: lookups ahead and behind (the camera,
+// the HUD lines, the road under the wheels) must not move it.
+TEST_F(Race, ThePlayerAloneOnAFreeDrivingStageRunsOnWithoutJumps) {
+    SConfigPlay c = TimeAttack(EStage_Free_Metro);
+    c.RaceField.fGoalOdo = FLT_MAX; // a free-driving stage has no goal of its own
+    SOptions o;
+    o.fPilotKmh = 200.0f;
+    o.nMaxFrames = 60 * 90;
+    Checker check;
+    racerun::Run(c, o, std::ref(check));
+    ASSERT_FALSE(check.frames.empty());
+    EXPECT_GT(check.frames.back().fMcOdo - check.frames.front().fMcOdo, 2.0e6f); // over 2 km
+}
+
+// Alone on a stage with junctions the player's own side of the road picks each branch: the
+// agreement passes the line, decides in the next frame and waits for the next fork.
+TEST_F(Race, AloneOnAJunctionStageTheSideOfTheRoadPicksTheBranch) {
+    struct SRun {
+        std::vector<const Vorq::SAreaData*> forks, taken;
+        std::vector<Vorq::EBranchState> states;
+        bool bDeciding = false; // the HUD showed the choice coming with the distance to the line
+        int nSide[4] = {};      // frames the HUD showed each junction state
+    };
+    const auto drive = [&](float px) {
+        SConfigPlay c = TimeAttack(EStage_Branch_Metro);
+        c.RaceField.fGoalOdo = FLT_MAX;
+        SOptions o;
+        o.fPilotKmh = 180.0f;
+        o.fPilotPX = px;
+        o.nMaxFrames = 60 * 120;
+        Checker check;
+        SRun run;
+        const Vorq::SAreaData* last = nullptr;
+        racerun::Run(c, o, [&](const racerun::SFrame& f) {
+            check(f);
+            const Vorq::SAreaData* now = Vorq::CSeq::pMachine->Slit.GetArea();
+            if (last != nullptr && now != last && last->pNext[1] != nullptr) {
+                run.forks.push_back(last);
+                run.taken.push_back(now);
+            }
+            last = now;
+            if (run.states.empty() || run.states.back() != Vorq::CBranch::eState)
+                run.states.push_back(Vorq::CBranch::eState);
+            S2DInfoJctSelect js{};
+            if (Vorq::CSeq::Get2DInfoJctSelect(&js)) {
+                run.nSide[js.eJctState] += 1;
+                run.bDeciding = run.bDeciding || (js.eJctState == EJctState_DECIDING && js.fDecideDist > 0.0f);
+            }
+        });
+        return run;
+    };
+    for (float px : {-3000.0f, 3000.0f}) {
+        SCOPED_TRACE(px);
+        const SRun run = drive(px);
+        ASSERT_GE(run.forks.size(), 1u);
+        EXPECT_TRUE(run.bDeciding);
+        EXPECT_GT(run.nSide[px > 0.0f ? EJctState_Right : EJctState_Left], 0);
+        EXPECT_EQ(run.nSide[px > 0.0f ? EJctState_Left : EJctState_Right], 0);
+        for (size_t i = 0; i < run.forks.size(); ++i)
+            EXPECT_EQ(run.taken[i], run.forks[i]->pNext[px > 0.0f ? 1 : 0]) << run.forks[i]->pName;
+        // Not -> SelfCrs -> WaitAll -> Not, once per fork
+        ASSERT_GE(run.states.size(), 4u);
+        constexpr Vorq::EBranchState cycle[3] = {Vorq::EBranchState_Not, Vorq::EBranchState_SelfCrs,
+                                                 Vorq::EBranchState_WaitAll};
+        for (size_t i = 0; i < run.states.size(); ++i)
+            EXPECT_EQ(run.states[i], cycle[i % 3]) << i;
+    }
 }

@@ -2,6 +2,7 @@
 // cameras' blend, and the getters around a race.
 #include "RaceFixture.h"
 
+#include "main/race/course/CFloatEdit.h"
 #include "main/race/seq/CSeqCam.h"
 #include "main/race/seq/CTenRolling.h"
 #include "main/race/seq/CTimeKeeper.h"
@@ -9,6 +10,7 @@
 #include "main/title/WixTitle.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 using namespace Vorq;
@@ -146,12 +148,71 @@ TEST(TenRolling, SampleCountsFollowTheFloatJustBelowSixty) {
     EXPECT_EQ(CTenSample::GetCurFromTime(7.5f), 449);
 }
 
+// On the Kessun loop a car past the trigger is moved on to 815 m of the next lap; the skipped
+// road counts as driven and the mileage leaves it out.
+TEST(TenWarp, KessunLoopMovesTheCarOnOnlyPastTheTrigger) {
+    Vorq::Init_AllArea();
+    const EStage stage = EStage_Ten_Kessun;
+    CAreaProcessorLoop proc;
+    proc.Init(Vorq::StageAry[stage].ppArea);
+    const float length = GetStageLength(stage);
+    ASSERT_GT(length, 33200000.0f);
+    const auto placeAt = [&](CSlit& s, float lz) {
+        float start = 0.0f;
+        SAreaData* const* a = Vorq::StageAry[stage].ppArea;
+        while (start + (*a)->fLength <= lz) {
+            start += (*a)->fLength;
+            ++a;
+        }
+        SFirstPoint fp;
+        fp.nAreaCur = int32_t(a - Vorq::StageAry[stage].ppArea);
+        fp.pArea = *a;
+        fp.fAZ = lz - start;
+        fp.fSigmaAZMax = start;
+        fp.fPX = 0.0f;
+        s.SetFirst(fp);
+    };
+    CSlit s;
+    s.Init(proc);
+    placeAt(s, 1000000.0f);
+    CTenWarp warp;
+    warp.Init(stage, s);
+    EXPECT_FALSE(warp.CheckMcWarp(s));
+
+    placeAt(s, 33199000.0f);
+    EXPECT_FALSE(warp.CheckMcWarp(s));
+    placeAt(s, 33201000.0f);
+    ASSERT_TRUE(warp.CheckMcWarp(s));
+    const float lz = proc.GetLZ({s.GetArea(), s.fOdo - s.fSigmaAZMax});
+    const float odo = s.fOdo;
+    const float moved = warp.Warp_AndGetNewOdo(s);
+    EXPECT_NEAR(moved - odo, 815000.0f + (length - lz), 1.0f);
+    EXPECT_EQ(warp.nWarpCount, 1);
+    EXPECT_NEAR(warp.ConvertOdoForMileage(s), odo - (moved - odo), 1.0f);
+}
+
 TEST(Cameras, RollBridgesTheShorterWay) {
     SCamInfo a, b;
     a.vView = b.vView = {0, 0, 1};
     a.aRoll = geo::CAngle::FromUnits(30000);
     b.aRoll = geo::CAngle::FromUnits(-30000);
     EXPECT_EQ(a.Bridge(b, 0.5f).aRoll.Units(), -32768);
+}
+
+// Two cars 3 m apart: the two-car shot looks halfway between their midpoint and the rival,
+// from 5 m behind the midpoint on the line from the rival and 1.5 m up, with a 20 degree roll.
+TEST(Cameras, TwoCarShotOfCarsThreeMetresApart) {
+    const SCamInfo c = Camlet_TenMcAndRi({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3000.0f});
+    EXPECT_NEAR(c.vPos.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(c.vPos.y, 2000.0f, 1e-2f);
+    EXPECT_NEAR(c.vPos.z, -3500.0f, 1e-2f);
+    // looked-at point (0, 500, 2250)
+    const float len = std::hypot(1500.0f, 5750.0f);
+    EXPECT_NEAR(c.vView.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(c.vView.y, 1500.0f / len, 1e-4f);
+    EXPECT_NEAR(c.vView.z, -5750.0f / len, 1e-4f);
+    EXPECT_EQ(c.aRoll.Units(), 3640);
+    EXPECT_NEAR(c.fFov, 2.0 * std::atan2(2400.0, double(len)) * 57.29578, 0.01);
 }
 
 class Facade : public racetest::Race {};
@@ -243,5 +304,18 @@ TEST_F(Facade, FeatureRatesAndReversingByMode) {
     EXPECT_FLOAT_EQ(CSetting::fRateFeatureMu, 1.0f);
     EXPECT_TRUE(CSeq::pMachine->bFreeReverse);
     EXPECT_EQ(CState::eState, EPlayState_NONE);
+    CSeq::End();
+}
+
+TEST_F(Facade, SetUpClearsTheDeveloperEditorsValuesAndEachFrameShowsIt) {
+    Vorq::ExtFloatEdit.fValueAry[0] = 1.5f;
+    Vorq::ExtFloatEdit.fValueAry[3] = -2.0f;
+    CSeq::Init(racetest::TimeAttack(EStage_TA_HakoneFor));
+    for (float v : Vorq::ExtFloatEdit.fValueAry)
+        EXPECT_EQ(v, 0.0f);
+    const int shown = Vorq::ExtFloatEdit.nFrame;
+    CSeq::Exec(clGameInput{});
+    CSeq::Exec(clGameInput{});
+    EXPECT_EQ(Vorq::ExtFloatEdit.nFrame, shown + 2);
     CSeq::End();
 }
