@@ -27,6 +27,7 @@
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/base/kvReportOnce.h"
 
 namespace Zuz::Core {
 
@@ -321,6 +322,21 @@ struct Reader {
     return kind != kvDirEntry::kReferentNone;
   }
 
+  // Whether an object of class made holds a record written for class written: the same class, or
+  // the concrete class an abstract one names through its proxies (it derives from the abstract one,
+  // so the written field positions are its own).
+  static bool madeAs(kvMetaObject* written, const kvMetaObject* made) {
+    for (kvMetaObject* m = written; m;) {
+      if (m == made)
+        return m == written || made->isOfType(written);
+      kvMetaObject* next = m->_abstractProxy ? m->_abstractProxy() : nullptr;
+      if (next == m)
+        break;
+      m = next;
+    }
+    return false;
+  }
+
   // Reads one object record into o; false when the record is not valid, in
   // which case nothing of o has been touched.
   bool readRecord(kvObject* o, const kvKVBFile::ReadState::Class& cls, Cursor& c) {
@@ -338,7 +354,7 @@ struct Reader {
     claims.clear();
     size_t at = 8;
     if (rs.version >= 4) {
-      if (meta != cls.meta)
+      if (!madeAs(cls.meta, meta))
         return false;
       for (int position : cls.map) {
         const long n = valueBytes(meta->getIndexedMetaField(position), rec + at, size - at, &claims);
@@ -454,12 +470,13 @@ struct Reader {
     file->_metaFieldBufferSize = int32_t(w[8]);
     file->_metaFieldCount = int32_t(w[9]);
     if (rs.version <= 4 && file->_hasExternal) {
-      static bool quiet = false;
-      if (!quiet && kvReportError("kvKVBFile::readFile(%s) - unable to read this oldversion of kvb file format "
-                                  "with external "
-                                  "references. Run the scene-file update tool on %s or export it again.",
-                                  file->getName() ? file->getName() : "", file->getName() ? file->getName() : "") == 2)
-        quiet = true;
+      static kvReportOnce site;
+      site([&] {
+        return kvReportError("kvKVBFile::readFile(%s) - unable to read this oldversion of kvb file format "
+                             "with external "
+                             "references. Run the scene-file update tool on %s or export it again.",
+                             file->getName() ? file->getName() : "", file->getName() ? file->getName() : "");
+      });
       return false;
     }
     return true;
@@ -733,11 +750,11 @@ struct Reader {
       if (!cls.meta && words == 6 && kvKVBFile::gBlindObjectEnabled)
         cls.meta = synthesise(name, i, r, descriptors, delta);
       if (!cls.meta) {
-        static bool quiet = false;
-        if (!quiet && kvReportError("kvKVBFile::readFile(%s) - class %s is not known%s\n", file->getName(),
-                                    name.c_str(),
-                                    kvKVBFile::gBlindObjectEnabled ? " and cannot be synthesised" : "") == 2)
-          quiet = true;
+        static kvReportOnce site;
+        site([&] {
+          return kvReportError("kvKVBFile::readFile(%s) - class %s is not known%s\n", file->getName(),
+                               name.c_str(), kvKVBFile::gBlindObjectEnabled ? " and cannot be synthesised" : "");
+        });
         return false;
       }
       const int major = r[1] == 0 ? 1 : int(r[1]);
