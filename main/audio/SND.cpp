@@ -2,11 +2,28 @@
 
 #include "main/audio/clAudio.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace nsAudio {
 namespace {
 
 clAudio* audio() {
     return teSingleton<clAudio>::sm_instance;
+}
+
+// Calls the facade. Before the program has made it (a headless race, a tool) a call does nothing and a
+// question answers its zero value, so the race and the screens run the same with or without sound.
+template <typename F> auto call(F f) -> decltype(f(std::declval<clAudio&>())) {
+    clAudio* const a = audio();
+    if (!a) {
+        using Result = decltype(f(std::declval<clAudio&>()));
+        if constexpr (std::is_void_v<Result>)
+            return;
+        else
+            return Result{};
+    }
+    return f(*a);
 }
 
 // A test-mode volume step 0-15 as a factor 0.0-1.0.
@@ -17,206 +34,206 @@ float stepToVolume(int step) {
 } // namespace
 
 void SNDSetMasterVolumeType(int step) {
-    audio()->setMasterVolPer(stepToVolume(step));
+    call([&](clAudio& a) { return a.setMasterVolPer(stepToVolume(step)); });
 }
 void SNDSetMasterVolume(float v) {
-    audio()->setMasterVolPer(v);
+    call([&](clAudio& a) { return a.setMasterVolPer(v); });
 }
 float SNDGetMasterVolume() {
-    return audio()->getMasterVolPer();
+    return call([&](clAudio& a) { return a.getMasterVolPer(); });
 }
 void SNDSetAttractVolumeType(int step) {
-    audio()->setAttractVolPer(stepToVolume(step));
+    call([&](clAudio& a) { return a.setAttractVolPer(stepToVolume(step)); });
 }
 void SNDSetAttractVolume(float v) {
-    audio()->setAttractVolPer(v);
+    call([&](clAudio& a) { return a.setAttractVolPer(v); });
 }
 float SNDGetAttractVolume() {
-    return audio()->getAttractVolPer();
+    return call([&](clAudio& a) { return a.getAttractVolPer(); });
 }
 void SNDSwitchVolumeType(emVolumeType type) {
-    audio()->switchVolumeType(type);
+    call([&](clAudio& a) { return a.switchVolumeType(type); });
 }
 void SNDListenerResetParam() {
-    audio()->resetListenerParam();
+    call([&](clAudio& a) { return a.resetListenerParam(); });
 }
 void SNDListenerSetPos(float x, float y, float z) {
-    audio()->setListenerPos(x, y, z);
+    call([&](clAudio& a) { return a.setListenerPos(x, y, z); });
 }
 void SNDListenerSetPos(geo::CVector3 pos) {
-    audio()->setListenerPos(pos);
+    call([&](clAudio& a) { return a.setListenerPos(pos); });
 }
 void SNDListenerSetVel(float x, float y, float z) {
-    audio()->setListenerVelocity(x, y, z);
+    call([&](clAudio& a) { return a.setListenerVelocity(x, y, z); });
 }
 void SNDListenerSetVel(geo::CVector3 vel) {
-    audio()->setListenerVelocity(vel);
+    call([&](clAudio& a) { return a.setListenerVelocity(vel); });
 }
 void SNDListenerSetOri(float atX, float atY, float atZ, float upX, float upY, float upZ) {
-    audio()->setListenerOrientation(atX, atY, atZ, upX, upY, upZ);
+    call([&](clAudio& a) { return a.setListenerOrientation(atX, atY, atZ, upX, upY, upZ); });
 }
 void SNDListenerSetOri(geo::CVector3 at, geo::CVector3 up) {
-    audio()->setListenerOrientation(at, up);
+    call([&](clAudio& a) { return a.setListenerOrientation(at, up); });
 }
 void SNDListenerSetEnv(int env) {
-    audio()->setListenerEnvironment(env);
+    call([&](clAudio& a) { return a.setListenerEnvironment(env); });
 }
 
 void SNDEngineInitialize(int car, int carType, int tuning) {
-    audio()->initializeEngine(car, carType, tuning);
+    call([&](clAudio& a) { return a.initializeEngine(car, carType, tuning); });
 }
 void SNDLoadEngineTuned(int car, int carType, int tuning) {
-    audio()->loadTunedEngine(car, carType, tuning);
+    call([&](clAudio& a) { return a.loadTunedEngine(car, carType, tuning); });
 }
 void SNDEngineRelease() {
-    audio()->releaseEngine();
+    call([&](clAudio& a) { return a.releaseEngine(); });
 }
 void SNDEngineRelease(int car) {
-    audio()->releaseEngine(car);
+    call([&](clAudio& a) { return a.releaseEngine(car); });
 }
 void SNDEnginePlay() {
-    audio()->playEngine();
+    call([&](clAudio& a) { return a.playEngine(); });
 }
 void SNDEnginePlay(int car) {
-    audio()->playEngine(car);
+    call([&](clAudio& a) { return a.playEngine(car); });
 }
 void SNDEngineStop() {
-    audio()->stopEngine();
+    call([&](clAudio& a) { return a.stopEngine(); });
 }
 void SNDEngineStop(int car) {
-    audio()->stopEngine(car);
+    call([&](clAudio& a) { return a.stopEngine(car); });
 }
 void SNDEngineSetRpm(int car, int rpm) {
-    audio()->setEngineRpm(car, rpm);
+    call([&](clAudio& a) { return a.setEngineRpm(car, rpm); });
 }
 void SNDEngineShiftUp(int car) {
-    audio()->shiftUp(car);
+    call([&](clAudio& a) { return a.shiftUp(car); });
 }
 void SNDEngineShiftDown(int car) {
-    audio()->shiftDown(car);
+    call([&](clAudio& a) { return a.shiftDown(car); });
 }
 void SNDEngineAccelOn(int car) {
-    audio()->accelOn(car);
+    call([&](clAudio& a) { return a.accelOn(car); });
 }
 void SNDEngineAccelOff(int car) {
-    audio()->accelOff(car);
+    call([&](clAudio& a) { return a.accelOff(car); });
 }
 int SNDEngineGetAccelState(int car) {
-    return audio()->getAccelState(car);
+    return call([&](clAudio& a) { return a.getAccelState(car); });
 }
 int SNDGetAccelState(int car) {
-    return audio()->getAccelState(car);
+    return call([&](clAudio& a) { return a.getAccelState(car); });
 }
 void SNDEngineSetVolPer(float v) {
-    audio()->setEngineVolPer(v);
+    call([&](clAudio& a) { return a.setEngineVolPer(v); });
 }
 void SNDEngineSetVolPer(int car, float v) {
-    audio()->setEngineVolPer(car, v);
+    call([&](clAudio& a) { return a.setEngineVolPer(car, v); });
 }
 void SNDEngineSetPos(int car, float x, float y, float z) {
-    audio()->setEnginePos(car, x, y, z);
+    call([&](clAudio& a) { return a.setEnginePos(car, x, y, z); });
 }
 void SNDEngineSetPos(int car, geo::CVector3 pos) {
-    audio()->setEnginePos(car, pos);
+    call([&](clAudio& a) { return a.setEnginePos(car, pos); });
 }
 void SNDEngineSetVel(int car, float x, float y, float z) {
-    audio()->setEngineVelocity(car, x, y, z);
+    call([&](clAudio& a) { return a.setEngineVelocity(car, x, y, z); });
 }
 void SNDEngineSetVel(int car, geo::CVector3 vel) {
-    audio()->setEngineVelocity(car, vel);
+    call([&](clAudio& a) { return a.setEngineVelocity(car, vel); });
 }
 int SNDEngineGetRpm(int car) {
-    return audio()->getEngineRpm(car);
+    return call([&](clAudio& a) { return a.getEngineRpm(car); });
 }
 float SNDEngineGetVolPer(int car) {
-    return audio()->getEngineVolPer(car);
+    return call([&](clAudio& a) { return a.getEngineVolPer(car); });
 }
 int SNDEngineGetType(int unused, int carType, int tuning) {
-    return audio()->getEngineType(unused, carType, tuning);
+    return call([&](clAudio& a) { return a.getEngineType(unused, carType, tuning); });
 }
 int SNDEngineGetFreq(int car, int layer) {
-    return audio()->getEngineFreq(car, layer);
+    return call([&](clAudio& a) { return a.getEngineFreq(car, layer); });
 }
 int SNDEngineGetVol(int car, int layer) {
-    return audio()->getEngineVol(car, layer);
+    return call([&](clAudio& a) { return a.getEngineVol(car, layer); });
 }
 int SNDMufflerGetFreq(int car, int layer) {
-    return audio()->getMufflerFreq(car, layer);
+    return call([&](clAudio& a) { return a.getMufflerFreq(car, layer); });
 }
 int SNDMufflerGetVolPer(int car, int layer) {
-    return audio()->getMufflerVol(car, layer);
+    return call([&](clAudio& a) { return a.getMufflerVol(car, layer); });
 }
 void SNDEngineGetFilename(int carType, int tuning, char** names) {
-    audio()->getEngineFileName(carType, tuning, names);
+    call([&](clAudio& a) { return a.getEngineFileName(carType, tuning, names); });
 }
 
 void SNDLoopInitialize(int carType, int tuning, int brakeStep) {
-    audio()->initializeLoop(carType, tuning, brakeStep);
+    call([&](clAudio& a) { return a.initializeLoop(carType, tuning, brakeStep); });
 }
 void SNDLoadLoopTuned(int carType, int tuning, int brakeStep) {
-    audio()->loadTunedLoop(carType, tuning, brakeStep);
+    call([&](clAudio& a) { return a.loadTunedLoop(carType, tuning, brakeStep); });
 }
 void SNDLoopRelease() {
-    audio()->releaseLoop();
+    call([&](clAudio& a) { return a.releaseLoop(); });
 }
 void SNDLoopPlay(emCarSoundType kind) {
-    audio()->playLoop(kind);
+    call([&](clAudio& a) { return a.playLoop(kind); });
 }
 void SNDLoopStop(emCarSoundType kind) {
-    audio()->stopLoop(kind);
+    call([&](clAudio& a) { return a.stopLoop(kind); });
 }
 bool SNDLoopIsPlaying(emCarSoundType kind) {
-    return audio()->isPlayingLoop(kind);
+    return call([&](clAudio& a) { return a.isPlayingLoop(kind); });
 }
 void SNDLoopSetFrequency(emCarSoundType kind, int freq) {
-    audio()->setLoopFreq(kind, freq);
+    call([&](clAudio& a) { return a.setLoopFreq(kind, freq); });
 }
 void SNDLoopSetVolPer(emCarSoundType kind, float v) {
-    audio()->setLoopVolPer(static_cast<int>(kind), v);
+    call([&](clAudio& a) { return a.setLoopVolPer(static_cast<int>(kind), v); });
 }
 void SNDLoopSetVolPer(float v) {
-    audio()->setLoopVolPer(v);
+    call([&](clAudio& a) { return a.setLoopVolPer(v); });
 }
 void SNDLoopSetDefaultVolPer() {
-    audio()->setLoopDefaultVolPer();
+    call([&](clAudio& a) { return a.setLoopDefaultVolPer(); });
 }
 void SNDLoopSetPos(emCarSoundType kind, geo::CVector3 pos) {
-    audio()->setLoopPos(kind, pos);
+    call([&](clAudio& a) { return a.setLoopPos(kind, pos); });
 }
 void SNDLoopSetPos(emCarSoundType kind, float x, float y, float z) {
-    audio()->setLoopPos(kind, x, y, z);
+    call([&](clAudio& a) { return a.setLoopPos(kind, x, y, z); });
 }
 void SNDLoopSetVel(emCarSoundType kind, geo::CVector3 vel) {
-    audio()->setLoopVelocity(kind, vel);
+    call([&](clAudio& a) { return a.setLoopVelocity(kind, vel); });
 }
 void SNDLoopSetVel(emCarSoundType kind, float x, float y, float z) {
-    audio()->setLoopVelocity(kind, x, y, z);
+    call([&](clAudio& a) { return a.setLoopVelocity(kind, x, y, z); });
 }
 float SNDLoopGetVolPer(emCarSoundType kind) {
-    return audio()->getLoopVolPer(kind);
+    return call([&](clAudio& a) { return a.getLoopVolPer(kind); });
 }
 int SNDLoopGetFrequency(emCarSoundType kind) {
-    return audio()->getLoopFreq(kind);
+    return call([&](clAudio& a) { return a.getLoopFreq(kind); });
 }
 
 // The per-sound functions go through the kind dispatch with their fixed kind.
 #define ZZ_SND_LOOP_BY_NAME(Name, kind)                                                                      \
     void SNDPlay##Name() {                                                                                   \
-        audio()->playLoop(kind);                                                                             \
+        call([&](clAudio& a) { return a.playLoop(kind); });                                                  \
     }                                                                                                        \
     void SNDStop##Name() {                                                                                   \
-        audio()->stopLoop(kind);                                                                             \
+        call([&](clAudio& a) { return a.stopLoop(kind); });                                                  \
     }                                                                                                        \
     void SNDVolume##Name(float v) {                                                                          \
-        audio()->setLoopVolPer(static_cast<int>(kind), v);                                                   \
+        call([&](clAudio& a) { return a.setLoopVolPer(static_cast<int>(kind), v); });                        \
     }
 #define ZZ_SND_LOOP_FREQUENCY(Name, kind)                                                                    \
     void SNDFrequency##Name(int f) {                                                                         \
-        audio()->setLoopFreq(kind, f);                                                                       \
+        call([&](clAudio& a) { return a.setLoopFreq(kind, f); });                                            \
     }
 #define ZZ_SND_LOOP_IS_PLAYING(Name, kind)                                                                   \
     bool SNDIsPlaying##Name() {                                                                              \
-        return audio()->isPlayingLoop(kind);                                                                 \
+        return call([&](clAudio& a) { return a.isPlayingLoop(kind); });                                      \
     }
 
 ZZ_SND_LOOP_BY_NAME(Air, CAR_SOUND_AIR)
@@ -257,108 +274,108 @@ ZZ_SND_LOOP_IS_PLAYING(Dart2, CAR_SOUND_DART2)
 #undef ZZ_SND_LOOP_IS_PLAYING
 
 void SNDOneshotInitialize() {
-    audio()->initializeOneshot();
+    call([&](clAudio& a) { return a.initializeOneshot(); });
 }
 void SNDOneshotRelease() {
-    audio()->releaseOneshot();
+    call([&](clAudio& a) { return a.releaseOneshot(); });
 }
 void SNDOneshotPlay(emOneshotType id, float pan) {
-    audio()->playOneshot(id, pan);
+    call([&](clAudio& a) { return a.playOneshot(id, pan); });
 }
 void SNDOneshotStop(emOneshotType id) {
-    audio()->stopOneshot(id);
+    call([&](clAudio& a) { return a.stopOneshot(id); });
 }
 bool SNDOneshotIsPlaying(emOneshotType id) {
-    return audio()->isPlayingOneshot(id);
+    return call([&](clAudio& a) { return a.isPlayingOneshot(id); });
 }
 void SNDOneshotSetLooping(emOneshotType id, bool on) {
-    audio()->setOneshotLooping(id, on);
+    call([&](clAudio& a) { return a.setOneshotLooping(id, on); });
 }
 void SNDOneshotSetFrequency(emOneshotType id, int freq) {
-    audio()->setOneshotFrequency(id, freq);
+    call([&](clAudio& a) { return a.setOneshotFrequency(id, freq); });
 }
 void SNDOneshotSetVolPer(emOneshotType id, float v) {
-    audio()->setOneshotVolPer(id, v);
+    call([&](clAudio& a) { return a.setOneshotVolPer(id, v); });
 }
 void SNDOneshotSetPos(emOneshotType id, float x, float y, float z) {
-    audio()->setOneshotPosition(id, x, y, z);
+    call([&](clAudio& a) { return a.setOneshotPosition(id, x, y, z); });
 }
 float SNDOneshotGetVolPer(emOtherType id) {
-    return audio()->getOneshotVolPer(id);
+    return call([&](clAudio& a) { return a.getOneshotVolPer(id); });
 }
 int SNDOneshotGetFreq(emOtherType id) {
-    return audio()->getOneshotFreq(id);
+    return call([&](clAudio& a) { return a.getOneshotFreq(id); });
 }
 
 void SNDOtherInitialize() {
-    audio()->initializeOther();
+    call([&](clAudio& a) { return a.initializeOther(); });
 }
 void SNDOtherRelease() {
-    audio()->releaseOther();
+    call([&](clAudio& a) { return a.releaseOther(); });
 }
 void SNDOtherPlay(emOtherType slot) {
-    audio()->playOther(slot);
+    call([&](clAudio& a) { return a.playOther(slot); });
 }
 void SNDOtherStop(emOtherType slot) {
-    audio()->stopOther(slot);
+    call([&](clAudio& a) { return a.stopOther(slot); });
 }
 bool SNDOtherIsPlaying(emOtherType slot) {
-    return audio()->isPlayingOther(slot);
+    return call([&](clAudio& a) { return a.isPlayingOther(slot); });
 }
 void SNDOtherSetVolPer(emOtherType slot, float v) {
-    audio()->setOtherVolPer(slot, v);
+    call([&](clAudio& a) { return a.setOtherVolPer(slot, v); });
 }
 void SNDOtherSetFrequency(emOtherType slot, int freq) {
-    audio()->setOtherFreq(slot, freq);
+    call([&](clAudio& a) { return a.setOtherFreq(slot, freq); });
 }
 void SNDOtherSetPos(emOtherType slot, geo::CVector3 pos) {
-    audio()->setOtherPos(slot, pos);
+    call([&](clAudio& a) { return a.setOtherPos(slot, pos); });
 }
 void SNDOtherSetPos(emOtherType slot, float x, float y, float z) {
-    audio()->setOtherPos(slot, x, y, z);
+    call([&](clAudio& a) { return a.setOtherPos(slot, x, y, z); });
 }
 
 void SNDStreamPlay(emBgmType bgm, emSndCtlType ctl) {
-    audio()->playStream(bgm, ctl);
+    call([&](clAudio& a) { return a.playStream(bgm, ctl); });
 }
 void SNDStreamResume() {
-    audio()->resumeStream();
+    call([&](clAudio& a) { return a.resumeStream(); });
 }
 void SNDStreamPause() {
-    audio()->pauseStream();
+    call([&](clAudio& a) { return a.pauseStream(); });
 }
 void SNDStreamStop() {
-    audio()->stopStream();
+    call([&](clAudio& a) { return a.stopStream(); });
 }
 void SNDStreamFadeOut(int frames) {
-    audio()->fadeOutStream(frames);
+    call([&](clAudio& a) { return a.fadeOutStream(frames); });
 }
 void SNDStreamFadeIn(int frames) {
-    audio()->fadeInStream(frames);
+    call([&](clAudio& a) { return a.fadeInStream(frames); });
 }
 void SNDStreamCrossFade(int outFrames, int inFrames) {
-    audio()->fadeCrossStream(outFrames, inFrames);
+    call([&](clAudio& a) { return a.fadeCrossStream(outFrames, inFrames); });
 }
 void SNDStreamSetLoop(bool on) {
-    audio()->setStreamLoop(on);
+    call([&](clAudio& a) { return a.setStreamLoop(on); });
 }
 void SNDStreamSetVolPer(float v) {
-    audio()->setStreamVolPer(v);
+    call([&](clAudio& a) { return a.setStreamVolPer(v); });
 }
 void SNDStreamSetVolumeTypeFromCard(emBgmVolumeType type) {
-    audio()->setStreamVolumeType(type);
+    call([&](clAudio& a) { return a.setStreamVolumeType(type); });
 }
 void SNDStreamAddSeamlessPlayList(emBgmType bgm) {
-    audio()->addStreamSeamlessPlayList(bgm);
+    call([&](clAudio& a) { return a.addStreamSeamlessPlayList(bgm); });
 }
 bool SNDStreamSetNextBgm(emBgmType bgm) {
-    return audio()->setNextBgm(bgm);
+    return call([&](clAudio& a) { return a.setNextBgm(bgm); });
 }
 float SNDStreamGetVolPer() {
-    return audio()->getStreamVolPer();
+    return call([&](clAudio& a) { return a.getStreamVolPer(); });
 }
 unsigned SNDStreamGetProgress() {
-    return audio()->getStreamProgress();
+    return call([&](clAudio& a) { return a.getStreamProgress(); });
 }
 
 } // namespace nsAudio

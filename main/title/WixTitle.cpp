@@ -86,7 +86,7 @@ int ChengeTitle_Vexa2toVexa3(int id) {
 bool GetTitleList(_TitleData_& data, _TITLEDATALIST_& out) {
     if (const tdPlayLogSource source = g_playLogSource.load()) {
         _TitleRunningLog_ log{};
-        if (source(log))
+        if (source(&log))
             data.runningLog = log;
     }
     stTitleList list;

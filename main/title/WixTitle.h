@@ -6,35 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "main/title/TitleRunningLog.h"
 #include "tables/title/TitleDataTable.h"
 
 namespace WixTitle {
-
-// Flags and counts of one race, as the race simulation logs them (32 bytes).
-struct _TitleRunningLog_ {
-    std::uint8_t timeUp;
-    std::uint8_t heavyHit;
-    std::uint8_t hardContact;
-    std::uint8_t unused3;
-    std::uint8_t unused4;
-    std::uint8_t unused5;
-    std::uint8_t logFlag6;
-    std::uint8_t allNotices;
-    std::uint8_t watchPassFast;
-    std::uint8_t longSurface;
-    std::uint8_t unused10; // never set by the simulation
-    std::uint8_t manyContacts;
-    std::int32_t fastCount;
-    std::uint8_t unused16;
-    std::uint8_t manyPushes;
-    std::uint8_t unused18[2];
-    std::int32_t lastArea;
-    float logDistance; // distance into lastArea x 0.001
-    std::uint8_t retired;
-    std::uint8_t anyContact;
-    std::uint8_t spare[2];
-};
-static_assert(sizeof(_TitleRunningLog_) == 32);
 
 // The play data of one race.
 struct _TitleData_ {
@@ -127,7 +102,7 @@ struct _TITLEDATALIST_ {
 };
 
 // The race simulation's running log of the last race; false when there is none.
-using tdPlayLogSource = bool (*)(_TitleRunningLog_& log);
+using tdPlayLogSource = bool (*)(_TitleRunningLog_* log);
 // Where GetTitleList asks for the running log (the race simulation sets it); none: the caller's log stands.
 void SetPlayLogSource(tdPlayLogSource source);
 

@@ -42,7 +42,9 @@ class Out:
     def array(self, ctype, name, rows, ns="nsCarTables"):
         self.open(ns)
         self.lines.append("constinit const %s %s[%d] = {" % (ctype, name, len(rows)))
-        self.lines += ["    {%s}," % r for r in rows]
+        # A row of a record type is braced; a plain number is written as it stands.
+        form = "    %s," if ctype in ("int", "float", "double") else "    {%s},"
+        self.lines += [form % r for r in rows]
         self.lines += ["};"]
         self.close(ns)
 

@@ -1,5 +1,6 @@
 #include "main/race/seq/CSeqObjects.h"
 
+#include "main/title/WixTitle.h"
 #include "main/util/system/nsSettings.h"
 #include "main/util/text/clRandom.h"
 
@@ -464,6 +465,8 @@ void CSeq::Init(const SConfigPlay& config) {
     if (bIsInitialized)
         return;
     bIsInitialized = true;
+    // The title judgement after the race reads this race's running log.
+    WixTitle::SetPlayLogSource(&CSeq::GetPlayLog);
 
     pConfig = new SConfigPlay(config);
     Sanitise(*pConfig);

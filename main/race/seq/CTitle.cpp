@@ -76,22 +76,22 @@ void CTitle::GetPlayLog(WixTitle::_TitleRunningLog_* log) const {
         mask |= 12u;
     if (mask == 0)
         mask = 0xFFFFFFFFu;
-    log->bTimeUp = bTimeUp;
-    log->bFrontRivalContact = bFrontRivalContact;
-    log->bFrontTrafficContact = bFrontTrafficContact;
-    log->bFlag0 = log->bFlag1 = false;
-    log->bWallHit = bWallHitPlain || bWallHitEdge;
-    log->bGinzaNotices = (nNoticeBits & mask) == mask;
-    log->bWatchInside = bWatchSeen && !bWatchWide;
-    log->bSurfaceDriven = nSurfaceFrames > 480;
-    log->bLongRivalContact = nRivalContact > 960;
-    log->nHardWallHits = nHardWallHits;
-    log->bFlag2 = false;
-    log->bTrafficGlancer = nTrafficGlances > 10;
-    log->nAreaId = nAreaId;
-    log->fAreaDist = fAreaDist * 0.001f;
-    log->bRetired = bRetired;
-    log->bRivalContact = nRivalContact > 0;
+    log->timeUp = bTimeUp;
+    log->heavyHit = bFrontRivalContact;
+    log->hardContact = bFrontTrafficContact;
+    log->unused4 = log->unused5 = 0;
+    log->logFlag6 = bWallHitPlain || bWallHitEdge;
+    log->allNotices = (nNoticeBits & mask) == mask;
+    log->watchPassFast = bWatchSeen && !bWatchWide;
+    log->longSurface = nSurfaceFrames > 480;
+    log->manyContacts = nRivalContact > 960;
+    log->fastCount = nHardWallHits;
+    log->unused16 = 0;
+    log->manyPushes = nTrafficGlances > 10;
+    log->lastArea = nAreaId;
+    log->logDistance = fAreaDist * 0.001f;
+    log->retired = bRetired;
+    log->anyContact = nRivalContact > 0;
 }
 
 } // namespace Vorq

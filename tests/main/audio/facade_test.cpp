@@ -106,6 +106,7 @@ TEST_F(FacadeTest, WorkedValues) {
 }
 
 TEST_F(FacadeTest, TheValveFollowsTheLastLoopInitialisation) {
+    clAudio::currentCarType = -1; // as at start-up, whatever an earlier test in this program chose
     audio->initializeOneshot();
     audio->playValb();
     EXPECT_FALSE(audio->isPlayingValb()) << "no car type yet";
@@ -262,4 +263,18 @@ TEST(AudioWithoutDevice, EveryCallWorksAndNothingIsHeard) {
         EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << "one warning only";
         EXPECT_EQ(printed, "") << "no OpenAL error lines without a device";
     }
+}
+
+// A race run headless or a tool calls the sound functions before any facade exists: nothing plays,
+// nothing crashes, and every question answers its zero value.
+TEST(AudioFacadeAbsent, CallsWithoutAFacadeDoNothing) {
+    ASSERT_EQ(teSingleton<nsAudio::clAudio>::sm_instance, nullptr);
+    nsAudio::SNDListenerSetOri(0, 0, 1, 0, 1, 0);
+    nsAudio::SNDListenerSetPos(1, 2, 3);
+    nsAudio::SNDEnginePlay(0);
+    nsAudio::SNDEngineSetRpm(0, 4000);
+    nsAudio::SNDSetMasterVolume(0.5f);
+    EXPECT_EQ(nsAudio::SNDGetMasterVolume(), 0.0f);
+    EXPECT_EQ(nsAudio::SNDEngineGetAccelState(0), 0);
+    EXPECT_FALSE(nsAudio::SNDIsPlayingAir());
 }

@@ -490,14 +490,14 @@ TEST(TitleJudgement, ModesWithoutJudgementAndTheRunningLog) {
     EXPECT_EQ((Ids{0, 0, 0}), (Ids{out.id[0], out.id[1], out.id[2]})); // the dated titles never ran
 
     // A running log from the simulation replaces the caller's.
-    SetPlayLogSource([](_TitleRunningLog_& log) {
-        log.timeUp = 1;
+    SetPlayLogSource([](_TitleRunningLog_* log) {
+        log->timeUp = 1;
         return true;
     });
     _TitleData_ s = quiet(4);
     s.runningLog.heavyHit = 1;
     EXPECT_EQ((Ids{618, 0, 0}), judge(s));
-    SetPlayLogSource([](_TitleRunningLog_&) { return false; });
+    SetPlayLogSource([](_TitleRunningLog_*) { return false; });
     EXPECT_EQ((Ids{628, 0, 0}), judge(s));
     SetPlayLogSource(nullptr);
 }

@@ -6,8 +6,10 @@
 #include "main/race/seq/CTenRolling.h"
 #include "main/race/seq/CTimeKeeper.h"
 #include "main/race/seq/SeqField.h"
+#include "main/title/WixTitle.h"
 
 #include <cfloat>
+#include <cstring>
 
 using namespace Vorq;
 
@@ -156,7 +158,7 @@ class Facade : public racetest::Race {};
 
 TEST_F(Facade, GettersBeforeDuringAndAfterARace) {
     WixTitle::_TitleRunningLog_ log{};
-    log.nHardWallHits = 99;
+    log.fastCount = 99;
     ASSERT_FALSE(CSeq::bIsInitialized);
     ASSERT_TRUE(CSeq::GetPlayLog(&log));
     SReactiveParam force{};
@@ -198,8 +200,23 @@ TEST_F(Facade, GettersBeforeDuringAndAfterARace) {
     CSeq::GetPlayState(&state);
     EXPECT_EQ(state.eState, EPlayState_CountDown);
     EXPECT_TRUE(CSeq::GetPlayLog(&log));
-    EXPECT_EQ(log.nHardWallHits, 0);
+    EXPECT_EQ(log.fastCount, 0);
     CSeq::End(); // a second end does nothing
+}
+
+// After a race the title judgement works on the log the race kept, not on the caller's.
+TEST_F(Facade, TitleJudgementReadsTheLogOfTheRace) {
+    CSeq::Init(racetest::TimeAttack(EStage_TA_HakoneFor));
+    CSeq::End();
+    WixTitle::_TitleRunningLog_ kept{};
+    ASSERT_TRUE(CSeq::GetPlayLog(&kept));
+
+    WixTitle::_TitleData_ d;
+    d.gameMode = 4;
+    std::memset(&d.runningLog, 0xA5, sizeof d.runningLog);
+    WixTitle::_TITLEDATALIST_ out;
+    WixTitle::GetTitleList(d, out);
+    EXPECT_EQ(0, std::memcmp(&kept, &d.runningLog, sizeof kept));
 }
 
 TEST_F(Facade, FeatureRatesAndReversingByMode) {
