@@ -8,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 bash "$root/tools/install-deps.sh"
 
+# Includes follow the libraries' declared layers (no include climbs a layer or closes a cycle).
+python3 "$root/tools/check-layers.py"
+
 build=${BUILD_DIR:-$root/build}
 # CI builds treat every compiler warning as an error.
 bash "$root/tools/build.sh" -DZZ_WERROR=ON

@@ -17,6 +17,7 @@
 #include "engine/core/kvResource.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
+#include "engine/core/base/kvReportOnce.h"
 
 namespace Zuz::Core {
 
@@ -288,12 +289,12 @@ bool kvExternalDirEntry::readSetup(kvKVBFile* file) {
     _externalFilePath.set(file->basePath());
     resolve(file->_userLoadFunction);
     if (!_ref) {
-        static bool quiet = false;
-        if (!quiet &&
-            kvReportWarning("kvKVBFile::readFile() - External Entry \"%s\" failed to load with base path "
-                            "(\"%s\")\n",
-                            _entryName.c_str(), _externalFilePath.c_str()) == 2)
-            quiet = true;
+        static kvReportOnce site;
+        site([&] {
+            return kvReportWarning("kvKVBFile::readFile() - External Entry \"%s\" failed to load with base path "
+                                   "(\"%s\")\n",
+                                   _entryName.c_str(), _externalFilePath.c_str());
+        });
         file->_hasCriticalFailure = true;
         return false;
     }

@@ -8,7 +8,6 @@
 
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvOutput.h"
-#include "engine/core/kvRuntimeProfiler.h"
 
 namespace Zuz::Core {
 

@@ -9,7 +9,6 @@
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvResource.h"
-#include "engine/core/kvRuntimeProfiler.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSemaphore.h"
 #include "engine/core/memory/kvMemoryPool.h"

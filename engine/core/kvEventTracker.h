@@ -17,7 +17,12 @@
 namespace Zuz::Core {
 
 class kvSemaphore;
-struct kvRuntimeProfilerData;
+// One timed sample of the runtime profiler, as an event carries it.
+struct kvRuntimeProfilerData {
+    unsigned _timeStamp;
+    unsigned _markerType;
+    unsigned _value;
+};
 
 // One event, passed by pointer; texts are borrowed.
 struct kvEventData {

@@ -215,14 +215,24 @@ void kvArkRegister(__internalFunctionList* (*registerInternal)()) {
 
 // Creation.
 
-kvObject* kvMetaObject::createInstance(kvMemoryPool* pool) {
-  kvMetaObject* meta = this;
+namespace {
+
+// The class an instance is made of: an abstract class names the concrete class made in its place,
+// which may name another in turn.
+kvMetaObject* concreteClassOf(kvMetaObject* meta) {
   while (meta->_abstractProxy) {
     kvMetaObject* next = meta->_abstractProxy();
     if (!next || next == meta)
       break;
     meta = next;
   }
+  return meta;
+}
+
+}  // namespace
+
+kvObject* kvMetaObject::createInstance(kvMemoryPool* pool) {
+  kvMetaObject* meta = concreteClassOf(this);
   if (meta->_abstractState || !meta->_placementConstruct || meta->_sizeofSize < 0)
     return nullptr;
   if (!pool) {
@@ -290,16 +300,19 @@ kvSmartPointer<kvObject> kvMetaObject::createInstanceRefByGlobalIndexTracked(int
   return adopted(createInstanceByGlobalIndexTracked(index, scopeFlags, text1, text2, text3, line, depth + 1));
 }
 
+// Scene files name a class by its write proxy (an abstract class), so reading follows the abstract
+// class to the concrete one just as creating does.
 kvObject* kvMetaObject::createPersistentInstance(kvMemoryPool* pool) {
-  if (!hasValidity(kInternals) || _abstractState || !_placementConstruct)
+  kvMetaObject* meta = concreteClassOf(this);
+  if (!meta->hasValidity(kInternals) || meta->_abstractState || !meta->_placementConstruct || meta->_sizeofSize < 0)
     return nullptr;
   if (!pool)
     pool = kvCoreHeap::currentPool();
-  const int prefix = _runTimeSize > 0 ? _runTimeSize : 0;
-  char* block = static_cast<char*>(kvCoreHeap::allocate(pool, size_t(_sizeofSize) + size_t(prefix)));
+  const int prefix = meta->_runTimeSize > 0 ? meta->_runTimeSize : 0;
+  char* block = static_cast<char*>(kvCoreHeap::allocate(pool, size_t(meta->_sizeofSize) + size_t(prefix)));
   if (!block)
     return nullptr;
-  kvObject* object = kvObject::constructDerivedFromFile(block + prefix, this);
+  kvObject* object = kvObject::constructDerivedFromFile(block + prefix, meta);
   __atomic_add_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED);  // objects are made on loading threads too
   return object;
 }

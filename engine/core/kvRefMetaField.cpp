@@ -75,17 +75,19 @@ int kvRefMetaField::writeOneReference(const void* pointer, void* buffer, kvField
   if (directory && pointer) {
     index = directory->fastFindRefEntry(pointer);
     if (index < 0) {
-      if (_parentMetaObject && !_reportedOwned) {
-        if (kvCoreReportError("%s->%s(%s)->writeRawFieldMem()0x%" PRIxPTR "[0] = 0x%" PRIxPTR
-                              ",Not in directory\nDid you modify the object after adding it to the directory ?\n",
-                              _parentMetaObject->getName(), getFieldName(), getMetaName(), uintptr_t(buffer),
-                              uintptr_t(pointer)) == 2)
-          _reportedOwned = true;
-      } else if (!_parentMetaObject && !_reportedPlain) {
-        if (kvCoreReportError("%s->writeRawFieldMem()0x%" PRIxPTR "[0] = 0x%" PRIxPTR
-                              ",Not in directory\nDid you modify an object after adding it to the directory ?\n",
-                              getMetaName(), uintptr_t(buffer), uintptr_t(pointer)) == 2)
-          _reportedPlain = true;
+      if (_parentMetaObject) {
+        _reportedOwned([&] {
+          return kvCoreReportError("%s->%s(%s)->writeRawFieldMem()0x%" PRIxPTR "[0] = 0x%" PRIxPTR
+                                   ",Not in directory\nDid you modify the object after adding it to the directory ?\n",
+                                   _parentMetaObject->getName(), getFieldName(), getMetaName(), uintptr_t(buffer),
+                                   uintptr_t(pointer));
+        });
+      } else {
+        _reportedPlain([&] {
+          return kvCoreReportError("%s->writeRawFieldMem()0x%" PRIxPTR "[0] = 0x%" PRIxPTR
+                                   ",Not in directory\nDid you modify an object after adding it to the directory ?\n",
+                                   getMetaName(), uintptr_t(buffer), uintptr_t(pointer));
+        });
       }
       index = -1;
     }

@@ -5,6 +5,7 @@
 
 #include "engine/core/kvArrayFieldKind.h"
 #include "engine/core/kvMetaField.h"
+#include "engine/core/base/kvReportOnce.h"
 
 namespace Zuz::Core {
 
@@ -49,8 +50,8 @@ class kvRefMetaField : public kvMetaField {
   KV_FIELD_HANDLES(_construct, _destruct)
 
  private:
-  bool _reportedOwned = false;
-  bool _reportedPlain = false;
+  kvReportOnce _reportedOwned;
+  kvReportOnce _reportedPlain;
 };
 
 const char* ReadPastChar(const char* text, char ch);

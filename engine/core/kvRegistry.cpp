@@ -9,6 +9,7 @@
 #include "engine/core/kvStringObj.h"
 #include "engine/core/kvStringRef.h"
 #include "engine/core/kvStringRefList.h"
+#include "engine/core/base/kvReportOnce.h"
 
 #include <climits>
 #include <cmath>
@@ -67,9 +68,8 @@ std::string trimmed(const std::string& s) {
 // quiet once the handler answers "not again".
 #define KV_REGISTRY_WARNING(...)                                                                             \
     do {                                                                                                     \
-        static bool quiet = false;                                                                           \
-        if (!quiet && kvReportWarning(__VA_ARGS__) == kvErrorHandler::kNotAgain)                             \
-            quiet = true;                                                                                    \
+        static kvReportOnce site;                                                                            \
+        site([&] { return kvReportWarning(__VA_ARGS__); });                                                  \
     } while (0)
 
 // Keeps the include counter right however the parse ends.

@@ -9,7 +9,7 @@
 
 #include "engine/core/kvContext.h"
 #include "engine/core/kvSmartPointer.h"
-#include "engine/core/memory/kvMemoryTypes.h"
+#include "engine/core/base/kvMemoryTypes.h"
 #include "engine/gfx/kvGfxTypes.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvVec2f.h"

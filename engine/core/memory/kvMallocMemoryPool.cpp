@@ -1,6 +1,6 @@
 #include "engine/core/memory/kvMallocMemoryPool.h"
 
-#include "engine/core/memory/kvMallocMemory.h"
+#include "engine/core/alloc/kvMallocMemory.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvSystemMemory.h"

@@ -3,7 +3,7 @@
 // Maps block addresses to pool indices for the pools that cannot tell from their own address
 // ranges whether they own a block. An open-addressed table with linear probing.
 
-#include "engine/core/memory/kvMemoryTypes.h"
+#include "engine/core/base/kvMemoryTypes.h"
 
 #include <cstdint>
 

@@ -283,14 +283,13 @@ kvResult kvMemoryPool::deactivate() {
         return kSuccess;
     _isActive = false;
     if (!(_poolOptionFlags & kInhibitArenaCountMessage) && getArenaCount() > 1) {
-        static bool hinted = false;
+        static kvReportOnce hint;
         if (_messageLevel >= 3) {
             kvMemoryReport(mArenaCount, kMemoryReportNotice,
                            "Memory pool %s index %d used %d arenas, a potential concern for system memory "
                            "fragmentation.",
                            _poolName, _poolIndex, getArenaCount());
-            if (!hinted) {
-                hinted = true;
+            if (hint.first()) {
                 kvMemoryReport(
                     mArenaCountHint, kMemoryReportNotice,
                     "To disable this message, set the kelvane.ini inhibitArenaCountMessage option to "

@@ -4,7 +4,7 @@
 // supplies the allocation primitives; the base keeps configuration, counters, activation,
 // locking, raw arenas, the failure policy, delayed frees and the process-wide registry.
 
-#include "engine/core/memory/kvMemoryTypes.h"
+#include "engine/core/base/kvMemoryTypes.h"
 
 #include "engine/core/kvClassMacros.h"
 

@@ -3,7 +3,7 @@
 // Numbered pool handles and the stacked pool contexts that map them to pools.
 
 #include "engine/core/kvClassMacros.h"
-#include "engine/core/memory/kvMemoryTypes.h"
+#include "engine/core/base/kvMemoryTypes.h"
 
 namespace Zuz::Core {
 

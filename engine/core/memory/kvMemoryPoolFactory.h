@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/memory/kvMemoryTypes.h"
+#include "engine/core/base/kvMemoryTypes.h"
 
 namespace Zuz::Core {
 

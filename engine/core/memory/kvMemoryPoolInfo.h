@@ -6,7 +6,7 @@
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvObjectList.h"
 #include "engine/core/kvStringRef.h"
-#include "engine/core/memory/kvMemoryTypes.h"
+#include "engine/core/base/kvMemoryTypes.h"
 
 #include <cstdint>
 #include <cstring>

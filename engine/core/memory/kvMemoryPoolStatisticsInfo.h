@@ -5,7 +5,7 @@
 
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvObjectList.h"
-#include "engine/core/memory/kvMemoryTypes.h"
+#include "engine/core/base/kvMemoryTypes.h"
 
 #include <cstdint>
 

@@ -56,16 +56,13 @@ kvMemoryReportHandler kvGetMemoryReportHandler() {
 }
 
 int kvMemoryReportV(kvMemoryMessage& message, int level, const char* format, va_list args) {
-    if (message.silenced.load(std::memory_order_relaxed))
-        return 0;
-    const std::string text = formatV(format, args);
-    // Pools report while they hold their lock; a thread stopped inside the report's output
-    // would leave the pool locked for good.
-    kvStopDeferral holdStops;
-    const int answer = gReportHandler.load()(level, text.c_str(), gReportData.load());
-    if (answer == 2)
-        message.silenced = true;
-    return answer;
+    return message([&] {
+        const std::string text = formatV(format, args);
+        // Pools report while they hold their lock; a thread stopped inside the report's output
+        // would leave the pool locked for good.
+        kvStopDeferral holdStops;
+        return gReportHandler.load()(level, text.c_str(), gReportData.load());
+    });
 }
 
 int kvMemoryReport(kvMemoryMessage& message, int level, const char* format, ...) {

@@ -4,8 +4,9 @@
 // through a replaceable handler; each message text has its own process-wide silencing
 // switch that is set when the handler answers 2.
 
-#include <atomic>
 #include <cstdarg>
+
+#include "engine/core/base/kvReportOnce.h"
 
 namespace Zuz::Core {
 
@@ -22,9 +23,7 @@ void kvSetMemoryReportHandler(kvMemoryReportHandler handler, void* data);
 kvMemoryReportHandler kvGetMemoryReportHandler();
 
 // One silencing switch per message text; define one static per call site.
-struct kvMemoryMessage {
-    std::atomic<bool> silenced{false};
-};
+using kvMemoryMessage = kvReportOnce;
 
 int kvMemoryReport(kvMemoryMessage& message, int level, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -5,7 +5,7 @@
 // malloc owns it): it reserves one address range at start-up and keeps a private break inside
 // it, with a two-bit state per 4096-byte page in page maps indexed by offset into the range.
 
-#include "engine/core/memory/kvMemoryTypes.h"
+#include "engine/core/base/kvMemoryTypes.h"
 
 #include <cstddef>
 #include <cstdint>

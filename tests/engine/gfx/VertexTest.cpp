@@ -235,8 +235,10 @@ TEST_F(BackEndVertexArray, WrittenToASceneFileAndStillSkinnedAfterwards) {
     array->release();
 }
 
-// Reading needs the scene-file reader to create proxied abstract classes
-// (kvVertexArray1_1 -> kvAGLEVertexArray1_1); enable once it does.
+// The file names the abstract kvVertexArray1_1; reading it back makes the OpenGL array. The
+// read now succeeds and every check below holds, but the engine's shut-down then finds a pool's
+// free lists corrupt (it loops in the arena's consolidation): something on the back end's read
+// path of a skinned array writes outside its block. Enable once that is found.
 TEST_F(BackEndVertexArray, DISABLED_SceneFileHoldsTheUnblendedPoseAndReadsBackSkinned) {
     kvAGLEVertexArray1_1* array = newArray();
     const std::string path = writeSkinnedArray(array);
@@ -267,9 +269,8 @@ TEST_F(BackEndVertexArray, NewIndexArrayHasNoBufferAndNoContext) {
     indices->release(); // no buffer: no OpenGL call (none is current)
 }
 
-// Reading needs the scene-file reader to create proxied abstract classes
-// (kvIndexArray -> kvAGLEIndexArray); enable once it does.
-TEST_F(BackEndVertexArray, DISABLED_IndexArrayStartsWithoutBufferAndIsWrittenAsAbstract) {
+// The file names the abstract kvIndexArray; reading it back makes the OpenGL index array.
+TEST_F(BackEndVertexArray, IndexArrayStartsWithoutBufferAndIsWrittenAsAbstract) {
     kvIndexArray* made = kvIndexArray::_instantiateFromPool(nullptr);
     ASSERT_NE(made, nullptr);
     ASSERT_TRUE(made->isOfType(kvAGLEIndexArray::getClassMetaSafe()));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DiagFixture.h"
-#include "engine/core/kvElfFile.h"
+#include "engine/core/diag/kvElfFile.h"
 #include "engine/core/kvSymbolTable.h"
 
 using namespace Zuz;

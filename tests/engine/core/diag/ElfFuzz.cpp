@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/kvArkCore.h"
-#include "engine/core/kvElfFile.h"
+#include "engine/core/diag/kvElfFile.h"
 #include "engine/core/kvOutput.h"
 #include "engine/core/kvSymbolTable.h"
 

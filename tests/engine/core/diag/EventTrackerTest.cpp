@@ -7,7 +7,7 @@
 
 #include "DiagFixture.h"
 #include "engine/core/kvEventTracker.h"
-#include "engine/core/kvRuntimeProfiler.h"
+#include "engine/core/diag/kvRuntimeProfiler.h"
 #include "engine/core/kvSymbolTable.h"
 
 using namespace Zuz;

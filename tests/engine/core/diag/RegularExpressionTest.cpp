@@ -7,7 +7,7 @@
 
 #include "DiagFixture.h"
 #include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvRegularExpression.h"
+#include "engine/core/diag/kvRegularExpression.h"
 
 using namespace Zuz::Core;
 

@@ -4,7 +4,7 @@
 
 #include "MemoryTestSupport.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvMallocMemory.h"
+#include "engine/core/alloc/kvMallocMemory.h"
 #include "engine/core/memory/kvMemory.h"
 
 #include <gtest/gtest.h>

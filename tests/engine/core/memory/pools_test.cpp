@@ -3,7 +3,7 @@
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvBlockMemoryPool.h"
 #include "engine/core/memory/kvFixedSizeMemoryPool.h"
-#include "engine/core/memory/kvMallocMemory.h"
+#include "engine/core/alloc/kvMallocMemory.h"
 #include "engine/core/memory/kvMallocMemoryPool.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvPageMemoryPool.h"

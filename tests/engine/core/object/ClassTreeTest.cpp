@@ -143,6 +143,25 @@ TEST_F(EngineTest, PersistentInstancesNeedAValidatedConcreteClass) {
     EXPECT_EQ(lazy->createPersistentInstance(), nullptr);
 }
 
+TEST_F(EngineTest, PersistentInstanceOfAnAbstractClassIsItsConcreteClass) {
+    // A scene file names an object by its abstract class (the write proxy); reading it back makes
+    // the concrete class, as creating does.
+    tstShape::arkRegister();
+    tstLeaf::arkRegister();
+    tstShape::_Meta->_abstractProxy = &tstLeaf::getClassMetaSafe;
+    kvObject* read = tstShape::_Meta->createPersistentInstance();
+    tstShape::_Meta->_abstractProxy = nullptr;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getMeta(), tstLeaf::_Meta);
+    EXPECT_EQ(read->getRefCount(), 1u);
+    read->release();
+
+    // A proxy to a class whose layout is not validated still gives nothing.
+    tstShape::_Meta->_abstractProxy = &tstTwig::getClassTypeLazy;
+    EXPECT_EQ(tstShape::_Meta->createPersistentInstance(), nullptr);
+    tstShape::_Meta->_abstractProxy = nullptr;
+}
+
 TEST_F(EngineTest, WriteProxiesFollowTheAbstractClassOrAreCleared) {
     tstShape::arkRegister();
     tstLeaf::arkRegister();

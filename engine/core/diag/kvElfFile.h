@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/kvProgramFile.h"
+#include "engine/core/diag/kvProgramFile.h"
 
 namespace Zuz::Core {
 

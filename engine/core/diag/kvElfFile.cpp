@@ -1,4 +1,4 @@
-#include "engine/core/kvElfFile.h"
+#include "engine/core/diag/kvElfFile.h"
 
 #include <cctype>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "engine/core/kvRuntimeProfiler.h"
+#include "engine/core/diag/kvRuntimeProfiler.h"
 
 #include <sys/time.h>
 

@@ -10,12 +10,6 @@
 
 namespace Zuz::Core {
 
-struct kvRuntimeProfilerData {
-    unsigned _timeStamp;
-    unsigned _markerType;
-    unsigned _value;
-};
-
 class kvRuntimeProfiler : public kvEventTracker {
     KV_DECLARE_CLASS(kvRuntimeProfiler)
 

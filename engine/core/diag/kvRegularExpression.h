@@ -4,7 +4,7 @@
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/kvStringRef.h"
-#include "engine/core/regexp.h"
+#include "engine/core/diag/regexp.h"
 
 namespace Zuz::Core {
 

@@ -1,4 +1,4 @@
-#include "engine/core/kvProgramFile.h"
+#include "engine/core/diag/kvProgramFile.h"
 
 #include <string>
 #include <cstring>

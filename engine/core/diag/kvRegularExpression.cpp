@@ -1,4 +1,4 @@
-#include "engine/core/kvRegularExpression.h"
+#include "engine/core/diag/kvRegularExpression.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/core/regexp.h"
+#include "engine/core/diag/regexp.h"
 
 #include <cstddef>
 #include <cstring>

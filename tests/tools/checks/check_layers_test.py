@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The include-layer check against small trees: it passes on includes that follow the libraries'
+DEPS and fails on one that climbs a layer, reaches sideways, or on DEPS that close a cycle."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(__file__), '..', '..', '..', 'tools', 'check-layers.py')
+
+
+def write(root, path, text):
+    full = os.path.join(root, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
+def layered_tree(root, low_deps='', high_include='#include "lib/low/low.h"\n'):
+    write(root, 'lib/CMakeLists.txt', 'zz_add_subdirs()\n')
+    write(root, 'lib/low/CMakeLists.txt', f'zz_library({low_deps})\n')
+    write(root, 'lib/low/low.h', '#pragma once\n')
+    write(root, 'lib/low/part/detail.h', '#pragma once\n#include "lib/low/low.h"\n')
+    write(root, 'lib/mid/CMakeLists.txt', 'zz_library(DEPS lib_low)\n')
+    write(root, 'lib/mid/mid.h', '#pragma once\n#include "lib/low/part/detail.h"\n')
+    write(root, 'lib/high/CMakeLists.txt', '# the top layer\nzz_library(DEPS lib_mid Threads::Threads)\n')
+    write(root, 'lib/high/high.cpp', high_include + '#include "lib/mid/mid.h"\n#include <vector>\n')
+    write(root, 'lib/side/CMakeLists.txt', 'zz_library(NAME side_named DEPS lib_low)\n')
+    write(root, 'lib/side/side.h', '#pragma once\n#include "../low/low.h"\n')
+
+
+class LayerCheck(unittest.TestCase):
+    def run_check(self, root):
+        return subprocess.run([sys.executable, CHECK, '--root', root, 'lib'], capture_output=True, text=True)
+
+    def test_includes_along_the_declared_dependencies_pass(self):
+        with tempfile.TemporaryDirectory() as root:
+            layered_tree(root)
+            result = self.run_check(root)
+            self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_a_failing_include_is_named_with_its_file_and_line(self):
+        cases = [
+            ('climbs a layer', 'lib/low/low.cpp', '#include <cstdio>\n#include "lib/high/high.cpp"\n',
+             'lib/low/low.cpp:2', 'lib_high'),
+            ('reaches sideways', 'lib/mid/extra.h', '#include "lib/side/side.h"\n', 'lib/mid/extra.h:1',
+             'side_named'),
+            ('climbs through a relative path', 'lib/low/part/up.h', '#include "../../mid/mid.h"\n',
+             'lib/low/part/up.h:1', 'lib_mid'),
+        ]
+        for name, path, text, where, library in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                layered_tree(root)
+                write(root, path, text)
+                result = self.run_check(root)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(where, result.stderr)
+                self.assertIn(library, result.stderr)
+
+    def test_dependencies_that_close_a_cycle_fail(self):
+        with tempfile.TemporaryDirectory() as root:
+            layered_tree(root, low_deps='DEPS lib_high')
+            result = self.run_check(root)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn('cycle', result.stderr)
+
+
+if __name__ == '__main__':
+    unittest.main()

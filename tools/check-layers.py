@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Checks that includes follow the libraries' declared dependencies.
+
+Every folder with a CMakeLists.txt that calls zz_library() is a library; its
+sub-folders without a CMakeLists.txt of their own belong to it. A library's
+DEPS (and PUBLIC_DEPS) name the libraries it may use, and through them the
+libraries those use. The check fails when
+
+  * a file of a library includes a header of a library that is neither the
+    library itself nor one it depends on (directly or through others): the
+    include climbs a layer, or reaches sideways into a library it does not
+    declare;
+  * the declared dependencies close a cycle between libraries.
+
+Only quoted includes that name a file of the tree are looked at. The folders
+checked are those given on the command line, else those listed in
+tools/layer-folders.txt. Usage: check-layers.py [--root DIR] [FOLDER...]
+"""
+
+import argparse
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+CALL = re.compile(r'\bzz_library\s*\(([^)]*)\)', re.S)
+KEYWORDS = {'NAME', 'SOURCES', 'DEPS', 'PUBLIC_DEPS'}
+
+
+def library_name(root, folder):
+    return os.path.relpath(folder, root).replace(os.sep, '_')
+
+
+def read_libraries(root):
+    """Folder (relative to root) -> (name, declared deps) for every zz_library, and every folder
+    with a CMakeLists.txt."""
+    libraries = {}
+    listed = []
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if not d.startswith('.') and not d.startswith('build')]
+        if 'CMakeLists.txt' not in files:
+            continue
+        listed.append(os.path.relpath(folder, root))
+        with open(os.path.join(folder, 'CMakeLists.txt'), encoding='utf-8') as f:
+            text = re.sub(r'#[^\n]*', '', f.read())
+        for call in CALL.finditer(text):
+            words = call.group(1).split()
+            name = library_name(root, folder)
+            deps = []
+            section = None
+            for word in words:
+                if word in KEYWORDS:
+                    section = word
+                elif section == 'NAME':
+                    name = word
+                elif section in ('DEPS', 'PUBLIC_DEPS'):
+                    deps.append(word)
+            libraries[os.path.relpath(folder, root)] = (name, deps)
+    return libraries, listed
+
+
+def owner_of(path, folders, libraries):
+    """The library folder that holds path (relative to root), or None. A file belongs to the
+    nearest folder above it with a CMakeLists.txt, when that folder makes a library."""
+    best = None
+    for folder in folders:
+        prefix = '' if folder == '.' else folder + os.sep
+        if path.startswith(prefix) and (best is None or len(folder) > len(best)):
+            best = folder
+    return best if best in libraries else None
+
+
+def closure(name, graph):
+    seen, stack = set(), [name]
+    while stack:
+        for dep in graph.get(stack.pop(), ()):
+            if dep not in seen:
+                seen.add(dep)
+                stack.append(dep)
+    return seen
+
+
+def find_cycle(graph):
+    state = {}
+    path = []
+
+    def visit(node):
+        state[node] = 1
+        path.append(node)
+        for dep in graph.get(node, ()):
+            if dep not in graph:
+                continue
+            if state.get(dep) == 1:
+                return path[path.index(dep):] + [dep]
+            if dep not in state:
+                found = visit(dep)
+                if found:
+                    return found
+        path.pop()
+        state[node] = 2
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            found = visit(node)
+            if found:
+                return found
+    return None
+
+
+def checked_folders(root, args):
+    if args:
+        return args
+    listed = []
+    with open(os.path.join(root, 'tools', 'layer-folders.txt'), encoding='utf-8') as f:
+        for line in f:
+            line = line.split('#', 1)[0].strip()
+            if line:
+                listed.append(line)
+    return listed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--root', default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument('folders', nargs='*')
+    args = parser.parse_args()
+    root = os.path.abspath(args.root)
+
+    libraries, folders = read_libraries(root)
+    graph = {name: deps for name, deps in libraries.values()}
+    names = {folder: name for folder, (name, _) in libraries.items()}
+    problems = []
+    tops = checked_folders(root, args.folders)
+
+    def under_checked(folder):
+        return any(folder == t or folder.startswith(t.rstrip('/') + os.sep) for t in tops)
+
+    checked_names = {name for folder, (name, _) in libraries.items() if under_checked(folder)}
+    cycle = find_cycle({n: d for n, d in graph.items() if n in checked_names})
+    if cycle:
+        problems.append('the libraries depend on each other in a cycle: ' + ' -> '.join(cycle))
+
+    checked = 0
+    for top in tops:
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for file in sorted(files):
+                if not file.endswith(('.h', '.hpp', '.c', '.cc', '.cpp')):
+                    continue
+                path = os.path.relpath(os.path.join(folder, file), root)
+                own = owner_of(path, folders, libraries)
+                if own is None:
+                    continue
+                checked += 1
+                allowed = closure(names[own], graph) | {names[own]}
+                with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+                    for number, line in enumerate(f, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        target = os.path.normpath(match.group(1))
+                        if not os.path.isfile(os.path.join(root, target)):
+                            target = os.path.normpath(os.path.join(os.path.dirname(path), match.group(1)))
+                            if not os.path.isfile(os.path.join(root, target)):
+                                continue
+                        theirs = owner_of(target, folders, libraries)
+                        if theirs is None or names[theirs] in allowed:
+                            continue
+                        problems.append(f'{path}:{number}: includes {match.group(1)} of {names[theirs]}, '
+                                        f'which {names[own]} does not depend on')
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if problems:
+        print(f'layer check failed: {len(problems)} problem(s)', file=sys.stderr)
+        return 1
+    print(f'layer check: {checked} files include only what their libraries depend on')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
