@@ -4,7 +4,7 @@
 // properties, kept in insertion order or sorted by key.
 
 #include "engine/core/kvArkCore.h"
-#include "engine/core/memory/kvMemoryTypes.h"
+#include "engine/core/base/kvMemoryTypes.h"
 #include "engine/core/kvStringRef.h"
 #include "engine/sg/kvGroup.h"
 
