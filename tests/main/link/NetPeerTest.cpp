@@ -411,7 +411,9 @@ TEST_F(LinkNetwork, SimultaneousCrownRequestsGiveOneHolderFreedWhenItsSessionDro
     unlock.write(payload.data());
     PeerCabinet& other = holder == 1 ? b : a;
     ASSERT_TRUE(other.outbound.send(frame(0x80A, payload)));
-    ASSERT_TRUE(pumpUntil([&] { return (*clTargetDataManager::getInstance())[champion].hasCrown(2); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return clTargetDataManager::getInstance()->get(10, clEffAreaType(0), false)[2]->getId() == champion;
+    }));
     EXPECT_EQ(clNetProbe::pimpl(*net).ownGame.crownLock[3].get(), holder); // not the other's to free
 
     // The holder's stream to the master drops: its lock is freed.
