@@ -514,7 +514,7 @@ TEST_F(LinkNetwork, TargetRecordsTravelInFrameSizedChunksBothWays) {
         c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
     std::ofstream(root + "/rec-car0.trail", std::ios::binary).write(drive.data(), static_cast<std::streamsize>(drive.size()));
 
-    startCabinet(0, 27, 2);
+    startCabinet(0, 28, 2);
     PeerCabinet& peer = addPeer(1, 2);
     linkPeers(2);
 
