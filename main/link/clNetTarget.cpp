@@ -93,14 +93,17 @@ void clNet::disconnectTarget(clLanSession& session, int) {
     if (id < 0 || id >= kCabinets)
         return;
     clPimplTarget& t = *m_pimplTarget;
-    // A file under way from that cabinet can no longer complete; the main
-    // thread drops it after the chunks that came before.
-    stPendingChunk end;
-    end.sender = id;
-    t.chunks.push_back(std::move(end));
-    t.lists[static_cast<std::size_t>(id)].reset();
-    if (session.isClient())
+    if (session.isServer()) {
+        // The cabinet's own session ended: a file under way from it can no
+        // longer complete; the main thread drops it after the chunks that
+        // came before.
+        stPendingChunk end;
+        end.sender = id;
+        t.chunks.push_back(std::move(end));
+        t.lists[static_cast<std::size_t>(id)].reset();
+    } else if (session.isClient()) {
         t.outgoing[static_cast<std::size_t>(id)].clear();
+    }
 }
 
 void clNet::receiveTarget(const stFrom& from, clLanBuffer& frame) {
