@@ -168,4 +168,42 @@ TEST_F(NetTarget, AChunkThatDoesNotContinueItsFileDropsTheFile) {
     EXPECT_TRUE(logged("TARGET FILE FROM 1 REFUSED"));
 }
 
+// A 0x80E payload: total, first, count, then the summaries of the records.
+tdBytes listPayload(std::uint32_t total, std::uint32_t first, const std::vector<unsigned long>& ids) {
+    tdBytes b;
+    put32(b, total);
+    put32(b, first);
+    put32(b, static_cast<std::uint32_t>(ids.size()));
+    for (unsigned long id : ids) {
+        clTargetData r;
+        r.setId(nsTargetTest::playerId(id, 1));
+        stMergeJudgeData s;
+        r.getMergeJudgeData(s);
+        b.insert(b.end(), s.data_.begin(), s.data_.end());
+    }
+    return b;
+}
+
+TEST_F(NetTarget, AnnouncedListsAreKeptPerCabinetOnceWhole) {
+    receive(2, 0x80E, listPayload(5, 0, {11, 12, 13, 14}));
+    EXPECT_TRUE(net.getTargetList(2).empty()); // one summary still to come
+    receive(1, 0x80E, listPayload(1, 0, {99}));
+    receive(2, 0x80E, listPayload(5, 4, {15}));
+    ASSERT_EQ(net.getTargetList(2).size(), 5u);
+    ASSERT_EQ(net.getTargetList(1).size(), 1u);
+    EXPECT_EQ(clTargetData(net.getTargetList(2)[4]).getId(), nsTargetTest::playerId(15, 1));
+    EXPECT_EQ(clTargetData(net.getTargetList(1)[0]).getId(), nsTargetTest::playerId(99, 1));
+
+    // A message that does not continue the list, or whose count disagrees
+    // with its length, is dropped.
+    takeLog();
+    receive(3, 0x80E, listPayload(8, 4, {1, 2, 3, 4}));
+    EXPECT_TRUE(logged("DROP 0x80e"));
+    tdBytes lying = listPayload(2, 0, {1, 2});
+    lying[8] = 3;
+    receive(3, 0x80E, lying);
+    EXPECT_TRUE(logged("DROP 0x80e"));
+    EXPECT_TRUE(net.getTargetList(3).empty());
+}
+
 } // namespace
