@@ -29,7 +29,8 @@ void put32(tdBytes& b, std::uint32_t v) {
 }
 
 // A 0x80C payload: ids, development flag, 0, n, total, offset, 0, the bytes.
-tdBytes chunkPayload(std::uint32_t id1, std::uint32_t id2, const std::string& file, std::size_t offset, std::size_t n) {
+tdBytes chunkPayload(std::uint32_t id1, std::uint32_t id2, const std::string& file, std::size_t offset,
+                     std::size_t n) {
     tdBytes b;
     put32(b, id1);
     put32(b, id2);
@@ -139,8 +140,8 @@ TEST_F(NetTarget, DamagedChunksAreDroppedWithoutEffect) {
     badId[0] = 0x40, badId[1] = 0x42, badId[2] = 0x0F; // 1000000
     tdBytes garbage(64, 0xA5);
     const std::vector<Case> cases = {
-        {"truncated", truncated}, {"shorter than its head", shortHead}, {"no bytes", zeroCount},
-        {"past the total", pastTotal}, {"development flag 2", badFlag}, {"id out of range", badId},
+        {"truncated", truncated},      {"shorter than its head", shortHead}, {"no bytes", zeroCount},
+        {"past the total", pastTotal}, {"development flag 2", badFlag},      {"id out of range", badId},
         {"garbage", garbage},
     };
     clTargetDataManager& store = *clTargetDataManager::getInstance();
