@@ -785,7 +785,7 @@ void clNet::handleFrame(const stFrom& from, clLanBuffer& frame) {
     case kTarget:
     case kTargetListRequest:
     case kTargetList:
-        receiveTarget(*from.session, frame, from.sender);
+        receiveTarget(from, frame);
         return;
     default:
         return;

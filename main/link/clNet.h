@@ -13,6 +13,7 @@
 // thread copies what they received into latched areas once per frame
 // (update) and works only on those.
 #include "main/link/lan/clLanBasicSessionHandler.h"
+#include "main/target_data/stMergeJudgeData.h"
 
 #include <boost/thread/mutex.hpp>
 
@@ -192,7 +193,11 @@ public:
     const unsigned char* getReceiveRacePacket(int j) const;
 
     // ---- target exchange
+    // Sends the record's file to the cabinets of the `destination` mask (-1:
+    // all others), `fromFile` with its recorded drives.
     void sendTarget(clTargetData& target, int destination, bool fromFile);
+    // The record summaries cabinet j last announced in whole (empty until then).
+    std::vector<stMergeJudgeData> getTargetList(int j) const;
 
     // ---- session events (I/O threads)
     void connect(clLanSession& session) override;
@@ -254,7 +259,7 @@ private:
     static void clPimplTargetDelete(clPimplTarget* target);
     void connectTarget(clLanSession& session);
     void disconnectTarget(clLanSession& session, int code);
-    void receiveTarget(clLanSession& session, clLanBuffer& frame, int sender);
+    void receiveTarget(const stFrom& from, clLanBuffer& frame);
     void sendTargetStop();
     void updateTarget();
     void updateCrownHolders();

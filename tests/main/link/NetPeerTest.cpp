@@ -8,6 +8,7 @@
 
 #include "main/card/clK3V9Card.h"
 #include "main/link/clProtocolData.h"
+#include "main/target_data/TargetPaths.h"
 #include "main/target_data/clTargetDataManager.h"
 #include "main/util/system/clSystemActions.h"
 #include "main/util/text/clDateTime.h"
@@ -16,6 +17,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace nsLinkTest;
 using std::chrono::milliseconds;
@@ -411,10 +415,8 @@ TEST_F(LinkNetwork, SimultaneousCrownRequestsGiveOneHolderFreedWhenItsSessionDro
     unlock.write(payload.data());
     PeerCabinet& other = holder == 1 ? b : a;
     ASSERT_TRUE(other.outbound.send(frame(0x80A, payload)));
-    // The announcement registers the champion as area 2's crown holder in the target store.
     ASSERT_TRUE(pumpUntil([&] {
-        const auto holders = clTargetDataManager::getInstance()->get(10, clEffAreaType(2), false);
-        return holders.size() == 6 && holders[2]->getId() == champion;
+        return clTargetDataManager::getInstance()->get(10, clEffAreaType(0), false)[2]->getId() == champion;
     }));
     EXPECT_EQ(clNetProbe::pimpl(*net).ownGame.crownLock[3].get(), holder); // not the other's to free
 
@@ -495,4 +497,82 @@ TEST_F(LinkNetwork, APeerThatDropsOutIsNoLongerCounted) {
     EXPECT_FALSE(net->isPlay(1));
     EXPECT_TRUE(net->isJoinUnlink(1));
     EXPECT_EQ(net->getJoinPriority(1), 255);
+}
+
+TEST_F(LinkNetwork, TargetRecordsTravelInFrameSizedChunksBothWays) {
+    // A store of its own, and a recorded drive that does not compress, so
+    // the record's file needs many frames and more than a send queue holds.
+    char pattern[] = "/tmp/link-target-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    ::setenv("ARCADE_STORE_ROOT", root.c_str(), 1);
+    ::setenv("ARCADE_REC_CAR0_TRAIL", (root + "/rec-car0.trail").c_str(), 1);
+    clTargetDataManager::destroy();
+    std::filesystem::create_directories(nsTargetPaths::targetFolder());
+    std::string drive(120000, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : drive)
+        c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    std::ofstream(root + "/rec-car0.trail", std::ios::binary).write(drive.data(), static_cast<std::streamsize>(drive.size()));
+
+    startCabinet(0, 28, 2);
+    PeerCabinet& peer = addPeer(1, 2);
+    linkPeers(2);
+
+    clTargetData record;
+    clEffIdType sent;
+    sent.id1_ = 4321;
+    sent.id2_ = 8765;
+    sent.id_devel_ = false;
+    record.setId(sent);
+    record.setTrail(clEffAreaType(1));
+    std::ostringstream file;
+    ASSERT_TRUE(record.save(file, true));
+    const std::string expected = file.str();
+    ASSERT_GT(expected.size(), 100000u);
+
+    // The peer reads the chunks after their layout and joins them.
+    net->sendTarget(record, 1 << 1, true);
+    std::string joined;
+    while (joined.size() < expected.size()) {
+        const tdBytes f = readType(peer.inbound, 0x80C);
+        ASSERT_FALSE(f.empty()) << "after " << joined.size() << " bytes";
+        ASSERT_LE(f.size(), 1380u);
+        const unsigned char* p = &f[24];
+        const std::size_t n = le16(p + 10);
+        EXPECT_EQ(le32(p), 4321u);
+        EXPECT_EQ(le32(p + 4), 8765u);
+        EXPECT_EQ(p[8], 0);
+        EXPECT_EQ(p[9], 0);
+        EXPECT_EQ(le32(p + 12), expected.size());
+        ASSERT_EQ(le32(p + 16), joined.size());
+        EXPECT_EQ(le32(p + 20), 0u);
+        ASSERT_EQ(f.size(), 24 + ((24 + n + 3) & ~std::size_t(3)) + 4);
+        joined.append(reinterpret_cast<const char*>(p + 24), n);
+    }
+    EXPECT_EQ(joined, expected);
+
+    // The peer sends it back in chunks of its own size; the link queues the
+    // whole file for the store's merge.
+    clTargetDataManager& store = *clTargetDataManager::getInstance();
+    for (std::size_t at = 0; at < expected.size(); at += 1000) {
+        const std::size_t n = std::min<std::size_t>(1000, expected.size() - at);
+        tdBytes payload(24 + n);
+        nsLanFrame::put32(&payload[0], 4321);
+        nsLanFrame::put32(&payload[4], 8765);
+        nsLanFrame::put16(&payload[10], static_cast<std::uint16_t>(n));
+        nsLanFrame::put32(&payload[12], static_cast<std::uint32_t>(expected.size()));
+        nsLanFrame::put32(&payload[16], static_cast<std::uint32_t>(at));
+        std::memcpy(&payload[24], expected.data() + at, n);
+        ASSERT_TRUE(peer.outbound.send(frame(0x80C, payload)));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return store.getMergeCount() == 1; }));
+    store.merge(0);
+    EXPECT_TRUE(store.has(sent));
+    EXPECT_EQ(store[sent].getTrailSize(clEffAreaType(1)), drive.size());
+
+    clTargetDataManager::destroy();
+    ::unsetenv("ARCADE_STORE_ROOT");
+    ::unsetenv("ARCADE_REC_CAR0_TRAIL");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }

@@ -25,6 +25,9 @@ struct clNetProbe {
         net.updateGame();
     }
 
+    // The main thread's share of the target exchange.
+    static void updateTarget(clNet& net) { net.updateTarget(); }
+
     static void endSelection(clNet& net, int cabinet) {
         clMutexLock lock(net.m_mutex);
         net.endSelection(cabinet);
