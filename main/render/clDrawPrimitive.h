@@ -1,24 +1,38 @@
 #pragma once
-// Least form of the debug primitive drawer: it keeps each frame's road and wall batches of
-// triangles (engine units) for the draw step. The drawing itself comes with the render layer.
+// Least form of the debug primitive drawer: the application makes it with the render layer,
+// brackets every frame with begin and end, and the race's debug course mesh puts each frame's
+// road and wall batches of triangles (engine units) in it. The drawing itself comes with the
+// render layer.
 #include "engine/math/kvVec3f.h"
 
 #include <vector>
+
+class clRenderBuffer;
+class clRenderScene;
 
 class clDrawPrimitive {
 public:
     static constexpr int kMaxTriangles = 4096;
 
-    static clDrawPrimitive* getInstance() {
-        static clDrawPrimitive instance;
-        return &instance;
+    static clDrawPrimitive* create(clRenderBuffer*, clRenderScene*) {
+        if (!sm_instance)
+            sm_instance = new clDrawPrimitive;
+        return sm_instance;
+    }
+    // Null until the application made it.
+    static clDrawPrimitive* getInstance() { return sm_instance; }
+    static void destroy() {
+        delete sm_instance;
+        sm_instance = nullptr;
     }
 
     // Empties both batches for the next frame.
     void begin() {
+        ++m_begins;
         m_road.clear();
         m_wall.clear();
     }
+    void end() { ++m_ends; }
     // A quad in order becomes the triangles 0, 1, 2 and 2, 3, 0; 0 when the batch is full.
     int entryRoad(const Zuz::Math::kvVec3f* quad) { return entry(m_road, quad); }
     int entryWall(const Zuz::Math::kvVec3f* quad) { return entry(m_wall, quad); }
@@ -34,6 +48,12 @@ private:
         return 1;
     }
 
+public:
+    int m_begins = 0;
+    int m_ends = 0;
+
+private:
+    static inline clDrawPrimitive* sm_instance = nullptr;
     std::vector<Zuz::Math::kvVec3f> m_road;
     std::vector<Zuz::Math::kvVec3f> m_wall;
 };

@@ -109,17 +109,6 @@ bool clGraphics::saveImage2(const char* name) {
     return writeBlackPng(name, m_width, m_height);
 }
 
-clDrawPrimitive* clDrawPrimitive::create(clRenderBuffer*, clRenderScene*) {
-    if (!sm_instance)
-        sm_instance = new clDrawPrimitive;
-    return sm_instance;
-}
-
-void clDrawPrimitive::destroy() {
-    delete sm_instance;
-    sm_instance = nullptr;
-}
-
 clDebugText* clDebugText::create(Zuz::Gfx::kvVisualContext*, int entries) {
     auto* text = new clDebugText;
     text->m_entries = entries;

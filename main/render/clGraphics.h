@@ -4,6 +4,8 @@
 // sixtieth of a second, and saves the picture it has (black: nothing is drawn
 // yet) as a PNG file. The window, the render context and the draw order come
 // with the render layer itself.
+#include "main/render/clDrawPrimitive.h"
+
 #include <cstddef>
 #include <string>
 
@@ -82,21 +84,6 @@ public:
     static void setExecZub(bool on) { sm_exec_zub = on; }
     static inline int sm_frees = 0;
     static inline bool sm_exec_zub = false;
-};
-
-// Least form of the optional batch of debug primitives.
-class clDrawPrimitive {
-public:
-    static clDrawPrimitive* create(clRenderBuffer* buffer, clRenderScene* scene);
-    static clDrawPrimitive* getInstance() { return sm_instance; }
-    static void destroy();
-    void begin() { ++m_begins; }
-    void end() { ++m_ends; }
-    int m_begins = 0;
-    int m_ends = 0;
-
-private:
-    static inline clDrawPrimitive* sm_instance = nullptr;
 };
 
 // Least form of the on-screen debug text.

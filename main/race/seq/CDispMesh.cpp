@@ -15,6 +15,8 @@ using Zuz::Math::kvVec3f;
 void Quad(bool road, const geo::CVector3& a, const geo::CVector3& b, const geo::CVector3& c, const geo::CVector3& d) {
     const kvVec3f q[4] = {ConvVec(a * 0.01f), ConvVec(b * 0.01f), ConvVec(c * 0.01f), ConvVec(d * 0.01f)};
     clDrawPrimitive* p = clDrawPrimitive::getInstance();
+    if (!p)
+        return; // no render layer: nothing to draw into
     if (road)
         p->entryRoad(q);
     else

@@ -69,7 +69,7 @@ TEST(DebugMesh, DrawsTheWindowOnRequestOnly) {
     const EAreaId id = GetConfigRaceField_TimeAttack(EStage_TA_C1In).eStartAreaId;
     SAreaData* a = pAreaAry[id];
     ASSERT_GT(a->nSection, 60);
-    clDrawPrimitive* p = clDrawPrimitive::getInstance();
+    clDrawPrimitive* p = clDrawPrimitive::create(nullptr, nullptr);
     p->begin();
     CDispMesh::Disp(); // no request
     EXPECT_TRUE(p->road().empty());
@@ -96,7 +96,7 @@ TEST(DebugMesh, DrawsTheWindowOnRequestOnly) {
 }
 
 TEST(DebugMesh, TheBatchHoldsAtMost4096Triangles) {
-    clDrawPrimitive* p = clDrawPrimitive::getInstance();
+    clDrawPrimitive* p = clDrawPrimitive::create(nullptr, nullptr);
     p->begin();
     const Zuz::Math::kvVec3f q[4] = {};
     int taken = 0;
