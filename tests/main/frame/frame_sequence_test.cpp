@@ -185,9 +185,11 @@ protected:
         ASSERT_TRUE(session.connect());
         m_streams[id] = m_listeners[id]->accept(std::chrono::seconds(5));
         ASSERT_TRUE(m_streams[id].isOpen());
-        // Linked once the connect event has come and a link step has seen it.
-        ASSERT_TRUE(nsLinkTest::waitFor([&] { return net.isConnect(id); }, std::chrono::seconds(5),
-                                        [&] { net.update(); }));
+        // Linked once the connect event has come and a link step has seen it. No link frames are
+        // stepped before the event: every frame's own beat counts against a cabinet that sends none.
+        ASSERT_TRUE(nsLinkTest::waitFor([&] { return clNetProbe::peerConnected(net, id); }, std::chrono::seconds(5)));
+        net.update();
+        ASSERT_TRUE(net.isConnect(id));
     }
     // The cabinet goes: it stops listening and closes its end; returns when
     // the link's session has seen it.

@@ -28,6 +28,12 @@ struct clNetProbe {
     // The main thread's share of the target exchange.
     static void updateTarget(clNet& net) { net.updateTarget(); }
 
+    // The link's I/O thread has seen the session to that cabinet connect.
+    static bool peerConnected(clNet& net, int cabinet) {
+        clMutexLock lock(net.m_mutex);
+        return net.m_pimpl->peers[cabinet].connected != 0;
+    }
+
     static void endSelection(clNet& net, int cabinet) {
         clMutexLock lock(net.m_mutex);
         net.endSelection(cabinet);
