@@ -18,12 +18,12 @@ struct GhostRun {
     CGhostSetting setting;
     CGhost ghost;
 
-    bool Make(const RunSpec& spec = RunSpec()) {
+    bool Make(const RunShape& shape = RunShape()) {
         STireDimension dim;
         dim.vFront = {750.0f, 310.0f, 1300.0f};
         dim.vRear = {740.0f, 310.0f, -1200.0f};
         dim.nPattern = 5;
-        if (!WriteRun(file, spec))
+        if (!WriteRun(file, shape))
             return false;
         return ghost.Init(0, *setting.GetSettingPt(ECarType_BNR34, dim), file.c_str());
     }
@@ -69,7 +69,7 @@ TEST(Ghost, UnreadableOrTooShortRunsAreRefused) {
     CGhostSetting s;
     EXPECT_FALSE(
         missing.ghost.Init(0, *s.GetSettingPt(ECarType_BNR34, {}), missing.dir.File("none").c_str()));
-    RunSpec two;
+    RunShape two;
     two.samples = 2;
     GhostRun shortRun;
     EXPECT_FALSE(shortRun.Make(two));
@@ -78,9 +78,9 @@ TEST(Ghost, UnreadableOrTooShortRunsAreRefused) {
 
 TEST(Ghost, ReplaysTheRecordedPosesAtTheSampleFrames) {
     GhostRun r;
-    RunSpec spec;
-    spec.heading = 1234;
-    ASSERT_TRUE(r.Make(spec));
+    RunShape shape;
+    shape.heading = 1234;
+    ASSERT_TRUE(r.Make(shape));
     r.ghost.SetFirst(0.0f);
     for (int k : {1, 5, 40, 120, 197}) {
         r.ghost.Drive(float(3 * k));
@@ -113,13 +113,13 @@ TEST(Ghost, ReplaysTheRecordedPosesAtTheSampleFrames) {
 }
 
 TEST(Ghost, JumpsFollowAreaChanges) {
-    RunSpec spec;
-    spec.startOdo = FirstArea()->fLength - 60000.0f;
-    spec.step = 1500.0f; // 30 m/s
-    spec.samples = 100;  // 150 m: into the next area
+    RunShape shape;
+    shape.startOdo = FirstArea()->fLength - 60000.0f;
+    shape.step = 1500.0f; // 30 m/s
+    shape.samples = 100;  // 150 m: into the next area
     GhostRun a, b;
-    ASSERT_TRUE(a.Make(spec));
-    ASSERT_TRUE(b.Make(spec));
+    ASSERT_TRUE(a.Make(shape));
+    ASSERT_TRUE(b.Make(shape));
     ASSERT_EQ(a.ghost.Sampler.nAreaNum, 2);
     a.ghost.SetFirst(0.0f);
     b.ghost.SetFirst(0.0f);
@@ -156,7 +156,7 @@ TEST(Ghost, SlipAngleOfTheMotionAgainstTheBody) {
     probe.ghost.Drive(33.0f);
     const geo::CVector3 dir = probe.ghost.vPos - probe.ghost.vPosPrev;
 
-    RunSpec along;
+    RunShape along;
     along.heading = HeadingFor(dir, false);
     GhostRun a;
     ASSERT_TRUE(a.Make(along));
@@ -164,7 +164,7 @@ TEST(Ghost, SlipAngleOfTheMotionAgainstTheBody) {
     a.ghost.Drive(33.0f);
     EXPECT_LT(std::abs(a.ghost.aSlip.Units()), 200);
 
-    RunSpec across = along;
+    RunShape across = along;
     across.heading = HeadingFor(dir, true);
     GhostRun c;
     ASSERT_TRUE(c.Make(across));
@@ -173,7 +173,7 @@ TEST(Ghost, SlipAngleOfTheMotionAgainstTheBody) {
     EXPECT_NEAR(c.ghost.aSlip.Units(), 16384, 200) << "moving along its own x axis";
 
     // Too slow to slip: 3 mm per frame.
-    RunSpec crawl = across;
+    RunShape crawl = across;
     crawl.step = 0.0f;
     GhostRun s;
     ASSERT_TRUE(s.Make(crawl));

@@ -29,7 +29,7 @@ inline Vorq::SAreaData* FirstArea() {
     return Vorq::pAreaAry[1];
 }
 
-struct RunSpec {
+struct RunShape {
     int samples = 200;
     float startOdo = 30000.0f;
     float step = 600.0f; // mm per sample of 3 frames: 12 m/s
@@ -39,23 +39,23 @@ struct RunSpec {
     float boost = 1.0f;
 };
 
-// Writes a run of the spec to `path`; samples past the first area's end are in the next area.
-inline bool WriteRun(const std::string& path, const RunSpec& spec, Vorq::CSampler* out = nullptr) {
+// Writes a recorded run of that shape to `path`; samples past the first area's end lie in the next area.
+inline bool WriteRun(const std::string& path, const RunShape& shape, Vorq::CSampler* out = nullptr) {
     Vorq::Init_AllArea();
     Vorq::CSampler s;
-    s.SamplingConfig(float(spec.samples) * 3.0f / 60.0f, 3);
+    s.SamplingConfig(float(shape.samples) * 3.0f / 60.0f, 3);
     s.SamplingStart(EStage(1), 0x1234);
     const Vorq::SAreaData* first = FirstArea();
     const Vorq::SAreaData* next = first->pNext[0];
-    for (int i = 0; i < spec.samples; ++i) {
+    for (int i = 0; i < shape.samples; ++i) {
         Vorq::SSampleInfo070426 x;
-        x.fOdo = spec.startOdo + spec.step * float(i);
-        x.fPX = spec.px;
-        x.fH = spec.h;
-        x.fSpeed = spec.step * 20.0f;
-        x.Rot.y = geo::CAngle(spec.heading);
+        x.fOdo = shape.startOdo + shape.step * float(i);
+        x.fPX = shape.px;
+        x.fH = shape.h;
+        x.fSpeed = shape.step * 20.0f;
+        x.Rot.y = geo::CAngle(shape.heading);
         x.eArea = (x.fOdo < first->fLength || next == nullptr) ? first->eAreaId : next->eAreaId;
-        x.fBoost = spec.boost;
+        x.fBoost = shape.boost;
         for (int f = 0; f < 3; ++f)
             s.Sampling(x);
     }

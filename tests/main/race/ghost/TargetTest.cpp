@@ -17,8 +17,8 @@ struct TargetRun {
     CTargetSetting setting;
     CTarget target;
 
-    bool Make(const RunSpec& spec = RunSpec()) {
-        if (!WriteRun(file, spec))
+    bool Make(const RunShape& shape = RunShape()) {
+        if (!WriteRun(file, shape))
             return false;
         STireDimension dim;
         dim.vFront = {750.0f, 310.0f, 1300.0f};
@@ -44,7 +44,7 @@ TEST(Target, RefusesRunsItCannotRead) {
     TargetRun missing;
     CTargetSetting s;
     EXPECT_FALSE(missing.target.Init(1, *s.GetSettingPt(ECarType_FD3S, {}), missing.dir.File("no").c_str()));
-    RunSpec two;
+    RunShape two;
     two.samples = 2;
     TargetRun shortRun;
     EXPECT_FALSE(shortRun.Make(two));
@@ -80,10 +80,10 @@ TEST(Target, PlaybackRateCorrectsForTheRecordedBand) {
     } cases[] = {
         {2.0f, 1.0f, 0.5f}, {0.1f, 1.0f, 4.0f}, {0.0f, 1.3f, 1.3f}, {1.0f, 0.8f, 0.8f}, {10.0f, 1.0f, 0.3f}};
     for (const auto& c : cases) {
-        RunSpec spec;
-        spec.boost = c.recorded;
+        RunShape shape;
+        shape.boost = c.recorded;
         TargetRun r;
-        ASSERT_TRUE(r.Make(spec));
+        ASSERT_TRUE(r.Make(shape));
         r.target.Band.fBoost = c.present;
         r.Frame();
         EXPECT_NEAR(r.target.fInter, c.step, 1e-5f) << c.recorded << " " << c.present;
@@ -115,7 +115,7 @@ TEST(Target, SideOffsetIsPulledBackBeyondTwoAndAHalfMetres) {
                  {1e6f, 3000.0f, -159100.0f}};
     for (const auto& c : cases) {
         TargetRun r;
-        RunSpec slow;
+        RunShape slow;
         slow.step = 0.0f; // a standing run: no steering authority
         ASSERT_TRUE(r.Make(slow));
         r.target.Side.fPos = c.offset;
@@ -165,10 +165,10 @@ TEST(Target, OnlyThePlayerPushingItBackCostsItGround) {
 }
 
 TEST(Target, StopsWhereItsRunEnds) {
-    RunSpec spec;
-    spec.samples = 30;
+    RunShape shape;
+    shape.samples = 30;
     TargetRun r;
-    ASSERT_TRUE(r.Make(spec));
+    ASSERT_TRUE(r.Make(shape));
     for (int f = 0; f < 87; ++f)
         r.Frame();
     EXPECT_FLOAT_EQ(r.target.fInter, 87.0f);
