@@ -410,20 +410,6 @@ void kvDisplayListAttr::userRelease() {
 // its contents one by one.
 void kvDisplayListAttr::postFileRead() {
     kvAttr::postFileRead();
-    // A reference read from a file may name an object of another class: such a list is not
-    // followed, and elements that are no attributes leave the list of contents.
-    if (_contents && !_contents->isOfType(kvNonRefCountedAttrList::_Meta))
-        _contents = nullptr;
-    if (_sourceAttr && !_sourceAttr->isOfType(kvAttrList::_Meta))
-        _sourceAttr = nullptr;
-    if (_contents) {
-        kvObjectList* list = _contents;
-        for (int i = list->getCount() - 1; i >= 0; --i) {
-            kvObject* element = list->get(i);
-            if (element && !element->isOfType(kvAttr::_Meta))
-                list->remove(i);
-        }
-    }
     _renderListHandle = -1;
     _vc = nullptr;
     if (_attributeArray && !rebindStream()) {

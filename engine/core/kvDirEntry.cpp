@@ -21,9 +21,8 @@
 
 namespace Zuz::Core {
 
-KV_IMPLEMENT_CLASS(kvDirEntry, kvObject)
+KV_IMPLEMENT_CLASS(kvDirEntry, kvNamedObject)
 KV_FIELDS(kvDirEntry)
-KV_FIELD(_name, kvStringMetaField);
 {
     kvIntMetaField* index = KV_FIELD(_index, kvIntMetaField);
     index->setDefault(-1);
@@ -138,7 +137,7 @@ bool kvObjectDirEntry::sharesWith(const kvDirEntry* other) const {
         return false;
     const auto* o = static_cast<const kvObjectDirEntry*>(other);
     return o->_typeMeta == _typeMeta && o->_typeMetaName == _typeMetaName &&
-           o->_memoryPoolHandle == _memoryPoolHandle && o->_name == _name;
+           o->_memoryPoolHandle == _memoryPoolHandle;
 }
 
 void kvObjectDirEntry::setTypeMeta(kvMetaObject* meta) {
@@ -206,8 +205,7 @@ bool kvMemoryDirEntry::sharesWith(const kvDirEntry* other) const {
         return false;
     const auto* o = static_cast<const kvMemoryDirEntry*>(other);
     return o->_memTypeIndex == _memTypeIndex && o->_memSize == _memSize && o->_refCounted == _refCounted &&
-           o->_memoryPoolHandle == _memoryPoolHandle && o->_alignmentTypeIndex == _alignmentTypeIndex &&
-           o->_name == _name;
+           o->_memoryPoolHandle == _memoryPoolHandle && o->_alignmentTypeIndex == _alignmentTypeIndex;
 }
 
 bool kvMemoryDirEntry::readSetup(kvKVBFile* file) {

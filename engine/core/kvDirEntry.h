@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/kvClassMacros.h"
+#include "engine/core/kvNamedObject.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/kvStringRef.h"
 
@@ -17,7 +18,7 @@ class kvKVBFile;
 class kvMetaField;
 class kvMetaObject;
 
-class kvDirEntry : public kvObject {
+class kvDirEntry : public kvNamedObject {
   KV_DECLARE_CLASS(kvDirEntry)
 
  public:
@@ -41,15 +42,11 @@ class kvDirEntry : public kvObject {
   virtual int getSize() const { return 0; }
   virtual void cleanupOnFailure(kvDirectory*) { setRef(nullptr); }
 
-  const char* getName() const { return _name.get(); }
-  void setName(const char* text) { _name.set(text); }
-
-  kvStringRef _name;
   int32_t _index = -1;
   int32_t _resolveMethod = kLocal;
   int32_t _refType = kObjectRef;
   void* _ref = nullptr;
-  KV_FIELD_HANDLES(_name, _index, _resolveMethod, _refType, _ref)
+  KV_FIELD_HANDLES(_index, _resolveMethod, _refType, _ref)
 };
 
 // A slot holding an engine object; the entry holds one counted reference.

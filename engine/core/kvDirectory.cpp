@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMemoryRefMetaField.h"
@@ -15,12 +16,12 @@
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSemaphore.h"
 #include "engine/core/kvStringMetaField.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 
 namespace Zuz::Core {
 
-KV_IMPLEMENT_CLASS(kvInfo, kvObject)
+KV_IMPLEMENT_CLASS(kvInfo, kvNamedObject)
 KV_FIELDS(kvInfo)
-KV_FIELD(_name, kvStringMetaField);
 KV_FIELD(_directory, kvRawRefMetaField)->_persistent = false;
 KV_FIELD(_resolveState, kvBoolMetaField)->setDefault(true);
 KV_FIELDS_END
@@ -220,6 +221,21 @@ int kvDirectory::addObject(kvObject* object, const char* name, int method) {
   return slot;
 }
 
+int kvDirectory::memoryPoolHandleToRecord(kvMemoryPool* own, const char* named) const {
+  if (!_useMemoryPoolAssignmentsState)
+    return -1;
+  kvMemoryPoolContext* context = kvMemoryPoolContext::getCurrentMemoryPoolContext();
+  if (!context)
+    return -1;
+  kvMemoryPool* pool = own;
+  if (_forceWriteMemoryPoolInfoFromMetaState && named && named[0])
+    if (kvMemoryPool* chosen = context->getMemoryPool(named))
+      pool = chosen;
+  const int handle = pool ? context->getMemoryPoolHandle(pool) : -1;
+  // Default and Current name no particular pool: the reader picks its own.
+  return handle == kDefaultPoolHandle || handle == kCurrentPoolHandle ? -1 : handle;
+}
+
 int kvDirectory::addObjectRef(kvObject* object, const char* name, int method) {
   if (!object || contains(object))
     return -1;
@@ -241,14 +257,14 @@ int kvDirectory::addObjectRef(kvObject* object, const char* name, int method) {
   entry->_resolveMethod = method;
   entry->_refType = kvDirEntry::kObjectRef;
   entry->setRef(object);
-  entry->_memoryPoolHandle = -1;
+  entry->_memoryPoolHandle = memoryPoolHandleToRecord(object->getMemoryPool(), meta->getPool());
   entry->setTypeMeta(meta);
   const int slot = appendSlot(entry);
   entry->decrementRefCount();
   return slot;
 }
 
-int kvDirectory::addMemoryRef(kvMetaField*, void* block, kvMetaField* elementType, int alignmentType,
+int kvDirectory::addMemoryRef(kvMetaField* field, void* block, kvMetaField* elementType, int alignmentType,
                               const char* name, int resolveMethod, bool counted) {
   if (!block || contains(block))
     return -1;
@@ -265,7 +281,9 @@ int kvDirectory::addMemoryRef(kvMetaField*, void* block, kvMetaField* elementTyp
   entry->_memSize = int32_t(entry->elementsAreReferences() ? bytes / sizeof(void*) * 4 : bytes);
   entry->_alignmentTypeIndex = alignmentType;
   entry->_refCounted = counted;
-  entry->_memoryPoolHandle = -1;
+  auto* blockField = dynamic_cast<kvMemoryRefMetaField*>(field);
+  entry->_memoryPoolHandle =
+      memoryPoolHandleToRecord(kvCoreHeap::containingPool(block), blockField ? blockField->getPool() : nullptr);
   entry->setRef(block);
   const int slot = appendSlot(entry);
   entry->decrementRefCount();
@@ -490,8 +508,7 @@ void kvDirectory::putString(int index, const char* pooled) {
   kvStringRef::addRef(pooled);
   kvStringRef::releaseRef(_lookup->strings[size_t(index)]);
   _lookup->strings[size_t(index)] = pooled;
-  if (pooled)
-    _lookup->stringIndex.emplace(pooled, index);
+  _lookup->stringIndex.emplace(pooled, index);
 }
 
 int kvDirectory::useString(const char* pooled) {

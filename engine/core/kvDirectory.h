@@ -13,11 +13,12 @@
 namespace Zuz::Core {
 
 class kvDirectory;
+class kvMemoryPool;
 class kvResource;
 class kvSemaphore;
 
 // Names a file's root objects; subclasses hold them in reference fields.
-class kvInfo : public kvObject {
+class kvInfo : public kvNamedObject {
   KV_DECLARE_CLASS(kvInfo)
 
  public:
@@ -25,13 +26,9 @@ class kvInfo : public kvObject {
   virtual void* resolve(const char* key, kvDirectory* directory);
   virtual void releaseCachedResources() {}
 
-  const char* getName() const { return _name.get(); }
-  void setName(const char* text) { _name.set(text); }
-
-  kvStringRef _name;
   kvDirectory* _directory = nullptr;
   bool _resolveState = true;
-  KV_FIELD_HANDLES(_name, _directory, _resolveState)
+  KV_FIELD_HANDLES(_directory, _resolveState)
 };
 
 KV_OBJECT_LIST_CLASS(kvInfoList, kvInfo)
@@ -59,6 +56,11 @@ class kvDirectory : public kvTObjectList<kvDirEntry>, public kvFieldDirectory {
   // Adding; each answers the slot or -1.
   int addObject(kvObject* object, const char* name = nullptr, int method = kvDirEntry::kLocal);
   int addObjectRef(kvObject* object, const char* name, int method);
+  // The pool handle an added object or block records: its own pool's (or, when forced, the pool
+  // its class or field names) in the current pool context; -1 for Default, Current or none.
+  int memoryPoolHandleToRecord(kvMemoryPool* own, const char* named) const;
+  static constexpr int kDefaultPoolHandle = 6;
+  static constexpr int kCurrentPoolHandle = 7;
   int addGlobalRef(const char* name, void* p);
   int addExternalRef(const char* directoryName, const char* entryName, void* p);
   int addExternalIndexedRef(int directoryIndex, int slot, void* p);

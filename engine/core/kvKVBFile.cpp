@@ -208,6 +208,9 @@ struct kvKVBFile::ReadState {
   kvResource* externalsLoader = nullptr;
   std::vector<std::string> loadedExternals;
   int fieldCountOfObject = 0;
+  // Whether the file's descriptors give references the width of a pointer (as files written by
+  // an earlier writer of this program do) instead of the 4 bytes they take in records.
+  bool pointerWideReferences = false;
 };
 
 namespace {
@@ -606,12 +609,15 @@ struct Reader {
 
   // Elements of an array kind that fill size stored bytes, or -1. Reference
   // elements are pointer-sized in memory, or 4 bytes from a 32-bit writer.
-  static int storedElements(kvMetaField* kind, kvArrayFieldKind* array, int size) {
+  int storedElements(kvMetaField* kind, kvArrayFieldKind* array, int size) const {
+    // References are 4-byte words; files written before that was so give them the pointer's width.
+    if (dynamic_cast<kvRefMetaField*>(kind)) {
+      const int width = rs.pointerWideReferences ? int(sizeof(void*)) : 4;
+      return size % width == 0 ? size / width : -1;
+    }
     const int element = array->getArrayElementSize();
     if (element > 0 && size % element == 0)
       return size / element;
-    if (dynamic_cast<kvRefMetaField*>(kind) && size % 4 == 0)
-      return size / 4;
     return -1;
   }
 
@@ -777,6 +783,9 @@ struct Reader {
         kvMetaField* kind = d.type < rs.kinds.size() ? rs.kinds[d.type] : nullptr;
         if (!field->_persistent || field->_isRunTime || !kind || field->getGenericMetaField() != kind)
           return false;
+        if (auto* reference = dynamic_cast<kvRefMetaField*>(field);
+            reference && d.size == field->_size && field->_size != 4 * reference->elementCount())
+          rs.pointerWideReferences = true;
         cls.map.push_back(position);
         last = position;
       }
@@ -1070,6 +1079,38 @@ struct Reader {
     return true;
   }
 
+  bool wrongClass(const kvObject* list, int element, const kvObject* target, const kvMetaObject* wanted) {
+    static kvReportOnce site;
+    site([&] {
+      return kvReportError("kvKVBFile::readFile(%s) - element %d of a list of class %s is an object of class %s, "
+                           "not of class %s\n",
+                           file->getName() ? file->getName() : "", element, list->getMetaName(),
+                           target->getMetaName(), wanted->getName());
+    });
+    return false;
+  }
+
+  // Every object a list holds derives from the class the list names. A field's own references
+  // were checked against the field's class as their records were read; a list's elements can
+  // only be checked once its block is in place.
+  bool elementsHaveTheirClasses() {
+    for (int i = 0; i < file->getCount(); ++i) {
+      if (rs.kinds_of_slots[size_t(i)] != kvDirEntry::kReferentObject)
+        continue;
+      auto* object = static_cast<kvObject*>(file->getRef(i));
+      if (!object->isOfType(kvObjectList::getClassMetaSafe()))
+        continue;
+      auto* list = static_cast<kvObjectList*>(object);
+      kvMetaObject* wanted = list->getElementType();
+      if (!wanted)
+        continue;
+      for (int e = 0; e < list->getCount(); ++e)
+        if (kvObject* element = list->get(e); element && !element->isOfType(wanted))
+          return wrongClass(list, e, element, wanted);
+    }
+    return true;
+  }
+
   bool run() {
     rs.fieldCountOfObject = kvObject::getClassMetaSafe()->getMetaFieldCount();
     if (!header() || !layout())
@@ -1077,7 +1118,7 @@ struct Reader {
     file->setReadStringRefCompatibilityMode(rs.version <= 7);
     if (!stringTable() || !metaFieldTable() || !alignmentTable() || !metaObjectTable() || !externalTable() ||
         !poolNameTable() || !entrySection() || !setupEntries() || !objectSection() || !memorySection() ||
-        !listsAreSound() || !infoIndex())
+        !listsAreSound() || !elementsHaveTheirClasses() || !infoIndex())
       return false;
     return true;
   }

@@ -80,6 +80,14 @@ void nameTable(Out& out, const std::vector<std::string>& names, bool withOne) {
     out.text(n.c_str(), n.size() + 1);
 }
 
+// Bytes a field's value takes in a record: a reference or a string is a 4-byte word per element
+// whatever the width of a pointer here.
+uint16_t storedFieldSize(kvMetaField* field) {
+  if (auto* reference = dynamic_cast<kvRefMetaField*>(field))
+    return uint16_t(4 * reference->elementCount());
+  return field->_size;
+}
+
 bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -171,8 +179,7 @@ int kvKVBFile::writeFile(const char* name) {
       if (dynamic_cast<kvStringMetaField*>(memoryEntry->_memType) && entry->getRef()) {
         const size_t n = kvCoreHeap::sizeOf(entry->getRef()) / sizeof(void*);
         for (size_t e = 0; e < n; ++e)
-          if (const char* text = static_cast<const char**>(entry->getRef())[e])
-            useString(text);
+          useString(static_cast<const char**>(entry->getRef())[e]);
       }
     }
     kvMetaObject* meta = entry->getMeta();
@@ -186,8 +193,7 @@ int kvKVBFile::writeFile(const char* name) {
     }
     for (kvStringMetaField* text : known->second)
       for (int e = 0; e < text->elementCount(); ++e)
-        if (const char* s = text->get(entry, e))
-          useString(s);
+        useString(text->get(entry, e));
   }
 
   // Entries, shared or one per slot.
@@ -307,7 +313,7 @@ int kvKVBFile::writeFile(const char* name) {
         continue;
       metaObjects.half(uint16_t(field->getTypeIndex()));
       metaObjects.half(uint16_t(f));
-      metaObjects.half(field->_size);
+      metaObjects.half(storedFieldSize(field));
     }
   }
   _metaObjectCount = classCount;

@@ -369,8 +369,7 @@ int kvMemoryRefMetaField::addToDirectory(const kvObject* o, kvFieldDirectory* di
         return directory->addMemoryRef(this, block, _memType, _alignmentType, nullptr, 0, _refCounted);
     if (elementsAreStrings())
         for (size_t i = 0; i < n; ++i)
-            if (const char* text = static_cast<const char**>(block)[i])
-                directory->useString(text);
+            directory->useString(static_cast<const char**>(block)[i]);
     return directory->addMemoryRef(this, block, _memType, _alignmentType, nullptr, 0, true);
 }
 

@@ -35,6 +35,47 @@ Trigger gTriggers[2];
 
 bool coreInitialized() { return ArkCore && ArkCore->_initialized; }
 
+// The objects whose fields are being printed or traversed on this thread, outermost first.
+// References can form cycles, and a file can chain objects deeper than the stack holds: an
+// object already on the path, or one below the deepest level, is not entered again.
+constexpr size_t kMaxFieldNesting = 256;
+
+struct FieldPath {
+  const kvObject* stack[kMaxFieldNesting];
+  size_t depth = 0;
+
+  bool holds(const kvObject* o) const {
+    for (size_t i = 0; i < depth; ++i)
+      if (stack[i] == o)
+        return true;
+    return false;
+  }
+};
+thread_local FieldPath gPrintPath;
+thread_local FieldPath gTraversePath;
+
+// Enters o on path for its lifetime; entered() is false when o must not be entered.
+class FieldPathStep {
+ public:
+  FieldPathStep(FieldPath& path, const kvObject* o) : _path(path) {
+    if (path.depth < kMaxFieldNesting && !path.holds(o)) {
+      path.stack[path.depth++] = o;
+      _entered = true;
+    }
+  }
+  ~FieldPathStep() {
+    if (_entered)
+      --_path.depth;
+  }
+  FieldPathStep(const FieldPathStep&) = delete;
+  FieldPathStep& operator=(const FieldPathStep&) = delete;
+  bool entered() const { return _entered; }
+
+ private:
+  FieldPath& _path;
+  bool _entered = false;
+};
+
 void lockCounts() {
   if (kvArkCore::_refCountCriticalSection)
     pthread_mutex_lock(kvArkCore::_refCountCriticalSection);
@@ -369,6 +410,9 @@ kvSmartPointer<kvObject> kvObject::createCopyRef(const kvObject* object, CopyMet
 }
 
 int kvObject::traverseFields(kvFieldVisitor visitor, void* userData) {
+  FieldPathStep step(gTraversePath, this);
+  if (!step.entered())
+    return kContinue;
   if (visitor(this, nullptr, userData) == kTerminate)
     return kContinue;
   clean();
@@ -387,7 +431,8 @@ void kvObject::printFields(int depth, const char* indent) {
     indent = "";
   kvCoreOut("%s0x%" PRIxPTR " (type %s)\n", indent, uintptr_t(this), getMetaName());
   kvCoreFlush();
-  if (depth == 0)
+  FieldPathStep step(gPrintPath, this);
+  if (depth == 0 || !step.entered())
     return;
   const size_t length = std::strlen(indent);
   char* inner = static_cast<char*>(malloc(4 * length + 8));

@@ -115,15 +115,15 @@ int kvStringMetaField::getIoSize(const kvObject*) const { return _persistent ? 4
 int kvStringMetaField::addToDirectory(const kvObject* o, kvFieldDirectory* directory) {
   if (directory)
     for (int i = 0; i < elementCount(); ++i)
-      if (const char* text = get(o, i))
-        directory->useString(text);
+      directory->useString(get(o, i));
   return 0;
 }
 
 int kvStringMetaField::writeRawFieldMemory(const void* value, void* buffer, kvFieldDirectory* directory, bool swap) {
   for (int i = 0; i < elementCount(); ++i) {
     const char* text = static_cast<const char* const*>(value)[i];
-    int32_t index = text && directory ? directory->useString(text) : -1;
+    // A null string is an entry of the table too, of length 0.
+    int32_t index = directory ? directory->useString(text) : -1;
     uint32_t word = uint32_t(index);
     if (swap)
       word = __builtin_bswap32(word);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
@@ -154,6 +155,42 @@ protected:
         other->decrementRefCount();
     }
 };
+
+uint32_t wordAt(const std::vector<unsigned char>& bytes, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, &bytes[at], 4);
+    return v;
+}
+
+// The file as an earlier writer of this program gave it: the descriptors of reference and string
+// fields with a pointer's width per element instead of the 4 bytes their values take.
+std::vector<unsigned char> widenReferenceDescriptors(std::vector<unsigned char> bytes) {
+    const uint32_t fieldCount = wordAt(bytes, 36);
+    const uint32_t classCount = wordAt(bytes, 12);
+    size_t at = 48 + wordAt(bytes, 48); // past the string table
+    std::vector<std::string> kinds;
+    size_t names = at + 12 * fieldCount;
+    for (uint32_t k = 0; k < fieldCount; ++k) {
+        kinds.emplace_back(reinterpret_cast<const char*>(&bytes[names]));
+        names += wordAt(bytes, at + 12 * k);
+    }
+    at = names + wordAt(bytes, names); // past the alignment table
+    size_t place = at + 24 * classCount;
+    for (uint32_t c = 0; c < classCount; ++c) {
+        place += wordAt(bytes, at + 24 * c);
+        for (uint32_t d = 0; d < wordAt(bytes, at + 24 * c + 12); ++d, place += 6) {
+            uint16_t type, size;
+            std::memcpy(&type, &bytes[place], 2);
+            std::memcpy(&size, &bytes[place + 4], 2);
+            const std::string& kind = kinds.at(type);
+            if (kind.find("Ref") != std::string::npos || kind.find("String") != std::string::npos) {
+                size = uint16_t(size / 4 * sizeof(void*));
+                std::memcpy(&bytes[place + 4], &size, 2);
+            }
+        }
+    }
+    return bytes;
+}
 
 } // namespace
 
@@ -379,6 +416,9 @@ TEST_F(BlindClassTest, LongArraysOfABlindClassReadAndWriteBackEqual) {
     const std::string file = path("wide.kvb");
     const std::string carried = path("wide-carried.kvb");
     writeWideLeaf(file);
+    const std::string older = path("wide-older.kvb");
+    writeBytes(older, widenReferenceDescriptors(readBytes(file)));
+    ASSERT_NE(readBytes(older), readBytes(file));
     restartEngine();
     kvKVBFile::gBlindObjectEnabled = true;
     {
@@ -397,6 +437,14 @@ TEST_F(BlindClassTest, LongArraysOfABlindClassReadAndWriteBackEqual) {
         ASSERT_NE(blind, nullptr);
         ASSERT_STREQ(blind->getMeta()->getName(), "tstWideLeaf");
         EXPECT_EQ(wideDifferences(blind), "");
+        // A file whose descriptors give references a pointer's width reads to the same class.
+        kvKVBFile* wider = kvKVBFile::_instantiate();
+        ASSERT_GT(wider->readFile(older.c_str()), 0);
+        kvObject* alike = wider->findObjectRefByEntryName("wide");
+        ASSERT_NE(alike, nullptr);
+        EXPECT_EQ(alike->getMeta(), blind->getMeta());
+        EXPECT_EQ(wideDifferences(alike), "");
+        wider->decrementRefCount();
         EXPECT_EQ(blind->getMeta()->_sizeofSize % blind->getMeta()->_requiredAlignment, 0);
 
         kvKVBFile* out = kvKVBFile::_instantiate();

@@ -56,38 +56,41 @@ TEST_F(KvbTest, UnnamedInfosAreNumberedPerClass) {
   second->decrementRefCount();
 }
 
-TEST_F(KvbTest, NamedSlotsKeepTheirNamesWhenEntriesAreShared) {
-  kvKVBFile* out = kvKVBFile::_instantiate();
-  tstLeaf* one = tstLeaf::_instantiate();
-  tstLeaf* two = tstLeaf::_instantiate();
-  tstLeaf* three = tstLeaf::_instantiate();
-  one->_value = 1;
-  two->_value = 2;
-  three->_value = 3;
-  out->addObject(one, "one");
-  out->addObject(two, "two");
-  out->addObject(three);
+// A shared write compares entries without their names: slots of one class and pool give one
+// entry record, whose name every such slot reads back with. A write without sharing keeps
+// every slot's own name.
+TEST_F(KvbTest, EntriesDifferingOnlyInNameShareOneRecord) {
+  tstLeaf* leaves[3] = {tstLeaf::_instantiate(), tstLeaf::_instantiate(), tstLeaf::_instantiate()};
+  for (int i = 0; i < 3; ++i)
+    leaves[i]->_value = i + 1;
   const std::string file = path("named.kvb");
-  ASSERT_EQ(out->writeFile(file.c_str()), 3);
-  out->decrementRefCount();
-  kvKVBFile* in = kvKVBFile::_instantiate();
-  ASSERT_EQ(in->readFile(file.c_str()), 3);
-  EXPECT_EQ(static_cast<tstLeaf*>(in->findObjectRefByEntryName("one"))->_value, 1);
-  EXPECT_EQ(static_cast<tstLeaf*>(in->findObjectRefByEntryName("two"))->_value, 2);
-  // Entries differing only by name are not shared, so no name is lost.
-  EXPECT_EQ(in->_entryCount, 3);
-  in->decrementRefCount();
-
-  kvKVBFile* same = kvKVBFile::_instantiate();
-  same->addObject(one);
-  same->addObject(two);
-  same->addObject(three);
-  ASSERT_EQ(same->writeFile(file.c_str()), 3);
-  EXPECT_EQ(same->_entryCount, 1);
-  same->decrementRefCount();
-  one->decrementRefCount();
-  two->decrementRefCount();
-  three->decrementRefCount();
+  for (bool sharing : {true, false}) {
+    SCOPED_TRACE(sharing ? "shared" : "not shared");
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->_sharingState = sharing;
+    out->addObject(leaves[0], "one");
+    out->addObject(leaves[1], "two");
+    out->addObject(leaves[2]);
+    ASSERT_EQ(out->writeFile(file.c_str()), 3);
+    EXPECT_EQ(out->_entryCount, sharing ? 1 : 3);
+    out->decrementRefCount();
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    ASSERT_EQ(in->readFile(file.c_str()), 3);
+    EXPECT_EQ(in->_entryCount, sharing ? 1 : 3);
+    for (int i = 0; i < 3; ++i) {
+      auto* leaf = static_cast<tstLeaf*>(in->getRef(i));
+      ASSERT_NE(leaf, nullptr);
+      EXPECT_EQ(leaf->_value, i + 1);
+    }
+    EXPECT_STREQ(in->getEntry(1)->getName(), sharing ? "one" : "two");
+    EXPECT_EQ(in->getEntry(2)->getName() == nullptr, !sharing);
+    auto* one = static_cast<tstLeaf*>(in->findObjectRefByEntryName("one"));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->_value, 1);
+    in->decrementRefCount();
+  }
+  for (tstLeaf* leaf : leaves)
+    leaf->decrementRefCount();
 }
 
 TEST_F(KvbTest, PostReadHooksRunOnceWhenLeftForLater) {

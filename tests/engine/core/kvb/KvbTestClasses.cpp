@@ -56,6 +56,20 @@ KV_FIELD(_value, kvIntMetaField)->setDefault(5);
 KV_FIELD(_label, kvStringMetaField)->setDefault("leaf");
 KV_FIELDS_END
 
+KV_IMPLEMENT_CLASS(tstBigLeaf, tstLeaf)
+KV_FIELDS(tstBigLeaf)
+KV_FIELD(_more, kvIntMetaField);
+KV_FIELDS_END
+
+KV_IMPLEMENT_OBJECT_LIST(tstLeafList, kvObjectList, tstLeaf)
+
+KV_IMPLEMENT_CLASS(tstLeafHolder, kvObject)
+KV_FIELDS(tstLeafHolder)
+KV_OBJECT_FIELD(_leaf, tstLeaf);
+KV_OBJECT_FIELD(_leaves, tstLeafList)->_construct = true;
+KV_OBJECT_FIELD(_other, kvObject);
+KV_FIELDS_END
+
 KV_IMPLEMENT_CLASS(tstCounted, kvObject)
 KV_FIELDS(tstCounted)
 KV_FIELD(_value, kvIntMetaField);
@@ -71,6 +85,9 @@ void registerTestClasses() {
   tstLeaf::arkRegister();
   tstSceneInfo::arkRegister();
   tstCounted::arkRegister();
+  tstBigLeaf::arkRegister();
+  tstLeafList::arkRegister();
+  tstLeafHolder::arkRegister();
 }
 
 }  // namespace kvbtest

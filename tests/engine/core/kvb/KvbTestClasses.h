@@ -64,6 +64,27 @@ class tstCounted : public kvObject {
   KV_FIELD_HANDLES(_value)
 };
 
+// A leaf with one more field, and a list and a holder that name the leaf class.
+class tstBigLeaf : public tstLeaf {
+  KV_DECLARE_CLASS(tstBigLeaf)
+
+ public:
+  int32_t _more;
+  KV_FIELD_HANDLES(_more)
+};
+
+KV_OBJECT_LIST_CLASS(tstLeafList, tstLeaf)
+
+class tstLeafHolder : public kvObject {
+  KV_DECLARE_CLASS(tstLeafHolder)
+
+ public:
+  tstLeaf* _leaf;
+  tstLeafList* _leaves;
+  kvObject* _other;
+  KV_FIELD_HANDLES(_leaf, _leaves, _other)
+};
+
 class tstSceneInfo : public kvInfo {
   KV_DECLARE_CLASS(tstSceneInfo)
 
