@@ -224,6 +224,8 @@ void writeTail(u8* p) {
 // The common case of a pool without sentinels, fill patterns or operation asserts, at the
 // default alignment: the same steps as the general path with nothing to decide on the way.
 kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
+    if (_checkTriggerFlags) [[unlikely]]
+        return triggerCheckedOperation(block, size, alignment);
     constexpr int kGeneralOnly = kSentinels | kFillMemory | kAssertOnMemoryOperation;
     if (!(_poolOptionFlags & kGeneralOnly) && (alignment | _alignment) <= 8 && _isActive && _arenaState &&
         _arenaState->_maxFastBinSize != 0) [[likely]] {
@@ -235,6 +237,16 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
         }
     }
     return generalMemoryOperation(block, size, alignment);
+}
+
+kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
+    if (block)
+        kvMemoryTriggerCheck(this, size == -1 ? kTriggerFree : kTriggerReallocation, block,
+                             size == -1 ? int(getMemorySize(block)) : int(size));
+    kvMemory* result = generalMemoryOperation(block, size, alignment);
+    if (!block)
+        kvMemoryTriggerCheck(this, kTriggerAllocation, result, int(size));
+    return result;
 }
 
 namespace {

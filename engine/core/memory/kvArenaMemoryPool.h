@@ -122,6 +122,7 @@ private:
     friend struct kvArenaCore;
     bool allocateState();
     void releaseState();
+    kvMemory* triggerCheckedOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     kvMemory* generalMemoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     kvMemory* quickMalloc(size_t size);
     bool quickFree(kvMemory* block);
