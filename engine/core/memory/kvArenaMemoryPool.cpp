@@ -224,6 +224,8 @@ void writeTail(u8* p) {
 // The common case of a pool without sentinels, fill patterns or operation asserts, at the
 // default alignment: the same steps as the general path with nothing to decide on the way.
 kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
+    if (_checkTriggerFlags) [[unlikely]]
+        return triggerCheckedOperation(block, size, alignment);
     constexpr int kGeneralOnly = kSentinels | kFillMemory | kAssertOnMemoryOperation;
     if (!(_poolOptionFlags & kGeneralOnly) && (alignment | _alignment) <= 8 && _isActive && _arenaState &&
         _arenaState->_maxFastBinSize != 0) [[likely]] {
@@ -235,6 +237,16 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
         }
     }
     return generalMemoryOperation(block, size, alignment);
+}
+
+kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
+    if (block)
+        kvMemoryTriggerCheck(this, size == -1 ? kTriggerFree : kTriggerReallocation, block,
+                             size == -1 ? int(getMemorySize(block)) : int(size));
+    kvMemory* result = generalMemoryOperation(block, size, alignment);
+    if (!block)
+        kvMemoryTriggerCheck(this, kTriggerAllocation, result, int(size));
+    return result;
 }
 
 namespace {
@@ -949,89 +961,6 @@ kvResult kvArenaMemoryPool::reset() {
         _arenaState->_arenaTableCapacity = capacity;
     }
     return kSuccess;
-}
-
-bool kvArenaMemoryPool::trim(bool force) {
-    if (!_arenaState)
-        return false;
-    enterAndLock();
-    kvArenaCore core(*this);
-    core.consolidate();
-    kvArenaState* S = _arenaState;
-    if (_fixedSize) {
-        unlock();
-        return false;
-    }
-    if (S->_arenaTableCount < 0 || S->_arenaTableCount > S->_arenaTableCapacity) {
-        if (_messageLevel >= 3)
-            kvMemoryReport(mE76, kMemoryReportNotice,
-                           "kvArenaMemoryPool::trim(E76): Arena block list data corrupted.");
-        unlock();
-        return false;
-    }
-    bool released = false;
-    for (int i = S->_arenaTableCount - 2; i >= 0; i -= 2) {
-        if (!force && _preSize >= _dynamicSize)
-            break;
-        const uintptr_t start = S->_arenaTable[i], end = S->_arenaTable[i + 1];
-        if (!force && _preSize) {
-            // An arena whose release would take the pool below its presize stays.
-            const size_t R = (_preSize + S->_pageSize - 1) / S->_pageSize * S->_pageSize;
-            if (_dynamicSize < R + (end - start))
-                continue;
-        }
-        // Only an arena whose every chunk is free (or the top) goes back whole.
-        bool allFree = true;
-        u8* c = reinterpret_cast<u8*>(start);
-        if (c != S->_top) {
-            while (reinterpret_cast<uintptr_t>(c) + 4 <= end) {
-                const u32 size = H::chunkSize(c);
-                if (size < _smallestChunkSize || c == S->_top)
-                    break;
-                u8* next = c + size;
-                if (reinterpret_cast<uintptr_t>(next) > end) {
-                    allFree = false;
-                    break;
-                }
-                if (reinterpret_cast<uintptr_t>(next) + 4 <= end && H::previousInUse(next)) {
-                    allFree = false;
-                    break;
-                }
-                c = next;
-            }
-        }
-        if (!allFree)
-            continue;
-        for (u32 b = 1; b < 96; ++b) {
-            for (u32 r = S->_bins[b].fd; r != kvArenaCore::binRef(b);) {
-                u8* fc = core.chunk(r);
-                const u32 nextRef = *core.fdPtr(r);
-                if (reinterpret_cast<uintptr_t>(fc) >= start && reinterpret_cast<uintptr_t>(fc) < end)
-                    core.unlink(fc);
-                r = nextRef;
-            }
-        }
-        if (S->_lastRemainder && reinterpret_cast<uintptr_t>(S->_lastRemainder) >= start &&
-            reinterpret_cast<uintptr_t>(S->_lastRemainder) < end)
-            S->_lastRemainder = nullptr;
-        if (S->_top && reinterpret_cast<uintptr_t>(S->_top) >= start &&
-            reinterpret_cast<uintptr_t>(S->_top) < end)
-            S->_top = nullptr;
-        const uintptr_t P = S->_pageSize;
-        const uintptr_t from = start / P * P, to = (end + P - 1) / P * P;
-        arenaDeallocate(reinterpret_cast<void*>(from), to - from);
-        S->_totalArenaBytes -= end - start;
-        std::memmove(S->_arenaTable + i, S->_arenaTable + i + 2,
-                     sizeof(uintptr_t) * size_t(S->_arenaTableCount - i - 2));
-        S->_arenaTableCount -= 2;
-        S->_arenaTable[S->_arenaTableCount] = S->_arenaTable[S->_arenaTableCount + 1] = 0;
-        released = true;
-    }
-    if (S->_arenaTableCount == 0)
-        _poolPreSized = 0;
-    core.systemTrim(S->_topPad, force);
-    unlock();
-    return released;
 }
 
 kvResult kvArenaMemoryPool::checkHeapInternal() {

@@ -100,6 +100,13 @@ public:
     void* kvArena_vmalloc(size_t n);
     void* kvArena_pvalloc(size_t n);
     bool kvArena_mtrim(size_t pad);
+
+    // Giving whole arenas back (callers hold the pool lock): one arena of the arena table, the
+    // free chunks of an address range taken out of the bins, and a free chunk made the top.
+    // Addresses are chunk addresses.
+    kvResult trimArenaBlock(int index, uintptr_t start, uintptr_t end, bool force);
+    kvResult trimFreeBlockRange(uintptr_t start, uintptr_t end);
+    kvResult moveFreeBlockToTop(void* chunk, size_t size);
     kvArenaMallinfo kvArena_mallinfo();
     void kvArena_mstats();
 
@@ -115,6 +122,7 @@ private:
     friend struct kvArenaCore;
     bool allocateState();
     void releaseState();
+    kvMemory* triggerCheckedOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     kvMemory* generalMemoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     kvMemory* quickMalloc(size_t size);
     bool quickFree(kvMemory* block);

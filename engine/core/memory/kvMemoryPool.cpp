@@ -9,6 +9,7 @@
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvEventTracker.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvSemaphore.h"
 
@@ -34,6 +35,15 @@ bool kvMemoryPool::_defaultUpdateStatistics = true;
 size_t kvMemoryPool::_delayedFreeBlockCapacity = 262144;
 int kvMemoryPool::_memoryDictionarySize = 4096;
 kvMemoryPool::AllocationFailureCallback kvMemoryPool::_allocationFailureCallback = nullptr;
+int kvMemoryPool::_checkTriggerFlags = 0;
+int kvMemoryPool::_checkAllocationType = kTriggerAllocation | kTriggerFree | kTriggerReallocation;
+int kvMemoryPool::_checkPoolIndex = -1;
+uintptr_t kvMemoryPool::_checkAddress = ~uintptr_t(0);
+int kvMemoryPool::_checkSize = -1;
+int kvMemoryPool::_checkOrdinal = -1;
+int kvMemoryPool::_checkEventTrackerOrdinal = -1;
+std::atomic<int> kvMemoryPool::_memoryOperationOrdinal{0};
+kvMemoryPool::TriggerHandlerCallback kvMemoryPool::_triggerHandlerCallback = nullptr;
 
 size_t kvMemoryPool::_globalAllocated = 0, kvMemoryPool::_globalFreed = 0,
        kvMemoryPool::_globalNetAllocated = 0, kvMemoryPool::_globalNetAllocatedHigh = 0;
@@ -771,6 +781,45 @@ bool kvMemoryPool::allocationFailure(size_t size, kvAllocationFailureReason reas
     return kvAllocationFailureDefault(this, size, reason, attempt);
 }
 
+void kvMemoryTriggerCheck(kvMemoryPool* pool, int type, kvMemory* address, int size) {
+    const int wanted = kvMemoryPool::_checkTriggerFlags;
+    if (wanted == 0 || !pool)
+        return;
+    // Every operation counts while a trigger is set, whatever its type.
+    const int ordinal = kvMemoryPool::_memoryOperationOrdinal.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (!(type & kvMemoryPool::_checkAllocationType))
+        return;
+    int match = 0;
+    if (pool->getMemoryPoolIndex() == kvMemoryPool::_checkPoolIndex)
+        match |= kvMemoryPool::kTriggerPool;
+    if (reinterpret_cast<uintptr_t>(address) == kvMemoryPool::_checkAddress)
+        match |= kvMemoryPool::kTriggerAddress;
+    if (size == kvMemoryPool::_checkSize)
+        match |= kvMemoryPool::kTriggerSize;
+    if (ordinal == kvMemoryPool::_checkOrdinal)
+        match |= kvMemoryPool::kTriggerOrdinal;
+    int count = -1;
+    if (kvMemoryPool::_checkEventTrackerOrdinal != -1) {
+        if (kvEventTracker* tracker = pool->getEventTracker()) {
+            count = tracker->getCount();
+            if (count == kvMemoryPool::_checkEventTrackerOrdinal)
+                match |= kvMemoryPool::kTriggerEventCount;
+        }
+    }
+    if ((wanted & match) != wanted)
+        return;
+    if (kvMemoryPool::TriggerHandlerCallback handler = kvMemoryPool::_triggerHandlerCallback) {
+        handler(pool, type, address, size, ordinal, count, match);
+        return;
+    }
+    static const char* const names[] = {"None", "Alloc", "Free", "", "Realloc"};
+    static kvMemoryMessage message;
+    kvMemoryReport(message, kMemoryReportNotice,
+                   "Arena trigger event(%s) address(0x%08lx) size(0x%x) ord(%d) evt(%d) flags(0x%x).",
+                   type >= 0 && type <= 4 ? names[type] : "", (unsigned long)reinterpret_cast<uintptr_t>(address),
+                   unsigned(size), ordinal, count, unsigned(match));
+}
+
 bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t, kvAllocationFailureReason reason, int attempt) {
     switch (reason) {
     case kAllocationFailureSystemExhausted:
@@ -965,6 +1014,7 @@ void kvMemoryPool::addMemoryPool(kvMemoryPool* pool) {
 }
 
 void kvMemoryPool::removeMemoryPool(kvMemoryPool* pool) {
+    kvForgetP2Pool(pool);
     auto& byIndex = poolsByIndex();
     for (kvMemoryPool* other : byIndex)
         if (other && other != pool)

@@ -400,6 +400,31 @@ public:
     static void setNonTrackedMemoryPool(kvMemoryPool* pool);
     static kvMemoryPool* getSystemMemoryPool();
 
+    // Memory triggers, a debugging aid: the pool kinds call kvMemoryTriggerCheck on each
+    // allocation, free and reallocation. The trigger fires when every match bit of
+    // _checkTriggerFlags holds (kTriggerPool, kTriggerAddress, kTriggerSize, kTriggerOrdinal,
+    // kTriggerEventCount); 0 switches the check off. The check values start at -1.
+    enum TriggerType { kTriggerAllocation = 1, kTriggerFree = 2, kTriggerReallocation = 4 };
+    enum TriggerMatch {
+        kTriggerPool = 1,
+        kTriggerAddress = 2,
+        kTriggerSize = 4,
+        kTriggerOrdinal = 8,
+        kTriggerEventCount = 16
+    };
+    using TriggerHandlerCallback = void (*)(kvMemoryPool* pool, int type, kvMemory* address, int size,
+                                            int ordinal, int eventCount, int matchBits);
+    static int _checkTriggerFlags;
+    static int _checkAllocationType;
+    static int _checkPoolIndex;
+    static uintptr_t _checkAddress;
+    static int _checkSize;
+    static int _checkOrdinal;
+    static int _checkEventTrackerOrdinal;
+    // The running count of memory operations, kept while a trigger is set.
+    static std::atomic<int> _memoryOperationOrdinal;
+    static TriggerHandlerCallback _triggerHandlerCallback;
+
     // Process-wide defaults.
     static int _defaultPoolOptionFlags;
     static int _defaultMessageLevel;
@@ -515,6 +540,9 @@ private:
     void releaseOwnLock();
     bool ensureDelayedFreeList();
 };
+
+// Checks one memory operation of `pool` against the trigger settings (type: a TriggerType).
+void kvMemoryTriggerCheck(kvMemoryPool* pool, int type, kvMemory* address, int size);
 
 // The failure policy used when no callback is installed.
 bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t size, kvAllocationFailureReason reason,

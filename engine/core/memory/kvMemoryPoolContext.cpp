@@ -16,6 +16,7 @@
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvThread.h"
 
 #include <cstdio>
 #include <cstring>
@@ -865,6 +866,8 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
             "Memory pool contexts could not be read from the ini file; the bootstrap pools stay in use.");
         return kFailure;
     }
+    if (initializeCustomPools() != kSuccess)
+        return kFailure;
     kvMemoryPool* bootstrap = _entries[kKVMemoryPoolBootstrap].pool;
     for (int h = kKVMemoryPoolDefault; h < kKVMemoryPoolHandleCount; ++h) {
         if (_entries[h].pool == bootstrap) {
@@ -962,11 +965,43 @@ kvResult kvMemoryPoolContext::bootstrapMemoryPoolReset() {
 
 // The process stack --------------------------------------------------------------------------------
 
+namespace {
+
+// The calling engine thread, when threads keep stacks of their own at all.
+kvThread* callingEngineThread() {
+    if (kvThread::_threadsWithMemoryPoolContextCount.load(std::memory_order_relaxed) == 0)
+        return nullptr;
+    kvThreadManager* manager = kvThreadManager::_ThreadManager;
+    return manager ? manager->getCallingThread() : nullptr;
+}
+
+// The calling thread's own stack when it holds contexts.
+kvThread* threadStackInUse() {
+    kvThread* thread = callingEngineThread();
+    return thread && thread->getMemoryPoolContextCount() > 0 ? thread : nullptr;
+}
+
+} // namespace
+
 kvMemoryPoolContext* kvMemoryPoolContext::getCurrentMemoryPoolContext() {
+    if (kvThread* thread = threadStackInUse())
+        return thread->getMemoryPoolContext();
     return gStackIndex > 0 ? gStack[gStackIndex - 1] : kvKelvaneMemoryPoolContext;
 }
 
 kvMemoryPoolContext* kvMemoryPoolContext::getPreviousMemoryPoolContext(kvMemoryPoolContext* c) {
+    if (kvThread* thread = threadStackInUse()) {
+        const int count = thread->getMemoryPoolContextCount();
+        kvMemoryPoolContext* below = kvKelvaneMemoryPoolContext;
+        for (int i = count - 1; i >= 0; --i) {
+            if (thread->getIndexedMemoryPoolContext(i) == c) {
+                if (i > 0)
+                    below = thread->getIndexedMemoryPoolContext(i - 1);
+                break;
+            }
+        }
+        return below == c ? nullptr : below;
+    }
     if (gStackIndex < 2)
         return nullptr;
     for (int i = gStackIndex - 1; i >= 0; --i) {
@@ -981,6 +1016,8 @@ kvMemoryPoolContext* kvMemoryPoolContext::getPreviousMemoryPoolContext(kvMemoryP
 kvMemoryPoolContext* kvMemoryPoolContext::getNamedMemoryPoolContext(const char* name) {
     if (!name)
         return nullptr;
+    if (kvThread* thread = threadStackInUse())
+        return thread->getNamedMemoryPoolContext(name);
     for (int i = gStackIndex - 1; i >= 0; --i)
         if (std::strcmp(gStack[i]->_name, name) == 0)
             return gStack[i];
@@ -988,11 +1025,24 @@ kvMemoryPoolContext* kvMemoryPoolContext::getNamedMemoryPoolContext(const char* 
 }
 
 int kvMemoryPoolContext::getMemoryPoolContextCount() {
+    if (kvThread* thread = threadStackInUse())
+        return thread->getMemoryPoolContextCount() + 1;
     return gStackIndex;
 }
 
+kvMemoryPoolContext* kvMemoryPoolContext::getIndexedStackMemoryPoolContext(int index) {
+    kvThread* thread = threadStackInUse();
+    if (!thread || index < 1 || index > thread->getMemoryPoolContextCount())
+        return nullptr;
+    return thread->getIndexedMemoryPoolContext(index - 1);
+}
+
 kvResult kvMemoryPoolContext::pushMemoryPoolContext(kvMemoryPoolContext* c) {
-    if (!c || gStackIndex >= kStackDepth)
+    if (!c)
+        return kFailure;
+    if (kvThread* thread = callingEngineThread())
+        return thread->pushMemoryPoolContext(c) == kSuccess ? kSuccess : kFailure;
+    if (gStackIndex >= kStackDepth)
         return kFailure;
     gStack[gStackIndex++] = c;
     c->ref();
@@ -1000,6 +1050,8 @@ kvResult kvMemoryPoolContext::pushMemoryPoolContext(kvMemoryPoolContext* c) {
 }
 
 kvMemoryPoolContext* kvMemoryPoolContext::popMemoryPoolContext() {
+    if (kvThread* thread = threadStackInUse())
+        return thread->popMemoryPoolContext();
     if (gStackIndex == 0)
         return nullptr;
     kvMemoryPoolContext* c = gStack[--gStackIndex];
@@ -1128,6 +1180,36 @@ int kvGetMemoryPoolHandle(const char* name) {
 int kvGetMemoryPoolHandleFromHandleName(const char* handleName) {
     kvMemoryPoolContext* c = kvMemoryPoolContext::getCurrentMemoryPoolContext();
     return c ? c->getMemoryPoolHandleFromHandleName(handleName) : -1;
+}
+
+kvResult kvMemoryPoolContextAdaptor::push() {
+    kvMemoryPoolContext* context = kvGetIndexedMemoryPoolContext(_index);
+    return context ? kvMemoryPoolContext::pushMemoryPoolContext(context) : kFailure;
+}
+
+kvMemoryPoolContext* kvMemoryPoolContextAdaptor::pop() {
+    return kvMemoryPoolContext::popMemoryPoolContext();
+}
+
+namespace {
+kvMemoryPool* gP2Pool = nullptr;
+} // namespace
+
+kvMemoryPool* kvGetP2Pool() {
+    return gP2Pool;
+}
+
+void kvSetP2Pool(kvMemoryPool* pool) {
+    gP2Pool = pool;
+}
+
+void kvForgetP2Pool(kvMemoryPool* pool) {
+    if (gP2Pool == pool)
+        gP2Pool = nullptr;
+}
+
+kvMemoryPoolContext* kvGetIndexedStackMemoryPoolContext(int index) {
+    return kvMemoryPoolContext::getIndexedStackMemoryPoolContext(index);
 }
 
 kvMemoryPoolContext* kvGetCurrentMemoryPoolContext() {

@@ -192,6 +192,8 @@ public:
     // Start-up and shut-down, driven by the engine core.
     kvResult bootstrapMemoryPoolInitialization();
     kvResult bootstrapPostInitialization() { return kSuccess; }
+    // A hook for pools of the application's own, run after the descriptions are in the entries.
+    kvResult initializeCustomPools() { return kSuccess; }
     // Reads the CORE keys and the pool description sections of registry (the engine core's
     // registry when null; the defaults without any).
     kvResult globalMemoryPoolInitialize(kvRegistry* registry = nullptr);
@@ -257,6 +259,9 @@ public:
     static int getMemoryPoolContextCount();
     static kvResult pushMemoryPoolContext(kvMemoryPoolContext* context);
     static kvMemoryPoolContext* popMemoryPoolContext();
+    // Element index - 1 of the calling engine thread's own stack (index from 1), while that stack
+    // is in use; null otherwise.
+    static kvMemoryPoolContext* getIndexedStackMemoryPoolContext(int index);
 
     // Every context of the process in creation order (the main one first once it exists).
     static kvMemoryPoolContext* getIndexedMemoryPoolContext(int index);
@@ -298,6 +303,8 @@ private:
     void releaseFurtherContexts();
     kvMemoryPool* createPoolOfClass(const char* className);
     kvMemoryPool* bootstrapPool();
+    // The pool this context lives in; null for a context made directly.
+    kvMemoryPool* holdingPool() { return _madeDirectly ? nullptr : kvObject::getMemoryPool(); }
     kvMemoryPool* defaultPool();
     void nameUnnamedPool(int handle, kvMemoryPool* pool);
     void clearEntries();
@@ -324,6 +331,25 @@ private:
     bool _pushed;
 };
 
+// Pushes and pops the context at one index of the list of every context.
+class kvMemoryPoolContextAdaptor {
+public:
+    explicit kvMemoryPoolContextAdaptor(int index = -1) : _index(index) {}
+    int getIndex() const { return _index; }
+    void setIndex(int index) { _index = index; }
+    // The context at the index, pushed when it exists.
+    kvResult push();
+    kvMemoryPoolContext* pop();
+
+private:
+    int _index;
+};
+
+// One pool kept for other subsystems (not counted: a pool that goes away is forgotten).
+kvMemoryPool* kvGetP2Pool();
+void kvSetP2Pool(kvMemoryPool* pool);
+void kvForgetP2Pool(kvMemoryPool* pool);
+
 kvMemoryPool* kvGetMemoryPool(int handle);
 kvMemoryPool* kvGetMemoryPool(const char* name);
 void kvSetMemoryPool(int handle, kvMemoryPool* pool);
@@ -338,6 +364,7 @@ kvMemoryPoolContext* kvGetCurrentMemoryPoolContext();
 kvResult kvPushMemoryPoolContext(kvMemoryPoolContext* context);
 kvMemoryPoolContext* kvPopMemoryPoolContext();
 int kvGetStackMemoryPoolContextCount();
+kvMemoryPoolContext* kvGetIndexedStackMemoryPoolContext(int index);
 
 void kvSetDefaultMemoryPoolContextFlags(int flags);
 int kvGetDefaultMemoryPoolContextFlags();

@@ -418,7 +418,7 @@ kvResult kvMemoryPoolContext::initializeMemoryPoolContexts(kvRegistry* registry)
         if (loadFromData(contexts->infos) != kSuccess)
             return kFailure;
         for (const kvMemoryPoolContextInfoData* c = contexts + 1; c->name; ++c) {
-            auto* context = new kvMemoryPoolContext(c->name);
+            auto* context = create(c->name, holdingPool());
             madeContexts().push_back(context);
             if (context->initializeMemoryPoolInfos(false) != kSuccess ||
                 context->loadFromData(c->infos) != kSuccess)
@@ -440,7 +440,7 @@ kvResult kvMemoryPoolContext::initializeMemoryPoolContexts(kvRegistry* registry)
         registry->getValue(section, key.c_str(), value, "", false);
         if (value.empty())
             continue;
-        auto* context = new kvMemoryPoolContext(key.c_str());
+        auto* context = create(key.c_str(), holdingPool());
         madeContexts().push_back(context);
         if (context->initializeMemoryPoolInfos(false) != kSuccess ||
             registry->findSection(value.c_str(), false) < 0 ||

@@ -19,6 +19,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -122,8 +123,16 @@ void kvSystemMemory::systemMemoryClean() {
     _highestAddress = 0;
 }
 
+void* kvSystemMallocTriggerAddress = nullptr;
+
 void* kvSystemMemory::systemMalloc(size_t size) {
-    return std::malloc(size);
+    void* block = std::malloc(size);
+    if (block && block == kvSystemMallocTriggerAddress) [[unlikely]] {
+        kvMemoryOutput("kvSystemMallocTriggerAddress 0x%08lx hit.\n",
+                       (unsigned long)reinterpret_cast<uintptr_t>(block));
+        std::fflush(stdout);
+    }
+    return block;
 }
 void* kvSystemMemory::systemMemalign(size_t size, size_t) {
     return std::malloc(size);

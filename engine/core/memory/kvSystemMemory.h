@@ -132,6 +132,9 @@ public:
     size_t getSystemMallocOverhead(const void*) const override { return 6; }
 };
 
+// A debugging aid: systemMalloc says so on standard output when it hands out this address.
+extern void* kvSystemMallocTriggerAddress;
+
 // The active manager; null until system memory is started.
 extern kvSystemMemory* kvSystemMemoryManager;
 

@@ -115,6 +115,16 @@ TEST_F(ContextInfo, TheContextsSectionNamesTheMainContextAndMakesFurtherOnes) {
         EXPECT_EQ(kvGetMemoryPool(kKVMemoryPoolGeometry), geometry);
     }
     EXPECT_NE(kvGetMemoryPool(kKVMemoryPoolTexture), texture);
+    // The further context is an engine object made through the class registry.
+    EXPECT_NE(kvMemoryPool::getContainingMemoryPool(reinterpret_cast<const kvMemory*>(render)), nullptr);
+    // An adaptor pushes the context at its index of the list of every context.
+    kvMemoryPoolContextAdaptor adaptor(1);
+    ASSERT_EQ(adaptor.push(), kSuccess);
+    EXPECT_EQ(kvGetCurrentMemoryPoolContext(), render);
+    EXPECT_EQ(adaptor.pop(), render);
+    EXPECT_EQ(kvGetCurrentMemoryPoolContext(), main);
+    EXPECT_EQ(kvMemoryPoolContextAdaptor(2).push(), kFailure);
+    EXPECT_EQ(kvGetCurrentMemoryPoolContext(), main);
     kvReleaseKelvane();
     _engine = false;
     EXPECT_EQ(kvGetMemoryPoolContextCount(), 0);

@@ -469,3 +469,36 @@ TEST_F(ThreadTest, StopDuringACallingThreadLookupLeavesTheManagerUsable) {
     EXPECT_EQ(manager->getCallingThread(), master);
     EXPECT_EQ(master->join(thread.get()), kSuccess);
 }
+
+// While the calling engine thread holds contexts of its own, the pool context functions answer
+// from its stack; the process stack is left alone.
+TEST_F(ThreadTest, AThreadsOwnStackDecidesItsCurrentContext) {
+    kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    ASSERT_NE(self, nullptr);
+    auto* a = new kvMemoryPoolContext("ThreadA");
+    auto* b = new kvMemoryPoolContext("ThreadB");
+    kvMemoryPoolContext* processCurrent = kvGetCurrentMemoryPoolContext();
+    const int processCount = kvGetStackMemoryPoolContextCount();
+    EXPECT_EQ(kvGetIndexedStackMemoryPoolContext(1), nullptr) << "no thread stack in use";
+
+    ASSERT_EQ(self->pushMemoryPoolContext(a), kSuccess);
+    ASSERT_EQ(kvPushMemoryPoolContext(b), kSuccess);
+    EXPECT_EQ(self->getMemoryPoolContextCount(), 2) << "the push went on the thread's own stack";
+    EXPECT_EQ(kvGetCurrentMemoryPoolContext(), b);
+    EXPECT_EQ(kvGetStackMemoryPoolContextCount(), 3);
+    EXPECT_EQ(kvGetIndexedStackMemoryPoolContext(0), nullptr);
+    EXPECT_EQ(kvGetIndexedStackMemoryPoolContext(1), a);
+    EXPECT_EQ(kvGetIndexedStackMemoryPoolContext(2), b);
+    EXPECT_EQ(kvGetIndexedStackMemoryPoolContext(3), nullptr);
+    EXPECT_EQ(kvMemoryPoolContext::getPreviousMemoryPoolContext(b), a);
+    EXPECT_EQ(kvMemoryPoolContext::getPreviousMemoryPoolContext(a), kvKelvaneMemoryPoolContext);
+    EXPECT_EQ(kvMemoryPoolContext::getNamedMemoryPoolContext("ThreadA"), a);
+
+    EXPECT_EQ(kvPopMemoryPoolContext(), b);
+    EXPECT_EQ(kvPopMemoryPoolContext(), a);
+    EXPECT_EQ(self->getMemoryPoolContextCount(), 0);
+    EXPECT_EQ(kvGetCurrentMemoryPoolContext(), processCurrent);
+    EXPECT_EQ(kvGetStackMemoryPoolContextCount(), processCount);
+    a->unref();
+    b->unref();
+}
