@@ -890,6 +890,8 @@ struct Reader {
       return false;
     std::vector<size_t> starts;
     if (!file->_sharedEntries) {
+      // Every slot at once: the directory's block would otherwise grow step by step.
+      file->setCapacity(n, sizeof(kvObject*));
       for (int32_t i = 0; i < n; ++i) {
         kvDirEntry* entry = readEntry(c);
         if (!entry)
@@ -913,6 +915,7 @@ struct Reader {
     if (!x.word(size) || !x.count(slots, 2))
       return false;
     file->_indexBufferSize = int32_t(size);
+    file->setCapacity(slots, sizeof(kvObject*));
     for (int32_t i = 0; i < slots; ++i) {
       uint16_t u = 0;
       x.half(u);
