@@ -5,6 +5,7 @@
 #include "engine/core/kvCompoundMetaField.h"
 #include "engine/core/kvContext.h"
 #include "engine/core/kvDependencyList.h"
+#include "engine/core/kvKVBMetaInfo.h"
 #include "engine/core/kvNamedObject.h"
 #include "engine/core/kvNamedObjectInfo.h"
 #include "engine/core/kvObjectList.h"
@@ -103,8 +104,10 @@ void libKVCore_arkRegister() {
       &kvDependencyMetaField::arkRegister,
       &kvStatisticDataMetaField::arkRegister,
       &kvMemoryDescriptorMetaField::arkRegister,
+      &kvKVBMetaInfoStructMetaField::arkRegister,
       &kvVirtualCFuncMetaField::arkRegister,
       &kvMetaFieldList::arkRegister,
+      &kvKVBMetaInfoList::arkRegister,
       &kvObjectList::arkRegister,
       &kvNonRefCountedObjectList::arkRegister,
       &kvNamedObject::arkRegister,

@@ -1,5 +1,7 @@
 #include "engine/core/kvDirEntry.h"
 
+#include "engine/core/kvKVBMetaInfo.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -98,7 +100,7 @@ namespace {
 bool classMayComeFromFile(kvMetaObject* meta) {
     static kvMetaObject* (*const refused[])() = {
         &kvDirEntry::getClassMetaSafe, &kvDirectory::getClassMetaSafe, &kvResource::getClassMetaSafe,
-        &kvMetaObject::getClassMetaSafe, &kvMetaField::getClassMetaSafe};
+        &kvMetaObject::getClassMetaSafe, &kvMetaField::getClassMetaSafe, &kvKVBMetaInfoList::getClassMetaSafe};
     for (auto get : refused)
         if (kvMetaObject* r = get(); r && meta->isOfType(r))
             return false;

@@ -1,4 +1,5 @@
 #include "engine/core/kvKVBFile.h"
+#include "engine/core/kvKVBMetaInfo.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "engine/core/kvResource.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
+#include "engine/core/kvTimer.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/base/kvReportOnce.h"
 
@@ -258,7 +260,9 @@ struct Reader {
   // Bytes a stored value of field f takes at p (with remain bytes left in its
   // record), after checking every index it holds; -1 when it is not valid.
   long valueBytes(kvMetaField* f, const uint8_t* p, size_t remain, std::vector<int>* seen) {
-    const Kind kind = kindOf(f);
+    return valueBytes(f, kindOf(f), p, remain, seen);
+  }
+  long valueBytes(kvMetaField* f, Kind kind, const uint8_t* p, size_t remain, std::vector<int>* seen) {
     if (kind == Kind::Plain || kind == Kind::Bool) {
       const long n = f->getIoSize(nullptr);
       return n >= 0 && size_t(n) <= remain ? n : -1;
@@ -340,6 +344,18 @@ struct Reader {
     return false;
   }
 
+  // The blocks a memory field's stored value names belong to that field from now on.
+  void claim(kvMemoryRefMetaField* memory, const uint8_t* value) {
+    for (int e = 0; e < memory->elementCount(); ++e) {
+      const int32_t index = int32_t(load32(value + 4 * e, rs.swap));
+      if (auto* entry = memoryEntryOf(file->getEntry(index))) {
+        entry->_claimed = true;
+        if (memory->_destruct)
+          entry->_ownsBlock = false;
+      }
+    }
+  }
+
   // Reads one object record into o; false when the record is not valid, in
   // which case nothing of o has been touched.
   bool readRecord(kvObject* o, const kvKVBFile::ReadState::Class& cls, Cursor& c) {
@@ -419,17 +435,8 @@ struct Reader {
     }
     for (size_t k = 0; k < positions.size(); ++k) {
       kvMetaField* field = meta->getIndexedMetaField(positions[k]);
-      if (kindOf(field) != Kind::Memory)
-        continue;
-      auto* memory = static_cast<kvMemoryRefMetaField*>(field);
-      for (int e = 0; e < memory->elementCount(); ++e) {
-        const int32_t index = int32_t(load32(rec + offsets[k] + 4 * e, rs.swap));
-        if (auto* entry = memoryEntryOf(file->getEntry(index))) {
-          entry->_claimed = true;
-          if (memory->_destruct)
-            entry->_ownsBlock = false;
-        }
-      }
+      if (kindOf(field) == Kind::Memory)
+        claim(static_cast<kvMemoryRefMetaField*>(field), rec + offsets[k]);
     }
     o->postRead();
     c.at += size;
@@ -883,6 +890,8 @@ struct Reader {
       return false;
     std::vector<size_t> starts;
     if (!file->_sharedEntries) {
+      // Every slot at once: the directory's block would otherwise grow step by step.
+      file->setCapacity(n, sizeof(kvObject*));
       for (int32_t i = 0; i < n; ++i) {
         kvDirEntry* entry = readEntry(c);
         if (!entry)
@@ -906,6 +915,7 @@ struct Reader {
     if (!x.word(size) || !x.count(slots, 2))
       return false;
     file->_indexBufferSize = int32_t(size);
+    file->setCapacity(slots, sizeof(kvObject*));
     for (int32_t i = 0; i < slots; ++i) {
       uint16_t u = 0;
       x.half(u);
@@ -949,8 +959,133 @@ struct Reader {
     return true;
   }
 
+  // The kinds of each class's stored fields, in the order of its cached field list.
+  std::vector<std::vector<Kind>> fastKinds;
+
+  static kvMetaObject* concreteOf(kvMetaObject* meta) {
+    for (int hops = 0; meta && meta->_abstractProxy && hops < 64; ++hops) {
+      kvMetaObject* next = meta->_abstractProxy();
+      if (!next || next == meta)
+        break;
+      meta = next;
+    }
+    return meta;
+  }
+
+  // The per-class field lists of the fast object read: the stored fields in file order, the
+  // unstored reference fields that construct their target, then every other field.
+  bool cacheMetaInfo() {
+    if (!file->_cacheMetaInfo || rs.version < 4)
+      return true;
+    {
+      static kvReportOnce site;
+      site([&] { return kvReportNotice("XXX   _metaObjectCount = %d\n", file->_metaObjectCount); });
+    }
+    kvKVBMetaInfoList* infos = kvKVBMetaInfoList::_instantiate();
+    if (!infos)
+      return false;
+    file->setMetaObjectInfoList(infos);
+    infos->decrementRefCount();
+    const int first = rs.fieldCountOfObject;
+    fastKinds.assign(rs.classes.size(), {});
+    infos->setCount(int(rs.classes.size()));
+    for (size_t i = 0; i < rs.classes.size(); ++i) {
+      kvKVBMetaInfoStruct& info = infos->data()[i];
+      info = {0, 0, 0, nullptr};
+      kvMetaObject* meta = concreteOf(rs.classes[i].meta);
+      kvMetaFieldList* fields = kvMetaFieldList::_instantiate();
+      if (!meta || !fields)
+        return false;
+      info._mfList = fields;
+      const int count = meta->getMetaFieldCount();
+      std::vector<bool> taken(size_t(std::max(count, 0)), false);
+      for (int position : rs.classes[i].map) {
+        if (position >= count)
+          return false;
+        kvMetaField* field = meta->getIndexedMetaField(position);
+        fields->append(field);
+        fastKinds[i].push_back(kindOf(field));
+        taken[size_t(position)] = true;
+      }
+      info._persistentCount = int32_t(rs.classes[i].map.size());
+      for (int f = first; f < count; ++f) {
+        auto* reference = dynamic_cast<kvRefMetaField*>(meta->getIndexedMetaField(f));
+        if (!taken[size_t(f)] && reference && reference->_construct) {
+          fields->append(reference);
+          taken[size_t(f)] = true;
+          ++info._constructCount;
+        }
+      }
+      for (int f = first; f < count; ++f)
+        if (!taken[size_t(f)]) {
+          fields->append(meta->getIndexedMetaField(f));
+          ++info._resetCount;
+        }
+    }
+    return true;
+  }
+
+  // Gives every field of o its value: the next stored one, or a constructed default.
+  void defaultField(kvObject* o, kvMetaField* f) {
+    f->construct(o);
+    if (!f->constructPerformsReset())
+      f->reset(o);
+  }
+
+  // Reads one object record through its class's cached field list; the same checks and the same
+  // result as readRecord.
+  bool readFastRecord(kvObject* o, int classIndex, Cursor& c) {
+    if (!c.has(8))
+      return false;
+    const uint8_t* rec = c.base + c.at;
+    const uint32_t size = load32(rec + 4, rs.swap);
+    if (size < 8 || size > c.left())
+      return false;
+    const auto& cls = rs.classes[size_t(classIndex)];
+    if (!madeAs(cls.meta, o->getMeta()))
+      return false;
+    const kvKVBMetaInfoStruct& info = file->_metaObjectInfoList->data()[classIndex];
+    kvMetaFieldList* fields = info._mfList;
+    const std::vector<Kind>& storedKinds = fastKinds[size_t(classIndex)];
+    offsets.clear();
+    claims.clear();
+    size_t at = 8;
+    for (int k = 0; k < info._persistentCount; ++k) {
+      const long n = valueBytes(fields->get(k), storedKinds[size_t(k)], rec + at, size - at, &claims);
+      if (n < 0)
+        return false;
+      offsets.push_back(at);
+      at += size_t(n);
+    }
+    for (int k = 0; k < info._persistentCount; ++k) {
+      kvMetaField* f = fields->get(k);
+      f->readFromMemory(o, rec + offsets[size_t(k)], file, rs.swap);
+      if (storedKinds[size_t(k)] == Kind::Bool)
+        normaliseBools(f->valueOf(o), f->_size);
+      else if (storedKinds[size_t(k)] == Kind::Memory)
+        claim(static_cast<kvMemoryRefMetaField*>(f), rec + offsets[size_t(k)]);
+    }
+    const int end = info._persistentCount + info._constructCount + info._resetCount;
+    for (int k = info._persistentCount; k < end; ++k) {
+      kvMetaField* f = fields->get(k);
+      // Run-time and unstored fields are left to the object's construction, as in readRecord.
+      if (f->_persistent && !f->_isRunTime)
+        defaultField(o, f);
+    }
+    o->postRead();
+    c.at += size;
+    return true;
+  }
+
   bool objectSection() {
     Cursor c = cursor(rs.objects);
+    const bool fast = file->_metaObjectInfoList && fastKinds.size() == rs.classes.size();
+    kvTimer* timer = fast ? kvTimer::_GlobalTimer : nullptr;
+    const double started = timer ? timer->getTimeAsDouble() : 0.0;
+    if (fast) {
+      static kvReportOnce site;
+      site([&] { return kvReportNotice("USING NEW METHOD\n"); });
+    }
     for (int i = 0; i < file->getCount(); ++i) {
       auto* entry = objectEntryOf(file->getEntry(i));
       kvObject* object = entry ? entry->getObject() : nullptr;
@@ -958,9 +1093,18 @@ struct Reader {
         continue;
       if (!c.has(8) || load32(c.base + c.at, rs.swap) != uint32_t(entry->_typeMetaIndex))
         return false;
-      if (!readRecord(object, rs.classes[size_t(entry->_typeMetaIndex)], c))
+      const bool read = fast ? readFastRecord(object, entry->_typeMetaIndex, c)
+                             : readRecord(object, rs.classes[size_t(entry->_typeMetaIndex)], c);
+      if (!read)
         return false;
       rs.objectsRead[size_t(i)] = 1;
+    }
+    if (timer) {
+      static kvReportOnce site;
+      site([&] {
+        return kvReportNotice("Object Read Time = %f (%s)\n", timer->getTimeAsDouble() - started,
+                              file->getName() ? file->getName() : "");
+      });
     }
     return true;
   }
@@ -1116,7 +1260,7 @@ struct Reader {
     if (!header() || !layout())
       return false;
     file->setReadStringRefCompatibilityMode(rs.version <= 7);
-    if (!stringTable() || !metaFieldTable() || !alignmentTable() || !metaObjectTable() || !externalTable() ||
+    if (!stringTable() || !metaFieldTable() || !alignmentTable() || !metaObjectTable() || !cacheMetaInfo() || !externalTable() ||
         !poolNameTable() || !entrySection() || !setupEntries() || !objectSection() || !memorySection() ||
         !listsAreSound() || !elementsHaveTheirClasses() || !infoIndex())
       return false;
@@ -1162,7 +1306,18 @@ void kvKVBFile::releaseExternals() {
   _externalsLoader = nullptr;
 }
 
+void kvKVBFile::setMetaObjectInfoList(kvKVBMetaInfoList* list) {
+  if (list)
+    list->incrementRefCount();
+  if (_metaObjectInfoList) {
+    _metaObjectInfoList->releaseFieldLists();
+    _metaObjectInfoList->decrementRefCount();
+  }
+  _metaObjectInfoList = list;
+}
+
 void kvKVBFile::userDestruct() {
+  setMetaObjectInfoList(nullptr);
   releaseExternals();
   if (_file) {
     _file->decrementRefCount();
@@ -1223,7 +1378,6 @@ int kvKVBFile::alignmentInFile(int index) const {
   return _read->alignmentValues[size_t(index)];
 }
 
-int kvKVBFile::mapMemoryPoolHandle(int handle) const { return handle; }
 
 bool kvKVBFile::reserveMemoryBlock(size_t stored) {
   if (!_read || roundUp4(stored) > _read->memoryBudget)
@@ -1298,6 +1452,12 @@ int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
     setDirectoryName(slash ? slash + 1 : name);
   }
 
+  // Statistics time the read with the engine's global clock when it runs.
+  kvTimer* clock = kvTimer::_GlobalTimer;
+  const long long started = clock ? clock->getTimeAsLong() : 0;
+  _indexBufferSize = 0;
+  _stringBufferSize = 0;
+  setMetaObjectInfoList(nullptr);
   ReadState rs;
   rs.data = static_cast<const uint8_t*>(data);
   rs.size = size;
@@ -1307,7 +1467,7 @@ int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
     rs.basePath = cut == std::string::npos ? std::string() : path.substr(0, cut);
   }
   _read = &rs;
-  Reader reader{this, rs, {}, {}, {}, {}};
+  Reader reader{this, rs, {}, {}, {}, {}, {}};
   bool ok = reader.run();
 
   for (int i = 0; i < getCount(); ++i) {
@@ -1345,8 +1505,22 @@ int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
     _validState = false;
     return -1;
   }
-  gStatKvbSize += int64_t(size);
+  if (clock)
+    gStatKvbTime += clock->getTimeAsLong() - started;
+  gStatKvbSize += int64_t(_entryBufferSize) + _metaObjectBufferSize + _objectBufferSize + _memoryRefBufferSize +
+                  _metaFieldBufferSize + _indexBufferSize + _stringBufferSize + 48;
+  gStatKvbEntryCount += _entryCount;
+  gStatKvbEntrySize += _entryBufferSize;
+  gStatKvbMetaObjectCount += _metaObjectCount;
+  gStatKvbMetaObjectSize += _metaObjectBufferSize;
   gStatKvbObjectCount += _objectCount;
+  gStatKvbObjectSize += _objectBufferSize;
+  gStatKvbMetaFieldCount += _metaFieldCount;
+  gStatKvbMetaFieldSize += _metaFieldBufferSize;
+  gStatKvbMemoryRefCount += _memoryRefCount;
+  gStatKvbMemoryRefSize += _memoryRefBufferSize;
+  gStatKvbStringSize += _stringBufferSize;
+  gStatKvbIndexSize += _indexBufferSize;
   _validState = true;
   return getCount();
 }

@@ -15,6 +15,7 @@ class kvFile;
 class kvMemoryPool;
 class kvMemoryPoolContext;
 class kvMetaField;
+class kvKVBMetaInfoList;
 
 class kvKVBFile : public kvDirectory {
   KV_DECLARE_CLASS(kvKVBFile)
@@ -59,6 +60,10 @@ class kvKVBFile : public kvDirectory {
   bool _autoReadFilePostProcessState = true;
   bool _autoWriteFilePostProcessState = true;
   bool _cacheMetaInfo = false;
+  // The per-class field lists of the last read with _cacheMetaInfo set (counted; kept until the
+  // next read or the file goes).
+  kvKVBMetaInfoList* _metaObjectInfoList = nullptr;
+  void setMetaObjectInfoList(kvKVBMetaInfoList* list);
   bool (*_userLoadFunction)(kvExternalDirEntry*) = nullptr;
   kvMemoryPool* _temporaryMemoryPool = nullptr;
   kvMemoryPool* _dataMemoryPool = nullptr;
@@ -105,7 +110,6 @@ class kvKVBFile : public kvDirectory {
   ReadState* _read = nullptr;
   const char* basePath() const;
   kvMetaObject* getMetaObjectInFile(int index) const;
-  int mapMemoryPoolHandle(int handle) const;
   // Takes stored bytes of a memory block from what the file's memory-block
   // section can hold; false when the file asks for more.
   bool reserveMemoryBlock(size_t stored);

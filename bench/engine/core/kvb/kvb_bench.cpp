@@ -83,17 +83,19 @@ void BM_WriteScene(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteScene)->Unit(benchmark::kMillisecond);
 
+// Objects read field by field (fast 0) or through the cached per-class field lists (fast 1).
 void BM_ReadScene(benchmark::State& state) {
   Scene& s = scene();
   s.write();
   for (auto _ : state) {
     kvKVBFile* in = kvKVBFile::_instantiate();
+    in->_cacheMetaInfo = state.range(0) != 0;
     benchmark::DoNotOptimize(in->readFile(s.file.c_str()));
     in->decrementRefCount();
   }
   report(state, fileSize(s.file));
 }
-BENCHMARK(BM_ReadScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScene)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same bytes through stdio, write then fsync and rename as the
 // writer does, and a plain read.

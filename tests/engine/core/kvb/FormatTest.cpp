@@ -13,8 +13,10 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvKVBFile.h"
+#include "engine/core/kvKVBMetaInfo.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 
@@ -460,5 +462,97 @@ TEST_F(FormatTest, FilesFollowTheLayoutInEveryWriterOption) {
     // The info word names the slot of the info list.
     EXPECT_GE(f.infoPlace, 0);
     EXPECT_LT(size_t(f.infoPlace), f.slotCount());
+  }
+}
+
+// A read counts the file's sections as its header and tables give them; a failed read counts
+// only the attempt.
+TEST_F(FormatTest, ReadStatisticsCountWhatTheyName) {
+  build();
+  ASSERT_NE(_pool, nullptr);
+  const std::vector<unsigned char> bytes = write({true, false, true});
+  Decoded f;
+  ASSERT_EQ(decode(bytes, f), "");
+  int64_t* const counters[] = {&kvKVBFile::gStatKvbCount, &kvKVBFile::gStatKvbSize, &gStatKvbEntryCount,
+                               &gStatKvbEntrySize,          &gStatKvbMetaObjectCount, &gStatKvbMetaObjectSize,
+                               &kvKVBFile::gStatKvbObjectCount, &gStatKvbObjectSize, &gStatKvbMetaFieldCount,
+                               &gStatKvbMetaFieldSize,      &gStatKvbMemoryRefCount,  &gStatKvbMemoryRefSize,
+                               &gStatKvbStringSize,         &gStatKvbIndexSize};
+  constexpr size_t n = sizeof counters / sizeof counters[0];
+  auto snapshot = [&] {
+    std::array<int64_t, n> values;
+    for (size_t i = 0; i < n; ++i)
+      values[i] = *counters[i];
+    return values;
+  };
+  uint32_t stringSize, indexSize;
+  std::memcpy(&stringSize, &bytes[48], 4);
+  indexSize = uint32_t(8 + 2 * f.index.size());
+  const std::array<int64_t, n> expected{
+      1, int64_t(f.h[0]) + f.h[2] + f.h[4] + f.h[6] + f.h[8] + indexSize + stringSize + 48,
+      f.h[1], f.h[0], f.h[3], f.h[2], f.h[5], f.h[4], f.h[9], f.h[8], f.h[7], f.h[6], stringSize, indexSize};
+
+  const std::array<int64_t, n> before = snapshot();
+  kvKVBFile* in = kvKVBFile::_instantiate();
+  ASSERT_GT(in->readFromBuffer(bytes.data(), bytes.size(), "stats.kvb"), 0);
+  dropAllReferences(in);
+  in->decrementRefCount();
+  const std::array<int64_t, n> after = snapshot();
+  for (size_t i = 0; i < n; ++i)
+    EXPECT_EQ(after[i] - before[i], expected[i]) << "counter " << i;
+
+  std::vector<unsigned char> truncated(bytes.begin(), bytes.end() - 4);
+  in = kvKVBFile::_instantiate();
+  EXPECT_LT(in->readFromBuffer(truncated.data(), truncated.size(), "cut.kvb"), 0);
+  in->decrementRefCount();
+  const std::array<int64_t, n> failed = snapshot();
+  EXPECT_EQ(failed[0] - after[0], 1);
+  for (size_t i = 1; i < n; ++i)
+    EXPECT_EQ(failed[i], after[i]) << "counter " << i;
+}
+
+// The fast object read through the cached per-class field lists gives the objects the regular
+// read gives, in every writer option.
+TEST_F(FormatTest, FastReadAndRegularReadGiveAlikeDirectories) {
+  build();
+  ASSERT_NE(_pool, nullptr);
+  const int first = kvObject::getClassMetaSafe()->getMetaFieldCount();
+  for (int bits = 0; bits < 8; ++bits) {
+    const Options o{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+    SCOPED_TRACE(bits);
+    const std::vector<unsigned char> bytes = write(o);
+    kvKVBFile* regular = kvKVBFile::_instantiate();
+    kvKVBFile* fast = kvKVBFile::_instantiate();
+    fast->_cacheMetaInfo = true;
+    ASSERT_GT(regular->readFromBuffer(bytes.data(), bytes.size(), "regular.kvb"), 0);
+    ASSERT_EQ(fast->readFromBuffer(bytes.data(), bytes.size(), "fast.kvb"), regular->getCount());
+    EXPECT_EQ(regular->_metaObjectInfoList, nullptr);
+    ASSERT_NE(fast->_metaObjectInfoList, nullptr);
+    EXPECT_EQ(fast->_metaObjectInfoList->getCount(), fast->_metaObjectCount);
+    // The node class: its stored fields first, then its constructing references, then the rest.
+    Decoded f;
+    ASSERT_EQ(decode(bytes, f), "");
+    const int node = f.classIndex("tstNode");
+    ASSERT_GE(node, 0);
+    const kvKVBMetaInfoStruct& info = fast->_metaObjectInfoList->data()[node];
+    EXPECT_EQ(info._persistentCount, 20);
+    EXPECT_EQ(info._constructCount, 0);  // _list and _children construct theirs but are stored
+    EXPECT_EQ(info._persistentCount + info._constructCount + info._resetCount,
+              tstNode::getClassMetaSafe()->getMetaFieldCount() - first);
+    ASSERT_NE(info._mfList, nullptr);
+    EXPECT_STREQ(info._mfList->get(0)->getFieldName(), "_flag");
+    EXPECT_STREQ(info._mfList->get(info._persistentCount - 1)->getFieldName(), "_children");
+
+    for (int slot = 0; slot < regular->getCount(); ++slot) {
+      if (regular->getEntry(slot)->getReferentKind() != kvDirEntry::kReferentObject)
+        continue;
+      auto* a = static_cast<kvObject*>(regular->getRef(slot));
+      auto* b = static_cast<kvObject*>(fast->getRef(slot));
+      EXPECT_EQ(compareGraphs(a, b), "") << "slot " << slot;
+    }
+    dropAllReferences(regular);
+    dropAllReferences(fast);
+    regular->decrementRefCount();
+    fast->decrementRefCount();
   }
 }
