@@ -483,7 +483,7 @@ thread_local kvThreadCountersOwner tCountersOwner;
 [[gnu::noinline]] kvThreadCounters* threadCounters() {
     void* memory = std::aligned_alloc(alignof(kvThreadCounters), sizeof(kvThreadCounters));
     if (!memory)
-        throw std::bad_alloc();
+        return nullptr;
     auto* c = new (memory) kvThreadCounters;
     c->untilFold = kFoldInterval;
     (void)&tCountersOwner; // registers the thread's exit step
@@ -506,9 +506,33 @@ void foldOwn() {
         fold(c);
 }
 
+// The calling thread's record; without memory for one, a record of changes folded at once.
 inline kvThreadCounters* ownCounters() {
     kvThreadCounters* c = tCounters;
     return c ? c : threadCounters();
+}
+
+// Without a record of its own a thread folds each change at once through this one.
+kvThreadCounters gUnrecordedChanges;
+
+void changeWithoutRecord(size_t size, size_t sizeWithOverhead, size_t allocations, size_t frees, bool allocation) {
+    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
+    kvThreadCounters& c = gUnrecordedChanges;
+    if (allocation) {
+        add(c.allocated, size);
+        add(c.allocatedWithOverhead, sizeWithOverhead);
+        c.peakNet = ptrdiff_t(add(c.net, size));
+        c.peakNetWithOverhead = ptrdiff_t(add(c.netWithOverhead, sizeWithOverhead));
+    } else {
+        add(c.freed, size);
+        add(c.freedWithOverhead, sizeWithOverhead);
+        add(c.net, -size);
+        add(c.netWithOverhead, -sizeWithOverhead);
+    }
+    add(c.allocations, allocations);
+    add(c.frees, frees);
+    c.peakCount = ptrdiff_t(add(c.netCount, allocations - frees));
+    foldLocked(c);
 }
 
 inline void countFolded(kvThreadCounters* c) {
@@ -556,6 +580,8 @@ kvMemoryPool::GlobalCounters kvMemoryPool::getGlobalCounters() {
 
 void kvMemoryPool::updateGlobalBlockCounts(size_t allocations, size_t frees) {
     kvThreadCounters* c = ownCounters();
+    if (!c) [[unlikely]]
+        return changeWithoutRecord(0, 0, allocations, frees, allocations != 0);
     add(c->allocations, allocations);
     add(c->frees, frees);
     const ptrdiff_t count = ptrdiff_t(add(c->netCount, allocations - frees));
@@ -565,6 +591,8 @@ void kvMemoryPool::updateGlobalBlockCounts(size_t allocations, size_t frees) {
 
 void kvMemoryPool::updateGlobalStatistics(size_t size, size_t sizeWithOverhead, bool allocation) {
     kvThreadCounters* c = ownCounters();
+    if (!c) [[unlikely]]
+        return changeWithoutRecord(size, sizeWithOverhead, allocation ? 1 : 0, allocation ? 0 : 1, allocation);
     if (allocation) {
         add(c->allocated, size);
         add(c->allocatedWithOverhead, sizeWithOverhead);
