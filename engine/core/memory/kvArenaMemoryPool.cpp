@@ -249,58 +249,31 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
     return result;
 }
 
-namespace {
-// The counters of one block, as countAllocation and countFree keep them. The running values are
-// read once and written once, so the high-water marks need no second load.
-struct kvBlockCounters {
-    size_t &allocated, &freed, &net, &netHigh, &allocatedOverhead, &freedOverhead, &netOverhead,
-        &netOverheadHigh, &count, &freeCount, &netCount, &netCountHigh;
-
-    void add(size_t size, size_t overhead) const {
-        allocated += size;
-        allocatedOverhead += overhead;
-        ++count;
-        const size_t n = net + size, o = netOverhead + overhead, c = netCount + 1;
-        net = n;
-        netOverhead = o;
-        netCount = c;
-        if (n > netHigh)
-            netHigh = n;
-        if (o > netOverheadHigh)
-            netOverheadHigh = o;
-        if (c > netCountHigh)
-            netCountHigh = c;
-    }
-    void subtract(size_t size, size_t overhead) const {
-        freed += size;
-        freedOverhead += overhead;
-        ++freeCount;
-        net -= size;
-        netOverhead -= overhead;
-        --netCount;
-    }
-};
-} // namespace
-
-inline void kvArenaMemoryPool::countBlock(size_t size, size_t overhead, bool allocation) {
+// The counters of one block on the quick paths, kept as countAllocation and countFree keep them;
+// the running values are read once and written once.
+[[gnu::always_inline]] inline void kvArenaMemoryPool::countBlock(size_t size, size_t overhead, bool allocation) {
     if (!_updateStatistics)
         return;
-    const kvBlockCounters local{_localAllocated,
-                                _localFreed,
-                                _localNetAllocated,
-                                _localNetAllocatedHigh,
-                                _localAllocatedWithOverhead,
-                                _localFreedWithOverhead,
-                                _localNetAllocatedWithOverhead,
-                                _localNetAllocatedWithOverheadHigh,
-                                _localAllocationCount,
-                                _localFreeCount,
-                                _localNetAllocationCount,
-                                _localNetAllocationCountHigh};
-    if (allocation)
-        local.add(size, overhead);
-    else
-        local.subtract(size, overhead);
+    if (allocation) {
+        _localAllocated += size;
+        _localAllocatedWithOverhead += overhead;
+        ++_localAllocationCount;
+        const size_t n = _localNetAllocated + size, o = _localNetAllocatedWithOverhead + overhead,
+                     c = _localNetAllocationCount + 1;
+        _localNetAllocated = n;
+        _localNetAllocatedWithOverhead = o;
+        _localNetAllocationCount = c;
+        _localNetAllocatedHigh = std::max(_localNetAllocatedHigh, n);
+        _localNetAllocatedWithOverheadHigh = std::max(_localNetAllocatedWithOverheadHigh, o);
+        _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, c);
+    } else {
+        _localFreed += size;
+        _localFreedWithOverhead += overhead;
+        ++_localFreeCount;
+        _localNetAllocated -= size;
+        _localNetAllocatedWithOverhead -= overhead;
+        --_localNetAllocationCount;
+    }
     if (_updateGlobalStatistics)
         updateGlobalStatistics(size, overhead, allocation);
 }

@@ -41,6 +41,22 @@ kvArenaMemoryPool* sharedPool(int flags) {
     return pool;
 }
 
+// One pool per benchmark thread: threads that never share a pool should not slow each other.
+kvArenaMemoryPool* threadPool(int flags, int thread) {
+    static std::map<std::pair<int, int>, kvArenaMemoryPool*> pools;
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    kvArenaMemoryPool*& pool = pools[{flags, thread}];
+    if (!pool) {
+        pool = new kvArenaMemoryPool;
+        pool->setName("BenchThread");
+        pool->setPoolOptionFlags(flags);
+        pool->setPreSize(size_t(16) << 20);
+        pool->activate();
+    }
+    return pool;
+}
+
 struct Malloc {
     static void* allocate(kvArenaMemoryPool*, size_t n) { return std::malloc(n); }
     static void release(kvArenaMemoryPool*, void* p) { std::free(p); }
@@ -50,7 +66,7 @@ struct Arena {
     static void release(kvArenaMemoryPool* pool, void* p) { pool->free(p); }
 };
 
-template <class Allocator> void mixed(benchmark::State& state, Sizes sizes, int flags) {
+template <class Allocator> void mixed(benchmark::State& state, Sizes sizes, int flags, bool ownPool = false) {
     std::vector<void*> live(kLive, nullptr);
     uint32_t x = 2463534242u + uint32_t(state.thread_index()) * 7919u;
     auto next = [&x]() {
@@ -60,7 +76,8 @@ template <class Allocator> void mixed(benchmark::State& state, Sizes sizes, int 
         return x;
     };
     const uint32_t span = sizes.high - sizes.low + 1;
-    kvArenaMemoryPool* const pool = flags ? sharedPool(flags) : nullptr;
+    kvArenaMemoryPool* const pool =
+        !flags ? nullptr : ownPool ? threadPool(flags, state.thread_index()) : sharedPool(flags);
     // Untimed warm-up: both allocators reach their steady state and have touched their pages.
     for (int i = 0; i < 100000; ++i) {
         void*& slot = live[next() % kLive];
@@ -82,10 +99,10 @@ template <class Allocator> void mixed(benchmark::State& state, Sizes sizes, int 
         if (p)
             Allocator::release(pool, p);
     state.SetItemsProcessed(state.iterations());
-    if (flags)
-        state.counters["poolMiB"] = double(sharedPool(flags)->getDynamicSize()) / (1 << 20);
-    if (flags)
-        state.counters["arenas"] = sharedPool(flags)->getArenaCount();
+    if (flags) {
+        state.counters["poolMiB"] = double(pool->getDynamicSize()) / (1 << 20);
+        state.counters["arenas"] = pool->getArenaCount();
+    }
 }
 
 constexpr int kPlain = kvMemoryPool::kAutoLock;
@@ -101,6 +118,9 @@ void MallocMedium(benchmark::State& s) {
 }
 void ArenaSmall(benchmark::State& s) {
     mixed<Arena>(s, kSmall, kPlain);
+}
+void ArenaOwnPoolSmall(benchmark::State& s) {
+    mixed<Arena>(s, kSmall, kPlain, true);
 }
 void ArenaMedium(benchmark::State& s) {
     mixed<Arena>(s, kMedium, kPlain);
@@ -122,6 +142,7 @@ BENCHMARK(MallocSmall)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaSmall)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaZeroedSmall)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaUnlockedSmall)->Threads(1)->UseRealTime();
+BENCHMARK(ArenaOwnPoolSmall)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(MallocMedium)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaMedium)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaZeroedMedium)->Threads(1)->Threads(4)->UseRealTime();
@@ -152,6 +173,17 @@ public:
             if (b != rates.end() && b->second > 0)
                 std::printf("  %-34s %12.0f /s  malloc %12.0f /s  ratio %.2f\n", name.c_str(), rate,
                             b->second, rate / b->second);
+        }
+        std::printf("\nFour threads against one (allocations per second):\n");
+        for (const auto& [name, rate] : rates) {
+            const auto at = name.find("/threads:4");
+            if (at == std::string::npos)
+                continue;
+            std::string one = name;
+            one.replace(at, 10, "/threads:1");
+            auto b = rates.find(one);
+            if (b != rates.end() && b->second > 0)
+                std::printf("  %-34s scaling %.2f\n", name.c_str(), rate / b->second);
         }
     }
 

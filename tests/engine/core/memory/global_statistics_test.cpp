@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -146,4 +147,49 @@ TEST(GlobalPoolStatistics, ThreadsOnDifferentPoolsAddUpExactly) {
     for (size_t i : {3u, 7u, 11u})
         EXPECT_GE(after[i], before[i]) << names[i];
     EXPECT_EQ(kvMemoryPool::checkGlobalStatisticsConsistency(), kSuccess);
+}
+
+// A thread's changes count before it folds them: a reader sees blocks another thread holds right
+// now, and a peak that came and went between two reads still raises the high-water marks.
+TEST(GlobalPoolStatistics, ChangesOfARunningThreadAndShortPeaksAreSeen) {
+    PoolPtr<kvArenaMemoryPool> pool(new kvArenaMemoryPool);
+    pool->setPoolOptionFlags(kvMemoryPool::kAutoLock);
+    pool->activate();
+    constexpr int kBlocks = 40; // far fewer changes than a thread folds at once
+    const kvMemoryPool::GlobalCounters before = kvMemoryPool::getGlobalCounters();
+
+    std::promise<void> allocated, mayFree;
+    std::shared_future<void> release = mayFree.get_future().share();
+    std::thread worker([&] {
+        std::vector<kvMemory*> blocks;
+        for (int i = 0; i < kBlocks; ++i)
+            blocks.push_back(pool->malloc(1000));
+        allocated.set_value();
+        release.wait();
+        for (kvMemory* b : blocks)
+            pool->free(b);
+    });
+    allocated.get_future().wait();
+    const kvMemoryPool::GlobalCounters held = kvMemoryPool::getGlobalCounters();
+    EXPECT_EQ(held.netAllocationCount - before.netAllocationCount, size_t(kBlocks));
+    EXPECT_EQ(held.netAllocated - before.netAllocated, size_t(kBlocks) * 1000);
+    EXPECT_EQ(held.allocationCount - before.allocationCount, size_t(kBlocks));
+    mayFree.set_value();
+    worker.join();
+
+    const kvMemoryPool::GlobalCounters after = kvMemoryPool::getGlobalCounters();
+    EXPECT_EQ(after.netAllocated, before.netAllocated);
+    EXPECT_EQ(after.netAllocationCount, before.netAllocationCount);
+    EXPECT_EQ(after.freeCount - before.freeCount, size_t(kBlocks));
+
+    // On this thread: up and down again within one fold, then read.
+    std::vector<kvMemory*> blocks;
+    for (int i = 0; i < kBlocks; ++i)
+        blocks.push_back(pool->malloc(5000));
+    for (kvMemory* b : blocks)
+        pool->free(b);
+    const kvMemoryPool::GlobalCounters peak = kvMemoryPool::getGlobalCounters();
+    EXPECT_GE(peak.netAllocatedHigh, before.netAllocated + size_t(kBlocks) * 5000);
+    EXPECT_GE(peak.netAllocationCountHigh, before.netAllocationCount + size_t(kBlocks));
+    EXPECT_EQ(peak.netAllocated, before.netAllocated);
 }
