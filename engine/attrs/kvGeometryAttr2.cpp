@@ -91,7 +91,7 @@ void kvGeometrySetAttr::applyGeometries(kvVisualContext* vc) {
     if (!_geometryAttrList)
         return;
     for (int i = 0; i < _geometryAttrList->getCount(); ++i)
-        if (kvObject* entry = _geometryAttrList->get(i); entry && entry->isOfType(kvAttr::getClassMeta()))
+        if (kvObject* entry = _geometryAttrList->kvObjectList::get(i); entry && entry->isOfType(kvAttr::getClassMeta()))
             static_cast<kvAttr*>(entry)->apply(vc);
 }
 
@@ -104,7 +104,7 @@ bool kvGeometrySetAttr::buildRenderList(kvVisualContext* vc) {
     vc->beginRenderListDraw(handle);
     bool recorded = true;
     for (int i = 0; _geometryAttrList && i < _geometryAttrList->getCount(); ++i) {
-        kvObject* entry = _geometryAttrList->get(i);
+        kvObject* entry = _geometryAttrList->kvObjectList::get(i);
         if (!entry || !entry->isOfType(kvGeometryAttr::getClassMeta())) {
             recorded = false;
             break;
@@ -118,9 +118,11 @@ bool kvGeometrySetAttr::buildRenderList(kvVisualContext* vc) {
     }
     setVisualContext(vc);
     _renderListHandle = handle;
+    // Every entry was checked to be a geometry while recording.
     if (_renderListState == USE_RENDER_LIST_DELETE_ORIGINAL)
-        for (int i = 0; i < _geometryAttrList->getCount(); ++i)
-            if (kvVertexArray* array = static_cast<kvGeometryAttr*>(_geometryAttrList->get(i))->_vertexArray)
+        for (int i = 0; _geometryAttrList && i < _geometryAttrList->getCount(); ++i)
+            if (kvVertexArray* array =
+                    static_cast<kvGeometryAttr*>(_geometryAttrList->kvObjectList::get(i))->_vertexArray)
                 array->userDestruct();
     return true;
 }
@@ -143,7 +145,7 @@ void kvGeometrySetAttr::setup(kvVisualContext* vc) {
 
 void kvGeometrySetAttr::reset() {
     for (int i = 0; _geometryAttrList && i < _geometryAttrList->getCount(); ++i)
-        if (kvObject* entry = _geometryAttrList->get(i); entry && entry->isOfType(kvAttr::getClassMeta()))
+        if (kvObject* entry = _geometryAttrList->kvObjectList::get(i); entry && entry->isOfType(kvAttr::getClassMeta()))
             static_cast<kvAttr*>(entry)->reset();
     if (_renderListHandle != -1 && _vc)
         _vc->deleteRenderList(_renderListHandle);

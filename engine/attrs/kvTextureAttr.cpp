@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/agle/kvAGLERecords.h"
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/attrs/kvAttrRecord.h"
@@ -169,6 +170,8 @@ void kvTextureAttr::apply(kvVisualContext* vc) {
                 for (int level = 0; level < levels; ++level)
                     if (kvImage* image = getImage(level))
                         vc->setTextureSource(_texId, image, unsigned(level));
+            if (_texId >= 0 && gDiscardOriginalTextureImages)
+                discardPixels();
             break;
         }
         }
@@ -181,6 +184,17 @@ void kvTextureAttr::apply(kvVisualContext* vc) {
     vc->setTextureAddressingMode(_texId, KV_GFX_TEXTURE_WRAP(_wrapS), KV_GFX_TEXTURE_WRAP(_wrapT));
     vc->setTextureMinificationFilter(_texId, KV_GFX_TEXTURE_FILTER(_minFilter));
     vc->setTextureMagnificationFilter(_texId, KV_GFX_TEXTURE_FILTER(_magFilter));
+}
+
+// The device holds the texels now: level 0 keeps its description (size,
+// format, name) and gives its pixels back.
+void kvTextureAttr::discardPixels() {
+    kvImage* bare = kvImage::_instantiateFromPool(getMemoryPool());
+    if (!bare)
+        return;
+    if (bare->copy(_image, false))
+        setImage(bare, 0);
+    bare->release();
 }
 
 void kvTextureAttr::reset() {

@@ -75,6 +75,9 @@ public:
     void* _videoBuffer = nullptr;
     KV_FIELD_HANDLES(_bColor, _magFilter, _minFilter, _wrapS, _wrapT, _texId, _mipmapMode, _source, _image, _paging,
                      _tu, _imageCount, _imageMipMaps, _vc, _videoBuffer)
+
+private:
+    void discardPixels();
 };
 
 class kvTextureBindAttr : public kvVisualAttribute {

@@ -161,4 +161,29 @@ TEST_F(AttrAgleDrawTest, SixFacesMakeACubeMap) {
     EXPECT_EQ(cube->_applyType, kvTextureCubeAttr::CUBE_MAP); // the choice is kept
 }
 
+TEST_F(AttrAgleDrawTest, DiscardingOriginalImagesKeepsTheirDescription) {
+    std::vector<unsigned char> rgba(4 * 4 * 4, 0x80);
+    kvSmartPointer<kvImage> picture;
+    picture.adopt(kvImage::_instantiateFromPool(nullptr));
+    picture->load(rgba.data(), KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 4, 4);
+    picture->setName("maps/grass.png");
+    kvSmartPointer<kvTextureAttr> texture;
+    texture.adopt(kvTextureAttr::_instantiate());
+    texture->setImage(picture.get(), 0);
+    const bool before = gDiscardOriginalTextureImages;
+    gDiscardOriginalTextureImages = true;
+    texture->apply(_context);
+    gDiscardOriginalTextureImages = before;
+    ASSERT_GE(texture->_texId, 0);
+    kvImage* kept = texture->getImage(0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, picture.get());
+    EXPECT_EQ(kept->_px, 4u);
+    EXPECT_EQ(kept->_py, 4u);
+    EXPECT_EQ(kept->_pfmt, picture->_pfmt);
+    EXPECT_STREQ(kept->getName(), "maps/grass.png");
+    EXPECT_EQ(kept->_pImage, nullptr);
+    EXPECT_NE(picture->_pImage, nullptr); // the caller's image is untouched
+}
+
 } // namespace

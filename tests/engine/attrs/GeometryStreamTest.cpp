@@ -157,6 +157,17 @@ TEST_F(GeometryStreamTest, DeleteOriginalReleasesTheVertexDataAfterRecording) {
     EXPECT_EQ(a->_vertexArray->_numVerts, 0u);
 }
 
+TEST_F(GeometryStreamTest, SetWithoutListRecordsAnEmptyList) {
+    kvSmartPointer<kvGeometrySetAttr> set;
+    set.adopt(kvGeometrySetAttr::_instantiate());
+    set->_renderListState = kvGeometrySetAttr::USE_RENDER_LIST_DELETE_ORIGINAL;
+    _vc->setAnswer("createRenderList", 1);
+    _vc->setAnswer("endRenderListDraw", 1);
+    EXPECT_TRUE(set->buildRenderList(_vc));
+    set->apply(_vc);
+    EXPECT_TRUE(_vc->callsStartingWith("draw").empty());
+}
+
 TEST_F(GeometryStreamTest, NonGeometryEntryFailsTheRecordingAndIsAppliedLikeAnyAttribute) {
     auto a = points(3);
     kvSmartPointer<kvGeometryMaskAttr> intruder;

@@ -8,7 +8,13 @@
 #include "engine/attrs/kvAttrDefaultManager.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvGeometryAttr2.h"
+#include "engine/attrs/kvParticleAttr.h"
+#include "engine/attrs/kvShaderAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureCubeAttr.h"
+#include "engine/attrs/kvTextureInfo.h"
+#include "engine/attrs/kvVertexBlendAttrs.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaObject.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
@@ -158,6 +164,85 @@ TEST_F(AttrRegistrationTest, DefaultsOfTheFieldTables) {
     for (kvObject* o : {static_cast<kvObject*>(fog), static_cast<kvObject*>(viewport),
                         static_cast<kvObject*>(dither), static_cast<kvObject*>(matrix)})
         o->release();
+}
+
+// The fields a class registers itself, after its parent's, in order.
+std::vector<std::string> ownFields(kvMetaObject* meta) {
+    std::vector<std::string> names;
+    const int inherited = meta->_parent ? meta->_parent->getMetaFieldCount() : 0;
+    for (int i = inherited; i < meta->getMetaFieldCount(); ++i)
+        names.emplace_back(meta->getIndexedMetaField(i)->getFieldName());
+    return names;
+}
+
+TEST_F(AttrRegistrationTest, FieldTablesInRegistrationOrder) {
+    using Names = std::vector<std::string>;
+    const struct {
+        kvMetaObject* (*meta)();
+        Names fields;
+    } cases[] = {
+        {&kvGeometryAttr2::getClassMetaSafe,
+         {"_vertexArray", "_indexArray", "_stripLengths", "_primType", "_numPrims", "_offset", "_unitID",
+          "_drawState"}},
+        {&kvGeometrySetAttr::getClassMetaSafe,
+         {"_vc", "_renderListHandle", "_geometryAttrList", "_renderListState", "_drawState"}},
+        {&kvGeometryMaskAttr::getClassMetaSafe, {"_mask"}},
+        {&kvRefVertexBlendMatrixAttr::getClassMetaSafe, {"_m", "_blendMatID"}},
+        {&kvVertexBlendMatrixListAttr::getClassMetaSafe,
+         {"_matrixList", "_skeletonTransform", "_skeletonInverseTransform", "_matrixCache",
+          "_isSkeletonTransformIdentity", "_isSkeletonTransformSet", "_currentMatrixCount"}},
+        {&kvVertexShaderAttr::getClassMetaSafe,
+         {"_binaryDefinition", "_textDefinition", "_entryPoint", "_profile", "_dxDeclaration", "_vertexShaderHandle",
+          "_usageFlags", "_trackedElements", "_stateList", "_inputList", "_defineList", "_visualContext"}},
+        {&kvPixelShaderAttr::getClassMetaSafe,
+         {"_iHandle", "_pData", "_iBytes", "_visualContext", "_textDefinition", "_entryPoint", "_profile",
+          "_samplerList", "_stateList", "_defineList"}},
+        {&kvVertexShaderBindAttr::getClassMetaSafe, {"_vertexShader"}},
+        {&kvPixelShaderBindAttr::getClassMetaSafe, {"_pixelShader"}},
+        {&kvParticleAttr::getClassMetaSafe,
+         {"_bUseCurrentTime", "_particleArray", "_particleNum", "_particleOffset", "_startTime", "_time", "_offset"}},
+        {&kvTextureCubeAttr::getClassMetaSafe, {"_cubeImage", "_applyType", "_unused"}},
+        {&kvTextureInfo::getClassMetaSafe, {"_textureList"}},
+    };
+    for (const auto& c : cases) {
+        kvMetaObject* meta = c.meta();
+        ASSERT_NE(meta, nullptr);
+        EXPECT_EQ(ownFields(meta), c.fields) << meta->getName();
+    }
+    EXPECT_EQ(kvTextureCubeAttr::getClassMeta()->_parent, kvTextureAttr::getClassMeta());
+    EXPECT_EQ(kvTextureInfo::getClassMeta()->_parent, kvInfo::getClassMeta());
+    EXPECT_EQ(kvParticleAttrList::getClassMetaSafe()->createInstanceRef()->isOfType(kvObjectList::getClassMeta()),
+              true);
+    EXPECT_NE(kvBlendMatrixPaletteAttrList::getClassMetaSafe(), nullptr);
+}
+
+TEST_F(AttrRegistrationTest, NewEnumerationsAndUnitHooks) {
+    auto* set = kvGeometrySetAttr::_instantiate();
+    EXPECT_EQ(set->_renderListHandle, -1);
+    set->setFieldByString("_renderListState", "USE_RENDER_LIST_DELETE_ORIGINAL");
+    EXPECT_EQ(set->_renderListState, kvGeometrySetAttr::USE_RENDER_LIST_DELETE_ORIGINAL);
+    set->release();
+    auto* cube = kvTextureCubeAttr::_instantiate();
+    cube->setFieldByString("_applyType", "SPHERE_MAP");
+    EXPECT_EQ(cube->_applyType, kvTextureCubeAttr::SPHERE_MAP);
+    cube->release();
+    EXPECT_EQ(kvTextureCubeAttr::getCubeFaceIDMetaEnum(), kvTextureCubeAttr::getCubeFaceIDMetaEnum());
+    EXPECT_EQ(kvGeometrySetAttr::getATTR_FLAGSMetaEnum(), kvGeometrySetAttr::getATTR_FLAGSMetaEnum());
+
+    auto* stream = kvGeometryAttr2::_instantiate();
+    stream->setFieldByString("_unitID", "7");
+    EXPECT_EQ(stream->_cachedUnitID, 7);
+    stream->release();
+    auto* bone = kvRefVertexBlendMatrixAttr::_instantiate();
+    bone->setFieldByString("_blendMatID", "65535"); // low 16 bits, signed
+    EXPECT_EQ(bone->_cachedUnitID, -1);
+    bone->release();
+    auto* particle = kvParticleAttr::_instantiate();
+    EXPECT_EQ(particle->_startTime, -1);
+    particle->release();
+    auto* mask = kvGeometryMaskAttr::_instantiate();
+    EXPECT_EQ(mask->_mask, 0xFFFFFFFFu);
+    mask->release();
 }
 
 } // namespace

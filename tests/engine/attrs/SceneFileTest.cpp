@@ -7,12 +7,23 @@
 #include "AttrTestSupport.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureInfo.h"
+#include "engine/attrs/kvVertexBlendAttrs.h"
+#include "engine/core/kvDirEntry.h"
+#include "engine/core/kvSmartPointer.h"
+#include "engine/gfx/kvImage.h"
+#include "tests/engine/gfx/support/RecordingContext.h"
+
+#include <filesystem>
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvResource.h"
+#include "engine/agle/kvAGLEPlatform.h"
 #include "engine/gfx/kvGfxLibrary.h"
+#include "engine/gfx/kvGfxPlatform.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -24,6 +35,10 @@ class AttrSceneFileTest : public KvbTest {
 protected:
     void SetUp() override {
         KvbTest::SetUp();
+        // The back end's classes stand behind the abstract graphics ones
+        // (images in particular), as on the cabinet.
+        const Gfx::kvGfxPlatform platform = Gfx::kvAGLEMakePlatform();
+        Gfx::kvSetGfxPlatform(&platform);
         libKVGfx_arkRegister();
         libKVAttrs_arkRegister();
         _resource = kvResource::getGlobalResource();
@@ -44,6 +59,7 @@ protected:
     void TearDown() override {
         if (!_loaded.empty())
             _resource->unload(_loaded.c_str());
+        Gfx::kvSetGfxPlatform(nullptr);
         KvbTest::TearDown();
     }
 
@@ -97,6 +113,117 @@ TEST_F(AttrSceneFileTest, UnitsComeBackFromTheirOwnFields) {
     blend->release();
     alpha->release();
     texture->release();
+}
+
+TEST_F(AttrSceneFileTest, StreamAndBoneUnitsComeBackFromTheirFields) {
+    auto* stream = kvGeometryAttr2::_instantiate();
+    stream->setUnitID(5);
+    auto* bone = kvRefVertexBlendMatrixAttr::_instantiate();
+    bone->setUnitID(3);
+    kvDirectory* directory = roundTrip({stream, bone}, "stream-units.kvb");
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(static_cast<kvAttr*>(directory->findObjectRefByEntryName("0"))->_cachedUnitID, 5);
+    EXPECT_EQ(static_cast<kvAttr*>(directory->findObjectRefByEntryName("1"))->_cachedUnitID, 3);
+    stream->release();
+    bone->release();
+}
+
+// A bone palette read from a file works out its skeleton transform at the
+// first apply: identity copies the bones, anything else goes in front.
+TEST_F(AttrSceneFileTest, BonePaletteFromAFileSendsItsBones) {
+    Math::kvMatrix44f bone0 = Math::kvMatrix44f::identityMatrix, bone1 = Math::kvMatrix44f::identityMatrix;
+    bone0[12] = 1;
+    bone1[0] = 3;
+    Math::kvMatrix44f doubling = Math::kvMatrix44f::identityMatrix;
+    doubling[0] = doubling[5] = doubling[10] = 2;
+    std::vector<kvObject*> lists;
+    for (const Math::kvMatrix44f& skeleton : {Math::kvMatrix44f::identityMatrix, doubling}) {
+        auto* list = kvVertexBlendMatrixListAttr::_instantiate();
+        for (const Math::kvMatrix44f& m : {bone0, bone1}) {
+            auto* object = Utils::kvMatrixObject::_instantiate();
+            object->_m = m;
+            list->_matrixList->append(object);
+            object->release();
+        }
+        list->setSkeletonTransform(skeleton, skeleton);
+        lists.push_back(list);
+    }
+    kvDirectory* directory = roundTrip(lists, "palette.kvb");
+    ASSERT_NE(directory, nullptr);
+    kvSmartPointer<Gfx::kvRecordingVisualContext> vc;
+    vc.adopt(Gfx::kvRecordingVisualContext::_instantiate());
+    // bone0's x offset (the skeleton scales before it), bone1's x scale
+    const float expected[2][2] = {{1, 3}, {1, 6}};
+    for (int i = 0; i < 2; ++i) {
+        auto* back = static_cast<kvVertexBlendMatrixListAttr*>(directory->findObjectRefByEntryName(std::to_string(i).c_str()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->_isSkeletonTransformSet);
+        EXPECT_EQ(back->_matrixCache, nullptr);
+        back->apply(vc.get());
+        EXPECT_EQ(back->_isSkeletonTransformIdentity, i == 0);
+        ASSERT_EQ(vc->_blendMatricesCount, 2);
+        EXPECT_FLOAT_EQ(vc->_blendMatrices[0][12], expected[i][0]);
+        EXPECT_FLOAT_EQ(vc->_blendMatrices[1][0], expected[i][1]);
+    }
+    for (kvObject* o : lists)
+        o->release();
+}
+
+// A scene written beside a library of shared textures refers to a texture of
+// the same key through the library's texture info, by that key; a texture of
+// another key is written in full. (The textures carry no images: their key
+// is then "NO_IMAGE" and their settings, and the level count tells them
+// apart.)
+TEST_F(AttrSceneFileTest, SharedTextureComesFromTheLibrary) {
+    const std::string folder = path("shared");
+    std::filesystem::create_directory(folder);
+    {
+        kvKVBFile* out = kvKVBFile::_instantiate();
+        auto* info = kvTextureInfo::_instantiate();
+        info->setName("textures");
+        kvSmartPointer<kvTextureAttr> shared;
+        shared.adopt(kvTextureAttr::_instantiate());
+        shared->_imageCount = 3;
+        shared->_magFilter = Gfx::KV_GFX_TEXTURE_FILTER_LINEAR;
+        info->appendShared(shared);
+        out->appendInfo(info);
+        ASSERT_GT(out->writeFile((folder + "/lib.kvb").c_str()), 0);
+        out->release();
+        info->release();
+    }
+    _resource->setRelativeFilePath(folder.c_str());
+    kvDirectory* library = _resource->load("lib.kvb");
+    ASSERT_NE(library, nullptr);
+    auto* info = dynamic_cast<kvTextureInfo*>(library->getInfo("textures"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->_textureList->getCount(), 1);
+
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addExternalDependency(library);
+    auto* bind = kvTextureBindAttr::_instantiate();
+    auto* local = kvTextureAttr::_instantiate(); // one level, the same key
+    local->_magFilter = Gfx::KV_GFX_TEXTURE_FILTER_LINEAR;
+    bind->setTexture(local);
+    local->release();
+    auto* other = kvTextureBindAttr::_instantiate();
+    auto* unshared = kvTextureAttr::_instantiate(); // another key: written in full
+    unshared->_imageCount = 2;
+    other->setTexture(unshared);
+    unshared->release();
+    out->addObject(bind, "bind");
+    out->addObject(other, "other");
+    auto* entry = dynamic_cast<kvExternalInfoEntry*>(out->findEntryByEntryRef(bind->_texture));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->_infoName.c_str(), "textures");
+    EXPECT_STREQ(entry->_key.c_str(), "NO_IMAGE 0 1 0 1 1 0 0 0");
+    EXPECT_EQ(info->resolve(entry->_key.get(), out), static_cast<void*>(info->_textureList->get(0)));
+    EXPECT_EQ(dynamic_cast<kvExternalInfoEntry*>(out->findEntryByEntryRef(other->_texture)), nullptr);
+    ASSERT_GT(out->writeFile((folder + "/scene.kvb").c_str()), 0);
+    out->release();
+    bind->release();
+    other->release();
+    _resource->unload("lib.kvb");
+    _resource->setRelativeFilePath(nullptr);
 }
 
 } // namespace
