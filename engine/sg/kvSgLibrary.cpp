@@ -10,6 +10,11 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
+#include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvLod.h"
+#include "engine/sg/kvSwitch.h"
+#include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
@@ -40,22 +45,31 @@ void _libKVSg_Init() { gInitialised = true; }
 void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
+    kvNonRefCountedAttrSetList::arkRegister();
+    kvAttrSet::arkRegister();
+    kvBillboard::arkRegister();
+    kvGeometryList::arkRegister();
+    kvGeometry::arkRegister();
+    kvGroup::arkRegister();
+    kvHashedUserInfo::arkRegister();
+    kvLod::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
     kvNode::arkRegister();
-    kvGroup::arkRegister();
-    kvHashedUserInfo::arkRegister();
     kvNodeRefResolver::arkRegister();
     kvPropertyList::arkRegister();
     kvProperty::arkRegister();
     kvPropertyKey::arkRegister();
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
+    kvTraversalFunctionList::arkRegister();
     kvSimpleUserInfo::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
-    kvTraversalFunctionList::arkRegister();
+    kvSwitch::arkRegister();
+    kvTimeSwitch::arkRegister();
+    kvSpecialDoubleList::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
 }
