@@ -15,6 +15,7 @@
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
+#include "engine/sg/kvTransform.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvCompressedAnimation.h"
@@ -102,6 +103,7 @@ void libKVSg_arkRegister() {
     kvHeap::arkRegister();
     kvHeapableList::arkRegister();
     kvHeapable::arkRegister();
+    kvJoint::arkRegister();
     kvLod::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
@@ -134,6 +136,11 @@ void libKVSg_arkRegister() {
     kvSpecialDoubleList::arkRegister();
     kvTimeTransform::arkRegister();
     kvTimeTransform1_5::arkRegister();
+    kvNonRefCountedTransformList::arkRegister();
+    kvTransformListList::arkRegister();
+    kvTransformList::arkRegister();
+    kvTransformStack::arkRegister();
+    kvTransform::arkRegister();
     kvTransformSequence::arkRegister();
     kvTransformSequence1_5::arkRegister();
     kvTransformSource::arkRegister();
