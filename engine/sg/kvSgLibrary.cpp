@@ -14,6 +14,10 @@
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvShader.h"
+#include "engine/sg/kvShaderFactory.h"
+#include "engine/sg/kvShaderProcessors.h"
+#include "engine/sg/kvShadowShaders.h"
 #include "engine/sg/kvTraversal.h"
 #include "engine/sg/kvUserInfo.h"
 #include "engine/utils/kvUtilsLibrary.h"
@@ -40,22 +44,39 @@ void _libKVSg_Init() { gInitialised = true; }
 void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
+    kvBillboardProcessor::arkRegister();
+    kvCartoonShaderProcessor::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
     kvNode::arkRegister();
     kvGroup::arkRegister();
     kvHashedUserInfo::arkRegister();
+    kvMultiTextureShader::arkRegister();
     kvNodeRefResolver::arkRegister();
+    kvPlanarShadowProcessor::arkRegister();
+    kvProjectiveTextureProcessor::arkRegister();
     kvPropertyList::arkRegister();
     kvProperty::arkRegister();
     kvPropertyKey::arkRegister();
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
+    kvSelfShadowShader::arkRegister();
     kvSimpleUserInfo::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvTraversalFunctionList::arkRegister();
+    kvShader::arkRegister();
+    kvShader2::arkRegister();
+    kvShaderData::arkRegister();
+    kvShaderFactoryList::arkRegister();
+    kvShaderFactory::arkRegister();
+    kvShaderFunction::arkRegister();
+    kvShaderInfo::arkRegister();
+    kvShaderProcessor::arkRegister();
+    kvSimpleShader::arkRegister();
+    kvTextureTransformMovieProcessor::arkRegister();
+    kvTransientShaderData::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
 }
