@@ -10,7 +10,12 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
+#include "engine/sg/kvAnimation.h"
+#include "engine/sg/kvAnimationCombiner.h"
+#include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvGroup.h"
+#include "engine/sg/kvHeap.h"
+#include "engine/sg/kvMorph.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"
@@ -18,6 +23,9 @@
 #include "engine/sg/kvShaderFactory.h"
 #include "engine/sg/kvShaderProcessors.h"
 #include "engine/sg/kvShadowShaders.h"
+#include "engine/sg/kvSkin.h"
+#include "engine/sg/kvTimeTransform.h"
+#include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"
 #include "engine/sg/kvUserInfo.h"
 #include "engine/utils/kvUtilsLibrary.h"
@@ -44,14 +52,62 @@ void _libKVSg_Init() { gInitialised = true; }
 void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
+    kvAnimationList::arkRegister();
+    kvAnimation::arkRegister();
+    kvAnimationTransitionDefinitionList::arkRegister();
+    kvAnimationTransitionDefinition::arkRegister();
+    kvAnimationTransitionPointList::arkRegister();
+    kvAnimationTransitionPoint::arkRegister();
+    kvAnimationTransitionParams::arkRegister();
+    kvAnimationTrackList::arkRegister();
+    kvAnimationTrack::arkRegister();
+    kvAnimationBindingList::arkRegister();
+    kvAnimationBinding::arkRegister();
+    kvAnimationCombinerList::arkRegister();
+    kvAnimationCombiner::arkRegister();
+    kvAnimationCombinerBoneInfoPool::arkRegister();
+    kvAnimationCombinerBoneInfoListList::arkRegister();
+    kvAnimationCombinerBoneInfoList::arkRegister();
+    kvAnimationCombinerBoneInfo::arkRegister();
+    kvAnimationDatabaseList::arkRegister();
+    kvAnimationDatabase::arkRegister();
+    kvAnimationHierarchy::arkRegister();
+    kvAnimationInfo::arkRegister();
+    kvAnimationTokenList::arkRegister();
+    kvAnimationToken::arkRegister();
+    kvAnimationSequence::arkRegister();
+    kvAnimationStatePool::arkRegister();
+    kvAnimationStateList::arkRegister();
+    kvAnimationState::arkRegister();
+    kvAnimationSystem::arkRegister();
+    kvAppearanceList::arkRegister();
+    kvAppearance::arkRegister();
     kvBillboardProcessor::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
+    kvBlendListRecordList::arkRegister();
+    kvBlendListRecord::arkRegister();
+    kvCompressedAnimationSequenceQS::arkRegister();
+    kvCompressedBezierAnimationSequenceQS::arkRegister();
+    kvCompressedTransformSequence1_5Data::arkRegister();
+    kvOstrelAnimationSource::arkRegister();
+    kvOstrelAnimationState::arkRegister();
+    kvOstrelContextPool::arkRegister();
+    kvOstrelTransformSource::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
     kvNode::arkRegister();
     kvGroup::arkRegister();
     kvHashedUserInfo::arkRegister();
+    kvHeap::arkRegister();
+    kvHeapableList::arkRegister();
+    kvHeapable::arkRegister();
+    kvModelViewMatrixBoneSelectList::arkRegister();
+    kvModelViewMatrixBoneSelect::arkRegister();
+    kvMorphBase::arkRegister();
+    kvMorphSequence::arkRegister();
+    kvMorphSequenceDataList::arkRegister();
+    kvMorphSequenceData::arkRegister();
     kvMultiTextureShader::arkRegister();
     kvNodeRefResolver::arkRegister();
     kvPlanarShadowProcessor::arkRegister();
@@ -63,8 +119,20 @@ void libKVSg_arkRegister() {
     kvSceneInfo::arkRegister();
     kvSelfShadowShader::arkRegister();
     kvSimpleUserInfo::arkRegister();
+    kvSkeletonList::arkRegister();
+    kvSkeleton::arkRegister();
+    kvSkeletonBoneInfoList::arkRegister();
+    kvSkeletonBoneInfo::arkRegister();
+    kvSkinList::arkRegister();
+    kvSkin::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
+    kvTimeTransform::arkRegister();
+    kvTimeTransform1_5::arkRegister();
+    kvTransformSequence::arkRegister();
+    kvTransformSequence1_5::arkRegister();
+    kvTransformSource::arkRegister();
+    kvTransformSourceParameters::arkRegister();
     kvTraversalFunctionList::arkRegister();
     kvShader::arkRegister();
     kvShader2::arkRegister();
