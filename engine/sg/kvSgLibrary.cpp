@@ -15,12 +15,14 @@
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
+#include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
+#include "engine/sg/kvShaderNodes.h"
 #include "engine/sg/kvShaderProcessors.h"
 #include "engine/sg/kvShadowShaders.h"
 #include "engine/sg/kvSkin.h"
@@ -52,6 +54,7 @@ void _libKVSg_Init() { gInitialised = true; }
 void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
+    kvAGLEEnvironmentMapShader::arkRegister();
     kvAnimationList::arkRegister();
     kvAnimation::arkRegister();
     kvAnimationTransitionDefinitionList::arkRegister();
@@ -89,10 +92,13 @@ void libKVSg_arkRegister() {
     kvCompressedAnimationSequenceQS::arkRegister();
     kvCompressedBezierAnimationSequenceQS::arkRegister();
     kvCompressedTransformSequence1_5Data::arkRegister();
+    kvDOFShader::arkRegister();
     kvOstrelAnimationSource::arkRegister();
     kvOstrelAnimationState::arkRegister();
     kvOstrelContextPool::arkRegister();
     kvOstrelTransformSource::arkRegister();
+    kvEnvironmentMapShader2List::arkRegister();
+    kvEnvironmentMapShader2::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
@@ -102,6 +108,11 @@ void libKVSg_arkRegister() {
     kvHeap::arkRegister();
     kvHeapableList::arkRegister();
     kvHeapable::arkRegister();
+    kvIniShaderFactory::arkRegister();
+    kvIniShaderManager::arkRegister();
+    kvInterpretedShader::arkRegister();
+    kvInterpretedShaderData::arkRegister();
+    kvInterpretedShaderProcessor::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
     kvMorphBase::arkRegister();

@@ -3,6 +3,7 @@
 // enumerations and the shader directory entry.
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -25,6 +26,10 @@
 #include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
+#include "engine/sg/kvShaderNodes.h"
+#include "engine/sg/kvInterpretedShader.h"
+#include "engine/core/kvRegistry.h"
+#include <fstream>
 #include "engine/sg/kvShaderProcessors.h"
 
 using namespace Zuz;
@@ -36,8 +41,7 @@ namespace {
 
 // Classes whose base or element classes are not in the engine yet.
 const std::set<std::string> kNotBuiltYet = {
-    "kvEnvironmentMapShader2", "kvAGLEEnvironmentMapShader", "kvDOFShader", "kvCartoonShader",
-    "kvBumpMapShader", "kvInterpretedShader", "kvInterpretedShaderData", "kvIniShaderFactory",
+    "kvCartoonShader", "kvBumpMapShader",
     "kvPlanarShadowShader", "kvProjectiveShadowShader", "_vertex", "_face", "_edge",
     "kvMultiResolutionMeshCore", "kvMultiResolutionMeshInstance"};
 
@@ -158,8 +162,13 @@ void checkTable(const FieldRow* rows, size_t count) {
         EXPECT_STREQ(field->getFieldName(), row.name) << where;
         EXPECT_STREQ(field->getMeta()->getName(), row.kind) << where;
         EXPECT_EQ(field->_persistent, !(row.flags & kNotSaved)) << where;
-        EXPECT_EQ(field->_shallowCopyMethod, row.shallow < 0 ? kCopyByReference : row.shallow) << where;
-        EXPECT_EQ(field->_deepCopyMethod, row.deep < 0 ? kCopyByValue : row.deep) << where;
+        // References without copy methods of their own keep the registry's.
+        if (row.shallow >= 0 || *row.target) {
+            EXPECT_EQ(field->_shallowCopyMethod, row.shallow < 0 ? kCopyByReference : row.shallow) << where;
+        }
+        if (row.deep >= 0 || *row.target) {
+            EXPECT_EQ(field->_deepCopyMethod, row.deep < 0 ? kCopyByValue : row.deep) << where;
+        }
         EXPECT_EQ(field->_invarianceFunction != nullptr, (row.flags & kOnChange) != 0) << where;
         if (*row.target) {
             auto* ref = static_cast<kvObjectRefMetaField*>(field);
@@ -222,6 +231,16 @@ const ClassRow kClasses[] = {
     {"kvCartoonShaderProcessor", "kvShaderProcessor", false, "kvCartoonShaderProcessor", nullptr},
     {"kvBillboardProcessor", "kvShaderProcessor", false, "kvBillboardProcessor", nullptr},
     {"kvSelfShadowShader", "kvGroup", false, "kvSelfShadowShader", nullptr},
+    {"kvEnvironmentMapShader2", "kvGroup", true, "kvAGLEEnvironmentMapShader", nullptr},
+    {"kvAGLEEnvironmentMapShader", "kvEnvironmentMapShader2", false, "kvAGLEEnvironmentMapShader",
+     "kvEnvironmentMapShader2"},
+    {"kvEnvironmentMapShader2List", "kvObjectList", false, "kvEnvironmentMapShader2List", nullptr},
+    {"kvDOFShader", "kvGroup", false, "kvDOFShader", nullptr},
+    {"kvInterpretedShader", "kvSimpleShader", false, "kvInterpretedShader", nullptr},
+    {"kvInterpretedShaderProcessor", "kvShaderProcessor", false, "kvInterpretedShaderProcessor", nullptr},
+    {"kvInterpretedShaderData", "kvTransientShaderData", false, "kvInterpretedShaderData", nullptr},
+    {"kvIniShaderFactory", "kvShaderFactory", false, "kvIniShaderFactory", nullptr},
+    {"kvIniShaderManager", "kvObject", false, "kvIniShaderManager", nullptr},
     {"kvPropertyKey", "kvObject", true, nullptr, nullptr},
     {"kvPropertyValue", "kvObject", true, nullptr, nullptr},
     {"kvProperty", "kvObject", false, "kvProperty", nullptr},
@@ -471,6 +490,114 @@ TEST_F(ShaderClassTest, MovieProcessorFollowsItsFrameRate) {
     EXPECT_EQ(cell, 0);
     EXPECT_EQ(next, 0);
     EXPECT_EQ(blend, 0.0f);
+}
+
+// An environment-map shader asked for by its class, by meta object or by
+// name, is the back end's; a scene file records it under the base's name and
+// reads back as the back end's again.
+TEST_F(ShaderClassTest, EnvironmentMapShaderIsWrittenUnderItsBaseClass) {
+    for (kvSmartPointer<kvObject> made : {kvEnvironmentMapShader2::getClassMeta()->createInstanceRef(),
+                                          kvMetaObject::createInstanceRef("kvEnvironmentMapShader2")}) {
+        ASSERT_TRUE(made);
+        ASSERT_EQ(made->getMeta(), kvAGLEEnvironmentMapShader::getClassMeta());
+        auto* shader = static_cast<kvAGLEEnvironmentMapShader*>(made.get());
+        EXPECT_EQ(shader->_reflectionAmount, 1.0f);
+        EXPECT_EQ(shader->_reflectionScale, 255);
+    }
+    auto* shader = static_cast<kvAGLEEnvironmentMapShader*>(kvEnvironmentMapShader2::getClassMeta()->createInstance());
+    shader->_diffuseTextureCoordIndex = 2;
+    shader->_glossTextureCoordIndex = 3;
+    shader->setReflectionAmount(0.5f);
+    shader->_isTransparent = true;
+    kvSmartPointer<Attrs::kvTextureBindAttr> bind(Attrs::kvTextureBindAttr::_instantiate());
+    bind->release();
+    shader->setDiffuseTexture(bind);
+    kvDirectory* directory = roundTrip({shader}, "envmap.kvb");
+    ASSERT_NE(directory, nullptr);
+    const std::vector<unsigned char> bytes = readBytes(_loaded);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("kvEnvironmentMapShader2"), std::string::npos);
+    EXPECT_EQ(text.find("kvAGLEEnvironmentMapShader"), std::string::npos);
+    auto* back = static_cast<kvAGLEEnvironmentMapShader*>(entry(directory, 0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getMeta(), kvAGLEEnvironmentMapShader::getClassMeta());
+    EXPECT_EQ(back->_diffuseTextureCoordIndex, 2);
+    EXPECT_EQ(back->_glossTextureCoordIndex, 3);
+    EXPECT_EQ(back->_reflectionAmount, 0.5f);
+    EXPECT_TRUE(back->_isTransparent);
+    ASSERT_NE(back->_diffuseTextureBind, nullptr);
+    EXPECT_EQ(back->_reflectionScale, 255); // run-time state starts afresh
+    ASSERT_NE(back->_attrPushLists, nullptr);
+    EXPECT_EQ(compareGraphs(shader, back), "");
+    shader->release();
+}
+
+// An interpreted shader neither makes nor stores a processor; the simple
+// shader it derives from keeps its own descriptor.
+TEST_F(ShaderClassTest, InterpretedShaderHasNoProcessorOfItsOwn) {
+    kvMetaField* own = kvInterpretedShader::getClassMeta()->getMetaField("_processor");
+    kvMetaField* base = kvSimpleShader::getClassMeta()->getMetaField("_processor");
+    ASSERT_TRUE(own && base);
+    EXPECT_NE(own, base);
+    EXPECT_EQ(own, kvInterpretedShader::k_processor);
+    EXPECT_EQ(base, kvSimpleShader::k_processor);
+    EXPECT_EQ(own->_internalIndex, base->_internalIndex);
+    EXPECT_FALSE(own->_persistent);
+    EXPECT_FALSE(static_cast<kvObjectRefMetaField*>(own)->_construct);
+    EXPECT_STREQ(static_cast<kvObjectRefMetaField*>(own)->_metaObject->getName(), "kvShaderProcessor");
+    EXPECT_TRUE(base->_persistent);
+    EXPECT_TRUE(static_cast<kvObjectRefMetaField*>(base)->_construct);
+
+    auto* shader = kvInterpretedShader::_instantiate();
+    EXPECT_EQ(shader->_processor, nullptr);
+    ASSERT_NE(shader->_shaderData, nullptr);
+    shader->setShaderProcessor(kvSmartPointer<kvShaderProcessor>(kvInterpretedShaderProcessor::_instantiate()));
+    shader->_processor->release();
+    ASSERT_NE(shader->_processor, nullptr);
+    kvDirectory* directory = roundTrip({shader}, "interpreted.kvb");
+    ASSERT_NE(directory, nullptr);
+    auto* back = static_cast<kvInterpretedShader*>(entry(directory, 0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->_processor, nullptr);
+    const std::vector<unsigned char> bytes = readBytes(_loaded);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("kvInterpretedShaderProcessor"), std::string::npos);
+    shader->release();
+}
+
+// The shader folder and its implementations come from the registry's
+// "Shaders" section, else from the description files in the folder.
+TEST_F(ShaderClassTest, ShaderManagerRegistersOneFactoryPerImplementation) {
+    kvRegistry* registry = kvRegistry::getMainRegistry();
+    ASSERT_NE(registry, nullptr);
+    const std::string folder = path("shaders");
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"chrome.asd", "paint.asd", "notes.txt", "asd"})
+        std::ofstream(folder + "/" + file) << "[Shader]\n";
+    const int section = registry->findSection("Shaders", true);
+    ASSERT_GE(section, 0);
+    registry->setValue(section, "shaderFilePath", folder.c_str());
+    kvIniShaderManager::refreshFactoryList();
+    ASSERT_NE(kvIniShaderManager::_shaderFolder, nullptr);
+    EXPECT_EQ(std::string(kvIniShaderManager::_shaderFolder->getFolderName()), folder);
+    kvShaderInfo* info = kvShaderInfo::getShaderInfo();
+    ASSERT_NE(info, nullptr);
+    std::set<std::string> names;
+    for (int i = 0; i < info->_factoryList->getCount(); ++i) {
+        kvShaderFactory* factory = info->_factoryList->get(i);
+        EXPECT_TRUE(factory->isOfType(kvIniShaderFactory::getClassMeta()));
+        names.insert(factory->getName());
+        EXPECT_STREQ(static_cast<kvIniShaderFactory*>(factory)->_implementationName.c_str(), factory->getName());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"chrome", "paint"}));
+
+    // A listed set wins over the files; known names are not added twice.
+    registry->setValue(section, "implementations", "paint, glass");
+    kvIniShaderManager::refreshFactoryList();
+    EXPECT_EQ(info->_factoryList->getCount(), 3);
+    EXPECT_NE(info->findFactory("glass"), nullptr);
+
+    kvIniShaderManager::userUnregister();
+    EXPECT_EQ(kvIniShaderManager::_shaderFolder, nullptr);
 }
 
 } // namespace
