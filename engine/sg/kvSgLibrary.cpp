@@ -21,10 +21,16 @@
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
+#include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvShader.h"
+#include "engine/sg/kvShaderFactory.h"
+#include "engine/sg/kvShaderNodes.h"
+#include "engine/sg/kvShaderProcessors.h"
+#include "engine/sg/kvShadowShaders.h"
 #include "engine/sg/kvSkin.h"
 #include "engine/sg/kvTimeTransform.h"
 #include "engine/sg/kvTransformSource.h"
@@ -54,6 +60,7 @@ void _libKVSg_Init() { gInitialised = true; }
 void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
+    kvAGLEEnvironmentMapShader::arkRegister();
     kvAnimationList::arkRegister();
     kvAnimation::arkRegister();
     kvAnimationTransitionDefinitionList::arkRegister();
@@ -87,15 +94,20 @@ void libKVSg_arkRegister() {
     kvNonRefCountedAttrSetList::arkRegister();
     kvAttrSet::arkRegister();
     kvBillboard::arkRegister();
+    kvBillboardProcessor::arkRegister();
+    kvCartoonShaderProcessor::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
     kvCompressedBezierAnimationSequenceQS::arkRegister();
     kvCompressedTransformSequence1_5Data::arkRegister();
+    kvDOFShader::arkRegister();
     kvOstrelAnimationSource::arkRegister();
     kvOstrelAnimationState::arkRegister();
     kvOstrelContextPool::arkRegister();
     kvOstrelTransformSource::arkRegister();
+    kvEnvironmentMapShader2List::arkRegister();
+    kvEnvironmentMapShader2::arkRegister();
     kvGeometryList::arkRegister();
     kvGeometry::arkRegister();
     kvGroup::arkRegister();
@@ -103,6 +115,11 @@ void libKVSg_arkRegister() {
     kvHeap::arkRegister();
     kvHeapableList::arkRegister();
     kvHeapable::arkRegister();
+    kvIniShaderFactory::arkRegister();
+    kvIniShaderManager::arkRegister();
+    kvInterpretedShader::arkRegister();
+    kvInterpretedShaderData::arkRegister();
+    kvInterpretedShaderProcessor::arkRegister();
     kvJoint::arkRegister();
     kvLod::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
@@ -111,17 +128,30 @@ void libKVSg_arkRegister() {
     kvMorphSequence::arkRegister();
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();
+    kvMultiTextureShader::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
     kvNode::arkRegister();
     kvNodeRefResolver::arkRegister();
+    kvPlanarShadowProcessor::arkRegister();
+    kvProjectiveTextureProcessor::arkRegister();
     kvPropertyList::arkRegister();
     kvProperty::arkRegister();
     kvPropertyKey::arkRegister();
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
+    kvSelfShadowShader::arkRegister();
     kvTraversalFunctionList::arkRegister();
+    kvShader::arkRegister();
+    kvShader2::arkRegister();
+    kvShaderData::arkRegister();
+    kvShaderFactoryList::arkRegister();
+    kvShaderFactory::arkRegister();
+    kvShaderFunction::arkRegister();
+    kvShaderInfo::arkRegister();
+    kvShaderProcessor::arkRegister();
+    kvSimpleShader::arkRegister();
     kvSimpleUserInfo::arkRegister();
     kvSkeletonList::arkRegister();
     kvSkeleton::arkRegister();
@@ -132,6 +162,7 @@ void libKVSg_arkRegister() {
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvSwitch::arkRegister();
+    kvTextureTransformMovieProcessor::arkRegister();
     kvTimeSwitch::arkRegister();
     kvSpecialDoubleList::arkRegister();
     kvTimeTransform::arkRegister();
@@ -145,6 +176,7 @@ void libKVSg_arkRegister() {
     kvTransformSequence1_5::arkRegister();
     kvTransformSource::arkRegister();
     kvTransformSourceParameters::arkRegister();
+    kvTransientShaderData::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
 }
