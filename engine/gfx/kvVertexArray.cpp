@@ -90,6 +90,9 @@ KV_GFX_LIBRARY_START;
 {
     kvMemoryRefMetaField* table = KV_FIELD(_vdata, kvMemoryRefMetaField);
     table->_memType = kvMemoryRefMetaField::getMetaField();
+    // The array owns its table (and frees it with the component blocks), also when it was
+    // read from a scene file.
+    table->_destruct = true;
 }
 KV_FIELD(_numVerts, kvUnsignedIntMetaField);
 KV_FIELD(_vtype, kvUnsignedIntMetaField);

@@ -6,7 +6,7 @@
 #include "main/bookkeeping/BookKeepingKeys.h"
 #include "main/car/RampId.h"
 #include "main/car/nsCarParts.h"
-#include "main/util/store/nsDurableFile.h"
+#include "main/util/system/nsDurableFile.h"
 
 #include <cstdint>
 #include <functional>

@@ -9,7 +9,7 @@
 #include "main/render/clGraphics.h"
 #include "main/sprite/clFader.h"
 #include "main/target_data/clTargetDataManager.h"
-#include "main/util/store/nsDurableFile.h"
+#include "main/util/system/nsDurableFile.h"
 #include "main/util/system/nsSettings.h"
 #include "main/util/text/clLog.h"
 #include "main/workspace/clWorkSpace.h"

@@ -5,7 +5,7 @@
 #include "main/target_data/clTargetData.h"
 #include "main/target_data/clTargetDataArchive.h"
 #include "main/target_data/stTargetDataPimpl.h"
-#include "main/util/store/nsDurableFile.h"
+#include "main/util/system/nsDurableFile.h"
 #include "main/util/system/FileHelpers.h"
 #include "main/util/text/TextConvert.h"
 

@@ -5,7 +5,7 @@
 #include "main/target_data/TargetPaths.h"
 #include "main/target_data/clTargetDataManager.h"
 #include "main/target_data/stTargetDataManagerPimpl.h"
-#include "main/util/store/nsDurableFile.h"
+#include "main/util/system/nsDurableFile.h"
 #include "main/util/system/FileHelpers.h"
 #include "main/util/system/clSystemActions.h"
 #include "main/util/text/PrintFormat.h"

@@ -3,7 +3,7 @@
 // calibration, volumes, weekly closing times), kept in the store's
 // "testmode.lua" and handed to the services by the application object.
 #include "main/testmode/stTestModePimpl.h"
-#include "main/util/store/nsDurableFile.h"
+#include "main/util/system/nsDurableFile.h"
 #include "main/util/text/clDateTime.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "main/card/device/nsAtomicFile.h"
 
-#include "main/util/store/nsDurableFile.h"
+#include "main/util/system/nsDurableFile.h"
 
 namespace nsAtomicFile {
 

@@ -3,10 +3,8 @@
 #include "main/race/course/StageData.h"
 #include "main/race/sys/VorqMessage.h"
 #include "main/util/text/clLog.h"
+#include "main/util/system/nsDurableFile.h"
 #include "main/util/system/nsSettings.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,15 +97,22 @@ bool ReadLine(FILE* f, char* line, size_t size) {
     return true;
 }
 
-bool SyncFolder(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+// Appends printf-formatted text.
+void Append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string& out, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    if (n > 0) {
+        const size_t at = out.size();
+        out.resize(at + size_t(n) + 1);
+        std::vsnprintf(out.data() + at, size_t(n) + 1, fmt, again);
+        out.resize(at + size_t(n));
+    }
+    va_end(again);
 }
 
 } // namespace
@@ -132,38 +137,23 @@ void SCarryover::SetDefault() {
 bool SCarryover::Save(const char* path) const {
     if (path == nullptr)
         return false;
-    const std::string target(path);
-    std::string tmp = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    FILE* f = ::fdopen(fd, "w");
-    if (f == nullptr) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    }
+    std::string text;
     const int s = std::clamp(int(eStage), 0, int(EStage_TERMINAL) - 1);
-    bool ok = std::fprintf(f, "%s\n", Stage_To_StageName(EStage(s))) > 0;
+    Append(text, "%s\n", Stage_To_StageName(EStage(s)));
     for (float v : {TravelDist, RemainDist, RestTime, TotalTime})
-        ok = ok && std::fprintf(f, "%f\n", v) > 0;
-    ok = ok && std::fprintf(f, "%d\n", eView) > 0;
+        Append(text, "%f\n", v);
+    Append(text, "%d\n", eView);
     for (int i = 0; i < 4; ++i) {
         const SFirstPoint& p = FirstPointAry[i];
-        ok =
-            ok && std::fprintf(f, "    %s,\t{ %d, %s,  %f, %f,  %f }, %f \n", bExistAry[i] ? "true" : "false",
-                               p.nAreaCur, p.pArea != nullptr ? p.pArea->pName : "NULL", p.fAZ, p.fSigmaAZMax,
-                               p.fPX, fSpeedAry[i]) > 0;
+        Append(text, "    %s,\t{ %d, %s,  %f, %f,  %f }, %f \n", bExistAry[i] ? "true" : "false", p.nAreaCur,
+               p.pArea != nullptr ? p.pArea->pName : "NULL", p.fAZ, p.fSigmaAZMax, p.fPX, fSpeedAry[i]);
     }
-    ok = ok && std::fflush(f) == 0 && ::fsync(fd) == 0;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
+    const std::string target(path);
+    std::string why;
+    if (!nsDurableFile::replace({target, target + ".tmp", {}}, text, false, &why)) {
+        Report("########### SCarryover Save Error : %s\n", why.c_str());
         return false;
     }
-    SyncFolder(target);
     return true;
 }
 

@@ -2,14 +2,12 @@
 
 #include "main/race/course/StageData.h"
 #include "main/race/sys/VorqMessage.h"
+#include "main/util/system/nsDurableFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace Vorq {
@@ -23,29 +21,14 @@ SAreaData* AreaOf(int32_t id) {
     return (id >= EAreaId_NONE && id <= EAreaId_TERMINAL) ? pAreaAry[id] : nullptr;
 }
 
-// The file is written beside its final place and renamed over it, so that a cut
-// leaves the old or the new file.
+// The file's bytes are gathered in memory and then replace the file durably
+// (temporary file beside it, flushed, renamed over it), so that a cut leaves
+// the old or the new file.
 class CAtomicFile {
 public:
-    explicit CAtomicFile(const char* path) : sPath(path), sTemp(sPath + ".XXXXXX") {
-        const int fd = ::mkstemp(sTemp.data());
-        if (fd < 0)
-            return;
-        ::fchmod(fd, 0644);
-        pFile = ::fdopen(fd, "wb");
-        if (pFile == nullptr)
-            ::close(fd);
-    }
-    ~CAtomicFile() {
-        if (pFile != nullptr) {
-            std::fclose(pFile);
-            std::remove(sTemp.c_str());
-        }
-    }
-    CAtomicFile(const CAtomicFile&) = delete;
-    CAtomicFile& operator=(const CAtomicFile&) = delete;
+    explicit CAtomicFile(const char* path) : sPath(path) {}
 
-    bool IsOpen() const { return pFile != nullptr; }
+    bool IsOpen() const { return !sPath.empty(); }
 
     // Adds the bytes to the running byte sum, then writes them.
     bool SumWrite(const void* data, size_t size) {
@@ -54,27 +37,20 @@ public:
             nSum += p[i];
         return Write(data, size);
     }
-    bool Write(const void* data, size_t size) { return std::fwrite(data, 1, size, pFile) == size; }
+    bool Write(const void* data, size_t size) {
+        sBytes.append(static_cast<const char*>(data), size);
+        return true;
+    }
     bool SumWrite32(uint32_t v) {
         const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         return SumWrite(b, 4);
     }
 
     bool Commit() {
-        bool ok = std::fflush(pFile) == 0 && ::fsync(::fileno(pFile)) == 0;
-        ok = std::fclose(pFile) == 0 && ok;
-        pFile = nullptr;
-        if (!ok || std::rename(sTemp.c_str(), sPath.c_str()) != 0) {
-            std::remove(sTemp.c_str());
+        std::string why;
+        if (!nsDurableFile::replace({sPath, sPath + ".tmp", {}}, sBytes, false, &why)) {
+            ErrPrint("trail file %s\n", why.c_str());
             return false;
-        }
-        const size_t slash = sPath.find_last_of('/');
-        const std::string folder =
-            slash == std::string::npos ? "." : (slash == 0 ? "/" : sPath.substr(0, slash));
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
         }
         return true;
     }
@@ -83,8 +59,7 @@ public:
 
 private:
     std::string sPath;
-    std::string sTemp;
-    FILE* pFile = nullptr;
+    std::string sBytes;
 };
 
 // Reads little-endian words from a byte block, summing what it reads.

@@ -7,7 +7,7 @@
 #include "main/util/lua/clLuaReader.h"
 #include "main/util/lua/clLuaWriter.h"
 #include "main/util/lua/nsLuaData.h"
-#include "main/util/store/nsDurableFile.h"
+#include "main/util/system/nsDurableFile.h"
 
 #include <sstream>
 #include <string>

@@ -235,10 +235,10 @@ TEST_F(BackEndVertexArray, WrittenToASceneFileAndStillSkinnedAfterwards) {
     array->release();
 }
 
-// The file names the abstract kvVertexArray1_1; reading it back makes the OpenGL array. The
-// read now succeeds and every check below holds, but the engine's shut-down then finds a pool's
-// free lists corrupt (it loops in the arena's consolidation): something on the back end's read
-// path of a skinned array writes outside its block. Enable once that is found.
+// The file names the abstract kvVertexArray1_1; reading it back makes the OpenGL array.
+// Disabled until the scene-file reader hands the blocks listed in a component table over
+// with the table (today the file frees them again when it is released, which corrupts the
+// pool); the test below shows that fault directly.
 TEST_F(BackEndVertexArray, DISABLED_SceneFileHoldsTheUnblendedPoseAndReadsBackSkinned) {
     kvAGLEVertexArray1_1* array = newArray();
     const std::string path = writeSkinnedArray(array);
@@ -256,6 +256,46 @@ TEST_F(BackEndVertexArray, DISABLED_SceneFileHoldsTheUnblendedPoseAndReadsBackSk
     back->getPosition(0, p);
     EXPECT_EQ(p, kvVec3f(1, 2, 3));
     EXPECT_FLOAT_EQ(back->getWeight(0, 1), 1.0f);
+}
+
+// An array read from a scene file owns its component table and blocks: they stay valid after the
+// file is released (the pools fill freed blocks, so a block the file also freed reads as garbage),
+// plain and skinned alike.
+TEST_F(BackEndVertexArray, DISABLED_ArrayOutlivesTheSceneFileItWasReadFrom) {
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "skinned" : "plain");
+        kvAGLEVertexArray1_1* array = newArray();
+        std::string path;
+        if (skinned) {
+            path = writeSkinnedArray(array);
+        } else {
+            ASSERT_GT(array->configure(format(P), 2, 0, nullptr), 0);
+            array->setPosition(0, kvVec3f(1, 2, 3));
+            array->setPosition(1, kvVec3f(4, 5, 6));
+            kvSmartPointer<Zuz::Core::kvKVBFile> file;
+            file.adopt(Zuz::Core::kvKVBFile::_instantiate());
+            path = gfxDataPath("plain.kvb");
+            ASSERT_GE(file->addObject(array, "array"), 0);
+            ASSERT_GT(file->writeFile(path.c_str()), 0);
+        }
+        array->release();
+        ASSERT_FALSE(path.empty());
+
+        kvSmartPointer<kvAGLEVertexArray1_1> kept;
+        {
+            kvSmartPointer<Zuz::Core::kvKVBFile> reader;
+            reader.adopt(Zuz::Core::kvKVBFile::_instantiate());
+            ASSERT_GT(reader->readFile(path.c_str()), 0);
+            kept = dynamic_cast<kvAGLEVertexArray1_1*>(reader->findObjectRefByEntryName("array"));
+            ASSERT_NE(kept.get(), nullptr);
+        }
+        ASSERT_NE(kept->_vdata, nullptr);
+        const auto* drawn = static_cast<const float*>(kept->slot(kvVertexArray1_1::kSlotPosition));
+        ASSERT_NE(drawn, nullptr);
+        const float expected[6] = {1, 2, 3, 4, 5, 6};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(drawn[i], expected[i]) << i;
+    }
 }
 
 TEST_F(BackEndVertexArray, NewIndexArrayHasNoBufferAndNoContext) {

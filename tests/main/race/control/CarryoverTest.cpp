@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace Vorq;
 
@@ -147,6 +153,37 @@ TEST_F(Carryover, SaveIntoAMissingFolderFailsAndKeepsTheOldFile) {
     SCarryover back;
     back.SetDefault();
     EXPECT_TRUE(back.Load(path.c_str()));
+}
+
+TEST_F(Carryover, SaveIntoAFolderThatCannotBeWrittenFailsAndKeepsTheOldFile) {
+    Plant(kGood);
+    SCarryover c = Sample();
+    c.RestTime = 5.0f;
+    // The folder cannot take the temporary file; root writes anyway, so the
+    // temporary name is taken by a folder instead.
+    ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);
+    const std::string temp = path + ".tmp";
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ::chmod(dir.c_str(), 0700);
+        ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+    }
+    EXPECT_FALSE(c.Save(path.c_str()));
+    ::chmod(dir.c_str(), 0700);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), kGood);
+    // Nothing but the old file (and the planted folder) is left.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> left = asRoot
+                                              ? std::vector<std::string>{"VorqCarryover.txt", "VorqCarryover.txt.tmp"}
+                                              : std::vector<std::string>{"VorqCarryover.txt"};
+    EXPECT_EQ(names, left);
+    ::rmdir(temp.c_str());
 }
 
 TEST_F(Carryover, PathIsASetting) {

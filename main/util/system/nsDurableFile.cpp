@@ -1,4 +1,4 @@
-#include "main/util/store/nsDurableFile.h"
+#include "main/util/system/nsDurableFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
