@@ -12,6 +12,8 @@
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvCamera.h"
+#include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
@@ -95,6 +97,8 @@ void libKVSg_arkRegister() {
     kvAttrSet::arkRegister();
     kvBillboard::arkRegister();
     kvBillboardProcessor::arkRegister();
+    kvDOFCamera::arkRegister();
+    kvCamera::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
@@ -121,6 +125,8 @@ void libKVSg_arkRegister() {
     kvInterpretedShaderData::arkRegister();
     kvInterpretedShaderProcessor::arkRegister();
     kvJoint::arkRegister();
+    kvLightSet::arkRegister();
+    kvLightStateSet::arkRegister();
     kvLod::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
