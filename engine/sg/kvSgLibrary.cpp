@@ -10,6 +10,7 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
+#include "engine/sg/kvAttrStackManager.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
@@ -40,6 +41,10 @@ void _libKVSg_Init() { gInitialised = true; }
 void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
+    kvNonRefCountedAttrStackManagerList::arkRegister();
+    kvAttrStackManager::arkRegister();
+    kvAttrStackList::arkRegister();
+    kvAttrStack::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
@@ -52,6 +57,14 @@ void libKVSg_arkRegister() {
     kvPropertyKey::arkRegister();
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
+    kvBlendMatricesAttrPool::arkRegister();
+    kvTextureMatrixAttrPool::arkRegister();
+    kvVertexBlendMatrixAttrPool::arkRegister();
+    kvProjectionMatrixAttrPool::arkRegister();
+    kvTimeAttrPool::arkRegister();
+    kvModelViewMatrixAttrPool::arkRegister();
+    kvLightStateAttrPool::arkRegister();
+    kvAttrStackManagerPopFunctionList::arkRegister();
     kvSimpleUserInfo::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
