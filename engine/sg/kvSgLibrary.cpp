@@ -11,10 +11,23 @@
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvLod.h"
+#include "engine/sg/kvSwitch.h"
+#include "engine/sg/kvTimeSwitch.h"
+#include "engine/sg/kvAnimation.h"
+#include "engine/sg/kvAnimationCombiner.h"
+#include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvGroup.h"
+#include "engine/sg/kvHeap.h"
+#include "engine/sg/kvMorph.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvSkin.h"
+#include "engine/sg/kvTimeTransform.h"
+#include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"
 #include "engine/sg/kvUserInfo.h"
 #include "engine/utils/kvUtilsLibrary.h"
@@ -41,16 +54,70 @@ void _libKVSg_Init() { gInitialised = true; }
 void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
+    kvAnimationList::arkRegister();
+    kvAnimation::arkRegister();
+    kvAnimationTransitionDefinitionList::arkRegister();
+    kvAnimationTransitionDefinition::arkRegister();
+    kvAnimationTransitionPointList::arkRegister();
+    kvAnimationTransitionPoint::arkRegister();
+    kvAnimationTransitionParams::arkRegister();
+    kvAnimationTrackList::arkRegister();
+    kvAnimationTrack::arkRegister();
+    kvAnimationBindingList::arkRegister();
+    kvAnimationBinding::arkRegister();
+    kvAnimationCombinerList::arkRegister();
+    kvAnimationCombiner::arkRegister();
+    kvAnimationCombinerBoneInfoPool::arkRegister();
+    kvAnimationCombinerBoneInfoListList::arkRegister();
+    kvAnimationCombinerBoneInfoList::arkRegister();
+    kvAnimationCombinerBoneInfo::arkRegister();
+    kvAnimationDatabaseList::arkRegister();
+    kvAnimationDatabase::arkRegister();
+    kvAnimationHierarchy::arkRegister();
+    kvAnimationInfo::arkRegister();
+    kvAnimationTokenList::arkRegister();
+    kvAnimationToken::arkRegister();
+    kvAnimationSequence::arkRegister();
+    kvAnimationStatePool::arkRegister();
+    kvAnimationStateList::arkRegister();
+    kvAnimationState::arkRegister();
+    kvAnimationSystem::arkRegister();
+    kvAppearanceList::arkRegister();
+    kvAppearance::arkRegister();
+    kvNonRefCountedAttrSetList::arkRegister();
+    kvAttrSet::arkRegister();
     kvNonRefCountedAttrStackManagerList::arkRegister();
     kvAttrStackManager::arkRegister();
     kvAttrStackList::arkRegister();
     kvAttrStack::arkRegister();
+    kvBillboard::arkRegister();
+    kvBlendListRecordList::arkRegister();
+    kvBlendListRecord::arkRegister();
+    kvCompressedAnimationSequenceQS::arkRegister();
+    kvCompressedBezierAnimationSequenceQS::arkRegister();
+    kvCompressedTransformSequence1_5Data::arkRegister();
+    kvOstrelAnimationSource::arkRegister();
+    kvOstrelAnimationState::arkRegister();
+    kvOstrelContextPool::arkRegister();
+    kvOstrelTransformSource::arkRegister();
+    kvGeometryList::arkRegister();
+    kvGeometry::arkRegister();
+    kvGroup::arkRegister();
+    kvHashedUserInfo::arkRegister();
+    kvHeap::arkRegister();
+    kvHeapableList::arkRegister();
+    kvHeapable::arkRegister();
+    kvLod::arkRegister();
+    kvModelViewMatrixBoneSelectList::arkRegister();
+    kvModelViewMatrixBoneSelect::arkRegister();
+    kvMorphBase::arkRegister();
+    kvMorphSequence::arkRegister();
+    kvMorphSequenceDataList::arkRegister();
+    kvMorphSequenceData::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
     kvNode::arkRegister();
-    kvGroup::arkRegister();
-    kvHashedUserInfo::arkRegister();
     kvNodeRefResolver::arkRegister();
     kvPropertyList::arkRegister();
     kvProperty::arkRegister();
@@ -65,10 +132,25 @@ void libKVSg_arkRegister() {
     kvModelViewMatrixAttrPool::arkRegister();
     kvLightStateAttrPool::arkRegister();
     kvAttrStackManagerPopFunctionList::arkRegister();
+    kvTraversalFunctionList::arkRegister();
     kvSimpleUserInfo::arkRegister();
+    kvSkeletonList::arkRegister();
+    kvSkeleton::arkRegister();
+    kvSkeletonBoneInfoList::arkRegister();
+    kvSkeletonBoneInfo::arkRegister();
+    kvSkinList::arkRegister();
+    kvSkin::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
-    kvTraversalFunctionList::arkRegister();
+    kvSwitch::arkRegister();
+    kvTimeSwitch::arkRegister();
+    kvSpecialDoubleList::arkRegister();
+    kvTimeTransform::arkRegister();
+    kvTimeTransform1_5::arkRegister();
+    kvTransformSequence::arkRegister();
+    kvTransformSequence1_5::arkRegister();
+    kvTransformSource::arkRegister();
+    kvTransformSourceParameters::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
 }
