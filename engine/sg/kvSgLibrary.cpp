@@ -11,6 +11,9 @@
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvFrustCullTraversal.h"
+#include "engine/sg/kvSorter.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
 #include "engine/sg/kvLod.h"
@@ -91,6 +94,7 @@ void libKVSg_arkRegister() {
     kvAttrStackList::arkRegister();
     kvAttrStack::arkRegister();
     kvBillboard::arkRegister();
+    kvCommonTraversal::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
@@ -100,6 +104,7 @@ void libKVSg_arkRegister() {
     kvOstrelAnimationState::arkRegister();
     kvOstrelContextPool::arkRegister();
     kvOstrelTransformSource::arkRegister();
+    kvFrustCullTraversal::arkRegister();
     kvGeometryList::arkRegister();
     kvGeometry::arkRegister();
     kvGroup::arkRegister();
@@ -140,6 +145,10 @@ void libKVSg_arkRegister() {
     kvSkeletonBoneInfo::arkRegister();
     kvSkinList::arkRegister();
     kvSkin::arkRegister();
+    kvSorter::arkRegister();
+    kvRenderPackageList::arkRegister();
+    kvRenderPackagePool::arkRegister();
+    kvRenderPackage::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvSwitch::arkRegister();
