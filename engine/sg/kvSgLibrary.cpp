@@ -10,6 +10,10 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
+#include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvFrustCullTraversal.h"
+#include "engine/sg/kvSorter.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
 #include "engine/sg/kvCamera.h"
@@ -95,11 +99,16 @@ void libKVSg_arkRegister() {
     kvAppearance::arkRegister();
     kvNonRefCountedAttrSetList::arkRegister();
     kvAttrSet::arkRegister();
+    kvNonRefCountedAttrStackManagerList::arkRegister();
+    kvAttrStackManager::arkRegister();
+    kvAttrStackList::arkRegister();
+    kvAttrStack::arkRegister();
     kvBillboard::arkRegister();
     kvBillboardProcessor::arkRegister();
     kvDOFCamera::arkRegister();
     kvCamera::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
+    kvCommonTraversal::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
@@ -112,6 +121,7 @@ void libKVSg_arkRegister() {
     kvOstrelTransformSource::arkRegister();
     kvEnvironmentMapShader2List::arkRegister();
     kvEnvironmentMapShader2::arkRegister();
+    kvFrustCullTraversal::arkRegister();
     kvGeometryList::arkRegister();
     kvGeometry::arkRegister();
     kvGroup::arkRegister();
@@ -148,6 +158,14 @@ void libKVSg_arkRegister() {
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
     kvSelfShadowShader::arkRegister();
+    kvBlendMatricesAttrPool::arkRegister();
+    kvTextureMatrixAttrPool::arkRegister();
+    kvVertexBlendMatrixAttrPool::arkRegister();
+    kvProjectionMatrixAttrPool::arkRegister();
+    kvTimeAttrPool::arkRegister();
+    kvModelViewMatrixAttrPool::arkRegister();
+    kvLightStateAttrPool::arkRegister();
+    kvAttrStackManagerPopFunctionList::arkRegister();
     kvTraversalFunctionList::arkRegister();
     kvShader::arkRegister();
     kvShader2::arkRegister();
@@ -165,6 +183,10 @@ void libKVSg_arkRegister() {
     kvSkeletonBoneInfo::arkRegister();
     kvSkinList::arkRegister();
     kvSkin::arkRegister();
+    kvSorter::arkRegister();
+    kvRenderPackageList::arkRegister();
+    kvRenderPackagePool::arkRegister();
+    kvRenderPackage::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvSwitch::arkRegister();
