@@ -22,6 +22,7 @@
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTransform.h"
+#include "engine/sg/kvTransformRecorder.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvCompressedAnimation.h"
@@ -200,6 +201,10 @@ void libKVSg_arkRegister() {
     kvTransformList::arkRegister();
     kvTransformStack::arkRegister();
     kvTransform::arkRegister();
+    kvTextureTransformRecorder::arkRegister();
+    kvModelViewTransformRecorder::arkRegister();
+    kvStoreTransform::arkRegister();
+    kvTransformRecorder::arkRegister();
     kvTransformSequence::arkRegister();
     kvTransformSequence1_5::arkRegister();
     kvTransformSource::arkRegister();
