@@ -10,12 +10,19 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
+#include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvFrustCullTraversal.h"
+#include "engine/sg/kvSorter.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvCamera.h"
+#include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTransform.h"
+#include "engine/sg/kvTransformRecorder.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvCompressedAnimation.h"
@@ -93,9 +100,16 @@ void libKVSg_arkRegister() {
     kvAppearance::arkRegister();
     kvNonRefCountedAttrSetList::arkRegister();
     kvAttrSet::arkRegister();
+    kvNonRefCountedAttrStackManagerList::arkRegister();
+    kvAttrStackManager::arkRegister();
+    kvAttrStackList::arkRegister();
+    kvAttrStack::arkRegister();
     kvBillboard::arkRegister();
     kvBillboardProcessor::arkRegister();
+    kvDOFCamera::arkRegister();
+    kvCamera::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
+    kvCommonTraversal::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
@@ -108,6 +122,7 @@ void libKVSg_arkRegister() {
     kvOstrelTransformSource::arkRegister();
     kvEnvironmentMapShader2List::arkRegister();
     kvEnvironmentMapShader2::arkRegister();
+    kvFrustCullTraversal::arkRegister();
     kvGeometryList::arkRegister();
     kvGeometry::arkRegister();
     kvGroup::arkRegister();
@@ -121,6 +136,8 @@ void libKVSg_arkRegister() {
     kvInterpretedShaderData::arkRegister();
     kvInterpretedShaderProcessor::arkRegister();
     kvJoint::arkRegister();
+    kvLightSet::arkRegister();
+    kvLightStateSet::arkRegister();
     kvLod::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
@@ -142,6 +159,14 @@ void libKVSg_arkRegister() {
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
     kvSelfShadowShader::arkRegister();
+    kvBlendMatricesAttrPool::arkRegister();
+    kvTextureMatrixAttrPool::arkRegister();
+    kvVertexBlendMatrixAttrPool::arkRegister();
+    kvProjectionMatrixAttrPool::arkRegister();
+    kvTimeAttrPool::arkRegister();
+    kvModelViewMatrixAttrPool::arkRegister();
+    kvLightStateAttrPool::arkRegister();
+    kvAttrStackManagerPopFunctionList::arkRegister();
     kvTraversalFunctionList::arkRegister();
     kvShader::arkRegister();
     kvShader2::arkRegister();
@@ -159,6 +184,10 @@ void libKVSg_arkRegister() {
     kvSkeletonBoneInfo::arkRegister();
     kvSkinList::arkRegister();
     kvSkin::arkRegister();
+    kvSorter::arkRegister();
+    kvRenderPackageList::arkRegister();
+    kvRenderPackagePool::arkRegister();
+    kvRenderPackage::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvSwitch::arkRegister();
@@ -172,6 +201,10 @@ void libKVSg_arkRegister() {
     kvTransformList::arkRegister();
     kvTransformStack::arkRegister();
     kvTransform::arkRegister();
+    kvTextureTransformRecorder::arkRegister();
+    kvModelViewTransformRecorder::arkRegister();
+    kvStoreTransform::arkRegister();
+    kvTransformRecorder::arkRegister();
     kvTransformSequence::arkRegister();
     kvTransformSequence1_5::arkRegister();
     kvTransformSource::arkRegister();

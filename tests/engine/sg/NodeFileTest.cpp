@@ -15,6 +15,9 @@
 #include "engine/core/kvResource.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvCamera.h"
+#include "engine/sg/kvLightSet.h"
+#include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
@@ -167,6 +170,41 @@ TEST_F(NodeFileTest, TransformsAndSelectionGroups) {
         EXPECT_EQ(found<kvTimeSwitch>(d)->_timeList->getCount(), 2);
     });
     roundTrip({transform, sw, ts, lod, billboard});
+}
+
+TEST_F(NodeFileTest, LightsCamerasAndSceneInfo) {
+    auto* lights = kvLightSet::_instantiate();
+    auto* light = Attrs::kvLightAttr::_instantiate();
+    light->setPosition(Math::kvVec3f(1, 2, 3));
+    lights->_lights->append(light);
+    light->release();
+    auto* states = kvLightStateSet::_instantiate();
+    auto* state = Attrs::kvLightStateAttr::_instantiate();
+    state->_enabled = false;
+    states->_lightEnables->append(state);
+    state->release();
+    auto* camera = kvDOFCamera::_instantiate();
+    camera->_projectionType = kvCamera::CameraOrthographic;
+    camera->_cameraType = kvCamera::CameraTarget;
+    camera->_deadfield1 = true;
+    camera->_left = -2;
+    camera->_focusDistance = 12;
+    states->appendChild(camera);
+    auto* info = kvSceneInfo::_instantiate();
+    info->setSceneGraph(states);
+    info->_animationEnd = 7000000000LL;
+    info->_upVector = Math::kvVec3f(0, 0, 1);
+    _after.emplace_back([](kvDirectory* d) {
+        auto* c = found<kvDOFCamera>(d);
+        EXPECT_EQ(c->_projectionType, kvCamera::CameraOrthographic);
+        EXPECT_TRUE(c->_deadfield1);
+        EXPECT_EQ(c->_focusDistance, 12.0f);
+        EXPECT_TRUE(found<kvLightSet>(d)->_flags & kvNode::HAS_LIGHT);
+        auto* i = found<kvSceneInfo>(d);
+        EXPECT_EQ(i->_sceneGraph, found<kvLightStateSet>(d));
+        EXPECT_EQ(i->_animationEnd, 7000000000LL);
+    });
+    roundTrip({lights, states, camera, info});
 }
 
 } // namespace
