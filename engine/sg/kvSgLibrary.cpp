@@ -12,10 +12,13 @@
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
+#include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvBillboard.h"
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInterpretedShader.h"
+#include "engine/sg/kvLod.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
@@ -26,6 +29,8 @@
 #include "engine/sg/kvShaderProcessors.h"
 #include "engine/sg/kvShadowShaders.h"
 #include "engine/sg/kvSkin.h"
+#include "engine/sg/kvSwitch.h"
+#include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTimeTransform.h"
 #include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"
@@ -85,6 +90,9 @@ void libKVSg_arkRegister() {
     kvAnimationSystem::arkRegister();
     kvAppearanceList::arkRegister();
     kvAppearance::arkRegister();
+    kvNonRefCountedAttrSetList::arkRegister();
+    kvAttrSet::arkRegister();
+    kvBillboard::arkRegister();
     kvBillboardProcessor::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
     kvBlendListRecordList::arkRegister();
@@ -99,10 +107,8 @@ void libKVSg_arkRegister() {
     kvOstrelTransformSource::arkRegister();
     kvEnvironmentMapShader2List::arkRegister();
     kvEnvironmentMapShader2::arkRegister();
-    kvNonRefCountedNodeList::arkRegister();
-    kvNodeListList::arkRegister();
-    kvNodeList::arkRegister();
-    kvNode::arkRegister();
+    kvGeometryList::arkRegister();
+    kvGeometry::arkRegister();
     kvGroup::arkRegister();
     kvHashedUserInfo::arkRegister();
     kvHeap::arkRegister();
@@ -113,6 +119,7 @@ void libKVSg_arkRegister() {
     kvInterpretedShader::arkRegister();
     kvInterpretedShaderData::arkRegister();
     kvInterpretedShaderProcessor::arkRegister();
+    kvLod::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
     kvMorphBase::arkRegister();
@@ -120,6 +127,10 @@ void libKVSg_arkRegister() {
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();
     kvMultiTextureShader::arkRegister();
+    kvNonRefCountedNodeList::arkRegister();
+    kvNodeListList::arkRegister();
+    kvNodeList::arkRegister();
+    kvNode::arkRegister();
     kvNodeRefResolver::arkRegister();
     kvPlanarShadowProcessor::arkRegister();
     kvProjectiveTextureProcessor::arkRegister();
@@ -129,21 +140,6 @@ void libKVSg_arkRegister() {
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
     kvSelfShadowShader::arkRegister();
-    kvSimpleUserInfo::arkRegister();
-    kvSkeletonList::arkRegister();
-    kvSkeleton::arkRegister();
-    kvSkeletonBoneInfoList::arkRegister();
-    kvSkeletonBoneInfo::arkRegister();
-    kvSkinList::arkRegister();
-    kvSkin::arkRegister();
-    kvStringKey::arkRegister();
-    kvStringValue::arkRegister();
-    kvTimeTransform::arkRegister();
-    kvTimeTransform1_5::arkRegister();
-    kvTransformSequence::arkRegister();
-    kvTransformSequence1_5::arkRegister();
-    kvTransformSource::arkRegister();
-    kvTransformSourceParameters::arkRegister();
     kvTraversalFunctionList::arkRegister();
     kvShader::arkRegister();
     kvShader2::arkRegister();
@@ -154,7 +150,25 @@ void libKVSg_arkRegister() {
     kvShaderInfo::arkRegister();
     kvShaderProcessor::arkRegister();
     kvSimpleShader::arkRegister();
+    kvSimpleUserInfo::arkRegister();
+    kvSkeletonList::arkRegister();
+    kvSkeleton::arkRegister();
+    kvSkeletonBoneInfoList::arkRegister();
+    kvSkeletonBoneInfo::arkRegister();
+    kvSkinList::arkRegister();
+    kvSkin::arkRegister();
+    kvStringKey::arkRegister();
+    kvStringValue::arkRegister();
+    kvSwitch::arkRegister();
     kvTextureTransformMovieProcessor::arkRegister();
+    kvTimeSwitch::arkRegister();
+    kvSpecialDoubleList::arkRegister();
+    kvTimeTransform::arkRegister();
+    kvTimeTransform1_5::arkRegister();
+    kvTransformSequence::arkRegister();
+    kvTransformSequence1_5::arkRegister();
+    kvTransformSource::arkRegister();
+    kvTransformSourceParameters::arkRegister();
     kvTransientShaderData::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
