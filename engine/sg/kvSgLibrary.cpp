@@ -20,9 +20,12 @@
 #include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvMorph.h"
+#include "engine/sg/kvMultiResolutionMesh.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
+#include "engine/sg/kvOverrideAttrSet.h"
 #include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvSegment.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
 #include "engine/sg/kvShaderNodes.h"
@@ -35,6 +38,7 @@
 #include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"
 #include "engine/sg/kvUserInfo.h"
+#include "engine/sg/kvVertexArrayHelper.h"
 #include "engine/utils/kvUtilsLibrary.h"
 
 namespace Zuz {
@@ -94,6 +98,8 @@ void libKVSg_arkRegister() {
     kvAttrSet::arkRegister();
     kvBillboard::arkRegister();
     kvBillboardProcessor::arkRegister();
+    kvBumpMapShader::arkRegister();
+    kvCartoonShader::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
@@ -126,19 +132,31 @@ void libKVSg_arkRegister() {
     kvMorphSequence::arkRegister();
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();
+    kvMultiResolutionMeshInstance::arkRegister();
+    kvMultiResolutionMeshCore::arkRegister();
+    _edgeList::arkRegister();
+    _edge::arkRegister();
+    _faceList::arkRegister();
+    _face::arkRegister();
+    _vertexList::arkRegister();
+    _vertex::arkRegister();
     kvMultiTextureShader::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
     kvNode::arkRegister();
     kvNodeRefResolver::arkRegister();
+    kvOverrideAttrSet::arkRegister();
     kvPlanarShadowProcessor::arkRegister();
+    kvPlanarShadowShader::arkRegister();
+    kvProjectiveShadowShader::arkRegister();
     kvProjectiveTextureProcessor::arkRegister();
     kvPropertyList::arkRegister();
     kvProperty::arkRegister();
     kvPropertyKey::arkRegister();
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
+    kvSegment::arkRegister();
     kvSelfShadowShader::arkRegister();
     kvTraversalFunctionList::arkRegister();
     kvShader::arkRegister();
@@ -172,6 +190,7 @@ void libKVSg_arkRegister() {
     kvTransientShaderData::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
+    kvVertexArrayHelper::arkRegister();
 }
 
 namespace Sg {

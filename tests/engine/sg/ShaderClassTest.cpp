@@ -39,12 +39,6 @@ using namespace shadertables;
 
 namespace {
 
-// Classes whose base or element classes are not in the engine yet.
-const std::set<std::string> kNotBuiltYet = {
-    "kvCartoonShader", "kvBumpMapShader",
-    "kvPlanarShadowShader", "kvProjectiveShadowShader", "_vertex", "_face", "_edge",
-    "kvMultiResolutionMeshCore", "kvMultiResolutionMeshInstance"};
-
 class ShaderClassTest : public KvbTest {
 protected:
     void SetUp() override {
@@ -149,11 +143,6 @@ void checkTable(const FieldRow* rows, size_t count) {
         const FieldRow& row = rows[r];
         const std::string where = std::string(row.owner) + "." + row.name;
         kvMetaObject* owner = kvMetaObject::findType(row.owner);
-        if (kNotBuiltYet.count(row.owner)) {
-            if (owner)
-                ADD_FAILURE() << row.owner << " exists now: take it off the not-built list";
-            continue;
-        }
         ASSERT_NE(owner, nullptr) << row.owner;
         ASSERT_NE(owner->_parent, nullptr) << row.owner;
         const int first = owner->_parent->getMetaFieldCount();
@@ -241,6 +230,22 @@ const ClassRow kClasses[] = {
     {"kvInterpretedShaderData", "kvTransientShaderData", false, "kvInterpretedShaderData", nullptr},
     {"kvIniShaderFactory", "kvShaderFactory", false, "kvIniShaderFactory", nullptr},
     {"kvIniShaderManager", "kvObject", false, "kvIniShaderManager", nullptr},
+    {"kvCartoonShader", "kvGroup", false, "kvCartoonShader", nullptr},
+    {"kvBumpMapShader", "kvGroup", false, "kvBumpMapShader", nullptr},
+    {"kvPlanarShadowShader", "kvAttrSet", false, "kvPlanarShadowShader", nullptr},
+    {"kvProjectiveShadowShader", "kvGroup", false, "kvProjectiveShadowShader", nullptr},
+    {"_vertex", "kvObject", false, "_vertex", nullptr},
+    {"_face", "kvObject", false, "_face", nullptr},
+    {"_edge", "kvHeapable", false, "_edge", nullptr},
+    {"_vertexList", "kvObjectList", false, "_vertexList", nullptr},
+    {"_faceList", "kvObjectList", false, "_faceList", nullptr},
+    {"_edgeList", "kvObjectList", false, "_edgeList", nullptr},
+    {"kvMultiResolutionMeshCore", "kvObject", false, "kvMultiResolutionMeshCore", nullptr},
+    {"kvMultiResolutionMeshInstance", "kvGeometry", false, "kvMultiResolutionMeshInstance", nullptr},
+    {"kvVertexArrayHelper", "kvObject", false, "kvVertexArrayHelper", nullptr},
+    {"kvOverrideAttrSet", "kvAttrSet", false, "kvOverrideAttrSet", nullptr},
+    {"kvSegment", "kvGroup", false, "kvSegment", nullptr},
+    {"kvSpecialDoubleList", "kvDoubleList", false, "kvSpecialDoubleList", nullptr},
     {"kvPropertyKey", "kvObject", true, nullptr, nullptr},
     {"kvPropertyValue", "kvObject", true, nullptr, nullptr},
     {"kvProperty", "kvObject", false, "kvProperty", nullptr},
