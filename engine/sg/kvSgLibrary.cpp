@@ -30,9 +30,12 @@
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvMorph.h"
+#include "engine/sg/kvMultiResolutionMesh.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
+#include "engine/sg/kvOverrideAttrSet.h"
 #include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvSegment.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
 #include "engine/sg/kvShaderNodes.h"
@@ -43,6 +46,7 @@
 #include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"
 #include "engine/sg/kvUserInfo.h"
+#include "engine/sg/kvVertexArrayHelper.h"
 #include "engine/utils/kvUtilsLibrary.h"
 
 namespace Zuz {
@@ -110,6 +114,8 @@ void libKVSg_arkRegister() {
     kvCamera::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
     kvCommonTraversal::arkRegister();
+    kvBumpMapShader::arkRegister();
+    kvCartoonShader::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
@@ -145,13 +151,24 @@ void libKVSg_arkRegister() {
     kvMorphSequence::arkRegister();
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();
+    kvMultiResolutionMeshInstance::arkRegister();
+    kvMultiResolutionMeshCore::arkRegister();
+    _edgeList::arkRegister();
+    _edge::arkRegister();
+    _faceList::arkRegister();
+    _face::arkRegister();
+    _vertexList::arkRegister();
+    _vertex::arkRegister();
     kvMultiTextureShader::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
     kvNode::arkRegister();
     kvNodeRefResolver::arkRegister();
+    kvOverrideAttrSet::arkRegister();
     kvPlanarShadowProcessor::arkRegister();
+    kvPlanarShadowShader::arkRegister();
+    kvProjectiveShadowShader::arkRegister();
     kvProjectiveTextureProcessor::arkRegister();
     kvPropertyList::arkRegister();
     kvProperty::arkRegister();
@@ -167,6 +184,7 @@ void libKVSg_arkRegister() {
     kvModelViewMatrixAttrPool::arkRegister();
     kvLightStateAttrPool::arkRegister();
     kvAttrStackManagerPopFunctionList::arkRegister();
+    kvSegment::arkRegister();
     kvTraversalFunctionList::arkRegister();
     kvShader::arkRegister();
     kvShader2::arkRegister();
@@ -212,6 +230,7 @@ void libKVSg_arkRegister() {
     kvTransientShaderData::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
+    kvVertexArrayHelper::arkRegister();
 }
 
 namespace Sg {

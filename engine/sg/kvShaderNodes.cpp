@@ -197,4 +197,136 @@ void kvDOFShader::appendGeometry(kvGeometry*, Attrs::kvModelViewMatrixAttr*) {}
 
 KV_TRAVERSAL_RETURN kvDOFShader::shade(kvCommonTraversal*) { return KV_TRAVERSAL_CONTINUE; }
 
+// kvCartoonShader ------------------------------------------------------------
+
+KV_IMPLEMENT_CLASS(kvCartoonShader, kvGroup)
+KV_FIELDS(kvCartoonShader)
+KV_OBJECT_FIELD(_oTex, Attrs::kvTextureBindAttr);
+KV_OBJECT_FIELD(_sTex, Attrs::kvTextureBindAttr);
+notSaved(constructed(KV_OBJECT_FIELD(_mats, Attrs::kvModelViewMatrixAttrList)));
+notSaved(constructed(KV_OBJECT_FIELD(_geoms, kvGeometryList)));
+KV_FIELD(_oTexCoordIndex, kvIntMetaField);
+KV_FIELD(_sTexCoordIndex, kvIntMetaField);
+KV_FIELD(_lightPosition, kvVec4fMetaField)->setDefault(kvVec4f(0, 0, 0, 1));
+KV_FIELD(_m, kvMatrix44fMetaField);
+KV_OBJECT_FIELD(_ts, kvTransformSource);
+KV_OBJECT_FIELD(_light, Attrs::kvLightAttr);
+constructed(KV_OBJECT_FIELD(_savedTraversalFunctions, kvTraversalFunctionList));
+constructed(KV_OBJECT_FIELD(_geometryMetaObjects, Core::kvMetaObjectList));
+notSaved(constructed(KV_OBJECT_FIELD(_tcs0, Attrs::kvTextureCoordSourceAttr)));
+notSaved(constructed(KV_OBJECT_FIELD(_tcs1, Attrs::kvTextureCoordSourceAttr)));
+KV_FIELDS_END
+
+namespace {
+void clearQueued(Attrs::kvModelViewMatrixAttrList* mats, kvGeometryList* geoms) {
+    if (mats)
+        mats->setCount(0);
+    if (geoms)
+        geoms->setCount(0);
+}
+
+void queue(Attrs::kvModelViewMatrixAttrList* mats, kvGeometryList* geoms, kvGeometry* geometry,
+           Attrs::kvModelViewMatrixAttr* modelView) {
+    if (!geometry || !mats || !geoms)
+        return;
+    geoms->append(geometry);
+    mats->append(modelView);
+}
+} // namespace
+
+void kvCartoonShader::userInstantiate(bool fromFile) {
+    kvGroup::userInstantiate(fromFile);
+    kvConstructRunTimeFields(this);
+}
+
+void kvCartoonShader::userRelease() {
+    clearQueued(_mats, _geoms);
+    kvGroup::userRelease();
+}
+
+void kvCartoonShader::reset() {
+    clearQueued(_mats, _geoms);
+    kvGroup::reset();
+}
+
+void kvCartoonShader::setOutlineTexture(Attrs::kvTextureBindAttr* bind) { kvSmartPointerAssign(_oTex, bind); }
+
+void kvCartoonShader::setShadeTexture(Attrs::kvTextureBindAttr* bind) { kvSmartPointerAssign(_sTex, bind); }
+
+void kvCartoonShader::setOutlineTextureCoordIndex(int index) { _oTexCoordIndex = index; }
+
+void kvCartoonShader::setShadeTextureCoordIndex(int index) { _sTexCoordIndex = index; }
+
+void kvCartoonShader::appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView) {
+    queue(_mats, _geoms, geometry, modelView);
+}
+
+KV_TRAVERSAL_RETURN kvCartoonShader::shade(kvCommonTraversal*) {
+    clearQueued(_mats, _geoms);
+    return KV_TRAVERSAL_CONTINUE;
+}
+
+// kvBumpMapShader ------------------------------------------------------------
+
+KV_IMPLEMENT_CLASS(kvBumpMapShader, kvGroup)
+KV_FIELDS(kvBumpMapShader)
+KV_OBJECT_FIELD(_bumpTex, Attrs::kvTextureBindAttr);
+KV_OBJECT_FIELD(_invBumpTex, Attrs::kvTextureBindAttr);
+notSaved(constructed(KV_OBJECT_FIELD(_mats, Attrs::kvModelViewMatrixAttrList)));
+notSaved(constructed(KV_OBJECT_FIELD(_geoms, kvGeometryList)));
+KV_FIELD(_bumpTexCoordIndex, kvIntMetaField)->setDefault(-1);
+KV_FIELD(_reservedTexCoordIndex, kvIntMetaField)->setDefault(-1);
+constructed(KV_OBJECT_FIELD(_lightPositions, Math::kvVec3fList));
+constructed(KV_OBJECT_FIELD(_lightIntensities, Core::kvFloatList));
+KV_FIELD(_lightMask, kvUnsignedCharMetaField)->setDefault(uint8_t(255));
+KV_FIELD(_strength, kvFloatMetaField)->setDefault(1.0f);
+KV_FIELD(_ambient, kvUnsignedCharMetaField)->setDefault(uint8_t(16));
+KV_FIELD(_diffuse, kvFloatMetaField)->setDefault(0.2f);
+KV_FIELD(_m, kvMatrix44fMetaField);
+KV_OBJECT_FIELD(_ts, kvTransformSource);
+constructed(KV_OBJECT_FIELD(_lights, Attrs::kvLightList));
+KV_FIELD(_diffuseMaterial, kvVec3fMetaField)->setDefault(kvVec3f(1, 1, 1));
+KV_OBJECT_FIELD(_bumpTexImage, Gfx::kvImage);
+notSaved(KV_OBJECT_FIELD(_bumpTex1, Attrs::kvTextureBindAttr));
+notSaved(KV_OBJECT_FIELD(_unused, Attrs::kvTextureBindAttr));
+notSaved(KV_OBJECT_FIELD(_materialTex, Attrs::kvTextureBindAttr));
+constructed(KV_OBJECT_FIELD(_bumpTextureCoordSource, Attrs::kvTextureCoordSourceAttr));
+constructed(KV_OBJECT_FIELD(_shiftedTextureCoordSource, Attrs::kvTextureCoordSourceAttr));
+notSaved(constructed(KV_OBJECT_FIELD(_geomHasTexture, Core::kvBitMask)));
+KV_OBJECT_FIELD(_bumpTex2, Attrs::kvTextureBindAttr);
+KV_OBJECT_FIELD(_normalTexture, Attrs::kvTextureBindAttr);
+KV_FIELDS_END
+
+void kvBumpMapShader::userInstantiate(bool fromFile) {
+    kvGroup::userInstantiate(fromFile);
+    kvConstructRunTimeFields(this);
+}
+
+void kvBumpMapShader::userRelease() {
+    clearQueued(_mats, _geoms);
+    kvGroup::userRelease();
+}
+
+void kvBumpMapShader::reset() {
+    clearQueued(_mats, _geoms);
+    kvGroup::reset();
+}
+
+void kvBumpMapShader::setBumpTexture(Attrs::kvTextureBindAttr* bind) { kvSmartPointerAssign(_bumpTex, bind); }
+
+void kvBumpMapShader::setBumpTextureCoordIndex(int index) { _bumpTexCoordIndex = index; }
+
+void kvBumpMapShader::setReservedTextureCoordIndex(int index) { _reservedTexCoordIndex = index; }
+
+void kvBumpMapShader::setInverseBumpTexture(Attrs::kvTextureBindAttr* bind) { kvSmartPointerAssign(_invBumpTex, bind); }
+
+void kvBumpMapShader::appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView) {
+    queue(_mats, _geoms, geometry, modelView);
+}
+
+KV_TRAVERSAL_RETURN kvBumpMapShader::shade(kvCommonTraversal*) {
+    clearQueued(_mats, _geoms);
+    return KV_TRAVERSAL_CONTINUE;
+}
+
 } // namespace Zuz::Sg

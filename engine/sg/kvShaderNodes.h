@@ -12,7 +12,12 @@
 #include "engine/attrs/kvTextureAttr.h"
 #include "engine/attrs/kvTextureCubeAttr.h"
 #include "engine/attrs/kvTextureFunctionAttr.h"
+#include "engine/core/kvBitMask.h"
+#include "engine/core/kvObjectListList.h"
+#include "engine/math/kvMathLists.h"
+#include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvGroup.h"
+#include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"
 
 namespace Zuz::Gfx {
@@ -22,7 +27,6 @@ class kvCapabilityManager;
 namespace Zuz::Sg {
 
 class kvCommonTraversal;
-class kvGeometry;
 
 // Reflects a cube map over its subtree, with an optional diffuse texture and
 // gloss map. Instances are always of the back end's form.
@@ -130,6 +134,82 @@ public:
     float _fSmallVFOV = -1.0f;
     Attrs::kvNonRefCountedAttrList* _pTmpAttrList = nullptr;
     KV_FIELD_HANDLES(_bEnabled, _fBlurriness, _fFocusRange, _fHFOV, _fVFOV, _fNearClip, _fFarClip, _fAspectRatio, _bChanged, _fSmallHFOV, _fSmallVFOV, _pTmpAttrList)
+};
+
+// Draws its geometry with an outline texture and a light-dependent shade ramp.
+class kvCartoonShader : public kvGroup {
+    KV_DECLARE_CLASS(kvCartoonShader)
+
+public:
+    void userInstantiate(bool fromFile) override;
+    void userRelease() override;
+    void reset() override;
+    virtual void setOutlineTexture(Attrs::kvTextureBindAttr* bind);
+    virtual void setShadeTexture(Attrs::kvTextureBindAttr* bind);
+    virtual void setOutlineTextureCoordIndex(int index);
+    virtual void setShadeTextureCoordIndex(int index);
+    // Queues a geometry with its model-view for this frame's shading.
+    virtual void appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView);
+    KV_TRAVERSAL_RETURN shade(kvCommonTraversal* traversal);
+
+    Attrs::kvTextureBindAttr* _oTex = nullptr;
+    Attrs::kvTextureBindAttr* _sTex = nullptr;
+    Attrs::kvModelViewMatrixAttrList* _mats = nullptr;
+    kvGeometryList* _geoms = nullptr;
+    int32_t _oTexCoordIndex = 0;
+    int32_t _sTexCoordIndex = 0;
+    Math::kvVec4f _lightPosition{0, 0, 0, 1};
+    Math::kvMatrix44f _m = Math::kvMatrix44f::identityMatrix;
+    kvTransformSource* _ts = nullptr;
+    Attrs::kvLightAttr* _light = nullptr;
+    kvTraversalFunctionList* _savedTraversalFunctions = nullptr;
+    Core::kvMetaObjectList* _geometryMetaObjects = nullptr;
+    Attrs::kvTextureCoordSourceAttr* _tcs0 = nullptr;
+    Attrs::kvTextureCoordSourceAttr* _tcs1 = nullptr;
+    KV_FIELD_HANDLES(_oTex, _sTex, _mats, _geoms, _oTexCoordIndex, _sTexCoordIndex, _lightPosition, _m, _ts, _light, _savedTraversalFunctions, _geometryMetaObjects, _tcs0, _tcs1)
+};
+
+// Lights its geometry per pixel from a bump texture and up to eight lights.
+class kvBumpMapShader : public kvGroup {
+    KV_DECLARE_CLASS(kvBumpMapShader)
+
+public:
+    void userInstantiate(bool fromFile) override;
+    void userRelease() override;
+    void reset() override;
+    virtual void setBumpTexture(Attrs::kvTextureBindAttr* bind);
+    virtual void setBumpTextureCoordIndex(int index);
+    virtual void setReservedTextureCoordIndex(int index);
+    virtual void setInverseBumpTexture(Attrs::kvTextureBindAttr* bind);
+    virtual void appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView);
+    KV_TRAVERSAL_RETURN shade(kvCommonTraversal* traversal);
+
+    Attrs::kvTextureBindAttr* _bumpTex = nullptr;
+    Attrs::kvTextureBindAttr* _invBumpTex = nullptr;
+    Attrs::kvModelViewMatrixAttrList* _mats = nullptr;
+    kvGeometryList* _geoms = nullptr;
+    int32_t _bumpTexCoordIndex = -1;
+    int32_t _reservedTexCoordIndex = -1;
+    Math::kvVec3fList* _lightPositions = nullptr;
+    Core::kvFloatList* _lightIntensities = nullptr;
+    uint8_t _lightMask = 255;
+    float _strength = 1.0f;
+    uint8_t _ambient = 16;
+    float _diffuse = 0.2f;
+    Math::kvMatrix44f _m = Math::kvMatrix44f::identityMatrix;
+    kvTransformSource* _ts = nullptr;
+    Attrs::kvLightList* _lights = nullptr;
+    Math::kvVec3f _diffuseMaterial{1, 1, 1};
+    Gfx::kvImage* _bumpTexImage = nullptr;
+    Attrs::kvTextureBindAttr* _bumpTex1 = nullptr;
+    Attrs::kvTextureBindAttr* _unused = nullptr;
+    Attrs::kvTextureBindAttr* _materialTex = nullptr;
+    Attrs::kvTextureCoordSourceAttr* _bumpTextureCoordSource = nullptr;
+    Attrs::kvTextureCoordSourceAttr* _shiftedTextureCoordSource = nullptr;
+    Core::kvBitMask* _geomHasTexture = nullptr;
+    Attrs::kvTextureBindAttr* _bumpTex2 = nullptr;
+    Attrs::kvTextureBindAttr* _normalTexture = nullptr;
+    KV_FIELD_HANDLES(_bumpTex, _invBumpTex, _mats, _geoms, _bumpTexCoordIndex, _reservedTexCoordIndex, _lightPositions, _lightIntensities, _lightMask, _strength, _ambient, _diffuse, _m, _ts, _lights, _diffuseMaterial, _bumpTexImage, _bumpTex1, _unused, _materialTex, _bumpTextureCoordSource, _shiftedTextureCoordSource, _geomHasTexture, _bumpTex2, _normalTexture)
 };
 
 } // namespace Zuz::Sg

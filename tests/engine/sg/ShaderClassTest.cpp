@@ -27,6 +27,9 @@
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
 #include "engine/sg/kvShaderNodes.h"
+#include "engine/sg/kvShadowShaders.h"
+#include "engine/sg/kvMultiResolutionMesh.h"
+#include "engine/sg/kvSegment.h"
 #include "engine/sg/kvInterpretedShader.h"
 #include "engine/core/kvRegistry.h"
 #include <fstream>
@@ -38,12 +41,6 @@ using namespace Zuz::Sg;
 using namespace shadertables;
 
 namespace {
-
-// Classes whose base or element classes are not in the engine yet.
-const std::set<std::string> kNotBuiltYet = {
-    "kvCartoonShader", "kvBumpMapShader",
-    "kvPlanarShadowShader", "kvProjectiveShadowShader", "_vertex", "_face", "_edge",
-    "kvMultiResolutionMeshCore", "kvMultiResolutionMeshInstance"};
 
 class ShaderClassTest : public KvbTest {
 protected:
@@ -149,11 +146,6 @@ void checkTable(const FieldRow* rows, size_t count) {
         const FieldRow& row = rows[r];
         const std::string where = std::string(row.owner) + "." + row.name;
         kvMetaObject* owner = kvMetaObject::findType(row.owner);
-        if (kNotBuiltYet.count(row.owner)) {
-            if (owner)
-                ADD_FAILURE() << row.owner << " exists now: take it off the not-built list";
-            continue;
-        }
         ASSERT_NE(owner, nullptr) << row.owner;
         ASSERT_NE(owner->_parent, nullptr) << row.owner;
         const int first = owner->_parent->getMetaFieldCount();
@@ -241,6 +233,22 @@ const ClassRow kClasses[] = {
     {"kvInterpretedShaderData", "kvTransientShaderData", false, "kvInterpretedShaderData", nullptr},
     {"kvIniShaderFactory", "kvShaderFactory", false, "kvIniShaderFactory", nullptr},
     {"kvIniShaderManager", "kvObject", false, "kvIniShaderManager", nullptr},
+    {"kvCartoonShader", "kvGroup", false, "kvCartoonShader", nullptr},
+    {"kvBumpMapShader", "kvGroup", false, "kvBumpMapShader", nullptr},
+    {"kvPlanarShadowShader", "kvAttrSet", false, "kvPlanarShadowShader", nullptr},
+    {"kvProjectiveShadowShader", "kvGroup", false, "kvProjectiveShadowShader", nullptr},
+    {"_vertex", "kvObject", false, "_vertex", nullptr},
+    {"_face", "kvObject", false, "_face", nullptr},
+    {"_edge", "kvHeapable", false, "_edge", nullptr},
+    {"_vertexList", "kvObjectList", false, "_vertexList", nullptr},
+    {"_faceList", "kvObjectList", false, "_faceList", nullptr},
+    {"_edgeList", "kvObjectList", false, "_edgeList", nullptr},
+    {"kvMultiResolutionMeshCore", "kvObject", false, "kvMultiResolutionMeshCore", nullptr},
+    {"kvMultiResolutionMeshInstance", "kvGeometry", false, "kvMultiResolutionMeshInstance", nullptr},
+    {"kvVertexArrayHelper", "kvObject", false, "kvVertexArrayHelper", nullptr},
+    {"kvOverrideAttrSet", "kvAttrSet", false, "kvOverrideAttrSet", nullptr},
+    {"kvSegment", "kvGroup", false, "kvSegment", nullptr},
+    {"kvSpecialDoubleList", "kvDoubleList", false, "kvSpecialDoubleList", nullptr},
     {"kvPropertyKey", "kvObject", true, nullptr, nullptr},
     {"kvPropertyValue", "kvObject", true, nullptr, nullptr},
     {"kvProperty", "kvObject", false, "kvProperty", nullptr},
@@ -598,6 +606,187 @@ TEST_F(ShaderClassTest, ShaderManagerRegistersOneFactoryPerImplementation) {
 
     kvIniShaderManager::userUnregister();
     EXPECT_EQ(kvIniShaderManager::_shaderFolder, nullptr);
+}
+
+// Only the registry and the core's test classes: registering the vertex record
+// brings in the records and lists it refers to, once each.
+class MeshRecordRegistrationTest : public KvbTest {};
+
+TEST_F(MeshRecordRegistrationTest, VertexRecordPullsInEdgesAndFacesOnce) {
+    for (const char* name : {"_vertex", "_edgeList", "_edge", "_faceList", "_face"})
+        EXPECT_EQ(kvMetaObject::findType(name), nullptr) << name;
+    _vertex::arkRegister();
+    const int registered = kvMetaObject::getTypeCount();
+    for (const char* name : {"_vertex", "_edgeList", "_edge", "_faceList", "_face", "kvHeapable"}) {
+        kvMetaObject* meta = kvMetaObject::findType(name);
+        ASSERT_NE(meta, nullptr) << name;
+        EXPECT_TRUE(meta->hasValidity(kvMetaObject::kInternals)) << name;
+    }
+    int vertices = 0;
+    for (int i = 0; i < kvMetaObject::getTypeCount(); ++i)
+        vertices += std::strcmp(kvMetaObject::getType(i)->getName(), "_vertex") == 0;
+    EXPECT_EQ(vertices, 1);
+    // The edge's fields follow those of its heap-entry base.
+    EXPECT_EQ(_edge::kCost, _edge::getClassMeta()->getIndexedMetaField(kvHeapable::getClassMeta()->getMetaFieldCount()));
+    _edge::arkRegister();
+    _vertex::arkRegister();
+    EXPECT_EQ(kvMetaObject::getTypeCount(), registered);
+}
+
+// An edge counts its optimal vertex only; its vertex and face slots, and a
+// face's vertex slots, are plain pointers.
+TEST_F(ShaderClassTest, EdgeHoldsACountOnItsOptimalVertexOnly) {
+    kvSmartPointer<_vertex> a(_vertex::_instantiate()), b(_vertex::_instantiate()), best(_vertex::_instantiate());
+    kvSmartPointer<_face> face(_face::_instantiate());
+    for (kvObject* o : {static_cast<kvObject*>(a.get()), static_cast<kvObject*>(b.get()),
+                        static_cast<kvObject*>(best.get()), static_cast<kvObject*>(face.get())})
+        o->release();
+    _edge* edge = _edge::_instantiate();
+    auto* vertexSlots = static_cast<kvObjectRefMetaField*>(_edge::kVertex);
+    vertexSlots->set(edge, a, 0);
+    vertexSlots->set(edge, b, 1);
+    static_cast<kvObjectRefMetaField*>(_edge::kFace)->set(edge, face, 0);
+    static_cast<kvObjectRefMetaField*>(_edge::kOptimal)->set(edge, best, 0);
+    auto* faceSlots = static_cast<kvObjectRefMetaField*>(_face::kVertex);
+    faceSlots->set(face, a, 0);
+    faceSlots->set(face, b, 1);
+    static_cast<kvObjectRefMetaField*>(_vertex::kParent_vertex)->set(a, b, 0);
+    EXPECT_EQ(edge->vertex[0], a.get());
+    EXPECT_EQ(edge->optimal, best.get());
+    EXPECT_EQ(a->getRefCount(), 1u);
+    EXPECT_EQ(b->getRefCount(), 1u);
+    EXPECT_EQ(face->getRefCount(), 1u);
+    EXPECT_EQ(best->getRefCount(), 2u);
+    edge->release();
+    EXPECT_EQ(best->getRefCount(), 1u);
+    EXPECT_EQ(a->getRefCount(), 1u);
+    EXPECT_EQ(face->getRefCount(), 1u);
+    EXPECT_EQ(face->vertex[1], b.get());
+}
+
+TEST_F(ShaderClassTest, MeshPoliciesReadNumbersOnly) {
+    kvSmartPointer<kvMultiResolutionMeshCore> core(kvMultiResolutionMeshCore::_instantiate());
+    core->release();
+    core->setFieldByString("_placementPolicy", "PLACEMENT_OPTIMAL");
+    EXPECT_EQ(core->_placementPolicy, 0);
+    core->setFieldByString("_placementPolicy", "2");
+    EXPECT_EQ(core->_placementPolicy, 2);
+    EXPECT_STREQ(core->getFieldByString(kvMultiResolutionMeshCore::k_placementPolicy).c_str(), "");
+    kvSmartPointer<kvMultiResolutionMeshInstance> mesh(kvMultiResolutionMeshInstance::_instantiate());
+    mesh->release();
+    mesh->setFieldByString("_evaluationPolicy", "EVALUATION_NONE");
+    EXPECT_EQ(mesh->_evaluationPolicy, 0);
+    mesh->setFieldByString("_evaluationPolicy", "3");
+    EXPECT_EQ(mesh->_evaluationPolicy, 3);
+    // The classes' enumerations exist all the same.
+    EXPECT_EQ(kvMultiResolutionMeshCore::getATTRIBUTE_WEIGHTING_POLICYMetaEnum()->getEnumCount(), 10);
+    EXPECT_STREQ(kvMultiResolutionMeshCore::getVERTEX_PLACEMENT_POLICYMetaEnum()->getEnumName(2).c_str(),
+                 "PLACEMENT_OPTIMAL");
+    EXPECT_STREQ(kvMultiResolutionMeshInstance::getDETAIL_EVALUATION_POLICYMetaEnum()->getEnumName(3).c_str(),
+                 "EVALUATION_NONE");
+}
+
+TEST_F(ShaderClassTest, MeshResolutionLiesBetweenTheCoreCounts) {
+    kvSmartPointer<kvMultiResolutionMeshCore> core(kvMultiResolutionMeshCore::_instantiate());
+    core->release();
+    core->_minimumPolygonCount = 10;
+    core->_maximumPolygonCount = 110;
+    core->_minimumVertexCount = 8;
+    core->_maximumVertexCount = 58;
+    kvSmartPointer<kvMultiResolutionMeshInstance> mesh(kvMultiResolutionMeshInstance::_instantiate());
+    mesh->release();
+    mesh->setTargetResolution(0.5f); // no core yet: nothing changes
+    EXPECT_EQ(mesh->_currentPolygonCount, 0u);
+    kvSmartPointerAssign(mesh->_mrmCore, core.get());
+    const struct {
+        float resolution;
+        uint32_t polygons;
+        uint16_t vertices;
+    } cases[] = {{0.0f, 10, 8}, {0.5f, 60, 33}, {1.0f, 110, 58}, {-3.0f, 10, 8}, {7.0f, 110, 58}, {NAN, 10, 8}};
+    for (const auto& c : cases) {
+        mesh->setTargetResolution(c.resolution);
+        EXPECT_EQ(mesh->_currentPolygonCount, c.polygons) << c.resolution;
+        EXPECT_EQ(mesh->_currentVertexCount, c.vertices) << c.resolution;
+    }
+    EXPECT_EQ(mesh->_lastPolygonCount, 110u);
+}
+
+TEST_F(ShaderClassTest, SegmentIsNeverTransformable) {
+    kvSmartPointer<kvSegment> segment(kvSegment::_instantiate());
+    segment->release();
+    EXPECT_FALSE(segment->isTransformable());
+    kvSmartPointer<kvGroup> group(kvGroup::_instantiate());
+    group->release();
+    EXPECT_TRUE(group->isTransformable());
+}
+
+// The shadow factor switch is on in every new and every read node, whatever
+// it was when written; stored fields come back.
+TEST_F(ShaderClassTest, ProjectiveShadowRunTimeStateStartsAfresh) {
+    auto* shader = kvProjectiveShadowShader::_instantiate();
+    shader->_useShadowFactor = false;
+    shader->_inited = 1;
+    shader->_shadowTexW = 256;
+    shader->_blurState = false;
+    kvNode* caster = kvNode::_instantiate();
+    shader->_shadowCasters->append(caster);
+    caster->release();
+    auto* self = kvSelfShadowShader::_instantiate();
+    self->_shadowTexW = 64;
+    self->_shadowColor = Math::kvVec4f(1, 0, 0, 1);
+    kvDirectory* directory = roundTrip({shader, self}, "shadows.kvb");
+    ASSERT_NE(directory, nullptr);
+    auto* back = static_cast<kvProjectiveShadowShader*>(entry(directory, 0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->_useShadowFactor);
+    EXPECT_EQ(back->_inited, 0);
+    EXPECT_EQ(back->_shadowTexW, 256);
+    EXPECT_FALSE(back->_blurState);
+    ASSERT_EQ(back->_shadowCasters->getCount(), 1);
+    // Every constructed run-time object exists again.
+    for (kvObject* made : {static_cast<kvObject*>(back->_quadsGeom), static_cast<kvObject*>(back->_pShadowTex),
+                           static_cast<kvObject*>(back->_shadowCopyBackImage),
+                           static_cast<kvObject*>(back->_viewToProjectedLightTextureMatrixpAttrList)})
+        EXPECT_NE(made, nullptr);
+    auto* selfBack = static_cast<kvSelfShadowShader*>(entry(directory, 1));
+    ASSERT_NE(selfBack, nullptr);
+    EXPECT_EQ(selfBack->_shadowTexW, 64);
+    EXPECT_EQ(selfBack->_shadowColor.x, 1.0f);
+    EXPECT_NE(selfBack->_depthToAlphaMatrix, nullptr);
+    shader->release();
+    self->release();
+}
+
+// Geometry handed to the effect shaders waits in parallel queues until the
+// shader draws.
+TEST_F(ShaderClassTest, EffectShadersQueueGeometryWithItsModelView) {
+    kvSmartPointer<kvGeometry> geometry(kvGeometry::_instantiate());
+    geometry->release();
+    kvSmartPointer<Attrs::kvModelViewMatrixAttr> mvm(Attrs::kvModelViewMatrixAttr::_instantiate());
+    mvm->release();
+    kvSmartPointer<kvCartoonShader> cartoon(kvCartoonShader::_instantiate());
+    cartoon->release();
+    cartoon->appendGeometry(geometry, mvm);
+    cartoon->appendGeometry(nullptr, mvm);
+    ASSERT_EQ(cartoon->_geoms->getCount(), 1);
+    EXPECT_EQ(cartoon->_mats->get(0), mvm.get());
+    cartoon->shade(nullptr);
+    EXPECT_EQ(cartoon->_geoms->getCount(), 0);
+    EXPECT_EQ(cartoon->_mats->getCount(), 0);
+
+    kvSmartPointer<kvPlanarShadowShader> planar(kvPlanarShadowShader::_instantiate());
+    planar->release();
+    planar->appendGeometry(geometry, nullptr, nullptr);
+    EXPECT_EQ(planar->_geoms->getCount(), 1);
+    EXPECT_EQ(planar->_mats->getCount(), 1);
+    EXPECT_EQ(planar->_blendmats->getCount(), 1);
+    planar->reset();
+    EXPECT_EQ(planar->_geoms->getCount(), 0);
+
+    kvSmartPointer<kvBumpMapShader> bump(kvBumpMapShader::_instantiate());
+    bump->release();
+    bump->appendGeometry(geometry, mvm);
+    EXPECT_EQ(bump->_geoms->get(0), geometry.get());
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "engine/sg/kvOverrideAttrSet.h"
+
+#include "engine/core/kvMetaObject.h"
+
+namespace Zuz::Sg {
+
+KV_IMPLEMENT_CLASS(kvOverrideAttrSet, kvAttrSet)
+KV_NO_FIELDS(kvOverrideAttrSet)
+
+} // namespace Zuz::Sg
