@@ -6,15 +6,21 @@
 #include "engine/attrs/kvConstantAttrs.h"
 #include "engine/attrs/kvDisplayListAttr.h"
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvMorphAttrs.h"
+#include "engine/attrs/kvParticleAttr.h"
 #include "engine/attrs/kvPatchAttr.h"
 #include "engine/attrs/kvRenderDestinationAttr.h"
+#include "engine/attrs/kvShaderAttrs.h"
 #include "engine/attrs/kvSpriteAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureCubeAttr.h"
 #include "engine/attrs/kvTextureFunctionAttr.h"
+#include "engine/attrs/kvTextureInfo.h"
+#include "engine/attrs/kvVertexBlendAttrs.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvFieldDeclarer.h"
 
@@ -66,6 +72,7 @@ void libKVAttrs_arkRegister() {
     kvGeometryAttrList::arkRegister();
     kvBlendFunctionAttr::arkRegister();
     kvBlendMatricesAttr::arkRegister();
+    kvBlendMatrixPaletteAttrList::arkRegister();
     kvBlendMatrixPaletteAttr::arkRegister();
     kvBlendStateAttr::arkRegister();
     kvBlendingControlStateAttr::arkRegister();
@@ -94,6 +101,9 @@ void libKVAttrs_arkRegister() {
     kvGenericAttrDefaultManager::arkRegister();
     kvGeometryAttr::arkRegister();
     kvGeometryAttr1_5::arkRegister();
+    kvGeometryAttr2::arkRegister();
+    kvGeometryMaskAttr::arkRegister();
+    kvGeometrySetAttr::arkRegister();
     kvLightList::arkRegister();
     kvLightAttr::arkRegister();
     kvLightStateAttrList::arkRegister();
@@ -116,12 +126,17 @@ void libKVAttrs_arkRegister() {
     kvMorphData::arkRegister();
     kvMultiPassStateAttr::arkRegister();
     kvNormalizeNormalsStateAttr::arkRegister();
+    kvParticleAttrList::arkRegister();
+    kvParticleAttr::arkRegister();
     kvPatchAttr::arkRegister();
     kvPatchTesselationAttr::arkRegister();
     kvPixelPipelineModeAttr::arkRegister();
+    kvPixelShaderAttr::arkRegister();
+    kvPixelShaderBindAttr::arkRegister();
     kvPointSpriteSizeAttr::arkRegister();
     kvPolygonModeAttr::arkRegister();
     kvProjectionMatrixAttr::arkRegister();
+    kvRefVertexBlendMatrixAttr::arkRegister();
     kvRenderDestinationAttr::arkRegister();
     kvRenderListAttr::arkRegister();
     kvSceneAmbientColorAttr::arkRegister();
@@ -139,7 +154,9 @@ void libKVAttrs_arkRegister() {
     kvImageMipMapList::arkRegister();
     kvTextureBindAttr::arkRegister();
     kvTextureCoordSourceAttr::arkRegister();
+    kvTextureCubeAttr::arkRegister();
     kvTextureFunctionAttr::arkRegister();
+    kvTextureInfo::arkRegister();
     kvTextureMatrixAttrList::arkRegister();
     kvTextureMatrixAttr::arkRegister();
     kvTextureMatrixStateAttr::arkRegister();
@@ -149,8 +166,11 @@ void libKVAttrs_arkRegister() {
     kvVectorConstantAttr::arkRegister();
     kvVertexBlendMatrixAttrList::arkRegister();
     kvVertexBlendMatrixAttr::arkRegister();
+    kvVertexBlendMatrixListAttr::arkRegister();
     kvVertexBlendStateAttr::arkRegister();
     kvVertexPipelineModeAttr::arkRegister();
+    kvVertexShaderAttr::arkRegister();
+    kvVertexShaderBindAttr::arkRegister();
     kvViewportAttr::arkRegister();
     kvVisualAttribute::arkRegister();
     kvVisualContextAttrDefaultManager::arkRegister();

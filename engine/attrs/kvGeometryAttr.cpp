@@ -56,24 +56,88 @@ namespace {
 bool isStripType(int type) {
     return type == KV_GFX_DRAW_LINE_STRIP || type == KV_GFX_DRAW_TRIANGLE_STRIP || type == KV_GFX_DRAW_TRIANGLE_FAN;
 }
+unsigned stripsHeld(const kvPrimLengthArray* lengths) { return lengths ? lengths->_numStrips : 0; }
 } // namespace
 
-unsigned int kvGeometryAttr1_5::stripCount() const { return _stripLengths ? _stripLengths->_numStrips : 0; }
+void kvGeometryPrimitives::configureStrips(kvPrimLengthArray*& lengths, kvMemoryPool* pool, int type,
+                                           unsigned int count) {
+    if (isStripType(type) && count != 0) {
+        if (!lengths)
+            lengths = kvPrimLengthArray::_instantiate(pool);
+        if (lengths && stripsHeld(lengths) < count)
+            lengths->configure(count, 32, nullptr);
+    } else if (lengths) {
+        lengths->configure(0, 32, nullptr);
+        lengths->release();
+        lengths = nullptr;
+    }
+}
+
+void kvGeometryPrimitives::draw(kvVisualContext* vc, kvIndexArray* indices, kvPrimLengthArray* lengths,
+                                int primType, unsigned int numPrims, unsigned int offset) {
+    if (indices)
+        vc->setIndexArray(indices);
+    if (lengths) {
+        KV_GFX_DRAW_MULTIPLE kind;
+        unsigned perStrip; // vertices a strip needs beyond its primitives
+        switch (primType) {
+        case KV_GFX_DRAW_LINE_STRIP:
+            kind = KV_GFX_DRAW_MULTIPLE_LINE_STRIPS, perStrip = 1;
+            break;
+        case KV_GFX_DRAW_TRIANGLE_STRIP:
+            kind = KV_GFX_DRAW_MULTIPLE_TRIANGLE_STRIPS, perStrip = 2;
+            break;
+        case KV_GFX_DRAW_TRIANGLE_FAN:
+            kind = KV_GFX_DRAW_MULTIPLE_TRIANGLE_FANS, perStrip = 2;
+            break;
+        default:
+            kind = KV_GFX_DRAW_MULTIPLE(-1), perStrip = 0;
+            break;
+        }
+        if (kind >= 0 && numPrims == 1) {
+            const unsigned length = stripsHeld(lengths) > 0 ? lengths->getPrimLength(0) : 0;
+            if (length > perStrip)
+                vc->draw(KV_GFX_DRAW(primType), int(length - perStrip), int(offset));
+        } else if (kind >= 0 && numPrims > 1 && numPrims <= stripsHeld(lengths)) {
+            vc->setPrimLengthArray(lengths);
+            vc->drawMultiple(kind, int(numPrims), int(offset), 0);
+        }
+        vc->setPrimLengthArray(nullptr);
+    } else {
+        vc->draw(KV_GFX_DRAW(primType), int(numPrims), int(offset));
+    }
+    if (indices)
+        vc->setIndexArray(nullptr);
+}
+
+unsigned int kvGeometryPrimitives::vertexCount(int primType, unsigned int numPrims, const kvPrimLengthArray* lengths) {
+    switch (primType) {
+    case KV_GFX_DRAW_POINTS:
+        return numPrims;
+    case KV_GFX_DRAW_LINES:
+        return 2 * numPrims;
+    case KV_GFX_DRAW_TRIANGLES:
+        return 3 * numPrims;
+    case KV_GFX_DRAW_LINE_STRIP:
+    case KV_GFX_DRAW_TRIANGLE_STRIP:
+    case KV_GFX_DRAW_TRIANGLE_FAN: {
+        unsigned sum = 0;
+        for (unsigned i = 0; i < numPrims && i < stripsHeld(lengths); ++i)
+            sum += lengths->getPrimLength(i);
+        return sum;
+    }
+    default:
+        return 0;
+    }
+}
+
+unsigned int kvGeometryAttr1_5::stripCount() const { return stripsHeld(_stripLengths); }
 
 bool kvGeometryAttr1_5::configurePrimitive(KV_GFX_DRAW type, unsigned int count, unsigned int offset) {
     _primType = type;
     _numPrims = count;
     _offset = offset;
-    if (isStripType(type) && count != 0) {
-        if (!_stripLengths)
-            _stripLengths = kvPrimLengthArray::_instantiate(getMemoryPool());
-        if (_stripLengths && stripCount() < count)
-            _stripLengths->configure(count, 32, nullptr);
-    } else if (_stripLengths) {
-        _stripLengths->configure(0, 32, nullptr);
-        _stripLengths->release();
-        _stripLengths = nullptr;
-    }
+    kvGeometryPrimitives::configureStrips(_stripLengths, getMemoryPool(), type, count);
     return true;
 }
 
@@ -95,39 +159,7 @@ unsigned int kvGeometryAttr1_5::getPrimitiveLength(unsigned int index) const {
 
 void kvGeometryAttr1_5::apply(kvVisualContext* vc) {
     vc->setVertexArray(_vertexArray);
-    if (_indexArray)
-        vc->setIndexArray(_indexArray);
-    if (_stripLengths) {
-        KV_GFX_DRAW_MULTIPLE kind;
-        unsigned perStrip; // vertices a strip needs beyond its primitives
-        switch (_primType) {
-        case KV_GFX_DRAW_LINE_STRIP:
-            kind = KV_GFX_DRAW_MULTIPLE_LINE_STRIPS, perStrip = 1;
-            break;
-        case KV_GFX_DRAW_TRIANGLE_STRIP:
-            kind = KV_GFX_DRAW_MULTIPLE_TRIANGLE_STRIPS, perStrip = 2;
-            break;
-        case KV_GFX_DRAW_TRIANGLE_FAN:
-            kind = KV_GFX_DRAW_MULTIPLE_TRIANGLE_FANS, perStrip = 2;
-            break;
-        default:
-            kind = KV_GFX_DRAW_MULTIPLE(-1), perStrip = 0;
-            break;
-        }
-        if (kind >= 0 && _numPrims == 1) {
-            const unsigned length = getPrimitiveLength(0);
-            if (length > perStrip)
-                vc->draw(KV_GFX_DRAW(_primType), int(length - perStrip), int(_offset));
-        } else if (kind >= 0 && _numPrims > 1 && _numPrims <= stripCount()) {
-            vc->setPrimLengthArray(_stripLengths);
-            vc->drawMultiple(kind, int(_numPrims), int(_offset), 0);
-        }
-        vc->setPrimLengthArray(nullptr);
-    } else {
-        vc->draw(KV_GFX_DRAW(_primType), int(_numPrims), int(_offset));
-    }
-    if (_indexArray)
-        vc->setIndexArray(nullptr);
+    kvGeometryPrimitives::draw(vc, _indexArray, _stripLengths, _primType, _numPrims, _offset);
 }
 
 unsigned int kvGeometryAttr1_5::getNumVerts() const {
@@ -135,24 +167,7 @@ unsigned int kvGeometryAttr1_5::getNumVerts() const {
         const unsigned count = _vertexArray ? _vertexArray->_numVerts : 0;
         return count > _offset ? count - _offset : 0;
     }
-    switch (_primType) {
-    case KV_GFX_DRAW_POINTS:
-        return _numPrims;
-    case KV_GFX_DRAW_LINES:
-        return 2 * _numPrims;
-    case KV_GFX_DRAW_TRIANGLES:
-        return 3 * _numPrims;
-    case KV_GFX_DRAW_LINE_STRIP:
-    case KV_GFX_DRAW_TRIANGLE_STRIP:
-    case KV_GFX_DRAW_TRIANGLE_FAN: {
-        unsigned sum = 0;
-        for (unsigned i = 0; i < _numPrims && i < stripCount(); ++i)
-            sum += getPrimitiveLength(i);
-        return sum;
-    }
-    default:
-        return 0;
-    }
+    return kvGeometryPrimitives::vertexCount(_primType, _numPrims, _stripLengths);
 }
 
 void kvGeometryAttr1_5::computeBound(kvVec3f* min, kvVec3f* max) {

@@ -17,6 +17,10 @@
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvRay.h"
 
+namespace Zuz::Core {
+class kvMemoryPool;
+}
+
 namespace Zuz::Attrs {
 
 class kvGeometryAttr : public kvVisualAttribute {
@@ -89,5 +93,18 @@ private:
 };
 
 KV_OBJECT_LIST_CLASS(kvGeometryAttrList, kvGeometryAttr)
+
+// Drawing and strip bookkeeping shared by the geometry forms.
+namespace kvGeometryPrimitives {
+// Binds the index array (when set), draws the primitives (one draw, or one
+// multiple draw for several strips) and unbinds what it bound.
+void draw(Gfx::kvVisualContext* vc, Gfx::kvIndexArray* indices, Gfx::kvPrimLengthArray* lengths, int primType,
+          unsigned int numPrims, unsigned int offset);
+// Strip types with a count get a strip-length array of at least count
+// entries (made in pool when missing; it never shrinks); other types release it.
+void configureStrips(Gfx::kvPrimLengthArray*& lengths, Core::kvMemoryPool* pool, int primType, unsigned int count);
+// Vertices the primitives use when no index array is set.
+unsigned int vertexCount(int primType, unsigned int numPrims, const Gfx::kvPrimLengthArray* lengths);
+} // namespace kvGeometryPrimitives
 
 } // namespace Zuz::Attrs

@@ -1,9 +1,19 @@
 #include "engine/attrs/kvTextureAttr.h"
 
+#include <cerrno>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/attrs/kvAttrRecord.h"
+#include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvSmartPointer.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/gfx/kvCapabilityManager.h"
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvVisualContext.h"
@@ -36,6 +46,79 @@ notSaved(KV_FIELD(_videoBuffer, kvRawRefMetaField));
 KV_FIELDS_END
 
 void kvTextureAttr::setVisualContext(kvVisualContext* vc) { kvSmartPointerAssign(_vc, vc); }
+
+// ---------------------------------------------------------------------------
+// Keys
+
+const char* const IMAGEKEY = "__T_IMG ";
+
+const char* getStrippedPath(const char* path) {
+    if (!path)
+        return nullptr;
+    const char* name = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '/' || *c == '\\')
+            name = c + 1;
+    return name;
+}
+
+namespace {
+
+const char* keyName(const kvImage* image) {
+    const char* name = image ? image->getName() : nullptr;
+    return name ? getStrippedPath(name) : "NO_IMAGE";
+}
+
+} // namespace
+
+char* kvTextureAttr::generateKey(bool, kvMemoryPool* pool) {
+    char buffer[kTextureKeyBufferSize];
+    const int length = std::snprintf(buffer, sizeof buffer, "%s %d %d %d %d %d %d %d %d", keyName(_image),
+                                     int32_t(_bColor), _magFilter, _minFilter, _wrapS, _wrapT, _mipmapMode, _source,
+                                     _paging ? 1 : 0);
+    // A key cut short would name another texture.
+    if (length < 0 || length >= int(sizeof buffer))
+        return nullptr;
+    auto* key = static_cast<char*>(
+        kvCoreHeap::allocate(pool ? pool : kvCoreHeap::poolByHandle(kKVMemoryPoolDefault), size_t(length) + 1));
+    if (key)
+        std::memcpy(key, buffer, size_t(length) + 1);
+    return key;
+}
+
+bool kvTextureAttr::isKeyForAttr(const char* key) {
+    if (!key)
+        return false;
+    const char* at = key;
+    auto skipBlanks = [&] {
+        while (*at && std::isspace(static_cast<unsigned char>(*at)))
+            ++at;
+    };
+    skipBlanks();
+    const char* word = at;
+    while (*at && !std::isspace(static_cast<unsigned char>(*at)))
+        ++at;
+    const size_t wordLength = size_t(at - word);
+    // The word is read into a buffer of the key size with its terminator.
+    if (wordLength == 0 || wordLength >= size_t(kTextureKeyBufferSize))
+        return false;
+    int32_t values[8];
+    for (int32_t& value : values) {
+        skipBlanks();
+        char* end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(at, &end, 10);
+        if (end == at || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX)
+            return false;
+        value = int32_t(parsed);
+        at = end;
+    }
+    const char* name = keyName(_image);
+    const int32_t fields[8] = {int32_t(_bColor), _magFilter, _minFilter, _wrapS, _wrapT, _mipmapMode, _source,
+                               _paging ? 1 : 0};
+    return std::strlen(name) == wordLength && std::strncmp(name, word, wordLength) == 0 &&
+           std::equal(values, values + 8, fields);
+}
 
 void kvTextureAttr::setImage(kvImage* image, int index) {
     if (index == 0) {

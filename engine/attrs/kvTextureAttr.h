@@ -20,6 +20,14 @@ namespace Zuz::Attrs {
 
 class kvTextureUnloadAttr;
 
+// Keys are formatted and parsed in buffers of this size.
+inline constexpr int kTextureKeyBufferSize = 8192;
+// The prefix of the key of a shared texture's image.
+extern const char* const IMAGEKEY;
+// The part of path after its last '/' or '\\' (the whole text without
+// either; null for null). Points into path.
+const char* getStrippedPath(const char* path);
+
 KV_OBJECT_LIST_CLASS(kvImageMipMapList, Gfx::kvImage)
 
 class kvTextureAttr : public kvVisualAttribute {
@@ -38,6 +46,14 @@ public:
     virtual void setWrapS(Gfx::KV_GFX_TEXTURE_WRAP w) { _wrapS = w; }
     virtual void setWrapT(Gfx::KV_GFX_TEXTURE_WRAP w) { _wrapT = w; }
     virtual void setVisualContext(Gfx::kvVisualContext* vc);
+    // The texture's key: its image's file name (or "NO_IMAGE") and the eight
+    // settings that tell textures of one image apart, in a new buffer from
+    // pool (the default pool when null) that the caller frees. Null when the
+    // key does not fit the key buffer.
+    virtual char* generateKey(bool, Core::kvMemoryPool* pool);
+    // Whether key names this texture: one word and eight integers that
+    // match the image name and the settings.
+    virtual bool isKeyForAttr(const char* key);
 
     void setImage(Gfx::kvImage* image, int index);
     Gfx::kvImage* getImage(int index) const;

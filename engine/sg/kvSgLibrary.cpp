@@ -10,6 +10,11 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
+#include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvLod.h"
+#include "engine/sg/kvSwitch.h"
+#include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvCompressedAnimation.h"
@@ -78,6 +83,9 @@ void libKVSg_arkRegister() {
     kvAnimationSystem::arkRegister();
     kvAppearanceList::arkRegister();
     kvAppearance::arkRegister();
+    kvNonRefCountedAttrSetList::arkRegister();
+    kvAttrSet::arkRegister();
+    kvBillboard::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
@@ -87,27 +95,31 @@ void libKVSg_arkRegister() {
     kvOstrelAnimationState::arkRegister();
     kvOstrelContextPool::arkRegister();
     kvOstrelTransformSource::arkRegister();
-    kvNonRefCountedNodeList::arkRegister();
-    kvNodeListList::arkRegister();
-    kvNodeList::arkRegister();
-    kvNode::arkRegister();
+    kvGeometryList::arkRegister();
+    kvGeometry::arkRegister();
     kvGroup::arkRegister();
     kvHashedUserInfo::arkRegister();
     kvHeap::arkRegister();
     kvHeapableList::arkRegister();
     kvHeapable::arkRegister();
+    kvLod::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
     kvMorphBase::arkRegister();
     kvMorphSequence::arkRegister();
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();
+    kvNonRefCountedNodeList::arkRegister();
+    kvNodeListList::arkRegister();
+    kvNodeList::arkRegister();
+    kvNode::arkRegister();
     kvNodeRefResolver::arkRegister();
     kvPropertyList::arkRegister();
     kvProperty::arkRegister();
     kvPropertyKey::arkRegister();
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
+    kvTraversalFunctionList::arkRegister();
     kvSimpleUserInfo::arkRegister();
     kvSkeletonList::arkRegister();
     kvSkeleton::arkRegister();
@@ -117,13 +129,15 @@ void libKVSg_arkRegister() {
     kvSkin::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
+    kvSwitch::arkRegister();
+    kvTimeSwitch::arkRegister();
+    kvSpecialDoubleList::arkRegister();
     kvTimeTransform::arkRegister();
     kvTimeTransform1_5::arkRegister();
     kvTransformSequence::arkRegister();
     kvTransformSequence1_5::arkRegister();
     kvTransformSource::arkRegister();
     kvTransformSourceParameters::arkRegister();
-    kvTraversalFunctionList::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
 }
