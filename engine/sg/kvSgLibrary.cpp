@@ -17,10 +17,12 @@
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
+#include "engine/sg/kvBlendMatrixSelect.h"
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvMorph.h"
+#include "engine/sg/kvMorphInstance.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"
@@ -86,6 +88,7 @@ void libKVSg_arkRegister() {
     kvNonRefCountedAttrSetList::arkRegister();
     kvAttrSet::arkRegister();
     kvBillboard::arkRegister();
+    kvBlendMatrixSelect::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
@@ -106,6 +109,8 @@ void libKVSg_arkRegister() {
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
     kvMorphBase::arkRegister();
+    kvMorphInstance::arkRegister();
+    kvMorphInstance2::arkRegister();
     kvMorphSequence::arkRegister();
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();

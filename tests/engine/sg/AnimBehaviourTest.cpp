@@ -22,6 +22,7 @@
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvMorph.h"
+#include "engine/sg/kvMorphInstance.h"
 #include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvSkin.h"
 #include "engine/sg/kvTimeTransform.h"
@@ -466,6 +467,31 @@ TEST_F(AnimBehaviourTest, QuantisedSequenceStoresKeysAsSixteenBitStepsAndDecodes
     EXPECT_EQ(untouched->_animationDuration, UINT64_MAX);
     empty->release();
     untouched->release();
+}
+
+TEST_F(AnimBehaviourTest, MorphInstanceStartsWithFreshMasksAfterAFile) {
+    auto* morph = kvMorphInstance::_instantiate();
+    ASSERT_NE(morph->_dirty, nullptr);
+    ASSERT_NE(morph->_dirtyNormal, nullptr);
+    auto* sequence = kvMorphSequence::_instantiate();
+    sequence->_keyCount = 3;
+    static_cast<kvObjectRefMetaField*>(morph->getMeta()->getMetaField("_morphSeq"))->set(morph, sequence);
+    kvMorphInstance* back = roundTrip(morph, "morph.kvb");
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->_dirty, nullptr);
+    EXPECT_NE(back->_dirtyNormal, nullptr);
+    EXPECT_NE(back->_dirty, morph->_dirty);
+    ASSERT_NE(back->getMorphSequence(), nullptr);
+    EXPECT_EQ(back->getMorphSequence()->_keyCount, 3);
+    EXPECT_EQ(back->_base, nullptr);
+
+    auto* second = kvMorphInstance2::_instantiate();
+    EXPECT_FALSE(second->isTransformable());
+    EXPECT_NE(second->_coefficient, nullptr);
+    EXPECT_NE(second->_nonNullCoefficientIndex, nullptr);
+    second->release();
+    sequence->release();
+    morph->release();
 }
 
 TEST_F(AnimBehaviourTest, TimeTransformScalesAndShiftsTime) {

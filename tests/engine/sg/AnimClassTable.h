@@ -28,6 +28,8 @@ inline const AnimClass kAnimClasses[] = {
     {"kvMorphSequence", "kvObject", false},
     {"kvMorphSequenceData", "kvObject", false},
     {"kvMorphSequenceDataList", "kvObjectList", false},
+    {"kvMorphInstance", "kvGeometry", false},
+    {"kvMorphInstance2", "kvGeometry", false},
     {"kvAnimation", "kvNamedObject", false},
     {"kvAnimationBinding", "kvObject", false},
     {"kvAnimationTrack", "kvNamedObject", false},
@@ -70,11 +72,19 @@ inline const AnimClass kAnimClasses[] = {
     {"kvBlendListRecord", "kvObject", false},
     {"kvHeapableList", "kvObjectList", false},
     {"kvBlendListRecordList", "kvObjectList", false},
+    {"kvBlendMatrixSelect", "kvAttrSet", false},
 };
 
 // Text as the engine prints it: floats with six decimals, vectors joined by
 // commas; fields on the engine's nameless enumeration print no name; 64-bit
 // unsigned values print in their signed form.
+// Matrices print row by row.
+inline constexpr const char* kZeroMatrix = "\n0.000000,0.000000,0.000000,0.000000,\n0.000000,0.000000,0.000000,0.000000,"
+                                           "\n0.000000,0.000000,0.000000,0.000000,\n0.000000,0.000000,0.000000,0.000000\n";
+inline constexpr const char* kIdentityMatrix =
+    "\n1.000000,0.000000,0.000000,0.000000,\n0.000000,1.000000,0.000000,0.000000,"
+    "\n0.000000,0.000000,1.000000,0.000000,\n0.000000,0.000000,0.000000,1.000000\n";
+
 struct AnimDefault {
     const char* className;
     const char* field;
@@ -146,6 +156,8 @@ inline const AnimDefault kAnimDefaults[] = {
     {"kvCompressedAnimationSequenceQS", "_channels", "0"},
     {"kvCompressedBezierAnimationSequenceQS", "_bezierTranslationBase", "0.000000"},
     {"kvCompressedTransformSequence1_5Data", "_scaleRange", "0.000000"},
+    {"kvBlendMatrixSelect", "_skeletonTransform", kZeroMatrix},
+    {"kvBlendMatrixSelect", "_skeletonInverseTransform", kZeroMatrix},
     {"kvHeapable", "_heapKey", "0.000000"},
     {"kvHeapable", "_heapPosition", "0"},
 };
