@@ -12,20 +12,31 @@
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvCamera.h"
+#include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
+#include "engine/sg/kvTransform.h"
+#include "engine/sg/kvActor.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvBlendMatrixSelect.h"
+#include "engine/sg/kvBoundingBoxesMaker.h"
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
+#include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvMorphInstance.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvShader.h"
+#include "engine/sg/kvShaderFactory.h"
+#include "engine/sg/kvShaderNodes.h"
+#include "engine/sg/kvShaderProcessors.h"
+#include "engine/sg/kvShadowShaders.h"
 #include "engine/sg/kvSkin.h"
 #include "engine/sg/kvTimeTransform.h"
 #include "engine/sg/kvTransformSource.h"
@@ -55,6 +66,11 @@ void _libKVSg_Init() { gInitialised = true; }
 void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
+    kvAGLEEnvironmentMapShader::arkRegister();
+    kvActorList::arkRegister();
+    kvActor::arkRegister();
+    kvActorInfoList::arkRegister();
+    kvActorInfo::arkRegister();
     kvAnimationList::arkRegister();
     kvAnimation::arkRegister();
     kvAnimationTransitionDefinitionList::arkRegister();
@@ -75,6 +91,8 @@ void libKVSg_arkRegister() {
     kvAnimationDatabaseList::arkRegister();
     kvAnimationDatabase::arkRegister();
     kvAnimationHierarchy::arkRegister();
+    kvAnimationModifierList::arkRegister();
+    kvAnimationModifier::arkRegister();
     kvAnimationInfo::arkRegister();
     kvAnimationTokenList::arkRegister();
     kvAnimationToken::arkRegister();
@@ -88,16 +106,24 @@ void libKVSg_arkRegister() {
     kvNonRefCountedAttrSetList::arkRegister();
     kvAttrSet::arkRegister();
     kvBillboard::arkRegister();
+    kvBillboardProcessor::arkRegister();
     kvBlendMatrixSelect::arkRegister();
+    kvBoundingBoxesMaker::arkRegister();
+    kvDOFCamera::arkRegister();
+    kvCamera::arkRegister();
+    kvCartoonShaderProcessor::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
     kvCompressedBezierAnimationSequenceQS::arkRegister();
     kvCompressedTransformSequence1_5Data::arkRegister();
+    kvDOFShader::arkRegister();
     kvOstrelAnimationSource::arkRegister();
     kvOstrelAnimationState::arkRegister();
     kvOstrelContextPool::arkRegister();
     kvOstrelTransformSource::arkRegister();
+    kvEnvironmentMapShader2List::arkRegister();
+    kvEnvironmentMapShader2::arkRegister();
     kvGeometryList::arkRegister();
     kvGeometry::arkRegister();
     kvGroup::arkRegister();
@@ -105,6 +131,14 @@ void libKVSg_arkRegister() {
     kvHeap::arkRegister();
     kvHeapableList::arkRegister();
     kvHeapable::arkRegister();
+    kvIniShaderFactory::arkRegister();
+    kvIniShaderManager::arkRegister();
+    kvInterpretedShader::arkRegister();
+    kvInterpretedShaderData::arkRegister();
+    kvInterpretedShaderProcessor::arkRegister();
+    kvJoint::arkRegister();
+    kvLightSet::arkRegister();
+    kvLightStateSet::arkRegister();
     kvLod::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
@@ -114,17 +148,30 @@ void libKVSg_arkRegister() {
     kvMorphSequence::arkRegister();
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();
+    kvMultiTextureShader::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
     kvNode::arkRegister();
     kvNodeRefResolver::arkRegister();
+    kvPlanarShadowProcessor::arkRegister();
+    kvProjectiveTextureProcessor::arkRegister();
     kvPropertyList::arkRegister();
     kvProperty::arkRegister();
     kvPropertyKey::arkRegister();
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
+    kvSelfShadowShader::arkRegister();
     kvTraversalFunctionList::arkRegister();
+    kvShader::arkRegister();
+    kvShader2::arkRegister();
+    kvShaderData::arkRegister();
+    kvShaderFactoryList::arkRegister();
+    kvShaderFactory::arkRegister();
+    kvShaderFunction::arkRegister();
+    kvShaderInfo::arkRegister();
+    kvShaderProcessor::arkRegister();
+    kvSimpleShader::arkRegister();
     kvSimpleUserInfo::arkRegister();
     kvSkeletonList::arkRegister();
     kvSkeleton::arkRegister();
@@ -135,14 +182,21 @@ void libKVSg_arkRegister() {
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvSwitch::arkRegister();
+    kvTextureTransformMovieProcessor::arkRegister();
     kvTimeSwitch::arkRegister();
     kvSpecialDoubleList::arkRegister();
     kvTimeTransform::arkRegister();
     kvTimeTransform1_5::arkRegister();
+    kvNonRefCountedTransformList::arkRegister();
+    kvTransformListList::arkRegister();
+    kvTransformList::arkRegister();
+    kvTransformStack::arkRegister();
+    kvTransform::arkRegister();
     kvTransformSequence::arkRegister();
     kvTransformSequence1_5::arkRegister();
     kvTransformSource::arkRegister();
     kvTransformSourceParameters::arkRegister();
+    kvTransientShaderData::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
 }
