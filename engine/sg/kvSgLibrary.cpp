@@ -23,14 +23,18 @@
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTransform.h"
 #include "engine/sg/kvTransformRecorder.h"
+#include "engine/sg/kvActor.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
+#include "engine/sg/kvBlendMatrixSelect.h"
+#include "engine/sg/kvBoundingBoxesMaker.h"
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvMultiResolutionMesh.h"
+#include "engine/sg/kvMorphInstance.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvOverrideAttrSet.h"
@@ -72,6 +76,10 @@ void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
     kvAGLEEnvironmentMapShader::arkRegister();
+    kvActorList::arkRegister();
+    kvActor::arkRegister();
+    kvActorInfoList::arkRegister();
+    kvActorInfo::arkRegister();
     kvAnimationList::arkRegister();
     kvAnimation::arkRegister();
     kvAnimationTransitionDefinitionList::arkRegister();
@@ -92,6 +100,8 @@ void libKVSg_arkRegister() {
     kvAnimationDatabaseList::arkRegister();
     kvAnimationDatabase::arkRegister();
     kvAnimationHierarchy::arkRegister();
+    kvAnimationModifierList::arkRegister();
+    kvAnimationModifier::arkRegister();
     kvAnimationInfo::arkRegister();
     kvAnimationTokenList::arkRegister();
     kvAnimationToken::arkRegister();
@@ -110,6 +120,8 @@ void libKVSg_arkRegister() {
     kvAttrStack::arkRegister();
     kvBillboard::arkRegister();
     kvBillboardProcessor::arkRegister();
+    kvBlendMatrixSelect::arkRegister();
+    kvBoundingBoxesMaker::arkRegister();
     kvDOFCamera::arkRegister();
     kvCamera::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
@@ -148,6 +160,8 @@ void libKVSg_arkRegister() {
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
     kvMorphBase::arkRegister();
+    kvMorphInstance::arkRegister();
+    kvMorphInstance2::arkRegister();
     kvMorphSequence::arkRegister();
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();

@@ -17,11 +17,14 @@
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvResource.h"
+#include "engine/sg/kvActor.h"
 #include "engine/sg/kvAnimation.h"
+#include "engine/sg/kvBoundingBoxesMaker.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvMorph.h"
+#include "engine/sg/kvMorphInstance.h"
 #include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvSkin.h"
 #include "engine/sg/kvTimeTransform.h"
@@ -466,6 +469,89 @@ TEST_F(AnimBehaviourTest, QuantisedSequenceStoresKeysAsSixteenBitStepsAndDecodes
     EXPECT_EQ(untouched->_animationDuration, UINT64_MAX);
     empty->release();
     untouched->release();
+}
+
+TEST_F(AnimBehaviourTest, MorphInstanceStartsWithFreshMasksAfterAFile) {
+    auto* morph = kvMorphInstance::_instantiate();
+    ASSERT_NE(morph->_dirty, nullptr);
+    ASSERT_NE(morph->_dirtyNormal, nullptr);
+    auto* sequence = kvMorphSequence::_instantiate();
+    sequence->_keyCount = 3;
+    static_cast<kvObjectRefMetaField*>(morph->getMeta()->getMetaField("_morphSeq"))->set(morph, sequence);
+    kvMorphInstance* back = roundTrip(morph, "morph.kvb");
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->_dirty, nullptr);
+    EXPECT_NE(back->_dirtyNormal, nullptr);
+    EXPECT_NE(back->_dirty, morph->_dirty);
+    ASSERT_NE(back->getMorphSequence(), nullptr);
+    EXPECT_EQ(back->getMorphSequence()->_keyCount, 3);
+    EXPECT_EQ(back->_base, nullptr);
+
+    auto* second = kvMorphInstance2::_instantiate();
+    EXPECT_FALSE(second->isTransformable());
+    EXPECT_NE(second->_coefficient, nullptr);
+    EXPECT_NE(second->_nonNullCoefficientIndex, nullptr);
+    second->release();
+    sequence->release();
+    morph->release();
+}
+
+TEST_F(AnimBehaviourTest, ActorStoresItsCharacterButNotItsRunTimeState) {
+    auto* actor = kvActor::_instantiate();
+    EXPECT_FALSE(actor->isTransformable());
+    ASSERT_NE(actor->_modifierList, nullptr);
+    EXPECT_EQ(actor->_modifierList->getCount(), 0);
+    EXPECT_EQ(actor->_animationSystem, nullptr);
+    auto* modifier = kvAnimationModifier::_instantiate();
+    modifier->_boneIndex = 4;
+    actor->_modifierList->append(modifier);
+    modifier->release();
+    auto* combiner = kvAnimationCombiner::_instantiate();
+    static_cast<kvObjectRefMetaField*>(actor->getMeta()->getMetaField("_animationSystem"))->set(actor, combiner);
+    actor->_boneMatrixCacheArray =
+        static_cast<kvMatrix44f*>(kvCoreHeap::allocateZeroed(nullptr, 3 * sizeof(kvMatrix44f)));
+    actor->_boneMatrixCacheArray[2][5] = 6.f;
+    actor->_transform[12] = 10.f;
+    actor->_update = false;
+    actor->_render = false;
+    actor->_actorCacheUsed = true;
+    actor->_forceActorCacheUse = true;
+    actor->_mvmWhenTraversed[12] = 3.f;
+    actor->_inverseViewWhenTraversed[13] = 3.f;
+
+    kvActor* back = roundTrip(actor, "actor.kvb");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->_modifierList, nullptr);
+    ASSERT_EQ(back->_modifierList->getCount(), 1);
+    EXPECT_EQ(back->_modifierList->get(0)->_boneIndex, 4);
+    EXPECT_NE(dynamic_cast<kvAnimationCombiner*>(back->_animationSystem), nullptr);
+    ASSERT_NE(back->_boneMatrixCacheArray, nullptr);
+    EXPECT_EQ(kvCoreHeap::sizeOf(back->_boneMatrixCacheArray), 3 * sizeof(kvMatrix44f));
+    EXPECT_EQ(back->_boneMatrixCacheArray[2][5], 6.f);
+    EXPECT_EQ(back->_transform[12], 10.f);
+    EXPECT_TRUE(back->_update);
+    EXPECT_TRUE(back->_render);
+    EXPECT_FALSE(back->_actorCacheUsed);
+    EXPECT_FALSE(back->_forceActorCacheUse);
+    EXPECT_EQ(back->_mvmWhenTraversed, kvMatrix44f::identityMatrix);
+    EXPECT_EQ(back->_inverseViewWhenTraversed, kvMatrix44f::identityMatrix);
+    combiner->release();
+    actor->release();
+}
+
+TEST_F(AnimBehaviourTest, BoundingBoxesMakerStartsWithItsSkinnedBox) {
+    auto* maker = kvBoundingBoxesMaker::_instantiate();
+    EXPECT_NE(maker->_skinnedBox, nullptr);
+    EXPECT_EQ(maker->_bboxList, nullptr);
+    EXPECT_EQ(maker->_actorInfoList, nullptr);
+    kvVec3f lo(7, 7, 7), hi(7, 7, 7);
+    EXPECT_FALSE(maker->computeBound(nullptr, &lo, &hi));
+    auto* empty = static_cast<Attrs::kvGeometryAttr*>(Attrs::kvGeometryAttr::getClassTypeSafe()->createInstance());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(maker->computeBound(empty, &lo, &hi)); // no vertices: no box, corners untouched
+    EXPECT_EQ(lo.x, 7.f);
+    empty->release();
+    maker->release();
 }
 
 TEST_F(AnimBehaviourTest, TimeTransformScalesAndShiftsTime) {

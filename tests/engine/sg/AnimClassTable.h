@@ -28,6 +28,8 @@ inline const AnimClass kAnimClasses[] = {
     {"kvMorphSequence", "kvObject", false},
     {"kvMorphSequenceData", "kvObject", false},
     {"kvMorphSequenceDataList", "kvObjectList", false},
+    {"kvMorphInstance", "kvGeometry", false},
+    {"kvMorphInstance2", "kvGeometry", false},
     {"kvAnimation", "kvNamedObject", false},
     {"kvAnimationBinding", "kvObject", false},
     {"kvAnimationTrack", "kvNamedObject", false},
@@ -46,6 +48,13 @@ inline const AnimClass kAnimClasses[] = {
     {"kvAnimationTransitionDefinitionList", "kvObjectList", false},
     {"kvAnimationTokenList", "kvObjectList", false},
     {"kvAnimationDatabaseList", "kvObjectList", false},
+    {"kvAnimationModifier", "kvObject", false},
+    {"kvAnimationModifierList", "kvObjectList", false},
+    {"kvActor", "kvGroup", false},
+    {"kvActorInfo", "kvInfo", false},
+    {"kvActorList", "kvObjectList", false},
+    {"kvActorInfoList", "kvObjectList", false},
+    {"kvBoundingBoxesMaker", "kvObject", false},
     {"kvAppearance", "kvNamedObject", false},
     {"kvAnimationSystem", "kvNamedObject", true},
     {"kvAnimationCombiner", "kvAnimationSystem", false},
@@ -70,11 +79,19 @@ inline const AnimClass kAnimClasses[] = {
     {"kvBlendListRecord", "kvObject", false},
     {"kvHeapableList", "kvObjectList", false},
     {"kvBlendListRecordList", "kvObjectList", false},
+    {"kvBlendMatrixSelect", "kvAttrSet", false},
 };
 
 // Text as the engine prints it: floats with six decimals, vectors joined by
 // commas; fields on the engine's nameless enumeration print no name; 64-bit
 // unsigned values print in their signed form.
+// Matrices print row by row.
+inline constexpr const char* kZeroMatrix = "\n0.000000,0.000000,0.000000,0.000000,\n0.000000,0.000000,0.000000,0.000000,"
+                                           "\n0.000000,0.000000,0.000000,0.000000,\n0.000000,0.000000,0.000000,0.000000\n";
+inline constexpr const char* kIdentityMatrix =
+    "\n1.000000,0.000000,0.000000,0.000000,\n0.000000,1.000000,0.000000,0.000000,"
+    "\n0.000000,0.000000,1.000000,0.000000,\n0.000000,0.000000,0.000000,1.000000\n";
+
 struct AnimDefault {
     const char* className;
     const char* field;
@@ -119,6 +136,19 @@ inline const AnimDefault kAnimDefaults[] = {
     {"kvAnimationTransitionParams", "_startRatio", "0.000000"},
     {"kvAnimationTransitionParams", "_targetStartTime", "0"},
     {"kvAnimationTransitionPoint", "_transitionTime", "0"},
+    {"kvAnimationModifier", "_boneIndex", "-1"},
+    {"kvAnimationModifier", "_type", "kOverride"},
+    {"kvActor", "_transform", kIdentityMatrix},
+    {"kvActor", "_forceActorCacheUse", "false"},
+    {"kvActor", "_actorCacheUsed", "false"},
+    {"kvActor", "_mvmWhenTraversed", kIdentityMatrix},
+    {"kvActor", "_inverseViewWhenTraversed", kIdentityMatrix},
+    {"kvActor", "_update", "true"},
+    {"kvActor", "_render", "true"},
+    {"kvBoundingBoxesMaker", "_time", "-1"},
+    {"kvBoundingBoxesMaker", "_useWholeAnimation", "true"},
+    {"kvBoundingBoxesMaker", "_setBoundingBoxes", "true"},
+    {"kvBoundingBoxesMaker", "_preserveActorBoxes", "true"},
     {"kvAnimationCombiner", "_cacheTime", "0"},
     {"kvAnimationCombiner", "_cacheValid", "false"},
     {"kvAnimationCombiner", "_animationStateTime", "-1"},
@@ -146,6 +176,8 @@ inline const AnimDefault kAnimDefaults[] = {
     {"kvCompressedAnimationSequenceQS", "_channels", "0"},
     {"kvCompressedBezierAnimationSequenceQS", "_bezierTranslationBase", "0.000000"},
     {"kvCompressedTransformSequence1_5Data", "_scaleRange", "0.000000"},
+    {"kvBlendMatrixSelect", "_skeletonTransform", kZeroMatrix},
+    {"kvBlendMatrixSelect", "_skeletonInverseTransform", kZeroMatrix},
     {"kvHeapable", "_heapKey", "0.000000"},
     {"kvHeapable", "_heapPosition", "0"},
 };
