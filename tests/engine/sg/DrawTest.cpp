@@ -240,3 +240,32 @@ TEST_F(DrawTest, LitTexturedGeometryMatchesPlainOpenGL) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DrawTest, GeometryBehindTheEyeAddsNothingToTheDrawCounter) {
+    kvGroup* root = make<kvGroup>();
+    root->appendChild(quadGeometry()); // at the origin, in front of the eye below
+    kvGeometry* behind = quadGeometry();
+    auto* box = static_cast<kvAABox*>(behind->_bound);
+    box->_min = kvVec3f(-1, -1, 6); // its box lies behind the eye
+    box->_max = kvVec3f(1, 1, 8);
+    root->appendChild(behind);
+    kvMatrix44f view;
+    view.makeTranslation(kvVec3f(0, 0, -4));
+
+    auto drawCalls = [&] {
+        _context->getStatistic();
+        _context->beginDraw();
+        clear();
+        drawFrame(root, view);
+        _context->endDraw();
+        _context->getStatistic();
+        return _context->getStatisticValue(KV_GFX_STATISTIC_DRAW_CALL_COUNT);
+    };
+    EXPECT_EQ(drawCalls(), 1.0f);
+    traversal->_modeMask &= ~kvFrustCullTraversal::FRUST_CULL;
+    EXPECT_EQ(drawCalls(), 2.0f) << "without culling the counter sees both";
+}
+
+} // namespace
