@@ -143,7 +143,7 @@ protected:
         light->setAmbient(kvVec4f(0, 0, 0, 1));
         light->setSpecular(kvVec4f(0, 0, 0, 1));
         auto* lightOn = make<kvLightStateAttr>();
-        lightOn->_light = light;
+        kvSmartPointerAssign(lightOn->_light, light);
         lightOn->setState(true);
         auto* image = make<kvImage>();
         std::vector<unsigned char> texels = blockTexture();
