@@ -2,11 +2,13 @@
 
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
+#include "engine/gfx/kvVisualContext.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "engine/core/kvSmartPointer.h"
 
@@ -24,6 +26,16 @@ kvGeometryAttr* asGeometry(Attrs::kvAttr* attr) {
 
 bool carriesBlendWeights(const kvGeometryAttr* geometry) {
     return geometry->_vertexArray && geometry->_vertexArray->getVertexFormat().getWeightCount() != 0;
+}
+
+// Stream geometry is skinned when its vertex array holds weights; classes
+// derived from it are not looked at.
+bool streamCarriesWeights(Attrs::kvAttr* attr) {
+    if (!attr || attr->getMeta() != Attrs::kvGeometryAttr2::getClassMeta())
+        return false;
+    auto* stream = static_cast<Attrs::kvGeometryAttr2*>(attr);
+    return stream->_vertexArray &&
+           stream->_vertexArray->findVertexData(Gfx::kvVertexData::KV_VERTEX_COMPONENT_WEIGHT, 0) != nullptr;
 }
 
 } // namespace
@@ -52,7 +64,25 @@ Attrs::Fields::withDefault(KV_REDECLARE_FIELD(_trigger, kvBoolMetaField), true);
 Attrs::Fields::notSaved(KV_OBJECT_FIELD(_renderList, Attrs::kvRenderListAttr));
 KV_FIELDS_END
 
-void kvGeometry::userRegister() {}
+// The geometry set is a run-time field of its own, added once when the
+// class registers. Copies and comparisons leave it alone: each node keeps
+// the set it was made with.
+void kvGeometry::userRegister() {
+    if (!_Meta || _Meta->getMetaField("_geoSet"))
+        return;
+    Attrs::kvGeometrySetAttr::arkRegister();
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
+    const int offset = int(offsetof(kvGeometry, _geoSet));
+    _Pragma("GCC diagnostic pop")
+    kvFieldDeclarer fields(_Meta);
+    if (auto* geoSet = fields.declareObjectRef("_geoSet", &k_geoSet, offset,
+                                               &Attrs::kvGeometrySetAttr::getClassTypeLazy,
+                                               &Attrs::kvGeometrySetAttr::arkRegister)) {
+        geoSet->_construct = true;
+        Attrs::Fields::notCompared(Attrs::Fields::notCopied(Attrs::Fields::notSaved(geoSet)));
+    }
+    fields.finish();
+}
 
 int kvGeometry::renderListStateFromFlags() const {
     if (hasSkinnedAttr())
@@ -64,7 +94,38 @@ int kvGeometry::renderListStateFromFlags() const {
     return 0;
 }
 
-void kvGeometry::updateRenderListState() {}
+void kvGeometry::updateRenderListState() {
+    if (_geoSet)
+        _geoSet->_renderListState = renderListStateFromFlags();
+}
+
+bool kvGeometry::createRenderList(Gfx::kvVisualContext* vc) {
+    if (!_geoSet || !vc)
+        return false;
+    if (_geoSet->_renderListHandle != -1)
+        return true;
+    if (hasSkinnedAttr())
+        return false;
+    const int handle = vc->createRenderList();
+    if (handle < 0)
+        return false;
+    vc->beginRenderListDraw(handle);
+    for (int i = 0; i < getAttrCount(); ++i)
+        if (Attrs::kvAttr* attr = getAttr(i))
+            attr->apply(vc);
+    if (!vc->endRenderListDraw())
+        return false;
+    _geoSet->setVisualContext(vc);
+    _geoSet->_renderListHandle = handle;
+    return true;
+}
+
+void kvGeometry::deleteRenderList(Gfx::kvVisualContext* vc) {
+    if (!_geoSet || !vc || _geoSet->_renderListHandle == -1)
+        return;
+    vc->deleteRenderList(_geoSet->_renderListHandle);
+    _geoSet->_renderListHandle = -1;
+}
 
 void kvGeometry::setFlags(int bits, bool on) {
     kvAttrSet::setFlags(bits, on);
@@ -81,11 +142,16 @@ void kvGeometry::postFileRead() {
     updateRenderListState();
 }
 
-void kvGeometry::reset() { kvAttrSet::reset(); }
+void kvGeometry::reset() {
+    kvAttrSet::reset();
+    if (_geoSet)
+        _geoSet->reset();
+}
 
 bool kvGeometry::hasSkinnedAttr() const {
     for (int i = 0; i < getAttrCount(); ++i)
-        if (kvGeometryAttr* geometry = asGeometry(getAttr(i)); geometry && carriesBlendWeights(geometry))
+        if (kvGeometryAttr* geometry = asGeometry(getAttr(i)); geometry ? carriesBlendWeights(geometry)
+                                                                          : streamCarriesWeights(getAttr(i)))
             return true;
     return false;
 }

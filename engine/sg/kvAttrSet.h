@@ -8,6 +8,7 @@
 
 namespace Zuz::Attrs {
 class kvRenderListAttr;
+class kvGeometrySetAttr;
 }
 namespace Zuz::Gfx {
 class kvVisualContext;
@@ -47,6 +48,8 @@ public:
 
     bool hasSkinnedAttr() const;
     void updateUsageFlags(unsigned bits, bool set);
+    bool createRenderList(Gfx::kvVisualContext* vc);
+    void deleteRenderList(Gfx::kvVisualContext* vc);
 
     // What the render-list state of the node's geometry set should be: 0 with
     // skinned attributes, else 2 for USE_RENDER_LIST_DELETE_ORIGINAL, 1 for
@@ -56,7 +59,9 @@ public:
     static void userRegister();
 
     Attrs::kvRenderListAttr* _renderList = nullptr;
-    KV_FIELD_HANDLES(_trigger, _renderList)
+    // Run-time only; its field is added by the class's registration hook.
+    Attrs::kvGeometrySetAttr* _geoSet = nullptr;
+    KV_FIELD_HANDLES(_trigger, _renderList, _geoSet)
 
 private:
     void updateRenderListState();

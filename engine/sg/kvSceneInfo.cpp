@@ -1,17 +1,110 @@
 #include "engine/sg/kvSceneInfo.h"
 
+#include <cstring>
+
+#include "engine/attrs/kvTextureAttr.h"
+#include "engine/core/kvDirEntry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/kvSmartPointer.h"
+#include "engine/math/kvMathMetaField.h"
+#include "engine/sg/kvTransformSource.h"
 
 namespace Zuz::Sg {
 
 using namespace Core;
 
+namespace {
+
+template <class K>
+K* copiedByValue(K* field) {
+    if (field) {
+        field->_construct = true;
+        field->_deepCopyMethod = kvMetaField::kCopyByValue;
+        field->_shallowCopyMethod = kvMetaField::kCopyByValueShallow;
+    }
+    return field;
+}
+
+// Calls visit with every object entry of the directory, in directory order.
+template <class F>
+void forEachObject(kvDirectory* directory, F&& visit) {
+    for (int i = 0; i < directory->getEntryCount(); ++i) {
+        kvDirEntry* entry = directory->getEntry(i);
+        if (entry && entry->_refType == kvDirEntry::kObjectRef && entry->getRef())
+            visit(static_cast<kvObject*>(entry->getRef()));
+    }
+}
+
+} // namespace
+
 KV_IMPLEMENT_CLASS(kvSceneInfo, kvInfo)
 KV_FIELDS(kvSceneInfo)
 KV_OBJECT_FIELD(_sceneGraph, kvNode);
-KV_OBJECT_FIELD(_sceneGraphList, kvObjectList)->_construct = true;
-KV_OBJECT_FIELD(_cameras, kvObject);
+copiedByValue(KV_OBJECT_FIELD(_textures, Attrs::kvTextureList));
+copiedByValue(KV_OBJECT_FIELD(_cameras, kvObjectList));
+KV_FIELD(_animationBegin, kvLongMetaField);
+KV_FIELD(_animationEnd, kvLongMetaField);
+KV_FIELD(_upVector, Math::kvVec3fMetaField)->setDefault(Math::kvVec3f(0, 1, 0));
+KV_OBJECT_FIELD(_sceneGraphList, kvNodeList)->_construct = true;
 KV_FIELDS_END
+
+void* kvSceneInfo::resolve(const char* name, kvDirectory* directory) {
+    if (name && _name.get() && std::strcmp(name, _name.get()) == 0)
+        return _sceneGraph;
+    return kvInfo::resolve(name, directory);
+}
+
+void kvSceneInfo::setSceneGraph(kvNode* root) { kvSmartPointerAssign(_sceneGraph, root); }
+
+kvDirectory* kvSceneInfo::reachableFromRoot() const {
+    if (!_sceneGraph)
+        return nullptr;
+    kvDirectory* directory = kvDirectory::_instantiate(getMemoryPool());
+    if (directory)
+        directory->addObject(_sceneGraph);
+    return directory;
+}
+
+void kvSceneInfo::updateAnimationTime() {
+    kvDirectory* directory = reachableFromRoot();
+    updateAnimationTime(directory);
+    if (directory)
+        directory->release();
+}
+
+void kvSceneInfo::updateAnimationTime(kvDirectory* directory) {
+    _animationBegin = 0;
+    _animationEnd = 0;
+    if (!directory)
+        return;
+    forEachObject(directory, [this](kvObject* object) {
+        if (!object->isOfType(kvTransformSource::getClassMeta()))
+            return;
+        auto* source = static_cast<kvTransformSource*>(object);
+        const long long first = source->getFirstFrameTime();
+        long long last = source->getLastFrameTime();
+        if (object->isOfType(kvTransformSequence1_5::getClassMeta()))
+            last = std::max(last, first + static_cast<kvTransformSequence1_5*>(object)->getDuration());
+        _animationBegin = std::min<int64_t>(_animationBegin, first);
+        _animationEnd = std::max<int64_t>(_animationEnd, last);
+    });
+}
+
+void kvSceneInfo::updateTextureList() {
+    Attrs::kvTextureList* textures = Attrs::kvTextureList::_instantiate(getMemoryPool());
+    kvSmartPointerAssign(_textures, textures);
+    if (textures)
+        textures->release();
+    kvDirectory* directory = reachableFromRoot();
+    if (!directory || !_textures)
+        return;
+    forEachObject(directory, [this](kvObject* object) {
+        if (object->isOfType(Attrs::kvTextureAttr::getClassMeta()))
+            _textures->append(object);
+    });
+    directory->release();
+}
 
 } // namespace Zuz::Sg

@@ -16,18 +16,28 @@
 #include "engine/sg/kvSorter.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvCamera.h"
+#include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
+#include "engine/sg/kvTransform.h"
+#include "engine/sg/kvTransformRecorder.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
+#include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvShader.h"
+#include "engine/sg/kvShaderFactory.h"
+#include "engine/sg/kvShaderNodes.h"
+#include "engine/sg/kvShaderProcessors.h"
+#include "engine/sg/kvShadowShaders.h"
 #include "engine/sg/kvSkin.h"
 #include "engine/sg/kvTimeTransform.h"
 #include "engine/sg/kvTransformSource.h"
@@ -57,6 +67,7 @@ void _libKVSg_Init() { gInitialised = true; }
 void libKVSg_arkRegister() {
     using namespace Sg;
     gInitialised = true;
+    kvAGLEEnvironmentMapShader::arkRegister();
     kvAnimationList::arkRegister();
     kvAnimation::arkRegister();
     kvAnimationTransitionDefinitionList::arkRegister();
@@ -94,16 +105,23 @@ void libKVSg_arkRegister() {
     kvAttrStackList::arkRegister();
     kvAttrStack::arkRegister();
     kvBillboard::arkRegister();
+    kvBillboardProcessor::arkRegister();
+    kvDOFCamera::arkRegister();
+    kvCamera::arkRegister();
+    kvCartoonShaderProcessor::arkRegister();
     kvCommonTraversal::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
     kvCompressedBezierAnimationSequenceQS::arkRegister();
     kvCompressedTransformSequence1_5Data::arkRegister();
+    kvDOFShader::arkRegister();
     kvOstrelAnimationSource::arkRegister();
     kvOstrelAnimationState::arkRegister();
     kvOstrelContextPool::arkRegister();
     kvOstrelTransformSource::arkRegister();
+    kvEnvironmentMapShader2List::arkRegister();
+    kvEnvironmentMapShader2::arkRegister();
     kvFrustCullTraversal::arkRegister();
     kvGeometryList::arkRegister();
     kvGeometry::arkRegister();
@@ -112,6 +130,14 @@ void libKVSg_arkRegister() {
     kvHeap::arkRegister();
     kvHeapableList::arkRegister();
     kvHeapable::arkRegister();
+    kvIniShaderFactory::arkRegister();
+    kvIniShaderManager::arkRegister();
+    kvInterpretedShader::arkRegister();
+    kvInterpretedShaderData::arkRegister();
+    kvInterpretedShaderProcessor::arkRegister();
+    kvJoint::arkRegister();
+    kvLightSet::arkRegister();
+    kvLightStateSet::arkRegister();
     kvLod::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
     kvModelViewMatrixBoneSelect::arkRegister();
@@ -119,16 +145,20 @@ void libKVSg_arkRegister() {
     kvMorphSequence::arkRegister();
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();
+    kvMultiTextureShader::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
     kvNode::arkRegister();
     kvNodeRefResolver::arkRegister();
+    kvPlanarShadowProcessor::arkRegister();
+    kvProjectiveTextureProcessor::arkRegister();
     kvPropertyList::arkRegister();
     kvProperty::arkRegister();
     kvPropertyKey::arkRegister();
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
+    kvSelfShadowShader::arkRegister();
     kvBlendMatricesAttrPool::arkRegister();
     kvTextureMatrixAttrPool::arkRegister();
     kvVertexBlendMatrixAttrPool::arkRegister();
@@ -138,6 +168,15 @@ void libKVSg_arkRegister() {
     kvLightStateAttrPool::arkRegister();
     kvAttrStackManagerPopFunctionList::arkRegister();
     kvTraversalFunctionList::arkRegister();
+    kvShader::arkRegister();
+    kvShader2::arkRegister();
+    kvShaderData::arkRegister();
+    kvShaderFactoryList::arkRegister();
+    kvShaderFactory::arkRegister();
+    kvShaderFunction::arkRegister();
+    kvShaderInfo::arkRegister();
+    kvShaderProcessor::arkRegister();
+    kvSimpleShader::arkRegister();
     kvSimpleUserInfo::arkRegister();
     kvSkeletonList::arkRegister();
     kvSkeleton::arkRegister();
@@ -152,14 +191,25 @@ void libKVSg_arkRegister() {
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvSwitch::arkRegister();
+    kvTextureTransformMovieProcessor::arkRegister();
     kvTimeSwitch::arkRegister();
     kvSpecialDoubleList::arkRegister();
     kvTimeTransform::arkRegister();
     kvTimeTransform1_5::arkRegister();
+    kvNonRefCountedTransformList::arkRegister();
+    kvTransformListList::arkRegister();
+    kvTransformList::arkRegister();
+    kvTransformStack::arkRegister();
+    kvTransform::arkRegister();
+    kvTextureTransformRecorder::arkRegister();
+    kvModelViewTransformRecorder::arkRegister();
+    kvStoreTransform::arkRegister();
+    kvTransformRecorder::arkRegister();
     kvTransformSequence::arkRegister();
     kvTransformSequence1_5::arkRegister();
     kvTransformSource::arkRegister();
     kvTransformSourceParameters::arkRegister();
+    kvTransientShaderData::arkRegister();
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
 }

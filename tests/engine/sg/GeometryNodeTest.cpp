@@ -3,10 +3,12 @@
 // render-list state that follows the node's flags.
 
 #include "FieldTable.h"
-#include "SgFixture.h"
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvSgLibrary.h"
+#include "tests/engine/gfx/support/GfxFixture.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -17,16 +19,18 @@ using Zuz::Math::kvVec3f;
 
 namespace {
 
-class GeometryNodeTest : public SgTest {
+// Graphics on a recording context, with the scene graph registered.
+class GeometryNodeTest : public GfxTest {
 protected:
     void SetUp() override {
-        SgTest::SetUp();
+        GfxTest::SetUp();
+        Sg::kvArkRegisterForKVBFiles();
         _node = kvGeometry::_instantiate();
     }
     void TearDown() override {
         if (_node)
             _node->release();
-        SgTest::TearDown();
+        GfxTest::TearDown();
     }
     // Appends a geometry attribute with n positions (x = index) and the
     // given blend-weight count to the node.
@@ -49,7 +53,8 @@ TEST_F(GeometryNodeTest, SchemaAndDefaults) {
                     {{"_attributes", "ref kvAttrList", nullptr, true, true}, {"_trigger", "kvBoolMetaField", "false"}});
     // The geometry registers _trigger again with default true, in place.
     expectOwnFields(kvGeometry::getClassMeta(), kvAttrSet::getClassMeta(),
-                    {{"_renderList", "ref kvRenderListAttr", nullptr, false}});
+                    {{"_renderList", "ref kvRenderListAttr", nullptr, false},
+                     {"_geoSet", "ref kvGeometrySetAttr", nullptr, false, true}});
     kvMetaField* trigger = kvGeometry::getClassMeta()->getMetaField("_trigger");
     ASSERT_NE(trigger, nullptr);
     EXPECT_EQ(trigger, kvGeometry::getClassMeta()->getIndexedMetaField(kvGroup::getClassMeta()->getMetaFieldCount() + 1));
@@ -85,7 +90,9 @@ TEST_F(GeometryNodeTest, TrianglesCountPerPrimitiveType) {
 TEST_F(GeometryNodeTest, TransformMovesOnlyUnskinnedVertices) {
     kvGeometryAttr1_5* plain = addGeometry(3);
     kvGeometryAttr1_5* skinned = addGeometry(3, 2);
-    kvGroup* below = adopt(_node, make<kvGroup>());
+    kvGroup* below = kvGroup::_instantiate();
+    _node->appendChild(below);
+    below->release();
     Math::kvMatrix44f m = Math::kvMatrix44f::identityMatrix;
     m.setTranslation(kvVec3f(0, 5, 0));
     _node->transform(m);
@@ -119,9 +126,79 @@ TEST_F(GeometryNodeTest, RenderListStateFollowsFlagsUnlessSkinned) {
         EXPECT_EQ(_node->hasSkinnedAttr(), c.skinned);
         _node->setFlags(c.flags, true);
         EXPECT_EQ(_node->renderListStateFromFlags(), c.state);
+        EXPECT_EQ(_node->_geoSet->_renderListState, c.state);
         std::swap(node, _node);
         node->release();
     }
+}
+
+TEST_F(GeometryNodeTest, EachNodeHasARunTimeGeometrySet) {
+    const int fields = kvGeometry::getClassMeta()->getMetaFieldCount();
+    kvMetaField* field = kvGeometry::getClassMeta()->getIndexedMetaField(fields - 1);
+    EXPECT_STREQ(field->_fieldName.c_str(), "_geoSet");
+    EXPECT_FALSE(field->_persistent);
+    ASSERT_NE(_node->_geoSet, nullptr);
+    kvGeometry* other = kvGeometry::_instantiate();
+    EXPECT_NE(other->_geoSet, _node->_geoSet);
+    other->copyDeep(_node); // copies keep their own set
+    EXPECT_NE(other->_geoSet, _node->_geoSet);
+    other->release();
+    // Flags written straight into the field show only at the next setFlags.
+    _node->_flags = kvNode::USE_RENDER_LIST;
+    EXPECT_EQ(_node->_geoSet->_renderListState, 0);
+    _node->setFlags(0, true);
+    EXPECT_EQ(_node->_geoSet->_renderListState, 1);
+}
+
+TEST_F(GeometryNodeTest, StreamGeometryWithWeightsIsSkinned) {
+    auto* stream = Attrs::kvGeometryAttr2::_instantiate();
+    _node->_attributes->append(stream);
+    stream->release();
+    EXPECT_FALSE(_node->hasSkinnedAttr());
+    auto* array = Gfx::kvVertexArray2::_instantiate();
+    auto* data = Gfx::kvVertexData::_instantiate();
+    data->_componentType = Gfx::kvVertexData::KV_VERTEX_COMPONENT_WEIGHT;
+    array->_objList->append(data);
+    data->release();
+    kvSmartPointerAssign(stream->_vertexArray, array);
+    array->release();
+    EXPECT_TRUE(_node->hasSkinnedAttr());
+}
+
+TEST_F(GeometryNodeTest, RenderListIsRecordedOnceFromTheAttributes) {
+    auto* vc = makeContext();
+    addGeometry(3)->configurePrimitive(Gfx::KV_GFX_DRAW_TRIANGLES, 1, 0);
+    // A context without render lists (as the OpenGL one): nothing is stored.
+    vc->setAnswer("createRenderList", -1);
+    EXPECT_FALSE(_node->createRenderList(vc));
+    EXPECT_EQ(_node->_geoSet->_renderListHandle, -1);
+    EXPECT_EQ(vc->callsStartingWith("beginRenderListDraw"), std::vector<std::string>{});
+    // Recording that fails keeps no handle.
+    vc->setAnswer("createRenderList", 7);
+    vc->setAnswer("endRenderListDraw", 0);
+    EXPECT_FALSE(_node->createRenderList(vc));
+    EXPECT_EQ(_node->_geoSet->_renderListHandle, -1);
+    vc->setAnswer("endRenderListDraw", 1);
+    vc->clear();
+    EXPECT_TRUE(_node->createRenderList(vc));
+    EXPECT_EQ(_node->_geoSet->_renderListHandle, 7);
+    EXPECT_EQ(_node->_geoSet->_vc, vc);
+    const auto& calls = vc->calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), "createRenderList()");
+    EXPECT_EQ(calls[1], "beginRenderListDraw(7)");
+    EXPECT_EQ(calls.back(), "endRenderListDraw()");
+    EXPECT_EQ(vc->callsStartingWith("draw"), std::vector<std::string>{"draw(3, 1, 0)"});
+    vc->clear();
+    EXPECT_TRUE(_node->createRenderList(vc)); // has one: the context is not touched
+    EXPECT_EQ(vc->calls(), std::vector<std::string>{});
+    _node->deleteRenderList(vc);
+    EXPECT_EQ(vc->calls(), std::vector<std::string>{"deleteRenderList(7)"});
+    // Skinned geometry is never recorded.
+    addGeometry(3, 1);
+    vc->clear();
+    EXPECT_FALSE(_node->createRenderList(vc));
+    EXPECT_EQ(vc->calls(), std::vector<std::string>{});
 }
 
 TEST_F(GeometryNodeTest, UsageFlagsAreSetOrMasked) {

@@ -14,6 +14,16 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvResource.h"
 #include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvCamera.h"
+#include "engine/sg/kvLightSet.h"
+#include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvLod.h"
+#include "engine/sg/kvSwitch.h"
+#include "engine/sg/kvTimeSwitch.h"
+#include "engine/sg/kvTransform.h"
+#include "engine/sg/kvTransformSource.h"
+#include "engine/utils/kvValueObjects.h"
 #include "engine/sg/kvSgLibrary.h"
 
 using namespace Zuz;
@@ -91,6 +101,110 @@ TEST_F(NodeFileTest, AttributeSetsAndGeometry) {
         EXPECT_EQ(g->getParent(0), s);
     });
     roundTrip({set, geometry});
+}
+
+TEST_F(NodeFileTest, TransformsAndSelectionGroups) {
+    auto* transform = kvTransform::_instantiate();
+    transform->_m.setTranslation(Math::kvVec3f(1, 2, 3));
+    transform->_target = kvTransform::TEXTURE_MATRIX_2;
+    auto* source = kvTransformSequence1_5::_instantiate();
+    kvSmartPointerAssign(transform->_transformInput, static_cast<kvTransformSource*>(source));
+    source->release();
+    auto* joint = kvJoint::_instantiate();
+    joint->_inverseOriginalTransform = Math::kvMatrix44f::identityMatrix;
+    auto* bone = Utils::kvMatrixObject::_instantiate();
+    kvSmartPointerAssign(joint->_blendingMatrix, bone);
+    bone->release();
+    transform->appendChild(joint);
+    joint->release();
+
+    auto* sw = kvSwitch::_instantiate();
+    for (int i = 0; i < 3; ++i) {
+        auto* n = kvNode::_instantiate();
+        sw->appendChild(n);
+        n->release();
+    }
+    sw->activateChild(0);
+    sw->activateChild(2);
+    auto* ts = kvTimeSwitch::_instantiate();
+    ts->_playMode = kvTimeSwitch::BOUNCE;
+    for (double t : {1.0, 2.5}) {
+        auto* n = kvNode::_instantiate();
+        ts->appendChild(n, t);
+        n->release();
+    }
+    auto* lod = kvLod::_instantiate();
+    lod->_rangeList->append(0);
+    lod->_rangeList->append(100);
+    lod->_center = Math::kvVec3f(0, 1, 0);
+    lod->_hysteresisList = Core::kvFloatList::_instantiate();
+    lod->_hysteresisList->append(2);
+    for (int i = 0; i < 2; ++i) {
+        auto* n = kvNode::_instantiate();
+        lod->appendChild(n);
+        n->release();
+    }
+    lod->select(150); // the remembered band is not stored
+    auto* billboard = kvBillboard::_instantiate();
+    billboard->_mode = kvBillboard::ABOUT_AXIS;
+    billboard->_axis = Math::kvVec3f(1, 0, 0);
+    billboard->_origin = Math::kvVec3f(0, 0, 2);
+    _after.emplace_back([](kvDirectory* d) {
+        auto* t = found<kvTransform>(d);
+        EXPECT_EQ(t->_target, 11);
+        EXPECT_EQ(t->_m[13], 2.0f);
+        ASSERT_NE(t->_transformInput, nullptr);
+        EXPECT_TRUE(t->_flags & kvNode::HAS_TRANSFORM);
+        auto* j = static_cast<kvJoint*>(t->getChild(0));
+        ASSERT_NE(j, nullptr);
+        EXPECT_NE(j->_blendingMatrix, nullptr);
+        auto* s = found<kvSwitch>(d);
+        EXPECT_EQ(s->_childMask->getBitCount(), 3u);
+        EXPECT_TRUE(s->_childMask->getBit(0));
+        EXPECT_FALSE(s->_childMask->getBit(1));
+        EXPECT_TRUE(s->_childMask->getBit(2));
+        auto* l = found<kvLod>(d);
+        EXPECT_EQ(l->getLastSelectedLod(), -1);
+        EXPECT_EQ(l->_lastIndex, -1);
+        EXPECT_EQ(l->select(150), l->getChild(1));
+        EXPECT_EQ(found<kvTimeSwitch>(d)->_timeList->getCount(), 2);
+    });
+    roundTrip({transform, sw, ts, lod, billboard});
+}
+
+TEST_F(NodeFileTest, LightsCamerasAndSceneInfo) {
+    auto* lights = kvLightSet::_instantiate();
+    auto* light = Attrs::kvLightAttr::_instantiate();
+    light->setPosition(Math::kvVec3f(1, 2, 3));
+    lights->_lights->append(light);
+    light->release();
+    auto* states = kvLightStateSet::_instantiate();
+    auto* state = Attrs::kvLightStateAttr::_instantiate();
+    state->_enabled = false;
+    states->_lightEnables->append(state);
+    state->release();
+    auto* camera = kvDOFCamera::_instantiate();
+    camera->_projectionType = kvCamera::CameraOrthographic;
+    camera->_cameraType = kvCamera::CameraTarget;
+    camera->_deadfield1 = true;
+    camera->_left = -2;
+    camera->_focusDistance = 12;
+    states->appendChild(camera);
+    auto* info = kvSceneInfo::_instantiate();
+    info->setSceneGraph(states);
+    info->_animationEnd = 7000000000LL;
+    info->_upVector = Math::kvVec3f(0, 0, 1);
+    _after.emplace_back([](kvDirectory* d) {
+        auto* c = found<kvDOFCamera>(d);
+        EXPECT_EQ(c->_projectionType, kvCamera::CameraOrthographic);
+        EXPECT_TRUE(c->_deadfield1);
+        EXPECT_EQ(c->_focusDistance, 12.0f);
+        EXPECT_TRUE(found<kvLightSet>(d)->_flags & kvNode::HAS_LIGHT);
+        auto* i = found<kvSceneInfo>(d);
+        EXPECT_EQ(i->_sceneGraph, found<kvLightStateSet>(d));
+        EXPECT_EQ(i->_animationEnd, 7000000000LL);
+    });
+    roundTrip({lights, states, camera, info});
 }
 
 } // namespace

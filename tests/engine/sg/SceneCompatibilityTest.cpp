@@ -190,7 +190,8 @@ TEST_F(SceneCompatibilityTest, WrapperIsReplacedBySceneInfoEverywhere) {
     ASSERT_NE(info->_sceneGraph, nullptr);
     EXPECT_TRUE(info->_sceneGraph->isOfType(kvGroup::getClassMetaSafe()));
     EXPECT_EQ(info->_sceneGraphList->getCount(), 0);
-    EXPECT_EQ(info->_cameras, nullptr);
+    ASSERT_NE(info->_cameras, nullptr); // constructed with the info, empty
+    EXPECT_EQ(info->_cameras->getCount(), 0);
 
     EXPECT_EQ(directory->findObjectRefByEntryName("wrapper"), info);
     auto* holder = static_cast<tstHolder*>(directory->findObjectRefByEntryName("holder"));

@@ -1,0 +1,86 @@
+#pragma once
+
+// Shaders defined by text: a simple shader whose passes a shader factory
+// builds from the description files of the shader folder.
+
+#include <cstdint>
+
+#include "engine/core/kvFolder.h"
+#include "engine/core/kvObjectStringMap.h"
+#include "engine/core/kvRegistry.h"
+#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/sg/kvShader.h"
+#include "engine/sg/kvShaderFactory.h"
+
+namespace Zuz::Sg {
+
+// A simple shader without a processor of its own: its data's factory
+// configures it.
+class kvInterpretedShader : public kvSimpleShader {
+    KV_DECLARE_CLASS(kvInterpretedShader)
+
+public:
+    void reset() override;
+    KV_FIELD_HANDLES(_processor)
+};
+
+class kvInterpretedShaderProcessor : public kvShaderProcessor {
+    KV_DECLARE_CLASS(kvInterpretedShaderProcessor)
+
+public:
+    bool configure(kvSimpleShader* shader, Gfx::kvCapabilityManager* capabilities) override;
+};
+
+class kvInterpretedShaderData : public kvTransientShaderData {
+    KV_DECLARE_CLASS(kvInterpretedShaderData)
+
+public:
+    kvShaderFactory* _factory = nullptr;
+    Core::kvObjectStringMap* _objectMappings = nullptr;
+    KV_FIELD_HANDLES(_factory, _objectMappings)
+};
+
+// A factory for one implementation of the shader folder.
+class kvIniShaderFactory : public kvShaderFactory {
+    KV_DECLARE_CLASS(kvIniShaderFactory)
+
+public:
+    void postFileRead() override;
+    void clean() override;
+    bool configureShader(kvSimpleShader* shader, kvInterpretedShaderData* data,
+                         Gfx::kvCapabilityManager* capabilities) override;
+    const char* getInterfaceParameterString(const char* name) override;
+    void resetFileCache() override;
+    void preloadFileCache() override;
+
+    Core::kvStringRef _implementationName;
+    Core::kvObjectStringMap* _fileCache = nullptr;
+    Core::kvRegistry* _implementation = nullptr;
+    Core::kvRegistry* _interface = nullptr;
+    Core::kvStringRef _interfaceFileName;
+    int32_t _interfaceSection = -1;
+    Core::kvMemoryPool* _mp = nullptr;
+    kvInterpretedShaderData* _data = nullptr;
+    Core::kvObjectStringMap* _cachedObjects = nullptr;
+    KV_FIELD_HANDLES(_implementationName, _fileCache, _implementation, _interface, _interfaceFileName, _interfaceSection, _mp, _data, _cachedObjects)
+};
+
+// Finds the shader folder and registers one factory per implementation with
+// the shader directory entry.
+class kvIniShaderManager : public Core::kvObject {
+    KV_DECLARE_CLASS(kvIniShaderManager)
+
+public:
+    static constexpr const char* sectionName = "Shaders";
+    static constexpr const char* folderKey = "shaderFilePath";
+    static constexpr const char* implementationsKey = "implementations";
+    static constexpr const char* descriptionSuffix = ".asd";
+
+    static void userRegister();
+    static void userUnregister();
+    static void refreshFactoryList();
+
+    static Core::kvFolder* _shaderFolder;
+};
+
+} // namespace Zuz::Sg

@@ -1,0 +1,200 @@
+#include "engine/sg/kvShaderNodes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvSmartPointer.h"
+#include "engine/sg/kvShaderFields.h"
+
+namespace Zuz::Sg {
+
+using namespace Core;
+using namespace Math;
+using namespace Sg::Fields;
+
+// kvEnvironmentMapShader2 ----------------------------------------------------
+
+KV_IMPLEMENT_ABSTRACT_CLASS(kvEnvironmentMapShader2, kvGroup)
+KV_FIELDS(kvEnvironmentMapShader2)
+KV_OBJECT_FIELD(_envMapTexture, Attrs::kvTextureCubeAttr);
+KV_OBJECT_FIELD(_diffuseTextureBind, Attrs::kvTextureBindAttr);
+KV_FIELD(_diffuseTextureCoordIndex, kvIntMetaField);
+KV_FIELD(_reflectionAmount, kvFloatMetaField)->setDefault(1.0f);
+KV_FIELD(_isTransparent, kvBoolMetaField);
+KV_OBJECT_FIELD(_glossMapTexture, Attrs::kvTextureAttr);
+KV_FIELD(_glossTextureCoordIndex, kvIntMetaField);
+notSaved(KV_FIELD(_configured, kvBoolMetaField));
+notSaved(constructed(KV_OBJECT_FIELD(_attrPushLists, Attrs::kvAttrListList)));
+notSaved(constructed(KV_OBJECT_FIELD(_attrPopLists, Attrs::kvAttrListList)));
+notSaved(KV_FIELD(_useRenderPackage, kvBoolMetaField));
+notSaved(KV_FIELD(_discardUnusedImages, kvBoolMetaField));
+notSaved(KV_OBJECT_FIELD(_envMapTextureBind, Attrs::kvTextureBindAttr));
+notSaved(KV_OBJECT_FIELD(_envMapCoordSource, Attrs::kvTextureCoordSourceAttr));
+notSaved(KV_OBJECT_FIELD(_envMapTextureFunc, Attrs::kvTextureFunctionAttr));
+notSaved(KV_OBJECT_FIELD(_diffuseCoordSource, Attrs::kvTextureCoordSourceAttr));
+notSaved(KV_OBJECT_FIELD(_diffuseTextureFunc, Attrs::kvTextureFunctionAttr));
+notSaved(KV_OBJECT_FIELD(_diffuseBlendState, Attrs::kvBlendStateAttr));
+notSaved(KV_OBJECT_FIELD(_glossMapTextureBind, Attrs::kvTextureBindAttr));
+notSaved(KV_OBJECT_FIELD(_glossMapCoordSource, Attrs::kvTextureCoordSourceAttr));
+notSaved(KV_OBJECT_FIELD(_glossMapTextureFunc, Attrs::kvTextureFunctionAttr));
+kvEnvironmentMapShader2::_Meta->_abstractProxy = &kvAGLEEnvironmentMapShader::getClassMetaSafe;
+KV_FIELDS_END
+
+void kvEnvironmentMapShader2::userInstantiate(bool fromFile) {
+    kvGroup::userInstantiate(fromFile);
+    kvConstructRunTimeFields(this);
+}
+
+void kvEnvironmentMapShader2::userRelease() {
+    destroyAttrs();
+    kvGroup::userRelease();
+}
+
+// The attributes are made again for the next draw.
+void kvEnvironmentMapShader2::reset() {
+    destroyAttrs();
+    _configured = false;
+    kvGroup::reset();
+}
+
+void kvEnvironmentMapShader2::setEnvironmentMapTexture(Attrs::kvTextureCubeAttr* texture) {
+    kvSmartPointerAssign(_envMapTexture, texture);
+    _configured = false;
+}
+
+void kvEnvironmentMapShader2::setDiffuseTexture(Attrs::kvTextureBindAttr* bind) {
+    kvSmartPointerAssign(_diffuseTextureBind, bind);
+    _configured = false;
+}
+
+void kvEnvironmentMapShader2::setDiffuseTextureCoordIndex(int index) {
+    _diffuseTextureCoordIndex = index;
+    _configured = false;
+}
+
+void kvEnvironmentMapShader2::setGlossMapTexture(Attrs::kvTextureAttr* texture) {
+    kvSmartPointerAssign(_glossMapTexture, texture);
+    _configured = false;
+}
+
+void kvEnvironmentMapShader2::setGlossTextureCoordIndex(int index) {
+    _glossTextureCoordIndex = index;
+    _configured = false;
+}
+
+void kvEnvironmentMapShader2::setReflectionAmount(float amount) { _reflectionAmount = amount; }
+
+void kvEnvironmentMapShader2::setTransparencyState(bool on) { _isTransparent = on; }
+
+KV_TRAVERSAL_RETURN kvEnvironmentMapShader2::shade(kvCommonTraversal*) { return KV_TRAVERSAL_CONTINUE; }
+
+void kvEnvironmentMapShader2::update(kvCommonTraversal*) {}
+
+bool kvEnvironmentMapShader2::configure(Gfx::kvCapabilityManager* capabilities) {
+    destroyAttrs();
+    initAttrs(capabilities);
+    _configured = true;
+    return true;
+}
+
+void kvEnvironmentMapShader2::initStaticAttrs(Gfx::kvCapabilityManager*) {}
+
+void kvEnvironmentMapShader2::destroyStaticAttrs() {}
+
+void kvEnvironmentMapShader2::initAttrs(Gfx::kvCapabilityManager*) {}
+
+void kvEnvironmentMapShader2::destroyAttrs() {
+    if (_attrPushLists)
+        _attrPushLists->setCount(0);
+    if (_attrPopLists)
+        _attrPopLists->setCount(0);
+}
+
+// kvAGLEEnvironmentMapShader -------------------------------------------------
+
+KV_IMPLEMENT_CLASS(kvAGLEEnvironmentMapShader, kvEnvironmentMapShader2)
+KV_FIELDS(kvAGLEEnvironmentMapShader)
+notSaved(KV_FIELD(_useCubeMap, kvBoolMetaField));
+notSaved(KV_OBJECT_FIELD(_envMapBlendFunc, Attrs::kvBlendFunctionAttr));
+notSaved(KV_OBJECT_FIELD(_envMapTextureMatrix, Attrs::kvTextureMatrixAttr));
+notSaved(KV_FIELD(_reflectionScale, kvUnsignedCharMetaField))->setDefault(uint8_t(255));
+notSaved(KV_OBJECT_FIELD(_scaleTexture, Attrs::kvTextureAttr));
+notSaved(KV_OBJECT_FIELD(_scaleTextureBind, Attrs::kvTextureBindAttr));
+notSaved(KV_OBJECT_FIELD(_scaleTextureFunc, Attrs::kvTextureFunctionAttr));
+kvAGLEEnvironmentMapShader::_Meta->_writeProxy = &kvEnvironmentMapShader2::getClassMetaSafe;
+KV_FIELDS_END
+
+void kvAGLEEnvironmentMapShader::userInstantiate(bool fromFile) { kvEnvironmentMapShader2::userInstantiate(fromFile); }
+
+void kvAGLEEnvironmentMapShader::userRelease() { kvEnvironmentMapShader2::userRelease(); }
+
+// The amount as a byte scale of the reflection texture, 0..255.
+void kvAGLEEnvironmentMapShader::setReflectionAmount(float amount) {
+    kvEnvironmentMapShader2::setReflectionAmount(amount);
+    const float clamped = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+    _reflectionScale = uint8_t(std::lround(clamped * 255.0f));
+}
+
+void kvAGLEEnvironmentMapShader::update(kvCommonTraversal* traversal) { kvEnvironmentMapShader2::update(traversal); }
+
+bool kvAGLEEnvironmentMapShader::configure(Gfx::kvCapabilityManager* capabilities) {
+    return kvEnvironmentMapShader2::configure(capabilities);
+}
+
+void kvAGLEEnvironmentMapShader::initStaticAttrs(Gfx::kvCapabilityManager* capabilities) {
+    kvEnvironmentMapShader2::initStaticAttrs(capabilities);
+}
+
+void kvAGLEEnvironmentMapShader::destroyStaticAttrs() { kvEnvironmentMapShader2::destroyStaticAttrs(); }
+
+void kvAGLEEnvironmentMapShader::initAttrs(Gfx::kvCapabilityManager* capabilities) {
+    kvEnvironmentMapShader2::initAttrs(capabilities);
+}
+
+void kvAGLEEnvironmentMapShader::destroyAttrs() { kvEnvironmentMapShader2::destroyAttrs(); }
+
+KV_IMPLEMENT_OBJECT_LIST(kvEnvironmentMapShader2List, kvObjectList, kvEnvironmentMapShader2)
+
+// kvDOFShader ----------------------------------------------------------------
+
+KV_IMPLEMENT_CLASS(kvDOFShader, kvGroup)
+KV_FIELDS(kvDOFShader)
+KV_FIELD(_bEnabled, kvBoolMetaField);
+KV_FIELD(_fBlurriness, kvFloatMetaField)->setDefault(2.0f);
+KV_FIELD(_fFocusRange, kvFloatMetaField)->setDefault(100.0f);
+KV_FIELD(_fHFOV, kvFloatMetaField)->setDefault(-1.0f);
+KV_FIELD(_fVFOV, kvFloatMetaField)->setDefault(-1.0f);
+KV_FIELD(_fNearClip, kvFloatMetaField)->setDefault(-1.0f);
+KV_FIELD(_fFarClip, kvFloatMetaField)->setDefault(-1.0f);
+KV_FIELD(_fAspectRatio, kvFloatMetaField)->setDefault(-1.0f);
+notSaved(KV_FIELD(_bChanged, kvBoolMetaField))->setDefault(true);
+KV_FIELD(_fSmallHFOV, kvFloatMetaField)->setDefault(-1.0f);
+KV_FIELD(_fSmallVFOV, kvFloatMetaField)->setDefault(-1.0f);
+notSaved(constructed(KV_OBJECT_FIELD(_pTmpAttrList, Attrs::kvNonRefCountedAttrList)));
+KV_FIELDS_END
+
+void kvDOFShader::userInstantiate(bool fromFile) {
+    kvGroup::userInstantiate(fromFile);
+    kvConstructRunTimeFields(this);
+}
+
+void kvDOFShader::userRelease() {
+    if (_pTmpAttrList)
+        _pTmpAttrList->setCount(0);
+    kvGroup::userRelease();
+}
+
+void kvDOFShader::reset() {
+    _bChanged = true;
+    if (_pTmpAttrList)
+        _pTmpAttrList->setCount(0);
+    kvGroup::reset();
+}
+
+void kvDOFShader::appendGeometry(kvGeometry*, Attrs::kvModelViewMatrixAttr*) {}
+
+KV_TRAVERSAL_RETURN kvDOFShader::shade(kvCommonTraversal*) { return KV_TRAVERSAL_CONTINUE; }
+
+} // namespace Zuz::Sg

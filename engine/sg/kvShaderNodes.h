@@ -1,0 +1,135 @@
+#pragma once
+
+// Shader groups that draw their subtree with a built-in effect: environment
+// mapping (with its OpenGL form), depth of field, cartoon and bump mapping.
+
+#include <cstdint>
+
+#include "engine/attrs/kvAttr.h"
+#include "engine/attrs/kvAttrLists.h"
+#include "engine/attrs/kvMatrixAttrs.h"
+#include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureCubeAttr.h"
+#include "engine/attrs/kvTextureFunctionAttr.h"
+#include "engine/sg/kvGroup.h"
+#include "engine/sg/kvTraversal.h"
+
+namespace Zuz::Gfx {
+class kvCapabilityManager;
+}
+
+namespace Zuz::Sg {
+
+class kvCommonTraversal;
+class kvGeometry;
+
+// Reflects a cube map over its subtree, with an optional diffuse texture and
+// gloss map. Instances are always of the back end's form.
+class kvEnvironmentMapShader2 : public kvGroup {
+    KV_DECLARE_CLASS(kvEnvironmentMapShader2)
+
+public:
+    void userInstantiate(bool fromFile) override;
+    void userRelease() override;
+    bool isTransformable() const override { return true; }
+    void reset() override;
+
+    virtual void setEnvironmentMapTexture(Attrs::kvTextureCubeAttr* texture);
+    virtual void setDiffuseTexture(Attrs::kvTextureBindAttr* bind);
+    virtual void setDiffuseTextureCoordIndex(int index);
+    virtual void setGlossMapTexture(Attrs::kvTextureAttr* texture);
+    virtual void setGlossTextureCoordIndex(int index);
+    virtual void setReflectionAmount(float amount);
+    virtual void setTransparencyState(bool on);
+    virtual KV_TRAVERSAL_RETURN shade(kvCommonTraversal* traversal);
+    virtual void update(kvCommonTraversal* traversal);
+    virtual void setSelfShadowState(bool on) { _selfShadow = on; }
+    virtual bool getSelfShadowState() const { return _selfShadow; }
+    virtual bool configure(Gfx::kvCapabilityManager* capabilities);
+    virtual void initStaticAttrs(Gfx::kvCapabilityManager* capabilities);
+    virtual void destroyStaticAttrs();
+    virtual void initAttrs(Gfx::kvCapabilityManager* capabilities);
+    virtual void destroyAttrs();
+
+    Attrs::kvTextureCubeAttr* _envMapTexture = nullptr;
+    Attrs::kvTextureBindAttr* _diffuseTextureBind = nullptr;
+    int32_t _diffuseTextureCoordIndex = 0;
+    float _reflectionAmount = 1.0f;
+    bool _isTransparent = false;
+    Attrs::kvTextureAttr* _glossMapTexture = nullptr;
+    int32_t _glossTextureCoordIndex = 0;
+    bool _configured = false;
+    Attrs::kvAttrListList* _attrPushLists = nullptr;
+    Attrs::kvAttrListList* _attrPopLists = nullptr;
+    bool _useRenderPackage = false;
+    bool _discardUnusedImages = false;
+    Attrs::kvTextureBindAttr* _envMapTextureBind = nullptr;
+    Attrs::kvTextureCoordSourceAttr* _envMapCoordSource = nullptr;
+    Attrs::kvTextureFunctionAttr* _envMapTextureFunc = nullptr;
+    Attrs::kvTextureCoordSourceAttr* _diffuseCoordSource = nullptr;
+    Attrs::kvTextureFunctionAttr* _diffuseTextureFunc = nullptr;
+    Attrs::kvBlendStateAttr* _diffuseBlendState = nullptr;
+    Attrs::kvTextureBindAttr* _glossMapTextureBind = nullptr;
+    Attrs::kvTextureCoordSourceAttr* _glossMapCoordSource = nullptr;
+    Attrs::kvTextureFunctionAttr* _glossMapTextureFunc = nullptr;
+    KV_FIELD_HANDLES(_envMapTexture, _diffuseTextureBind, _diffuseTextureCoordIndex, _reflectionAmount, _isTransparent, _glossMapTexture, _glossTextureCoordIndex, _configured, _attrPushLists, _attrPopLists, _useRenderPackage, _discardUnusedImages, _envMapTextureBind, _envMapCoordSource, _envMapTextureFunc, _diffuseCoordSource, _diffuseTextureFunc, _diffuseBlendState, _glossMapTextureBind, _glossMapCoordSource, _glossMapTextureFunc)
+
+private:
+    bool _selfShadow = false; // run-time switch of the shadow pass, not a field
+};
+
+class kvAGLEEnvironmentMapShader : public kvEnvironmentMapShader2 {
+    KV_DECLARE_CLASS(kvAGLEEnvironmentMapShader)
+
+public:
+    void userInstantiate(bool fromFile) override;
+    void userRelease() override;
+    void setReflectionAmount(float amount) override;
+    void update(kvCommonTraversal* traversal) override;
+    bool configure(Gfx::kvCapabilityManager* capabilities) override;
+    void initStaticAttrs(Gfx::kvCapabilityManager* capabilities) override;
+    void destroyStaticAttrs() override;
+    void initAttrs(Gfx::kvCapabilityManager* capabilities) override;
+    void destroyAttrs() override;
+
+    bool _useCubeMap = false;
+    Attrs::kvBlendFunctionAttr* _envMapBlendFunc = nullptr;
+    Attrs::kvTextureMatrixAttr* _envMapTextureMatrix = nullptr;
+    uint8_t _reflectionScale = 255;
+    Attrs::kvTextureAttr* _scaleTexture = nullptr;
+    Attrs::kvTextureBindAttr* _scaleTextureBind = nullptr;
+    Attrs::kvTextureFunctionAttr* _scaleTextureFunc = nullptr;
+    KV_FIELD_HANDLES(_useCubeMap, _envMapBlendFunc, _envMapTextureMatrix, _reflectionScale, _scaleTexture, _scaleTextureBind, _scaleTextureFunc)
+};
+
+KV_OBJECT_LIST_CLASS(kvEnvironmentMapShader2List, kvEnvironmentMapShader2)
+
+// Blurs what lies outside the focus range; the depth-of-field camera sets
+// the view fields.
+class kvDOFShader : public kvGroup {
+    KV_DECLARE_CLASS(kvDOFShader)
+
+public:
+    void userInstantiate(bool fromFile) override;
+    void userRelease() override;
+    void reset() override;
+    virtual void appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView);
+    KV_TRAVERSAL_RETURN shade(kvCommonTraversal* traversal);
+
+    bool _bEnabled = false;
+    float _fBlurriness = 2.0f;
+    float _fFocusRange = 100.0f;
+    float _fHFOV = -1.0f;
+    float _fVFOV = -1.0f;
+    float _fNearClip = -1.0f;
+    float _fFarClip = -1.0f;
+    float _fAspectRatio = -1.0f;
+    bool _bChanged = true;
+    float _fSmallHFOV = -1.0f;
+    float _fSmallVFOV = -1.0f;
+    Attrs::kvNonRefCountedAttrList* _pTmpAttrList = nullptr;
+    KV_FIELD_HANDLES(_bEnabled, _fBlurriness, _fFocusRange, _fHFOV, _fVFOV, _fNearClip, _fFarClip, _fAspectRatio, _bChanged, _fSmallHFOV, _fSmallVFOV, _pTmpAttrList)
+};
+
+} // namespace Zuz::Sg

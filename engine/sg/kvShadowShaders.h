@@ -1,0 +1,84 @@
+#pragma once
+
+// Shadow-casting shader nodes: a group whose casters throw their depth from a
+// light onto the receivers (self shadow) or onto a projected shadow map
+// (projective shadow), and an attribute set that flattens geometry onto a
+// plane (planar shadow).
+
+#include <cstdint>
+
+#include "engine/attrs/kvConstantAttrs.h"
+#include "engine/attrs/kvLightAttr.h"
+#include "engine/attrs/kvMatrixAttrs.h"
+#include "engine/attrs/kvRenderDestinationAttr.h"
+#include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvTextureAttr.h"
+#include "engine/gfx/kvImage.h"
+#include "engine/math/kvVec3f.h"
+#include "engine/math/kvVec4f.h"
+#include "engine/sg/kvGroup.h"
+#include "engine/sg/kvTraversal.h"
+
+namespace Zuz::Sg {
+
+class kvCommonTraversal;
+
+class kvSelfShadowShader : public kvGroup {
+    KV_DECLARE_CLASS(kvSelfShadowShader)
+
+public:
+    void userAllocateFields(bool construct) override;
+    void userInstantiate(bool fromFile) override;
+    void userRelease() override;
+    void postFileRead() override;
+    void reset() override;
+
+    // Draws the casters' depth and the receivers in its shadow; until the
+    // render traversal exists this node draws nothing of its own.
+    KV_TRAVERSAL_RETURN shade(kvCommonTraversal* traversal);
+
+    bool _inited = false;
+    Math::kvVec3f _lightPosition{0, 4, 0};
+    Math::kvVec3f _lightDirection{0, -1, 0};
+    float _cutoffAngle = 30;
+    float _zNear = 0.1f;
+    float _zFar = 1000;
+    Math::kvVec3f _upVector{1, 0, 0};
+    kvNodeList* _shadowCasters = nullptr;
+    kvNodeList* _shadowReceivers = nullptr;
+    Attrs::kvModelViewMatrixAttr* _lightMVMAttr = nullptr;
+    Attrs::kvProjectionMatrixAttr* _lightProjAttr = nullptr;
+    Attrs::kvTextureMatrixAttr* _viewToProjectedLightTextureMatrix = nullptr;
+    Attrs::kvTextureMatrixAttr* _depthTextureMatrix = nullptr;
+    float _zBias = -0.1f;
+    Math::kvVec4f _shadowColor{0.4f, 0.4f, 0.4f, 1};
+    int32_t _shadowTexW = 512;
+    int32_t _shadowTexH = 512;
+    int32_t _depthIndex = 1;
+    bool _updateDepthMap = true;
+    Attrs::kvRenderDestinationAttr* _pShadowTexRD = nullptr;
+    Attrs::kvSetRenderDestinationAttr* _pSetShadowTexRD = nullptr;
+    Attrs::kvTextureAttr* _pShadowTex = nullptr;
+    Attrs::kvTextureBindAttr* _pShadowTexBind0 = nullptr;
+    Attrs::kvTextureBindAttr* _pShadowTexBind1 = nullptr;
+    Attrs::kvTextureBindAttr* _pShadowTexBind2 = nullptr;
+    Attrs::kvCopyRenderDestinationAttr* _shadowCopyBack = nullptr;
+    Gfx::kvImage* _shadowCopyBackImage = nullptr;
+    Attrs::kvViewportAttr* _shadowViewport = nullptr;
+    Attrs::kvVectorConstantAttr* _shadowColorPixelConstant = nullptr;
+    Attrs::kvTextureBindAttr* _rampTexBind1 = nullptr;
+    Attrs::kvAttr* _shadowEnvironmentColor = nullptr;
+    Attrs::kvLightAttr* _light = nullptr;
+    Attrs::kvTexGenMatrixAttr* _depthToAlphaMatrix = nullptr;
+    Attrs::kvTexGenMatrixAttr* _depthToAlphaMatrixBiased = nullptr;
+    Attrs::kvColorAttr* _shadowColorAttr = nullptr;
+    bool _useOrthographic = false;
+    float _top = 5;
+    float _bottom = -5;
+    float _right = 5;
+    float _left = -5;
+    Attrs::kvViewportAttr* _shadowInnerViewport = nullptr;
+    KV_FIELD_HANDLES(_inited, _lightPosition, _lightDirection, _cutoffAngle, _zNear, _zFar, _upVector, _shadowCasters, _shadowReceivers, _lightMVMAttr, _lightProjAttr, _viewToProjectedLightTextureMatrix, _depthTextureMatrix, _zBias, _shadowColor, _shadowTexW, _shadowTexH, _depthIndex, _updateDepthMap, _pShadowTexRD, _pSetShadowTexRD, _pShadowTex, _pShadowTexBind0, _pShadowTexBind1, _pShadowTexBind2, _shadowCopyBack, _shadowCopyBackImage, _shadowViewport, _shadowColorPixelConstant, _rampTexBind1, _shadowEnvironmentColor, _light, _depthToAlphaMatrix, _depthToAlphaMatrixBiased, _shadowColorAttr, _useOrthographic, _top, _bottom, _right, _left, _shadowInnerViewport)
+};
+
+} // namespace Zuz::Sg
