@@ -366,7 +366,7 @@ void kvAttrStackManager::pushLightState(kvLightStateAttr* attr, bool override) {
         _lightAttrAddrs->data()[at] = attr->_light;
         (*_lightAttrStackAddrs)[at] = unit;
         if (auto* def = static_cast<kvLightStateAttr*>(stack->_default)) {
-            def->_light = attr->_light;
+            kvSmartPointerAssign(def->_light, attr->_light);
             def->setState(false);
         }
     }
@@ -386,7 +386,7 @@ void kvAttrStackManager::popLightState(kvLightStateAttr* attr, bool override) {
         auto* off = kvTakeFromPool<kvLightStateAttr>(_lightDisableAttrPool);
         if (!off)
             return;
-        off->_light = attr->_light;
+        kvSmartPointerAssign(off->_light, attr->_light);
         off->setState(!attr->_enabled);
         _updateLightAttrs->append(off);
         return;
@@ -466,7 +466,7 @@ void kvAttrStackManager::clearLightHandles() {
     for (int i = 0; i < _lightAttrStackAddrs->getCount(); ++i) {
         kvAttrStack* stack = getStack(kvLightStateAttr::getClassMeta(), (*_lightAttrStackAddrs)[i]);
         if (stack && stack->_default)
-            static_cast<kvLightStateAttr*>(stack->_default)->_light = nullptr;
+            kvSmartPointerAssign(static_cast<kvLightStateAttr*>(stack->_default)->_light, static_cast<kvLightAttr*>(nullptr));
     }
     _lightAttrAddrs->setCount(0);
     _lightAttrStackAddrs->setCount(0);

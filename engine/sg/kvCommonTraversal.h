@@ -155,3 +155,11 @@ KV_TRAVERSAL_RETURN kvCommonTraverseAttributeSet(kvTraversal* traversal, Core::k
 KV_TRAVERSAL_RETURN kvCommonTraverseOverrideAttributeSet(kvTraversal* traversal, Core::kvObject* node);
 KV_TRAVERSAL_RETURN kvCommonTraverseGeometry(kvTraversal* traversal, Core::kvObject* node);
 } // namespace Zuz::Sg
+
+namespace Zuz::Sg {
+KV_TRAVERSAL_RETURN kvCommonTraverseSwitch(kvTraversal* traversal, Core::kvObject* node);
+KV_TRAVERSAL_RETURN kvCommonTraverseLod(kvTraversal* traversal, Core::kvObject* node);
+KV_TRAVERSAL_RETURN kvCommonTraverseTimeSwitch(kvTraversal* traversal, Core::kvObject* node);
+KV_TRAVERSAL_RETURN kvCommonTraverseTimeTransform(kvTraversal* traversal, Core::kvObject* node);
+KV_TRAVERSAL_RETURN kvCommonTraverseBillboard(kvTraversal* traversal, Core::kvObject* node);
+} // namespace Zuz::Sg

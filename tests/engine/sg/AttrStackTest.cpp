@@ -155,7 +155,7 @@ TEST_F(AttrStackTest, LightStatesTakeSlotsUpToTheMaximum) {
     for (int i = 0; i <= max; ++i) {
         lights.push_back(makeAttr<kvLightAttr>());
         states.push_back(makeAttr<kvLightStateAttr>());
-        states.back()->_light = lights.back().get();
+        kvSmartPointerAssign(states.back()->_light, lights.back().get());
         states.back()->setState(true);
         stacks->pushLightState(states.back().get(), false);
     }
@@ -220,7 +220,7 @@ TEST_F(AttrStackTest, SimpleLightManagementQueuesStatesForTheNextFlush) {
     stacks->_simpleLightMgr = true;
     auto light = makeAttr<kvLightAttr>();
     auto on = makeAttr<kvLightStateAttr>();
-    on->_light = light.get();
+    kvSmartPointerAssign(on->_light, light.get());
     on->setState(true);
     stacks->pushLightState(on.get(), false);
     stacks->popLightState(on.get(), false);

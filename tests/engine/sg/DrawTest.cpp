@@ -143,7 +143,7 @@ protected:
         light->setAmbient(kvVec4f(0, 0, 0, 1));
         light->setSpecular(kvVec4f(0, 0, 0, 1));
         auto* lightOn = make<kvLightStateAttr>();
-        lightOn->_light = light;
+        kvSmartPointerAssign(lightOn->_light, light);
         lightOn->setState(true);
         auto* image = make<kvImage>();
         std::vector<unsigned char> texels = blockTexture();
@@ -237,6 +237,35 @@ TEST_F(DrawTest, LitTexturedGeometryMatchesPlainOpenGL) {
     EXPECT_NE(at(viaGraph, 24, 24), at(viaGraph, 40, 40)) << "textured";
     EXPECT_LE(probeDifference(viaGraph, plain, probes), 2);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawTest, GeometryBehindTheEyeAddsNothingToTheDrawCounter) {
+    kvGroup* root = make<kvGroup>();
+    root->appendChild(quadGeometry()); // at the origin, in front of the eye below
+    kvGeometry* behind = quadGeometry();
+    auto* box = static_cast<kvAABox*>(behind->_bound);
+    box->_min = kvVec3f(-1, -1, 6); // its box lies behind the eye
+    box->_max = kvVec3f(1, 1, 8);
+    root->appendChild(behind);
+    kvMatrix44f view;
+    view.makeTranslation(kvVec3f(0, 0, -4));
+
+    auto drawCalls = [&] {
+        _context->getStatistic();
+        _context->beginDraw();
+        clear();
+        drawFrame(root, view);
+        _context->endDraw();
+        _context->getStatistic();
+        return _context->getStatisticValue(KV_GFX_STATISTIC_DRAW_CALL_COUNT);
+    };
+    EXPECT_EQ(drawCalls(), 1.0f);
+    traversal->_modeMask &= ~kvFrustCullTraversal::FRUST_CULL;
+    EXPECT_EQ(drawCalls(), 2.0f) << "without culling the counter sees both";
 }
 
 } // namespace

@@ -1,0 +1,209 @@
+// The common traversal's node handlers: what a walk of a small graph puts
+// into the sorter's display list, and how selection nodes pass PRUNE and STOP.
+
+#include <string>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvStateAttrs.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvLod.h"
+#include "engine/sg/kvSwitch.h"
+#include "engine/sg/kvTimeSwitch.h"
+
+using namespace Zuz;
+using namespace Zuz::Attrs;
+using namespace Zuz::Core;
+using namespace Zuz::Math;
+using namespace Zuz::Sg;
+
+namespace {
+
+class HandlerTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        traversal.adopt(kvCommonTraversal::_instantiate());
+        traversal->setup(defaults.get(), caps.get());
+    }
+    void TearDown() override {
+        kept.clear();
+        traversal = nullptr;
+        RenderTest::TearDown();
+    }
+    template <class T>
+    T* node() {
+        T* n = T::_instantiate();
+        kept.emplace_back(n);
+        n->release();
+        return n;
+    }
+    // A geometry node with one drawable attribute, which the output names.
+    kvGeometry* geometry() {
+        auto* g = node<kvGeometry>();
+        kvSmartPointer<kvAttrList> list;
+        list.adopt(kvAttrList::_instantiate());
+        kvSmartPointer<kvGeometryAttr1_5> draw;
+        draw.adopt(kvGeometryAttr1_5::_instantiate());
+        list->append(draw.get());
+        g->setAttrs(list.get());
+        return g;
+    }
+    kvAttrSet* attrSet(std::initializer_list<kvAttr*> attrs) {
+        auto* set = node<kvAttrSet>();
+        kvSmartPointer<kvAttrList> list;
+        list.adopt(kvAttrList::_instantiate());
+        for (kvAttr* a : attrs)
+            list->append(a);
+        set->setAttrs(list.get());
+        return set;
+    }
+    // The walk's output with nested lists opened, geometry and state only.
+    std::vector<kvAttr*> walk(kvNode* root) {
+        traversal->reset();
+        traversal->apply(root);
+        std::vector<kvAttr*> out;
+        flatten(traversal->getOutput(), out);
+        return out;
+    }
+    static void flatten(kvDisplayListAttr* list, std::vector<kvAttr*>& out) {
+        for (int i = 0; i < list->_contents->getCount(); ++i) {
+            kvAttr* a = list->_contents->get(i);
+            if (a->isOfType(kvDisplayListAttr::getClassMeta()))
+                flatten(static_cast<kvDisplayListAttr*>(a), out);
+            else if (!a->isOfType(kvModelViewMatrixAttr::getClassMeta()) && !a->isOfType(kvTimeAttr::getClassMeta()) &&
+                     !a->isOfType(kvClearAttr::getClassMeta()))
+                out.push_back(a);
+        }
+    }
+    static kvAttr* drawOf(kvGeometry* g) { return g->getAttr(0); }
+    kvAttr* defaultOf(kvMetaObject* type) { return traversal->_attrStack->getStack(type)->_default; }
+
+    kvSmartPointer<kvCommonTraversal> traversal;
+    std::vector<kvSmartPointer<kvObject>> kept;
+};
+
+TEST_F(HandlerTest, AttributeSetsScopeTheirStateAndTriggerWritesItAtOnce) {
+    auto blend = makeAttr<kvBlendStateAttr>();
+    blend->setState(true);
+    auto* root = node<kvGroup>();
+    kvAttrSet* set = attrSet({blend.get()});
+    root->appendChild(set);
+    kvGeometry* inside = geometry();
+    kvGeometry* after = geometry();
+    set->appendChild(inside);
+    root->appendChild(after);
+    kvAttr* blendDefault = defaultOf(kvBlendStateAttr::getClassMeta());
+    EXPECT_EQ(walk(root), (std::vector<kvAttr*>{blend.get(), drawOf(inside), blendDefault, drawOf(after)}));
+
+    // A triggered set without geometry below it still writes its state there.
+    kvAttrSet* trigger = attrSet({blend.get()});
+    trigger->setTriggerState(true);
+    auto* root2 = node<kvGroup>();
+    root2->appendChild(trigger);
+    EXPECT_EQ(walk(root2), (std::vector<kvAttr*>{blend.get(), blendDefault}));
+
+    // Invisible or untriggered geometry adds nothing.
+    kvGeometry* hidden = geometry();
+    hidden->setFlags(kvNode::IS_INVISIBLE, true);
+    kvGeometry* off = geometry();
+    off->setTriggerState(false);
+    auto* root3 = node<kvGroup>();
+    root3->appendChild(hidden);
+    root3->appendChild(off);
+    EXPECT_TRUE(walk(root3).empty());
+}
+
+TEST_F(HandlerTest, OverrideSetWinsOverAnInnerSetOfTheSameClass) {
+    auto outer = makeAttr<kvBlendStateAttr>();
+    auto inner = makeAttr<kvBlendStateAttr>();
+    kvMetaObject* overrideSet = kvMetaObject::findType("kvOverrideAttrSet");
+    if (!overrideSet)
+        GTEST_SKIP() << "no override attribute set class registered";
+    auto* o = static_cast<kvAttrSet*>(overrideSet->createInstance());
+    kept.emplace_back(o);
+    o->release();
+    kvSmartPointer<kvAttrList> list;
+    list.adopt(kvAttrList::_instantiate());
+    list->append(outer.get());
+    o->setAttrs(list.get());
+    kvAttrSet* set = attrSet({inner.get()});
+    o->appendChild(set);
+    kvGeometry* g = geometry();
+    set->appendChild(g);
+    const std::vector<kvAttr*> out = walk(o);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], outer.get());
+    EXPECT_EQ(out[1], drawOf(g));
+}
+
+TEST_F(HandlerTest, SwitchShowsTheChildrenOfItsMask) {
+    auto* s = node<kvSwitch>();
+    std::vector<kvGeometry*> kids;
+    for (int i = 0; i < 3; ++i) {
+        kids.push_back(geometry());
+        s->appendChild(kids.back());
+    }
+    s->deactivateAllChildren();
+    s->activateChild(0);
+    s->activateChild(2); // 0b101
+    EXPECT_EQ(walk(s), (std::vector<kvAttr*>{drawOf(kids[0]), drawOf(kids[2])}));
+}
+
+// A node class whose common handler answers PRUNE, to see how parents pass it on.
+class tstPruning : public kvNode {
+    KV_DECLARE_CLASS(tstPruning)
+};
+KV_IMPLEMENT_CLASS(tstPruning, kvNode)
+KV_NO_FIELDS(tstPruning)
+
+TEST_F(HandlerTest, PruneStopsTheSwitchButNotItsParent) {
+    tstPruning::arkRegister();
+    kvTraversal::_setFunction(kvCommonTraversal::travProcs, tstPruning::getClassMeta(),
+                              [](kvTraversal*, kvObject*) { return KV_TRAVERSAL_PRUNE; });
+    auto* root = node<kvGroup>();
+    auto* s = node<kvSwitch>();
+    root->appendChild(s);
+    s->appendChild(node<tstPruning>());
+    s->appendChild(geometry());
+    kvGeometry* sibling = geometry();
+    root->appendChild(sibling);
+    EXPECT_EQ(walk(root), std::vector<kvAttr*>{drawOf(sibling)}) << "child 1 of the switch is never visited";
+
+    // A time switch passes its child's PRUNE to its parent: later siblings are skipped.
+    auto* root2 = node<kvGroup>();
+    auto* ts = node<kvTimeSwitch>();
+    root2->appendChild(ts);
+    ASSERT_TRUE(ts->appendChild(node<tstPruning>(), 1.0)); // child 0 for the first second
+    root2->appendChild(geometry());
+    traversal->_userTimeState = true;
+    traversal->setTimeAsLong(500'000'000LL);
+    EXPECT_TRUE(walk(root2).empty());
+}
+
+TEST_F(HandlerTest, LevelOfDetailSelectsByViewDistance) {
+    auto* lod = node<kvLod>();
+    std::vector<kvGeometry*> kids;
+    for (float r : {0.0f, 100.0f, 400.0f}) {
+        lod->_rangeList->append(r);
+        kids.push_back(geometry());
+        lod->appendChild(kids.back());
+    }
+    lod->_center = kvVec3f(0, 0, 0);
+    const struct {
+        float z;
+        int child;
+    } cases[] = {{-5, 0}, {-12, 1}, {-25, 2}};
+    for (const auto& c : cases) {
+        kvMatrix44f view;
+        view.makeTranslation(kvVec3f(0, 0, c.z)); // squared distances 25, 144, 625
+        traversal->setViewMatrix(&view);
+        lod->reset();
+        EXPECT_EQ(walk(lod), std::vector<kvAttr*>{drawOf(kids[size_t(c.child)])}) << c.z;
+    }
+}
+
+} // namespace
