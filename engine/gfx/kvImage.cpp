@@ -37,9 +37,12 @@ KV_FIELD(_bitsAlpha, kvUnsignedIntMetaField);
 enumOf(KV_FIELD(_pfmt, kvEnumMetaField), &getKV_GFX_TEXTURE_FORMATMetaEnum, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32);
 KV_FIELD(_imageSize, kvIntMetaField)->setDefault(-2);
 {
-    // The image frees the pixels itself, and only those it owns.
+    // The image frees the pixels itself, and only those it owns (its destruction drops the
+    // pointer before the field's own release runs). Pixels read from a scene file become the
+    // image's: the file does not free them again when it is released.
     kvMemoryRefMetaField* pixels = KV_FIELD(_pImage, kvMemoryRefMetaField);
     pixels->_memType = kvUnsignedCharMetaField::getMetaField();
+    pixels->_destruct = true;
     pixels->_releaseOnCopy = false;
     pixels->_releaseOnReset = false;
     pixels->setPool("Image");
@@ -620,6 +623,9 @@ int kvImage::diff(const kvImage* other, int threshold) {
 
 void kvImage::postFileRead() {
     kvObject::postFileRead();
+    // Whatever the writer's image did with its pixels, the block read from the file is this one's.
+    if (_pImage)
+        _localImage = true;
     if (_pName) {
         _pNameString.set(_pName);
         kvCoreHeap::release(_pName);

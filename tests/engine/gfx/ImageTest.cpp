@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/agle/kvAGLEImage.h"
+#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/gfx/kvClut.h"
 #include "engine/gfx/kvImage.h"
@@ -378,4 +379,42 @@ TEST_F(Images, ActPaletteFileHoldsColoursOfFourByteEntries) {
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 6), Bytes({0, 100, 200, 1, 101, 201}));
     EXPECT_EQ(Bytes(file.begin() + 45, file.begin() + 48), Bytes({15, 115, 215}));
     EXPECT_EQ(std::count(file.begin() + 48, file.end(), 0), 720);
+}
+
+// Pixels read from a scene file belong to the image: they stay valid once the file is released
+// (the pools fill freed blocks, so pixels the file freed read as garbage), and releasing the image
+// afterwards frees them once.
+TEST_F(Images, PixelsReadFromASceneFileOutliveTheFileAndAreFreedOnce) {
+    kvImage* image = newImage();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->load(kRgba.data(), KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 3, 2));
+    const Bytes written(image->_pImage, image->_pImage + image->_imageSize);
+    const std::string path = gfxDataPath("image.kvb");
+    {
+        kvSmartPointer<Zuz::Core::kvKVBFile> file;
+        file.adopt(Zuz::Core::kvKVBFile::_instantiate());
+        ASSERT_GE(file->addObject(image, "image"), 0);
+        ASSERT_GT(file->writeFile(path.c_str()), 0);
+    }
+    image->release();
+
+    kvSmartPointer<kvImage> kept;
+    {
+        kvSmartPointer<Zuz::Core::kvKVBFile> reader;
+        reader.adopt(Zuz::Core::kvKVBFile::_instantiate());
+        ASSERT_GT(reader->readFile(path.c_str()), 0);
+        kept = dynamic_cast<kvImage*>(reader->findObjectRefByEntryName("image"));
+        ASSERT_NE(kept.get(), nullptr);
+    }
+    ASSERT_NE(kept->_pImage, nullptr);
+    EXPECT_TRUE(kept->_localImage);
+    ASSERT_EQ(kept->_imageSize, int(written.size()));
+    EXPECT_EQ(Bytes(kept->_pImage, kept->_pImage + kept->_imageSize), written);
+    kept = nullptr; // frees the pixels; a second free would corrupt the image pool
+    for (int i = 0; i < 4; ++i) {
+        kvImage* again = newImage();
+        ASSERT_TRUE(again->load(kRgba.data(), KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 3, 2));
+        EXPECT_EQ(Bytes(again->_pImage, again->_pImage + again->_imageSize), written);
+        again->release();
+    }
 }
