@@ -479,11 +479,43 @@ const kvMemoryPoolInfo* kvMemoryPoolContext::getMemoryPoolInfo(int h) const {
     return validHandle(h) ? _entries[h].info : nullptr;
 }
 
+namespace {
+
+// The context's description list holds every entry's description too (both count it), when the
+// list and the description are engine objects.
+void keepInList(kvMemoryPoolContext& context, kvMemoryPoolInfo* info) {
+    if (!info || info->isMadeDirectly())
+        return;
+    kvMemoryPoolContextInfo* list = context.getMemoryPoolContextInfo();
+    if (!list || list->isMadeDirectly())
+        return;
+    for (int i = 0; i < list->getMemoryPoolInfoCount(); ++i)
+        if (list->getMemoryPoolInfo(i) == info)
+            return;
+    list->addMemoryPoolInfo(info);
+}
+
+// The list's description of that name, else of that handle name; null without one.
+kvMemoryPoolInfo* listedDescription(kvMemoryPoolContextInfo* list, const kvMemoryPoolInfo& info) {
+    if (!list || list->isMadeDirectly())
+        return nullptr;
+    kvMemoryPoolInfo* found = list->findMemoryPoolInfo(info.name());
+    if (!found && !info._handleName.empty())
+        found = list->findMemoryPoolInfoByHandleName(info._handleName.c_str());
+    return found && !found->isMadeDirectly() ? found : nullptr;
+}
+
+} // namespace
+
 void kvMemoryPoolContext::resetMemoryPoolInfos() {
     for (Entry& e : _entries) {
         if (e.info)
             e.info->dispose();
         e.info = nullptr;
+    }
+    if (kvMemoryPoolContextInfo* list = _memoryPoolContextInfo) {
+        _memoryPoolContextInfo = nullptr;
+        list->dispose();
     }
 }
 
@@ -500,8 +532,15 @@ kvResult kvMemoryPoolContext::writeMemoryPoolInfo(int h, const kvMemoryPoolInfo&
         return kFailure;
     Entry& e = _entries[h];
     copyName(e.name, sizeof e.name, info.name());
-    if (!e.info)
-        e.info = kvMemoryPoolInfo::create();
+    if (!e.info) {
+        if (kvMemoryPoolInfo* listed = listedDescription(_memoryPoolContextInfo, info)) {
+            listed->ref();
+            e.info = listed;
+        } else {
+            e.info = kvMemoryPoolInfo::create();
+            keepInList(*this, e.info);
+        }
+    }
     if (e.info != &info) {
         e.info->copySettingsFrom(info);
         e.info->setNameText(info.name());
@@ -519,6 +558,7 @@ kvResult kvMemoryPoolContext::initializeMemoryPoolInfos(bool defaults) {
         e.info = kvMemoryPoolInfo::create();
         e.info->setNameText(e.name);
         e.info->_handleName = kvKelvaneMemoryPoolNames[h];
+        keepInList(*this, e.info);
         return *e.info;
     };
     const bool main = this == kvKelvaneMemoryPoolContext;

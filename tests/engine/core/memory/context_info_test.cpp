@@ -115,6 +115,23 @@ TEST_F(ContextInfo, TheContextsSectionNamesTheMainContextAndMakesFurtherOnes) {
         EXPECT_EQ(kvGetMemoryPool(kKVMemoryPoolGeometry), geometry);
     }
     EXPECT_NE(kvGetMemoryPool(kKVMemoryPoolTexture), texture);
+    // Every entry's description is the one the context's description list holds.
+    for (kvMemoryPoolContext* context : {main, render}) {
+        kvMemoryPoolContextInfo* list = context->getMemoryPoolContextInfo();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->getMemoryPoolInfoCount(), 0);
+        for (int h = 0; h < kKVMemoryPoolHandleCount; ++h) {
+            const kvMemoryPoolInfo* entry = context->getMemoryPoolInfo(h);
+            if (!entry)
+                continue;
+            bool listed = false;
+            for (int i = 0; i < list->getMemoryPoolInfoCount(); ++i)
+                listed = listed || list->getMemoryPoolInfo(i) == entry;
+            EXPECT_TRUE(listed) << context->getName() << " handle " << h;
+        }
+    }
+    EXPECT_EQ(render->getMemoryPoolContextInfo()->findMemoryPoolInfo("Texture"),
+              render->getMemoryPoolInfo(kKVMemoryPoolTexture));
     // The further context is an engine object made through the class registry.
     EXPECT_NE(kvMemoryPool::getContainingMemoryPool(reinterpret_cast<const kvMemory*>(render)), nullptr);
     // An adaptor pushes the context at its index of the list of every context.

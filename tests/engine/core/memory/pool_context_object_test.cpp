@@ -179,7 +179,10 @@ TEST_F(PoolContextObject, AContextMadeDirectlyKeepsWorkingBesideTheRegistry) {
 TEST_F(PoolContextObject, TheDescriptionObjectIsMadeOnFirstNeedAndGoesAtStop) {
     for (kvMemoryPoolContext* context : {kvKelvaneMemoryPoolContext, kvMemoryPoolContext::create("Extra")}) {
         SCOPED_TRACE(context->getName());
-        EXPECT_EQ(context->_memoryPoolContextInfo, nullptr) << "nothing is made before it is needed";
+        if (context == kvKelvaneMemoryPoolContext)
+            EXPECT_NE(context->_memoryPoolContextInfo, nullptr) << "made with the descriptions at start";
+        else
+            EXPECT_EQ(context->_memoryPoolContextInfo, nullptr) << "nothing is made before it is needed";
         kvMemoryPoolContextInfo* info = context->getMemoryPoolContextInfo();
         ASSERT_NE(info, nullptr);
         EXPECT_FALSE(info->isMadeDirectly());
@@ -205,7 +208,10 @@ TEST_F(PoolContextObject, TheEngineRestartsWithItsMainContextAnObjectAgain) {
     ASSERT_NE(kvKelvaneMemoryPoolContext, nullptr);
     EXPECT_TRUE(kvKelvaneMemoryPoolContext->isOfType(kvMemoryPoolContext::getClassMeta()));
     EXPECT_EQ(kvMetaObject::findType("kvMemoryPoolContext"), kvMemoryPoolContext::getClassMeta());
-    EXPECT_EQ(kvKelvaneMemoryPoolContext->_memoryPoolContextInfo, nullptr);
+    // The new start made its own description list, in the new Bootstrap pool.
+    ASSERT_NE(kvKelvaneMemoryPoolContext->_memoryPoolContextInfo, nullptr);
+    EXPECT_EQ(kvKelvaneMemoryPoolContext->_memoryPoolContextInfo->getMemoryPool(),
+              kvGetMemoryPool(kKVMemoryPoolBootstrap));
     kvMemoryPoolContext* context = kvMemoryPoolContext::create("Again");
     ASSERT_NE(context, nullptr);
     EXPECT_FALSE(context->isMadeDirectly());
