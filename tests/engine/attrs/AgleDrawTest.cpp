@@ -8,6 +8,7 @@
 #include "AttrTestSupport.h"
 #include "engine/agle/kvAGLERecords.h"
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/attrs/kvPatchAttr.h"
 #include "engine/attrs/kvShaderAttrs.h"
 #include "engine/attrs/kvTextureCubeAttr.h"
@@ -50,6 +51,29 @@ TEST_F(AttrAgleDrawTest, TwoStripsRaiseTheCountersOfTwoGlDraws) {
     // 3 + 2 triangles, 2 draw calls.
     EXPECT_EQ(gStatVertexCount - vertices, 9);
     EXPECT_EQ(gStatMeshCount - triangles, 5);
+    EXPECT_EQ(gStatDrawCallCount - draws, 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// This back end offers no render lists: a set asking for one draws its
+// geometries directly from the first apply on.
+TEST_F(AttrAgleDrawTest, GeometrySetDrawsDirectlyWithoutRenderLists) {
+    kvSmartPointer<kvGeometrySetAttr> set;
+    set.adopt(kvGeometrySetAttr::_instantiate());
+    set->_geometryAttrList = kvGeometryAttrList::_instantiate();
+    set->_renderListState = kvGeometrySetAttr::USE_RENDER_LIST;
+    for (unsigned n : {3u, 6u}) {
+        kvGeometryAttr1_5* g = kvGeometryAttr1_5::_instantiate();
+        g->_vertexArray = coloredArray(std::vector<kvVec3f>(n, kvVec3f(1, 1, 0)), 0xFFFFFFFFu);
+        g->configurePrimitive(KV_GFX_DRAW_TRIANGLES, n / 3, 0);
+        set->_geometryAttrList->append(g);
+        g->release();
+    }
+    const int64_t vertices = gStatVertexCount, draws = gStatDrawCallCount;
+    set->apply(_context);
+    EXPECT_EQ(set->_renderListState, kvGeometrySetAttr::IMMEDIATE);
+    EXPECT_EQ(set->_renderListHandle, -1);
+    EXPECT_EQ(gStatVertexCount - vertices, 9);
     EXPECT_EQ(gStatDrawCallCount - draws, 2);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
