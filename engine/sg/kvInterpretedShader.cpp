@@ -144,7 +144,10 @@ std::vector<std::string> implementationNames(kvRegistry* registry, int section, 
 
 } // namespace
 
+// The module registers this class before the shader entry's class: register
+// that first, or the hook at start-up would never find the entry.
 void kvIniShaderManager::refreshFactoryList() {
+    kvShaderInfo::arkRegister();
     kvShaderInfo* info = kvShaderInfo::getShaderInfo();
     if (!info)
         return;

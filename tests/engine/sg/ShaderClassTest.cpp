@@ -789,4 +789,22 @@ TEST_F(ShaderClassTest, EffectShadersQueueGeometryWithItsModelView) {
     EXPECT_EQ(bump->_geoms->get(0), geometry.get());
 }
 
+// The module registers the shader manager before the shader entry's class; a
+// shader folder configured before start-up still gives its factories.
+TEST_F(MeshRecordRegistrationTest, ShaderManagerFindsItsFactoriesAtRegistration) {
+    kvRegistry* registry = kvRegistry::getMainRegistry();
+    ASSERT_NE(registry, nullptr);
+    const std::string folder = path("shaders");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/lacquer.asd") << "[Shader]\n";
+    const int section = registry->findSection("Shaders", true);
+    registry->setValue(section, "shaderFilePath", folder.c_str());
+    Gfx::kvAGLEInstallPlatform();
+    Sg::kvArkRegisterForKVBFiles();
+    kvShaderInfo* info = kvShaderInfo::getShaderInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(info->findFactory("lacquer"), nullptr);
+    Gfx::kvSetGfxPlatform(nullptr);
+}
+
 } // namespace
