@@ -52,6 +52,8 @@ void kvEnvironmentMapShader2::userRelease() {
     kvGroup::userRelease();
 }
 
+bool kvEnvironmentMapShader2::isTransformable() const { return kvGroup::isTransformable(); }
+
 // The attributes are made again for the next draw.
 void kvEnvironmentMapShader2::reset() {
     destroyAttrs();

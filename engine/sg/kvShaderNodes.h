@@ -36,7 +36,7 @@ class kvEnvironmentMapShader2 : public kvGroup {
 public:
     void userInstantiate(bool fromFile) override;
     void userRelease() override;
-    bool isTransformable() const override { return true; }
+    bool isTransformable() const override;
     void reset() override;
 
     virtual void setEnvironmentMapTexture(Attrs::kvTextureCubeAttr* texture);
