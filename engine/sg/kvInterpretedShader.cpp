@@ -34,10 +34,14 @@ KV_IMPLEMENT_CLASS(kvInterpretedShaderProcessor, kvShaderProcessor)
 KV_NO_FIELDS(kvInterpretedShaderProcessor)
 
 bool kvInterpretedShaderProcessor::configure(kvSimpleShader* shader, Gfx::kvCapabilityManager* capabilities) {
-    if (!shader || !shader->_shaderData || !shader->_shaderData->isOfType(kvInterpretedShaderData::getClassMeta()))
+    if (!shader || !shader->_shaderData ||
+        !shader->_shaderData->isOfType(kvInterpretedShaderData::getClassMeta()))
         return false;
     auto* data = static_cast<kvInterpretedShaderData*>(shader->_shaderData);
-    return data->_factory && data->_factory->configureShader(shader, data, capabilities);
+    // The factory may come from a scene file: use it only if it is one.
+    kvShaderFactory* factory = data->_factory;
+    return factory && factory->isOfType(kvShaderFactory::getClassMeta()) &&
+           factory->configureShader(shader, data, capabilities);
 }
 
 // kvInterpretedShaderData ----------------------------------------------------
@@ -86,7 +90,9 @@ bool kvIniShaderFactory::configureShader(kvSimpleShader* shader, kvInterpretedSh
     return false;
 }
 
-const char* kvIniShaderFactory::getInterfaceParameterString(const char*) { return nullptr; }
+const char* kvIniShaderFactory::getInterfaceParameterString(const char*) {
+    return nullptr;
+}
 
 void kvIniShaderFactory::resetFileCache() {
     if (_fileCache)
@@ -106,7 +112,9 @@ KV_FIELDS_END
 
 kvFolder* kvIniShaderManager::_shaderFolder = nullptr;
 
-void kvIniShaderManager::userRegister() { refreshFactoryList(); }
+void kvIniShaderManager::userRegister() {
+    refreshFactoryList();
+}
 
 void kvIniShaderManager::userUnregister() {
     if (_shaderFolder)
@@ -124,7 +132,8 @@ bool endsWith(const std::string& text, const std::string& tail) {
 // the folder.
 std::vector<std::string> implementationNames(kvRegistry* registry, int section, kvFolder* folder) {
     std::vector<std::string> names;
-    if (registry && section >= 0 && registry->getValue(section, kvIniShaderManager::implementationsKey, &names, false))
+    if (registry && section >= 0 &&
+        registry->getValue(section, kvIniShaderManager::implementationsKey, &names, false))
         return names;
     names.clear();
     if (!folder)
@@ -144,7 +153,10 @@ std::vector<std::string> implementationNames(kvRegistry* registry, int section, 
 
 } // namespace
 
+// The module registers this class before the shader entry's class: register
+// that first, or the hook at start-up would never find the entry.
 void kvIniShaderManager::refreshFactoryList() {
+    kvShaderInfo::arkRegister();
     kvShaderInfo* info = kvShaderInfo::getShaderInfo();
     if (!info)
         return;

@@ -62,7 +62,8 @@ public:
     Core::kvMemoryPool* _mp = nullptr;
     kvInterpretedShaderData* _data = nullptr;
     Core::kvObjectStringMap* _cachedObjects = nullptr;
-    KV_FIELD_HANDLES(_implementationName, _fileCache, _implementation, _interface, _interfaceFileName, _interfaceSection, _mp, _data, _cachedObjects)
+    KV_FIELD_HANDLES(_implementationName, _fileCache, _implementation, _interface, _interfaceFileName,
+                     _interfaceSection, _mp, _data, _cachedObjects)
 };
 
 // Finds the shader folder and registers one factory per implementation with

@@ -9,15 +9,16 @@
 #include "engine/sg/kvShaderFields.h"
 
 // The reduction records' fields: registered name, handle k<Handle>.
-#define KV_RECORD_FIELD(name, Handle, Kind) kvFields.declare<Kind>(#name, &Self::k##Handle, int(offsetof(Self, name)))
-#define KV_RECORD_OBJECT_FIELD(name, Handle, Target)                                                                   \
-    kvFields.declareObjectRef(#name, &Self::k##Handle, int(offsetof(Self, name)), &Target::getClassTypeLazy,          \
+#define KV_RECORD_FIELD(name, Handle, Kind)                                                                  \
+    kvFields.declare<Kind>(#name, &Self::k##Handle, int(offsetof(Self, name)))
+#define KV_RECORD_OBJECT_FIELD(name, Handle, Target)                                                         \
+    kvFields.declareObjectRef(#name, &Self::k##Handle, int(offsetof(Self, name)), &Target::getClassTypeLazy, \
                               &Target::arkRegister)
-#define KV_RECORD_ARRAY_FIELD(name, Handle, Target, count)                                                             \
-    (KV_DEFER(Target), ::Zuz::Gfx::Fields::objectArrayOf(                                                             \
-                           kvFields.declare<::Zuz::Core::kvObjectRefArrayMetaField>(#name, &Self::k##Handle,          \
-                                                                                    int(offsetof(Self, name))),       \
-                           &Target::getClassTypeLazy, count))
+#define KV_RECORD_ARRAY_FIELD(name, Handle, Target, count)                                                   \
+    (KV_DEFER(Target),                                                                                       \
+     ::Zuz::Gfx::Fields::objectArrayOf(kvFields.declare<::Zuz::Core::kvObjectRefArrayMetaField>(             \
+                                           #name, &Self::k##Handle, int(offsetof(Self, name))),              \
+                                       &Target::getClassTypeLazy, count))
 
 namespace Zuz::Sg {
 
@@ -86,14 +87,16 @@ kvMetaEnum* kvMultiResolutionMeshCore::getVERTEX_PLACEMENT_POLICYMetaEnum() {
 }
 
 kvMetaEnum* kvMultiResolutionMeshCore::getATTRIBUTE_WEIGHTING_POLICYMetaEnum() {
-    static const char* const names[] = {"WEIGHT_POSITION", "WEIGHT_NORMAL",   "WEIGHT_COLOR",    "WEIGHT_TEXTURE0",
-                                        "WEIGHT_TEXTURE1", "WEIGHT_TEXTURE2", "WEIGHT_TEXTURE3", "WEIGHT_AREA",
-                                        "WEIGHT_ANGLE",    "WEIGHT_VOLUME"};
+    static const char* const names[] = {
+        "WEIGHT_POSITION", "WEIGHT_NORMAL",   "WEIGHT_COLOR", "WEIGHT_TEXTURE0", "WEIGHT_TEXTURE1",
+        "WEIGHT_TEXTURE2", "WEIGHT_TEXTURE3", "WEIGHT_AREA",  "WEIGHT_ANGLE",    "WEIGHT_VOLUME"};
     static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     return kvLazyMetaEnum(&ATTRIBUTE_WEIGHTING_POLICY_Meta, "ATTRIBUTE_WEIGHTING_POLICY", names, values, 10);
 }
 
-void kvMultiResolutionMeshCore::userInstantiate(bool fromFile) { kvObject::userInstantiate(fromFile); }
+void kvMultiResolutionMeshCore::userInstantiate(bool fromFile) {
+    kvObject::userInstantiate(fromFile);
+}
 
 // kvMultiResolutionMeshInstance ----------------------------------------------
 
@@ -127,8 +130,10 @@ void kvMultiResolutionMeshInstance::setTargetResolution(float resolution) {
     const auto between = [r](double low, double high) { return high > low ? low + r * (high - low) : low; };
     _lastPolygonCount = _currentPolygonCount;
     _lastVertexCount = _currentVertexCount;
-    _currentPolygonCount = uint32_t(std::lround(between(_mrmCore->_minimumPolygonCount, _mrmCore->_maximumPolygonCount)));
-    _currentVertexCount = uint16_t(std::lround(between(_mrmCore->_minimumVertexCount, _mrmCore->_maximumVertexCount)));
+    _currentPolygonCount =
+        uint32_t(std::lround(between(_mrmCore->_minimumPolygonCount, _mrmCore->_maximumPolygonCount)));
+    _currentVertexCount =
+        uint16_t(std::lround(between(_mrmCore->_minimumVertexCount, _mrmCore->_maximumVertexCount)));
 }
 
 } // namespace Zuz::Sg

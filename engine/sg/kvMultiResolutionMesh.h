@@ -114,7 +114,9 @@ public:
     uint16_t _maximumVertexCount = 0;
     int32_t _placementPolicy = 0;
     float _weightingPolicy[10] = {};
-    KV_FIELD_HANDLES(_vertexArray, _indexArray, _proxyArray, _folderArray, _minimumPolygonCount, _maximumPolygonCount, _minimumVertexCount, _maximumVertexCount, _placementPolicy, _weightingPolicy)
+    KV_FIELD_HANDLES(_vertexArray, _indexArray, _proxyArray, _folderArray, _minimumPolygonCount,
+                     _maximumPolygonCount, _minimumVertexCount, _maximumVertexCount, _placementPolicy,
+                     _weightingPolicy)
 };
 
 class kvMultiResolutionMeshInstance : public kvGeometry {
@@ -146,7 +148,9 @@ public:
     Math::kvVec3f _evaluationCenter{0, 0, 0};
     float _nearEvaluationDistance = 0.1f;
     float _farEvaluationDistance = 1000;
-    KV_FIELD_HANDLES(_mrmCore, _instanceArray, _terminalArray, _terminalArrayBits, _lastPolygonCount, _currentPolygonCount, _lastVertexCount, _currentVertexCount, _evaluationPolicy, _evaluationCenter, _nearEvaluationDistance, _farEvaluationDistance)
+    KV_FIELD_HANDLES(_mrmCore, _instanceArray, _terminalArray, _terminalArrayBits, _lastPolygonCount,
+                     _currentPolygonCount, _lastVertexCount, _currentVertexCount, _evaluationPolicy,
+                     _evaluationCenter, _nearEvaluationDistance, _farEvaluationDistance)
 };
 
 } // namespace Zuz::Sg

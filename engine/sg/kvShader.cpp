@@ -35,14 +35,21 @@ kvMetaEnum* kvShader::getCHILD_MODEMetaEnum() {
     return kvLazyMetaEnum(&CHILD_MODE_Meta, "CHILD_MODE", names, values, 2);
 }
 
-void kvShader::userInstantiate(bool bootstrap) { kvGroup::userInstantiate(bootstrap); }
+void kvShader::userInstantiate(bool bootstrap) {
+    kvGroup::userInstantiate(bootstrap);
+}
 
-void kvShader::reset() { kvGroup::reset(); }
+void kvShader::reset() {
+    kvGroup::reset();
+}
 
-int kvShader::getPassCount() const { return _attrLists ? _attrLists->getCount() : 0; }
+int kvShader::getPassCount() const {
+    return _attrLists ? _attrLists->getCount() : 0;
+}
 
 bool kvShader::getPassState(int pass) const {
-    return _passMask && pass >= 0 && uint32_t(pass) < _passMask->getBitCount() && _passMask->getBit(uint32_t(pass));
+    return _passMask && pass >= 0 && uint32_t(pass) < _passMask->getBitCount() &&
+           _passMask->getBit(uint32_t(pass));
 }
 
 kvAttr* kvShader::getModelViewMatrix(int pass) const {
@@ -66,7 +73,9 @@ notSaved(KV_FIELD(_configured, kvBoolMetaField));
 KV_FIELD(_useRenderPackage, kvBoolMetaField);
 KV_FIELDS_END
 
-void kvShader2::userInstantiate(bool bootstrap) { kvGroup::userInstantiate(bootstrap); }
+void kvShader2::userInstantiate(bool bootstrap) {
+    kvGroup::userInstantiate(bootstrap);
+}
 
 // A reset shader configures itself again before its next draw.
 void kvShader2::reset() {
@@ -74,7 +83,9 @@ void kvShader2::reset() {
     kvGroup::reset();
 }
 
-bool kvShader2::configureRequired() { return !_configured; }
+bool kvShader2::configureRequired() {
+    return !_configured;
+}
 
 void kvShader2::update(kvCommonTraversal*) {}
 
@@ -89,15 +100,13 @@ constructed(KV_OBJECT_FIELD(_childLists, kvNodeListList));
 KV_FIELDS_END
 
 namespace {
-template <class L>
-L* ensureList(kvObject* owner, L*& list) {
+template <class L> L* ensureList(kvObject* owner, L*& list) {
     if (!list)
         list = L::_instantiate(owner->getMemoryPool());
     return list;
 }
 
-template <class L, class E>
-void appendOrNull(L* list, E* element) {
+template <class L, class E> void appendOrNull(L* list, E* element) {
     if (list)
         list->append(element);
 }
@@ -112,7 +121,9 @@ void kvShaderData::postFileRead() {
     ensureList(this, _childLists);
 }
 
-int kvShaderData::getPassCount() const { return _attrPushLists ? _attrPushLists->getCount() : 0; }
+int kvShaderData::getPassCount() const {
+    return _attrPushLists ? _attrPushLists->getCount() : 0;
+}
 
 void kvShaderData::setPassCount(int count) {
     if (count < 0)
@@ -128,7 +139,9 @@ void kvShaderData::appendPass(kvAttrList* push, kvAttrList* pop, kvNodeList* chi
     appendOrNull(ensureList(this, _childLists), children);
 }
 
-void kvShaderData::removeAll() { setPassCount(0); }
+void kvShaderData::removeAll() {
+    setPassCount(0);
+}
 
 // kvTransientShaderData ------------------------------------------------------
 
@@ -145,13 +158,19 @@ KV_FIELDS_END
 KV_IMPLEMENT_CLASS(kvShaderProcessor, kvObject)
 KV_NO_FIELDS(kvShaderProcessor)
 
-bool kvShaderProcessor::configureRequired(kvSimpleShader* shader) { return shader && !shader->_configured; }
+bool kvShaderProcessor::configureRequired(kvSimpleShader* shader) {
+    return shader && !shader->_configured;
+}
 
-bool kvShaderProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) { return true; }
+bool kvShaderProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) {
+    return true;
+}
 
 void kvShaderProcessor::update(kvSimpleShader*, kvCommonTraversal*) {}
 
-KV_TRAVERSAL_RETURN kvShaderProcessor::shade(kvSimpleShader*, kvCommonTraversal*) { return KV_TRAVERSAL_CONTINUE; }
+KV_TRAVERSAL_RETURN kvShaderProcessor::shade(kvSimpleShader*, kvCommonTraversal*) {
+    return KV_TRAVERSAL_CONTINUE;
+}
 
 // kvSimpleShader -------------------------------------------------------------
 

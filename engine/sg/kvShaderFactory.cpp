@@ -18,11 +18,13 @@ KV_IMPLEMENT_CLASS(kvShaderFactory, kvNamedObject)
 KV_FIELDS(kvShaderFactory)
 constructed(KV_OBJECT_FIELD(_attrNames, kvNamedObjectList));
 constructed(KV_OBJECT_FIELD(_attrTypes, kvNamedObjectList));
-enumOf(KV_FIELD(_fileCachingMode, kvEnumMetaField), &kvShaderFactory::getFILE_CACHING_MODEMetaEnum, GLOBAL_CACHE);
+enumOf(KV_FIELD(_fileCachingMode, kvEnumMetaField), &kvShaderFactory::getFILE_CACHING_MODEMetaEnum,
+       GLOBAL_CACHE);
 KV_FIELDS_END
 
 kvMetaEnum* kvShaderFactory::getFILE_CACHING_MODEMetaEnum() {
-    static const char* const names[] = {"NO_CACHING", "NON_PERSISTENT_CACHE", "PERSISTENT_CACHE", "GLOBAL_CACHE"};
+    static const char* const names[] = {"NO_CACHING", "NON_PERSISTENT_CACHE", "PERSISTENT_CACHE",
+                                        "GLOBAL_CACHE"};
     static const int values[] = {0, 1, 2, 3};
     return kvLazyMetaEnum(&FILE_CACHING_MODE_Meta, "FILE_CACHING_MODE", names, values, 4);
 }
@@ -31,7 +33,9 @@ bool kvShaderFactory::configureShader(kvSimpleShader*, kvInterpretedShaderData*,
     return false;
 }
 
-const char* kvShaderFactory::getInterfaceParameterString(const char*) { return nullptr; }
+const char* kvShaderFactory::getInterfaceParameterString(const char*) {
+    return nullptr;
+}
 
 KV_IMPLEMENT_OBJECT_LIST(kvShaderFactoryList, kvObjectList, kvShaderFactory)
 
@@ -43,9 +47,13 @@ constructed(KV_OBJECT_FIELD(_factoryList, kvShaderFactoryList));
 kvMetaObject::registerClassDestructor(&kvShaderInfo::userUnregister);
 KV_FIELDS_END
 
-bool kvShaderInfo::attemptResolve(kvDirectory*, void*) { return false; }
+bool kvShaderInfo::attemptResolve(kvDirectory*, void*) {
+    return false;
+}
 
-void* kvShaderInfo::resolve(const char* name, kvDirectory*) { return findFactory(name); }
+void* kvShaderInfo::resolve(const char* name, kvDirectory*) {
+    return findFactory(name);
+}
 
 void kvShaderInfo::appendFactory(kvShaderFactory* factory) {
     if (!factory)

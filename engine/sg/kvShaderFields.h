@@ -11,8 +11,7 @@ namespace Zuz::Sg::Fields {
 using namespace Attrs::Fields;
 using Core::kvMetaField;
 
-template <class K>
-K* copies(K* field, int shallow, int deep) {
+template <class K> K* copies(K* field, int shallow, int deep) {
     if (field) {
         field->_shallowCopyMethod = int8_t(shallow);
         field->_deepCopyMethod = int8_t(deep);
@@ -21,8 +20,7 @@ K* copies(K* field, int shallow, int deep) {
 }
 
 // A reference that holds no count on what it refers to.
-template <class K>
-K* notCounted(K* field) {
+template <class K> K* notCounted(K* field) {
     if (field)
         field->_refCounted = false;
     return field;
@@ -38,12 +36,14 @@ inline Core::kvEnumMetaField* genericEnum(Core::kvEnumMetaField* field, int valu
 
 // Re-declares an inherited object reference for this class with element class
 // Target; the descriptor takes the class's own handle, the parent keeps its own.
-#define KV_REDECLARE_OBJECT_FIELD(name, Target)                                                    \
-    (KV_DEFER(Target), ::Zuz::Sg::Fields::retarget(KV_REDECLARE_FIELD(name, ::Zuz::Core::kvObjectRefMetaField), \
-                                                  &Target::getClassTypeLazy))
+#define KV_REDECLARE_OBJECT_FIELD(name, Target)                                                              \
+    (KV_DEFER(Target),                                                                                       \
+     ::Zuz::Sg::Fields::retarget(KV_REDECLARE_FIELD(name, ::Zuz::Core::kvObjectRefMetaField),                \
+                                 &Target::getClassTypeLazy))
 
 namespace Zuz::Sg::Fields {
-inline Core::kvObjectRefMetaField* retarget(Core::kvObjectRefMetaField* field, Core::kvMetaObject* (*target)()) {
+inline Core::kvObjectRefMetaField* retarget(Core::kvObjectRefMetaField* field,
+                                            Core::kvMetaObject* (*target)()) {
     if (field)
         field->_metaObject = target();
     return field;

@@ -52,6 +52,10 @@ void kvEnvironmentMapShader2::userRelease() {
     kvGroup::userRelease();
 }
 
+bool kvEnvironmentMapShader2::isTransformable() const {
+    return kvGroup::isTransformable();
+}
+
 // The attributes are made again for the next draw.
 void kvEnvironmentMapShader2::reset() {
     destroyAttrs();
@@ -84,11 +88,17 @@ void kvEnvironmentMapShader2::setGlossTextureCoordIndex(int index) {
     _configured = false;
 }
 
-void kvEnvironmentMapShader2::setReflectionAmount(float amount) { _reflectionAmount = amount; }
+void kvEnvironmentMapShader2::setReflectionAmount(float amount) {
+    _reflectionAmount = amount;
+}
 
-void kvEnvironmentMapShader2::setTransparencyState(bool on) { _isTransparent = on; }
+void kvEnvironmentMapShader2::setTransparencyState(bool on) {
+    _isTransparent = on;
+}
 
-KV_TRAVERSAL_RETURN kvEnvironmentMapShader2::shade(kvCommonTraversal*) { return KV_TRAVERSAL_CONTINUE; }
+KV_TRAVERSAL_RETURN kvEnvironmentMapShader2::shade(kvCommonTraversal*) {
+    return KV_TRAVERSAL_CONTINUE;
+}
 
 void kvEnvironmentMapShader2::update(kvCommonTraversal*) {}
 
@@ -126,9 +136,13 @@ notSaved(KV_OBJECT_FIELD(_scaleTextureFunc, Attrs::kvTextureFunctionAttr));
 kvAGLEEnvironmentMapShader::_Meta->_writeProxy = &kvEnvironmentMapShader2::getClassMetaSafe;
 KV_FIELDS_END
 
-void kvAGLEEnvironmentMapShader::userInstantiate(bool fromFile) { kvEnvironmentMapShader2::userInstantiate(fromFile); }
+void kvAGLEEnvironmentMapShader::userInstantiate(bool fromFile) {
+    kvEnvironmentMapShader2::userInstantiate(fromFile);
+}
 
-void kvAGLEEnvironmentMapShader::userRelease() { kvEnvironmentMapShader2::userRelease(); }
+void kvAGLEEnvironmentMapShader::userRelease() {
+    kvEnvironmentMapShader2::userRelease();
+}
 
 // The amount as a byte scale of the reflection texture, 0..255.
 void kvAGLEEnvironmentMapShader::setReflectionAmount(float amount) {
@@ -137,7 +151,9 @@ void kvAGLEEnvironmentMapShader::setReflectionAmount(float amount) {
     _reflectionScale = uint8_t(std::lround(clamped * 255.0f));
 }
 
-void kvAGLEEnvironmentMapShader::update(kvCommonTraversal* traversal) { kvEnvironmentMapShader2::update(traversal); }
+void kvAGLEEnvironmentMapShader::update(kvCommonTraversal* traversal) {
+    kvEnvironmentMapShader2::update(traversal);
+}
 
 bool kvAGLEEnvironmentMapShader::configure(Gfx::kvCapabilityManager* capabilities) {
     return kvEnvironmentMapShader2::configure(capabilities);
@@ -147,13 +163,17 @@ void kvAGLEEnvironmentMapShader::initStaticAttrs(Gfx::kvCapabilityManager* capab
     kvEnvironmentMapShader2::initStaticAttrs(capabilities);
 }
 
-void kvAGLEEnvironmentMapShader::destroyStaticAttrs() { kvEnvironmentMapShader2::destroyStaticAttrs(); }
+void kvAGLEEnvironmentMapShader::destroyStaticAttrs() {
+    kvEnvironmentMapShader2::destroyStaticAttrs();
+}
 
 void kvAGLEEnvironmentMapShader::initAttrs(Gfx::kvCapabilityManager* capabilities) {
     kvEnvironmentMapShader2::initAttrs(capabilities);
 }
 
-void kvAGLEEnvironmentMapShader::destroyAttrs() { kvEnvironmentMapShader2::destroyAttrs(); }
+void kvAGLEEnvironmentMapShader::destroyAttrs() {
+    kvEnvironmentMapShader2::destroyAttrs();
+}
 
 KV_IMPLEMENT_OBJECT_LIST(kvEnvironmentMapShader2List, kvObjectList, kvEnvironmentMapShader2)
 
@@ -195,7 +215,9 @@ void kvDOFShader::reset() {
 
 void kvDOFShader::appendGeometry(kvGeometry*, Attrs::kvModelViewMatrixAttr*) {}
 
-KV_TRAVERSAL_RETURN kvDOFShader::shade(kvCommonTraversal*) { return KV_TRAVERSAL_CONTINUE; }
+KV_TRAVERSAL_RETURN kvDOFShader::shade(kvCommonTraversal*) {
+    return KV_TRAVERSAL_CONTINUE;
+}
 
 // kvCartoonShader ------------------------------------------------------------
 
@@ -249,13 +271,21 @@ void kvCartoonShader::reset() {
     kvGroup::reset();
 }
 
-void kvCartoonShader::setOutlineTexture(Attrs::kvTextureBindAttr* bind) { kvSmartPointerAssign(_oTex, bind); }
+void kvCartoonShader::setOutlineTexture(Attrs::kvTextureBindAttr* bind) {
+    kvSmartPointerAssign(_oTex, bind);
+}
 
-void kvCartoonShader::setShadeTexture(Attrs::kvTextureBindAttr* bind) { kvSmartPointerAssign(_sTex, bind); }
+void kvCartoonShader::setShadeTexture(Attrs::kvTextureBindAttr* bind) {
+    kvSmartPointerAssign(_sTex, bind);
+}
 
-void kvCartoonShader::setOutlineTextureCoordIndex(int index) { _oTexCoordIndex = index; }
+void kvCartoonShader::setOutlineTextureCoordIndex(int index) {
+    _oTexCoordIndex = index;
+}
 
-void kvCartoonShader::setShadeTextureCoordIndex(int index) { _sTexCoordIndex = index; }
+void kvCartoonShader::setShadeTextureCoordIndex(int index) {
+    _sTexCoordIndex = index;
+}
 
 void kvCartoonShader::appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView) {
     queue(_mats, _geoms, geometry, modelView);
@@ -312,13 +342,21 @@ void kvBumpMapShader::reset() {
     kvGroup::reset();
 }
 
-void kvBumpMapShader::setBumpTexture(Attrs::kvTextureBindAttr* bind) { kvSmartPointerAssign(_bumpTex, bind); }
+void kvBumpMapShader::setBumpTexture(Attrs::kvTextureBindAttr* bind) {
+    kvSmartPointerAssign(_bumpTex, bind);
+}
 
-void kvBumpMapShader::setBumpTextureCoordIndex(int index) { _bumpTexCoordIndex = index; }
+void kvBumpMapShader::setBumpTextureCoordIndex(int index) {
+    _bumpTexCoordIndex = index;
+}
 
-void kvBumpMapShader::setReservedTextureCoordIndex(int index) { _reservedTexCoordIndex = index; }
+void kvBumpMapShader::setReservedTextureCoordIndex(int index) {
+    _reservedTexCoordIndex = index;
+}
 
-void kvBumpMapShader::setInverseBumpTexture(Attrs::kvTextureBindAttr* bind) { kvSmartPointerAssign(_invBumpTex, bind); }
+void kvBumpMapShader::setInverseBumpTexture(Attrs::kvTextureBindAttr* bind) {
+    kvSmartPointerAssign(_invBumpTex, bind);
+}
 
 void kvBumpMapShader::appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView) {
     queue(_mats, _geoms, geometry, modelView);

@@ -36,7 +36,7 @@ class kvEnvironmentMapShader2 : public kvGroup {
 public:
     void userInstantiate(bool fromFile) override;
     void userRelease() override;
-    bool isTransformable() const override { return true; }
+    bool isTransformable() const override;
     void reset() override;
 
     virtual void setEnvironmentMapTexture(Attrs::kvTextureCubeAttr* texture);
@@ -77,7 +77,11 @@ public:
     Attrs::kvTextureBindAttr* _glossMapTextureBind = nullptr;
     Attrs::kvTextureCoordSourceAttr* _glossMapCoordSource = nullptr;
     Attrs::kvTextureFunctionAttr* _glossMapTextureFunc = nullptr;
-    KV_FIELD_HANDLES(_envMapTexture, _diffuseTextureBind, _diffuseTextureCoordIndex, _reflectionAmount, _isTransparent, _glossMapTexture, _glossTextureCoordIndex, _configured, _attrPushLists, _attrPopLists, _useRenderPackage, _discardUnusedImages, _envMapTextureBind, _envMapCoordSource, _envMapTextureFunc, _diffuseCoordSource, _diffuseTextureFunc, _diffuseBlendState, _glossMapTextureBind, _glossMapCoordSource, _glossMapTextureFunc)
+    KV_FIELD_HANDLES(_envMapTexture, _diffuseTextureBind, _diffuseTextureCoordIndex, _reflectionAmount,
+                     _isTransparent, _glossMapTexture, _glossTextureCoordIndex, _configured, _attrPushLists,
+                     _attrPopLists, _useRenderPackage, _discardUnusedImages, _envMapTextureBind,
+                     _envMapCoordSource, _envMapTextureFunc, _diffuseCoordSource, _diffuseTextureFunc,
+                     _diffuseBlendState, _glossMapTextureBind, _glossMapCoordSource, _glossMapTextureFunc)
 
 private:
     bool _selfShadow = false; // run-time switch of the shadow pass, not a field
@@ -104,7 +108,8 @@ public:
     Attrs::kvTextureAttr* _scaleTexture = nullptr;
     Attrs::kvTextureBindAttr* _scaleTextureBind = nullptr;
     Attrs::kvTextureFunctionAttr* _scaleTextureFunc = nullptr;
-    KV_FIELD_HANDLES(_useCubeMap, _envMapBlendFunc, _envMapTextureMatrix, _reflectionScale, _scaleTexture, _scaleTextureBind, _scaleTextureFunc)
+    KV_FIELD_HANDLES(_useCubeMap, _envMapBlendFunc, _envMapTextureMatrix, _reflectionScale, _scaleTexture,
+                     _scaleTextureBind, _scaleTextureFunc)
 };
 
 KV_OBJECT_LIST_CLASS(kvEnvironmentMapShader2List, kvEnvironmentMapShader2)
@@ -133,7 +138,8 @@ public:
     float _fSmallHFOV = -1.0f;
     float _fSmallVFOV = -1.0f;
     Attrs::kvNonRefCountedAttrList* _pTmpAttrList = nullptr;
-    KV_FIELD_HANDLES(_bEnabled, _fBlurriness, _fFocusRange, _fHFOV, _fVFOV, _fNearClip, _fFarClip, _fAspectRatio, _bChanged, _fSmallHFOV, _fSmallVFOV, _pTmpAttrList)
+    KV_FIELD_HANDLES(_bEnabled, _fBlurriness, _fFocusRange, _fHFOV, _fVFOV, _fNearClip, _fFarClip,
+                     _fAspectRatio, _bChanged, _fSmallHFOV, _fSmallVFOV, _pTmpAttrList)
 };
 
 // Draws its geometry with an outline texture and a light-dependent shade ramp.
@@ -166,7 +172,8 @@ public:
     Core::kvMetaObjectList* _geometryMetaObjects = nullptr;
     Attrs::kvTextureCoordSourceAttr* _tcs0 = nullptr;
     Attrs::kvTextureCoordSourceAttr* _tcs1 = nullptr;
-    KV_FIELD_HANDLES(_oTex, _sTex, _mats, _geoms, _oTexCoordIndex, _sTexCoordIndex, _lightPosition, _m, _ts, _light, _savedTraversalFunctions, _geometryMetaObjects, _tcs0, _tcs1)
+    KV_FIELD_HANDLES(_oTex, _sTex, _mats, _geoms, _oTexCoordIndex, _sTexCoordIndex, _lightPosition, _m, _ts,
+                     _light, _savedTraversalFunctions, _geometryMetaObjects, _tcs0, _tcs1)
 };
 
 // Lights its geometry per pixel from a bump texture and up to eight lights.
@@ -209,7 +216,11 @@ public:
     Core::kvBitMask* _geomHasTexture = nullptr;
     Attrs::kvTextureBindAttr* _bumpTex2 = nullptr;
     Attrs::kvTextureBindAttr* _normalTexture = nullptr;
-    KV_FIELD_HANDLES(_bumpTex, _invBumpTex, _mats, _geoms, _bumpTexCoordIndex, _reservedTexCoordIndex, _lightPositions, _lightIntensities, _lightMask, _strength, _ambient, _diffuse, _m, _ts, _lights, _diffuseMaterial, _bumpTexImage, _bumpTex1, _unused, _materialTex, _bumpTextureCoordSource, _shiftedTextureCoordSource, _geomHasTexture, _bumpTex2, _normalTexture)
+    KV_FIELD_HANDLES(_bumpTex, _invBumpTex, _mats, _geoms, _bumpTexCoordIndex, _reservedTexCoordIndex,
+                     _lightPositions, _lightIntensities, _lightMask, _strength, _ambient, _diffuse, _m, _ts,
+                     _lights, _diffuseMaterial, _bumpTexImage, _bumpTex1, _unused, _materialTex,
+                     _bumpTextureCoordSource, _shiftedTextureCoordSource, _geomHasTexture, _bumpTex2,
+                     _normalTexture)
 };
 
 } // namespace Zuz::Sg

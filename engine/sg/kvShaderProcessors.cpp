@@ -91,7 +91,9 @@ KV_OBJECT_FIELD(_light, kvLightAttr);
 KV_OBJECT_FIELD(_lightMapTexture, kvTextureAttr);
 KV_FIELDS_END
 
-bool kvProjectiveTextureProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) { return true; }
+bool kvProjectiveTextureProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) {
+    return true;
+}
 
 void kvProjectiveTextureProcessor::update(kvSimpleShader*, kvCommonTraversal*) {}
 
@@ -108,7 +110,9 @@ KV_FIELD(_isPerspective, kvBoolMetaField)->setDefault(true);
 KV_OBJECT_FIELD(_light, kvLightAttr);
 KV_FIELDS_END
 
-bool kvPlanarShadowProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) { return true; }
+bool kvPlanarShadowProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) {
+    return true;
+}
 
 void kvPlanarShadowProcessor::update(kvSimpleShader*, kvCommonTraversal*) {}
 
@@ -123,7 +127,9 @@ KV_OBJECT_FIELD(_light, kvLightAttr);
 KV_FIELD(_eyeDirection, kvVec3fMetaField)->setDefault(kvVec3f(0, 0, 1));
 KV_FIELDS_END
 
-bool kvCartoonShaderProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) { return true; }
+bool kvCartoonShaderProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) {
+    return true;
+}
 
 void kvCartoonShaderProcessor::update(kvSimpleShader*, kvCommonTraversal*) {}
 
@@ -138,12 +144,15 @@ KV_OBJECT_FIELD(_modelViewMatrix, kvModelViewMatrixAttr);
 KV_FIELDS_END
 
 kvMetaEnum* kvBillboardProcessor::getBillboardModeMetaEnum() {
-    static const char* const names[] = {"ABOUT_UP", "ABOUT_AXIS", "ABOUT_POINT_WORLD_UP", "ABOUT_POINT_EYE_UP"};
+    static const char* const names[] = {"ABOUT_UP", "ABOUT_AXIS", "ABOUT_POINT_WORLD_UP",
+                                        "ABOUT_POINT_EYE_UP"};
     static const int values[] = {0, 1, 2, 3};
     return kvLazyMetaEnum(&BillboardMode_Meta, "BillboardMode", names, values, 4);
 }
 
-bool kvBillboardProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) { return true; }
+bool kvBillboardProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) {
+    return true;
+}
 
 void kvBillboardProcessor::update(kvSimpleShader*, kvCommonTraversal*) {}
 

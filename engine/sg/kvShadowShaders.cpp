@@ -57,14 +57,18 @@ KV_FIELD(_left, kvFloatMetaField)->setDefault(-5.0f);
 notSaved(constructed(KV_OBJECT_FIELD(_shadowInnerViewport, Attrs::kvViewportAttr)));
 KV_FIELDS_END
 
-void kvSelfShadowShader::userAllocateFields(bool construct) { kvGroup::userAllocateFields(construct); }
+void kvSelfShadowShader::userAllocateFields(bool construct) {
+    kvGroup::userAllocateFields(construct);
+}
 
 void kvSelfShadowShader::userInstantiate(bool fromFile) {
     kvGroup::userInstantiate(fromFile);
     kvConstructRunTimeFields(this);
 }
 
-void kvSelfShadowShader::userRelease() { kvGroup::userRelease(); }
+void kvSelfShadowShader::userRelease() {
+    kvGroup::userRelease();
+}
 
 void kvSelfShadowShader::postFileRead() {
     kvGroup::postFileRead();
@@ -78,7 +82,9 @@ void kvSelfShadowShader::reset() {
     kvGroup::reset();
 }
 
-KV_TRAVERSAL_RETURN kvSelfShadowShader::shade(kvCommonTraversal*) { return KV_TRAVERSAL_CONTINUE; }
+KV_TRAVERSAL_RETURN kvSelfShadowShader::shade(kvCommonTraversal*) {
+    return KV_TRAVERSAL_CONTINUE;
+}
 
 // kvPlanarShadowShader -------------------------------------------------------
 
@@ -153,7 +159,8 @@ KV_FIELD(_shadowFactor, kvFloatMetaField)->setDefault(0.3f);
 KV_FIELD(_shadowTexW, kvIntMetaField)->setDefault(128);
 KV_FIELD(_shadowTexH, kvIntMetaField)->setDefault(128);
 KV_FIELD(_shadowLightness, kvFloatMetaField)->setDefault(0.5f);
-notSaved(constructed(KV_OBJECT_FIELD(_viewToProjectedLightTextureMatrixpAttrList, Attrs::kvNonRefCountedAttrList)));
+notSaved(constructed(KV_OBJECT_FIELD(_viewToProjectedLightTextureMatrixpAttrList,
+                                     Attrs::kvNonRefCountedAttrList)));
 notSaved(constructed(KV_OBJECT_FIELD(_lightMVMAttr, Attrs::kvModelViewMatrixAttr)));
 notSaved(constructed(KV_OBJECT_FIELD(_lightProjAttr, Attrs::kvProjectionMatrixAttr)));
 notSaved(constructed(KV_OBJECT_FIELD(_blurMVMAttr, Attrs::kvModelViewMatrixAttr)));
@@ -199,7 +206,9 @@ void kvProjectiveShadowShader::userInstantiate(bool fromFile) {
     kvConstructRunTimeFields(this);
 }
 
-void kvProjectiveShadowShader::userRelease() { kvGroup::userRelease(); }
+void kvProjectiveShadowShader::userRelease() {
+    kvGroup::userRelease();
+}
 
 // Run-time state starts afresh after reading: the shadow map is made again and
 // the shadow factor is in use.
@@ -215,6 +224,8 @@ void kvProjectiveShadowShader::reset() {
     kvGroup::reset();
 }
 
-KV_TRAVERSAL_RETURN kvProjectiveShadowShader::shade(kvCommonTraversal*) { return KV_TRAVERSAL_CONTINUE; }
+KV_TRAVERSAL_RETURN kvProjectiveShadowShader::shade(kvCommonTraversal*) {
+    return KV_TRAVERSAL_CONTINUE;
+}
 
 } // namespace Zuz::Sg

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "engine/attrs/kvAttrLists.h"
 #include "engine/attrs/kvConstantAttrs.h"
+#include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvRenderDestinationAttr.h"
@@ -16,8 +18,6 @@
 #include "engine/gfx/kvImage.h"
 #include "engine/math/kvVec3f.h"
 #include "engine/math/kvVec4f.h"
-#include "engine/attrs/kvAttrLists.h"
-#include "engine/attrs/kvGeometryAttr.h"
 #include "engine/math/kvVolume.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvGroup.h"
@@ -82,7 +82,14 @@ public:
     float _right = 5;
     float _left = -5;
     Attrs::kvViewportAttr* _shadowInnerViewport = nullptr;
-    KV_FIELD_HANDLES(_inited, _lightPosition, _lightDirection, _cutoffAngle, _zNear, _zFar, _upVector, _shadowCasters, _shadowReceivers, _lightMVMAttr, _lightProjAttr, _viewToProjectedLightTextureMatrix, _depthTextureMatrix, _zBias, _shadowColor, _shadowTexW, _shadowTexH, _depthIndex, _updateDepthMap, _pShadowTexRD, _pSetShadowTexRD, _pShadowTex, _pShadowTexBind0, _pShadowTexBind1, _pShadowTexBind2, _shadowCopyBack, _shadowCopyBackImage, _shadowViewport, _shadowColorPixelConstant, _rampTexBind1, _shadowEnvironmentColor, _light, _depthToAlphaMatrix, _depthToAlphaMatrixBiased, _shadowColorAttr, _useOrthographic, _top, _bottom, _right, _left, _shadowInnerViewport)
+    KV_FIELD_HANDLES(_inited, _lightPosition, _lightDirection, _cutoffAngle, _zNear, _zFar, _upVector,
+                     _shadowCasters, _shadowReceivers, _lightMVMAttr, _lightProjAttr,
+                     _viewToProjectedLightTextureMatrix, _depthTextureMatrix, _zBias, _shadowColor,
+                     _shadowTexW, _shadowTexH, _depthIndex, _updateDepthMap, _pShadowTexRD, _pSetShadowTexRD,
+                     _pShadowTex, _pShadowTexBind0, _pShadowTexBind1, _pShadowTexBind2, _shadowCopyBack,
+                     _shadowCopyBackImage, _shadowViewport, _shadowColorPixelConstant, _rampTexBind1,
+                     _shadowEnvironmentColor, _light, _depthToAlphaMatrix, _depthToAlphaMatrixBiased,
+                     _shadowColorAttr, _useOrthographic, _top, _bottom, _right, _left, _shadowInnerViewport)
 };
 
 // Flattens its geometry onto a plane away from its lights and draws it in the
@@ -95,7 +102,8 @@ public:
     void userRelease() override;
     void reset() override;
     // Queues a geometry with its model-view and blend matrices for this frame.
-    virtual void appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView, Attrs::kvAttr* blend);
+    virtual void appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView,
+                                Attrs::kvAttr* blend);
     KV_TRAVERSAL_RETURN shade(kvCommonTraversal* traversal);
 
     Attrs::kvLightList* _lights = nullptr;
@@ -111,7 +119,8 @@ public:
     Math::kvVolume* _unused = nullptr;
     Attrs::kvColorAttr* _shadowColorAttr = nullptr;
     Attrs::kvStencilStateAttr* _stencilState = nullptr;
-    KV_FIELD_HANDLES(_lights, _mvmList, _shadowPlane, _shadowColor, _shadowUseBlend, _shadowUseStencil, _mats, _geoms, _blendmats, _savedBounds, _unused, _shadowColorAttr, _stencilState)
+    KV_FIELD_HANDLES(_lights, _mvmList, _shadowPlane, _shadowColor, _shadowUseBlend, _shadowUseStencil, _mats,
+                     _geoms, _blendmats, _savedBounds, _unused, _shadowColorAttr, _stencilState)
 };
 
 // Renders the casters from the light into a shadow texture (blurred when
@@ -174,7 +183,15 @@ public:
     Attrs::kvTextureUnloadAttr* _unloadBlurTexRD = nullptr;
     bool _releaseRenderDestinationAfterDraw = false;
     bool _useShadowFactor = true;
-    KV_FIELD_HANDLES(_lightPos, _lightDir, _cutoff, _shadowCasters, _shadowReceivers, _shadowFactor, _shadowTexW, _shadowTexH, _shadowLightness, _viewToProjectedLightTextureMatrixpAttrList, _lightMVMAttr, _lightProjAttr, _blurMVMAttr, _blurProjAttr, _inited, _quadsGeom, _unused, _shadowColor, _blurState, _zNear, _zFar, _upVector, _viewToProjectedLightTextureMatrix, _drawReceiver, _updateShadowMap, _pShadowTexRD, _pSetShadowTexRD, _pShadowTex, _pShadowTexBind, _pBlurTexRD, _pSetBlurTexRD, _pBlurTex, _pBlurTexBind, _shadowCopyBack, _shadowCopyBackImage, _shadowViewport, _shadowInnerViewport, _light, _pShadowTexBind1, _useOrthographic, _top, _bottom, _right, _left, _unloadShadowTexRD, _unloadBlurTexRD, _releaseRenderDestinationAfterDraw, _useShadowFactor)
+    KV_FIELD_HANDLES(_lightPos, _lightDir, _cutoff, _shadowCasters, _shadowReceivers, _shadowFactor,
+                     _shadowTexW, _shadowTexH, _shadowLightness, _viewToProjectedLightTextureMatrixpAttrList,
+                     _lightMVMAttr, _lightProjAttr, _blurMVMAttr, _blurProjAttr, _inited, _quadsGeom, _unused,
+                     _shadowColor, _blurState, _zNear, _zFar, _upVector, _viewToProjectedLightTextureMatrix,
+                     _drawReceiver, _updateShadowMap, _pShadowTexRD, _pSetShadowTexRD, _pShadowTex,
+                     _pShadowTexBind, _pBlurTexRD, _pSetBlurTexRD, _pBlurTex, _pBlurTexBind, _shadowCopyBack,
+                     _shadowCopyBackImage, _shadowViewport, _shadowInnerViewport, _light, _pShadowTexBind1,
+                     _useOrthographic, _top, _bottom, _right, _left, _unloadShadowTexRD, _unloadBlurTexRD,
+                     _releaseRenderDestinationAfterDraw, _useShadowFactor)
 };
 
 } // namespace Zuz::Sg

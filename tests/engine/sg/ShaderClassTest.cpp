@@ -3,37 +3,37 @@
 // enumerations and the shader directory entry.
 
 #include <cmath>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../core/kvb/KvbSupport.h"
-#include "engine/agle/kvAGLEPlatform.h"
-#include "engine/gfx/kvGfxPlatform.h"
 #include "ShaderFieldTables.h"
+#include "engine/agle/kvAGLEPlatform.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaField.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvRegistry.h"
 #include "engine/core/kvResource.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSmartPointer.h"
+#include "engine/gfx/kvGfxPlatform.h"
+#include "engine/sg/kvInterpretedShader.h"
+#include "engine/sg/kvMultiResolutionMesh.h"
+#include "engine/sg/kvSegment.h"
 #include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
 #include "engine/sg/kvShaderNodes.h"
-#include "engine/sg/kvShadowShaders.h"
-#include "engine/sg/kvMultiResolutionMesh.h"
-#include "engine/sg/kvSegment.h"
-#include "engine/sg/kvInterpretedShader.h"
-#include "engine/core/kvRegistry.h"
-#include <fstream>
 #include "engine/sg/kvShaderProcessors.h"
+#include "engine/sg/kvShadowShaders.h"
+#include <fstream>
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -96,7 +96,8 @@ kvMetaObject* instanceClassFor(kvMetaObject* owner) {
 
 // The value a fresh instance holds in field, as the tables write it.
 std::string checkValue(const FieldRow& row, kvObject* object, kvMetaField* field) {
-    if (std::strcmp(row.kind, "kvObjectRefMetaField") == 0 || std::strcmp(row.kind, "kvObjectRefArrayMetaField") == 0) {
+    if (std::strcmp(row.kind, "kvObjectRefMetaField") == 0 ||
+        std::strcmp(row.kind, "kvObjectRefArrayMetaField") == 0) {
         auto* ref = static_cast<kvObjectRefMetaField*>(field);
         for (int e = 0; e < ref->elementCount(); ++e) {
             kvObject* held = ref->get(object, e);
@@ -191,10 +192,18 @@ void checkTable(const FieldRow* rows, size_t count) {
     }
 }
 
-TEST_F(ShaderClassTest, ShaderFieldTables) { checkTable(kShaderFields, std::size(kShaderFields)); }
-TEST_F(ShaderClassTest, ShaderNodeFieldTables) { checkTable(kShaderNodeFields, std::size(kShaderNodeFields)); }
-TEST_F(ShaderClassTest, ShadowShaderFieldTables) { checkTable(kShadowShaderFields, std::size(kShadowShaderFields)); }
-TEST_F(ShaderClassTest, MeshAndSmallFieldTables) { checkTable(kMeshAndSmallFields, std::size(kMeshAndSmallFields)); }
+TEST_F(ShaderClassTest, ShaderFieldTables) {
+    checkTable(kShaderFields, std::size(kShaderFields));
+}
+TEST_F(ShaderClassTest, ShaderNodeFieldTables) {
+    checkTable(kShaderNodeFields, std::size(kShaderNodeFields));
+}
+TEST_F(ShaderClassTest, ShadowShaderFieldTables) {
+    checkTable(kShadowShaderFields, std::size(kShadowShaderFields));
+}
+TEST_F(ShaderClassTest, MeshAndSmallFieldTables) {
+    checkTable(kMeshAndSmallFields, std::size(kMeshAndSmallFields));
+}
 
 struct ClassRow {
     const char* name;
@@ -355,7 +364,7 @@ TEST_F(ShaderClassTest, PassQueriesAnswerInsideTheirListsOnly) {
         bool drawn;
         bool hasModelView;
         bool hasMatrix;
-    } cases[] = {{-1, false, false, false}, {0, true, false, true}, {1, false, true, false},
+    } cases[] = {{-1, false, false, false}, {0, true, false, true},   {1, false, true, false},
                  {2, true, false, false},   {3, false, false, false}, {1000, false, false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(shader->getPassState(c.pass), c.drawn) << c.pass;
@@ -440,8 +449,8 @@ TEST_F(ShaderClassTest, SystemDirectoryHoldsOneShaderEntry) {
         kvDirectory* system = _resource->getDirectory(kvResource::systemDirectoryName);
         int n = 0;
         for (int i = 0; system && i < system->getInfoCount(); ++i)
-            if (kvInfo* info = system->getInfo(i); info && info->getName() &&
-                                                   std::strcmp(info->getName(), "shaderInfo") == 0)
+            if (kvInfo* info = system->getInfo(i);
+                info && info->getName() && std::strcmp(info->getName(), "shaderInfo") == 0)
                 ++n;
         if (system)
             system->release();
@@ -481,7 +490,8 @@ TEST_F(ShaderClassTest, MovieProcessorFollowsItsFrameRate) {
         int cell;
         int next;
         float blend;
-    } cases[] = {{0, 0, 1, 0.0f}, {150'000'000, 1, 2, 0.5f}, {350'000'000, 3, 0, 0.5f}, {450'000'000, 0, 1, 0.5f}};
+    } cases[] = {
+        {0, 0, 1, 0.0f}, {150'000'000, 1, 2, 0.5f}, {350'000'000, 3, 0, 0.5f}, {450'000'000, 0, 1, 0.5f}};
     for (const auto& c : cases) {
         int cell = -1, next = -1;
         float blend = -1;
@@ -512,7 +522,8 @@ TEST_F(ShaderClassTest, EnvironmentMapShaderIsWrittenUnderItsBaseClass) {
         EXPECT_EQ(shader->_reflectionAmount, 1.0f);
         EXPECT_EQ(shader->_reflectionScale, 255);
     }
-    auto* shader = static_cast<kvAGLEEnvironmentMapShader*>(kvEnvironmentMapShader2::getClassMeta()->createInstance());
+    auto* shader =
+        static_cast<kvAGLEEnvironmentMapShader*>(kvEnvironmentMapShader2::getClassMeta()->createInstance());
     shader->_diffuseTextureCoordIndex = 2;
     shader->_glossTextureCoordIndex = 3;
     shader->setReflectionAmount(0.5f);
@@ -559,7 +570,8 @@ TEST_F(ShaderClassTest, InterpretedShaderHasNoProcessorOfItsOwn) {
     auto* shader = kvInterpretedShader::_instantiate();
     EXPECT_EQ(shader->_processor, nullptr);
     ASSERT_NE(shader->_shaderData, nullptr);
-    shader->setShaderProcessor(kvSmartPointer<kvShaderProcessor>(kvInterpretedShaderProcessor::_instantiate()));
+    shader->setShaderProcessor(
+        kvSmartPointer<kvShaderProcessor>(kvInterpretedShaderProcessor::_instantiate()));
     shader->_processor->release();
     ASSERT_NE(shader->_processor, nullptr);
     kvDirectory* directory = roundTrip({shader}, "interpreted.kvb");
@@ -568,7 +580,8 @@ TEST_F(ShaderClassTest, InterpretedShaderHasNoProcessorOfItsOwn) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->_processor, nullptr);
     const std::vector<unsigned char> bytes = readBytes(_loaded);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("kvInterpretedShaderProcessor"), std::string::npos);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("kvInterpretedShaderProcessor"),
+              std::string::npos);
     shader->release();
 }
 
@@ -594,7 +607,8 @@ TEST_F(ShaderClassTest, ShaderManagerRegistersOneFactoryPerImplementation) {
         kvShaderFactory* factory = info->_factoryList->get(i);
         EXPECT_TRUE(factory->isOfType(kvIniShaderFactory::getClassMeta()));
         names.insert(factory->getName());
-        EXPECT_STREQ(static_cast<kvIniShaderFactory*>(factory)->_implementationName.c_str(), factory->getName());
+        EXPECT_STREQ(static_cast<kvIniShaderFactory*>(factory)->_implementationName.c_str(),
+                     factory->getName());
     }
     EXPECT_EQ(names, (std::set<std::string>{"chrome", "paint"}));
 
@@ -627,7 +641,8 @@ TEST_F(MeshRecordRegistrationTest, VertexRecordPullsInEdgesAndFacesOnce) {
         vertices += std::strcmp(kvMetaObject::getType(i)->getName(), "_vertex") == 0;
     EXPECT_EQ(vertices, 1);
     // The edge's fields follow those of its heap-entry base.
-    EXPECT_EQ(_edge::kCost, _edge::getClassMeta()->getIndexedMetaField(kvHeapable::getClassMeta()->getMetaFieldCount()));
+    EXPECT_EQ(_edge::kCost,
+              _edge::getClassMeta()->getIndexedMetaField(kvHeapable::getClassMeta()->getMetaFieldCount()));
     _edge::arkRegister();
     _vertex::arkRegister();
     EXPECT_EQ(kvMetaObject::getTypeCount(), registered);
@@ -636,7 +651,8 @@ TEST_F(MeshRecordRegistrationTest, VertexRecordPullsInEdgesAndFacesOnce) {
 // An edge counts its optimal vertex only; its vertex and face slots, and a
 // face's vertex slots, are plain pointers.
 TEST_F(ShaderClassTest, EdgeHoldsACountOnItsOptimalVertexOnly) {
-    kvSmartPointer<_vertex> a(_vertex::_instantiate()), b(_vertex::_instantiate()), best(_vertex::_instantiate());
+    kvSmartPointer<_vertex> a(_vertex::_instantiate()), b(_vertex::_instantiate()),
+        best(_vertex::_instantiate());
     kvSmartPointer<_face> face(_face::_instantiate());
     for (kvObject* o : {static_cast<kvObject*>(a.get()), static_cast<kvObject*>(b.get()),
                         static_cast<kvObject*>(best.get()), static_cast<kvObject*>(face.get())})
@@ -702,7 +718,8 @@ TEST_F(ShaderClassTest, MeshResolutionLiesBetweenTheCoreCounts) {
         float resolution;
         uint32_t polygons;
         uint16_t vertices;
-    } cases[] = {{0.0f, 10, 8}, {0.5f, 60, 33}, {1.0f, 110, 58}, {-3.0f, 10, 8}, {7.0f, 110, 58}, {NAN, 10, 8}};
+    } cases[] = {{0.0f, 10, 8},  {0.5f, 60, 33},  {1.0f, 110, 58},
+                 {-3.0f, 10, 8}, {7.0f, 110, 58}, {NAN, 10, 8}};
     for (const auto& c : cases) {
         mesh->setTargetResolution(c.resolution);
         EXPECT_EQ(mesh->_currentPolygonCount, c.polygons) << c.resolution;
@@ -744,9 +761,10 @@ TEST_F(ShaderClassTest, ProjectiveShadowRunTimeStateStartsAfresh) {
     EXPECT_FALSE(back->_blurState);
     ASSERT_EQ(back->_shadowCasters->getCount(), 1);
     // Every constructed run-time object exists again.
-    for (kvObject* made : {static_cast<kvObject*>(back->_quadsGeom), static_cast<kvObject*>(back->_pShadowTex),
-                           static_cast<kvObject*>(back->_shadowCopyBackImage),
-                           static_cast<kvObject*>(back->_viewToProjectedLightTextureMatrixpAttrList)})
+    for (kvObject* made :
+         {static_cast<kvObject*>(back->_quadsGeom), static_cast<kvObject*>(back->_pShadowTex),
+          static_cast<kvObject*>(back->_shadowCopyBackImage),
+          static_cast<kvObject*>(back->_viewToProjectedLightTextureMatrixpAttrList)})
         EXPECT_NE(made, nullptr);
     auto* selfBack = static_cast<kvSelfShadowShader*>(entry(directory, 1));
     ASSERT_NE(selfBack, nullptr);
@@ -787,6 +805,57 @@ TEST_F(ShaderClassTest, EffectShadersQueueGeometryWithItsModelView) {
     bump->release();
     bump->appendGeometry(geometry, mvm);
     EXPECT_EQ(bump->_geoms->get(0), geometry.get());
+}
+
+// The module registers the shader manager before the shader entry's class; a
+// shader folder configured before start-up still gives its factories.
+TEST_F(MeshRecordRegistrationTest, ShaderManagerFindsItsFactoriesAtRegistration) {
+    kvRegistry* registry = kvRegistry::getMainRegistry();
+    ASSERT_NE(registry, nullptr);
+    const std::string folder = path("shaders");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/lacquer.asd") << "[Shader]\n";
+    const int section = registry->findSection("Shaders", true);
+    registry->setValue(section, "shaderFilePath", folder.c_str());
+    Gfx::kvAGLEInstallPlatform();
+    Sg::kvArkRegisterForKVBFiles();
+    kvShaderInfo* info = kvShaderInfo::getShaderInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(info->findFactory("lacquer"), nullptr);
+    Gfx::kvSetGfxPlatform(nullptr);
+}
+
+// The interpreted processor hands configuration to the data's factory, and
+// only to a factory.
+TEST_F(ShaderClassTest, InterpretedProcessorConfiguresThroughItsFactoryOnly) {
+    kvSmartPointer<kvInterpretedShader> shader(kvInterpretedShader::_instantiate());
+    shader->release();
+    kvSmartPointer<kvInterpretedShaderProcessor> processor(kvInterpretedShaderProcessor::_instantiate());
+    processor->release();
+    shader->setShaderProcessor(processor);
+    EXPECT_FALSE(shader->configure(nullptr)); // plain shader data: nothing configures it
+
+    kvSmartPointer<kvInterpretedShaderData> data(kvInterpretedShaderData::_instantiate());
+    data->release();
+    shader->setShaderData(data);
+    EXPECT_FALSE(shader->configure(nullptr)); // no factory
+
+    // A reference of another class where the factory belongs (as a lying file
+    // could leave it) is not called.
+    kvSmartPointer<kvNode> stranger(kvNode::_instantiate());
+    stranger->release();
+    kvObject* wrong = stranger.get();
+    std::memcpy(kvInterpretedShaderData::k_factory->valueOf(data), &wrong, sizeof wrong);
+    EXPECT_FALSE(shader->configure(nullptr));
+    kvObject* none = nullptr;
+    std::memcpy(kvInterpretedShaderData::k_factory->valueOf(data), &none, sizeof none);
+
+    kvSmartPointer<kvIniShaderFactory> factory(kvIniShaderFactory::_instantiate());
+    factory->release();
+    kvSmartPointerAssign(data->_factory, static_cast<kvShaderFactory*>(factory.get()));
+    EXPECT_FALSE(shader->configure(nullptr)); // nothing described yet: stays unconfigured
+    EXPECT_FALSE(shader->_configured);
+    EXPECT_EQ(data->_factory, factory.get());
 }
 
 } // namespace
