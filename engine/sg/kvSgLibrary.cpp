@@ -27,6 +27,7 @@
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInterpretedShader.h"
+#include "engine/sg/kvInverseKinematics.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvMorphInstance.h"
 #include "engine/sg/kvNode.h"
@@ -136,6 +137,11 @@ void libKVSg_arkRegister() {
     kvInterpretedShader::arkRegister();
     kvInterpretedShaderData::arkRegister();
     kvInterpretedShaderProcessor::arkRegister();
+    kvInverseKinematicsHandle::arkRegister();
+    kvInverseKinematicsHandleList::arkRegister();
+    kvInverseKinematicsJoint::arkRegister();
+    kvInverseKinematicsJointList::arkRegister();
+    kvInverseKinematicsSolver::arkRegister();
     kvJoint::arkRegister();
     kvLightSet::arkRegister();
     kvLightStateSet::arkRegister();

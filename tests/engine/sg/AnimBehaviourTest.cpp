@@ -23,6 +23,7 @@
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvHeap.h"
+#include "engine/sg/kvInverseKinematics.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvMorphInstance.h"
 #include "engine/sg/kvSgLibrary.h"
@@ -552,6 +553,30 @@ TEST_F(AnimBehaviourTest, BoundingBoxesMakerStartsWithItsSkinnedBox) {
     EXPECT_EQ(lo.x, 7.f);
     empty->release();
     maker->release();
+}
+
+TEST_F(AnimBehaviourTest, InverseKinematicsNodesHaveTheirListsAndNameTheirJoints) {
+    auto* solver = kvInverseKinematicsSolver::_instantiate();
+    auto* handle = kvInverseKinematicsHandle::_instantiate();
+    ASSERT_NE(solver->_ikHandles, nullptr);
+    ASSERT_NE(handle->_ikChain, nullptr);
+    EXPECT_EQ(solver->_ikHandles->getCount(), 0);
+    EXPECT_EQ(handle->_ikChain->getCount(), 0);
+    auto* joint = kvInverseKinematicsJoint::_instantiate();
+    handle->_ikChain->append(joint);
+    solver->_ikHandles->append(handle);
+    EXPECT_EQ(handle->getJoint(0), joint);
+    EXPECT_EQ(handle->getJoint(1), nullptr);
+    EXPECT_EQ(handle->getJoint(-1), nullptr);
+    kvInverseKinematicsSolver* back = roundTrip(solver, "solver.kvb");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->_ikHandles->getCount(), 1);
+    kvInverseKinematicsHandle* handleBack = back->_ikHandles->get(0);
+    ASSERT_NE(handleBack->getJoint(0), nullptr);
+    EXPECT_EQ(handleBack->getJoint(0)->_ikSolution, kvMatrix44f::identityMatrix);
+    joint->release();
+    handle->release();
+    solver->release();
 }
 
 TEST_F(AnimBehaviourTest, TimeTransformScalesAndShiftsTime) {
