@@ -10,6 +10,10 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
+#include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvFrustCullTraversal.h"
+#include "engine/sg/kvSorter.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
 #include "engine/sg/kvCamera.h"
@@ -18,6 +22,7 @@
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTransform.h"
+#include "engine/sg/kvTransformRecorder.h"
 #include "engine/sg/kvActor.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
@@ -28,6 +33,7 @@
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvInverseKinematics.h"
+#include "engine/sg/kvInverseKinematicsAnimation.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvMorphInstance.h"
 #include "engine/sg/kvNode.h"
@@ -106,6 +112,10 @@ void libKVSg_arkRegister() {
     kvAppearance::arkRegister();
     kvNonRefCountedAttrSetList::arkRegister();
     kvAttrSet::arkRegister();
+    kvNonRefCountedAttrStackManagerList::arkRegister();
+    kvAttrStackManager::arkRegister();
+    kvAttrStackList::arkRegister();
+    kvAttrStack::arkRegister();
     kvBillboard::arkRegister();
     kvBillboardProcessor::arkRegister();
     kvBlendMatrixSelect::arkRegister();
@@ -113,6 +123,7 @@ void libKVSg_arkRegister() {
     kvDOFCamera::arkRegister();
     kvCamera::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
+    kvCommonTraversal::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
@@ -125,6 +136,7 @@ void libKVSg_arkRegister() {
     kvOstrelTransformSource::arkRegister();
     kvEnvironmentMapShader2List::arkRegister();
     kvEnvironmentMapShader2::arkRegister();
+    kvFrustCullTraversal::arkRegister();
     kvGeometryList::arkRegister();
     kvGeometry::arkRegister();
     kvGroup::arkRegister();
@@ -137,11 +149,13 @@ void libKVSg_arkRegister() {
     kvInterpretedShader::arkRegister();
     kvInterpretedShaderData::arkRegister();
     kvInterpretedShaderProcessor::arkRegister();
+    kvInverseKinematicsAnimation::arkRegister();
     kvInverseKinematicsHandle::arkRegister();
     kvInverseKinematicsHandleList::arkRegister();
     kvInverseKinematicsJoint::arkRegister();
     kvInverseKinematicsJointList::arkRegister();
     kvInverseKinematicsSolver::arkRegister();
+    kvInverseKinematicsSource::arkRegister();
     kvJoint::arkRegister();
     kvLightSet::arkRegister();
     kvLightStateSet::arkRegister();
@@ -168,6 +182,14 @@ void libKVSg_arkRegister() {
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
     kvSelfShadowShader::arkRegister();
+    kvBlendMatricesAttrPool::arkRegister();
+    kvTextureMatrixAttrPool::arkRegister();
+    kvVertexBlendMatrixAttrPool::arkRegister();
+    kvProjectionMatrixAttrPool::arkRegister();
+    kvTimeAttrPool::arkRegister();
+    kvModelViewMatrixAttrPool::arkRegister();
+    kvLightStateAttrPool::arkRegister();
+    kvAttrStackManagerPopFunctionList::arkRegister();
     kvTraversalFunctionList::arkRegister();
     kvShader::arkRegister();
     kvShader2::arkRegister();
@@ -185,6 +207,10 @@ void libKVSg_arkRegister() {
     kvSkeletonBoneInfo::arkRegister();
     kvSkinList::arkRegister();
     kvSkin::arkRegister();
+    kvSorter::arkRegister();
+    kvRenderPackageList::arkRegister();
+    kvRenderPackagePool::arkRegister();
+    kvRenderPackage::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvSwitch::arkRegister();
@@ -198,6 +224,10 @@ void libKVSg_arkRegister() {
     kvTransformList::arkRegister();
     kvTransformStack::arkRegister();
     kvTransform::arkRegister();
+    kvTextureTransformRecorder::arkRegister();
+    kvModelViewTransformRecorder::arkRegister();
+    kvStoreTransform::arkRegister();
+    kvTransformRecorder::arkRegister();
     kvTransformSequence::arkRegister();
     kvTransformSequence1_5::arkRegister();
     kvTransformSource::arkRegister();

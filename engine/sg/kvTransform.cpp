@@ -2,12 +2,14 @@
 
 #include "engine/attrs/kvAttr.h"
 #include "engine/attrs/kvAttrFields.h"
+#include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/math/kvMathMetaField.h"
+#include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"
 #include "engine/utils/kvValueObjects.h"
@@ -79,13 +81,31 @@ KV_IMPLEMENT_OBJECT_LIST(kvNonRefCountedTransformList, kvNonRefCountedObjectList
 KV_IMPLEMENT_CLASS(kvTransformStack, Utils::kvNonRefCountedObjectStack)
 KV_NO_FIELDS(kvTransformStack)
 
-kvJoint::ChildDispatch kvJoint::childDispatch = nullptr;
-
 KV_IMPLEMENT_CLASS(kvJoint, kvTransform)
 KV_FIELDS(kvJoint)
 KV_FIELD(_inverseOriginalTransform, Math::kvMatrix44fMetaField);
 KV_OBJECT_FIELD(_blendingMatrix, Utils::kvMatrixObject);
 KV_FIELDS_END
+
+namespace {
+
+// A non-joint child of a joint sees the joint's matrix as its model-view
+// matrix; a walk without attribute stacks dispatches it as it is.
+void dispatchWithMatrix(kvTraversal* trav, kvNode* child, kvMatrix44f matrix) {
+    if (!trav)
+        return;
+    if (!trav->isOfType(kvCommonTraversal::getClassMeta())) {
+        trav->dispatch(child);
+        return;
+    }
+    auto* common = static_cast<kvCommonTraversal*>(trav);
+    auto* attr = static_cast<Attrs::kvModelViewMatrixAttr*>(common->pushMatrix(&matrix));
+    trav->dispatch(child);
+    if (attr)
+        common->popMatrix(attr);
+}
+
+} // namespace
 
 void kvJoint::traverseJoint(kvTraversal* trav, const kvMatrix44f& parent, long long time) {
     update(time);
@@ -101,10 +121,8 @@ void kvJoint::traverseJoint(kvTraversal* trav, const kvMatrix44f& parent, long l
             continue;
         if (child->getMeta() == kvJoint::getClassMeta())
             static_cast<kvJoint*>(child)->traverseJoint(trav, world, time);
-        else if (childDispatch)
-            childDispatch(trav, child, world);
-        else if (trav)
-            trav->dispatch(child);
+        else
+            dispatchWithMatrix(trav, child, world);
     }
 }
 

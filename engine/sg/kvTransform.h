@@ -83,17 +83,13 @@ class kvJoint : public kvTransform {
 public:
     // Computes this bone's skinning matrix and those of the joints below it,
     // with parent the matrix of the joint above in the skeleton root's frame.
-    // Other children are dispatched with the joint's matrix in force.
+    // Other children are dispatched with the joint's matrix in force on the
+    // render walk's model-view stack.
     void traverseJoint(kvTraversal* trav, const Math::kvMatrix44f& parent, long long time);
 
     Math::kvMatrix44f _inverseOriginalTransform{};
     Utils::kvMatrixObject* _blendingMatrix = nullptr;
     KV_FIELD_HANDLES(_inverseOriginalTransform, _blendingMatrix)
-
-    // How a joint's non-joint child is dispatched with matrix in force; set
-    // by the render walk, which owns the attribute stacks and matrix pools.
-    using ChildDispatch = void (*)(kvTraversal* trav, kvNode* child, const Math::kvMatrix44f& matrix);
-    static ChildDispatch childDispatch;
 };
 
 } // namespace Zuz::Sg

@@ -1,0 +1,242 @@
+// Scenes drawn through the frustum-cull walk on the OpenGL back end (Mesa,
+// offscreen) against the same scene drawn by plain OpenGL calls written
+// here, and the draw counts of culled geometry.
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/attrs/kvConstantAttrs.h"
+#include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvLightAttr.h"
+#include "engine/attrs/kvMatrixAttrs.h"
+#include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvTextureAttr.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvSmartPointer.h"
+#include "engine/gfx/kvImage.h"
+#include "engine/gfx/kvVertexArray.h"
+#include "engine/math/kvAABox.h"
+#include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvFrustCullTraversal.h"
+#include "engine/sg/kvSgLibrary.h"
+#include "tests/engine/agle/AgleFixture.h"
+
+using namespace Zuz;
+using namespace Zuz::Attrs;
+using namespace Zuz::Core;
+using namespace Zuz::Gfx;
+using namespace Zuz::Math;
+using namespace Zuz::Sg;
+
+namespace {
+
+constexpr int kSize = 64;
+using Image = std::vector<unsigned char>; // RGBA, rows bottom first
+
+// A 4 x 4 texture of four 2 x 2 blocks: red, green / blue, yellow (rows bottom first).
+std::vector<unsigned char> blockTexture() {
+    static const unsigned char colours[4][4] = {
+        {230, 40, 40, 255}, {40, 230, 40, 255}, {40, 40, 230, 255}, {230, 230, 40, 255}};
+    std::vector<unsigned char> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texels.insert(texels.end(), colours[(y / 2) * 2 + x / 2], colours[(y / 2) * 2 + x / 2] + 4);
+    return texels;
+}
+
+std::array<int, 4> at(const Image& image, int x, int y) {
+    const unsigned char* p = &image[(size_t(y) * kSize + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+struct QuadVertex {
+    kvVec3f position;
+    kvVec2f uv;
+};
+// A unit square facing +z, as a triangle strip.
+const QuadVertex kQuad[4] = {
+    {{-1, -1, 0}, {0, 0}}, {{1, -1, 0}, {1, 0}}, {{-1, 1, 0}, {0, 1}}, {{1, 1, 0}, {1, 1}}};
+
+class DrawTest : public AgleTest {
+protected:
+    void SetUp() override {
+        AgleTest::SetUp();
+        Sg::kvArkRegisterForKVBFiles();
+        openContext(kSize, kSize);
+        _context->setClearColor(kvVec4f(0.1f, 0.2f, 0.3f, 1.0f));
+        projection.makePerspectiveProjection(-0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 20.0f);
+        _context->setMatrix(KV_GFX_MATRIX_STACK_PROJECTION, projection);
+        traversal.adopt(kvFrustCullTraversal::_instantiate());
+        traversal->setVisualContext(_context);
+    }
+    void TearDown() override {
+        // Shader-constant defaults registered their collection with the
+        // context, which goes first: give it back while the context lives.
+        for (int i = 0; i < traversal->_attrStack->_attrDefaults->getCount(); ++i)
+            if (kvAttr* d = traversal->_attrStack->_attrDefaults->get(i);
+                d && d->isOfType(kvCustomStateCollectionAttr::getClassMeta()))
+                d->reset();
+        traversal = nullptr;
+        kept.clear();
+        AgleTest::TearDown();
+    }
+    template <class T>
+    T* make() {
+        T* object = T::_instantiate();
+        kept.emplace_back(object);
+        object->release();
+        return object;
+    }
+    void clear() {
+        _context->clearRenderDestination(KV_GFX_RENDER_BUFFER_BITS_COLOR | KV_GFX_RENDER_BUFFER_BITS_DEPTH);
+    }
+    Image grab() const {
+        Image image(size_t(kSize) * kSize * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        return image;
+    }
+    // One frame through the traversal: reset, view, walk, draw the output.
+    void drawFrame(kvNode* root, const kvMatrix44f& view) {
+        traversal->reset();
+        traversal->setViewMatrix(&view);
+        traversal->apply(root);
+        kvDisplayListAttr* out = traversal->getOutput();
+        ASSERT_NE(out, nullptr);
+        out->apply(_context);
+    }
+
+    kvGeometry* quadGeometry() {
+        auto* draw = make<kvGeometryAttr1_5>();
+        kvVertexFormat format(kvVertexFormat::kPosition | kvVertexFormat::kNormal);
+        format.setTextureCoordCount(1);
+        draw->configureVertexArray(format, 4, 0, _context);
+        for (unsigned v = 0; v < 4; ++v) {
+            draw->_vertexArray->setPosition(v, kQuad[v].position);
+            draw->_vertexArray->setNormal(v, kvVec3f(0, 0, 1));
+            draw->_vertexArray->setTextureCoord(0, v, kQuad[v].uv);
+        }
+        draw->configurePrimitive(KV_GFX_DRAW_TRIANGLE_STRIP, 1, 0);
+        draw->setPrimitiveLength(0, 4);
+        auto* list = make<kvAttrList>();
+        list->append(draw);
+        auto* geometry = make<kvGeometry>();
+        geometry->setAttrs(list);
+        auto* box = make<kvAABox>();
+        box->_min = kvVec3f(-1, -1, 0);
+        box->_max = kvVec3f(1, 1, 0);
+        kvSmartPointerAssign(geometry->_bound, static_cast<kvVolume*>(box));
+        return geometry;
+    }
+    // The light, lighting and texture of the scene as one attribute set.
+    kvAttrSet* litTexturedSet() {
+        auto* lighting = make<kvLightingStateAttr>();
+        lighting->setState(true);
+        light = make<kvLightAttr>();
+        light->_lightType = KV_GFX_LIGHT_TYPE_DIRECTIONAL;
+        light->setDirection(kvVec3f(0.3f, -0.2f, -1.0f));
+        light->setDiffuse(kvVec4f(1, 1, 1, 1));
+        light->setAmbient(kvVec4f(0, 0, 0, 1));
+        light->setSpecular(kvVec4f(0, 0, 0, 1));
+        auto* lightOn = make<kvLightStateAttr>();
+        lightOn->_light = light;
+        lightOn->setState(true);
+        auto* image = make<kvImage>();
+        std::vector<unsigned char> texels = blockTexture();
+        image->load(texels.data(), KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 4, 4);
+        auto* texture = make<kvTextureAttr>();
+        texture->setImage(image, 0);
+        auto* bind = make<kvTextureBindAttr>();
+        bind->setTexture(texture);
+        auto* stage = make<kvTextureStateAttr>();
+        stage->setState(true);
+        auto* list = make<kvAttrList>();
+        for (kvAttr* a : std::initializer_list<kvAttr*>{lighting, light, lightOn, bind, stage})
+            list->append(a);
+        auto* set = make<kvAttrSet>();
+        set->setAttrs(list);
+        return set;
+    }
+
+    kvMatrix44f projection;
+    kvSmartPointer<kvFrustCullTraversal> traversal;
+    std::vector<kvSmartPointer<kvObject>> kept;
+    kvLightAttr* light = nullptr;
+};
+
+// The largest difference of any channel over the probe points.
+int probeDifference(const Image& a, const Image& b, const std::vector<std::array<int, 2>>& probes) {
+    int largest = 0;
+    for (const auto& p : probes)
+        for (int c = 0; c < 4; ++c)
+            largest = std::max(largest, std::abs(at(a, p[0], p[1])[c] - at(b, p[0], p[1])[c]));
+    return largest;
+}
+
+TEST_F(DrawTest, LitTexturedGeometryMatchesPlainOpenGL) {
+    kvGroup* root = make<kvGroup>();
+    kvAttrSet* set = litTexturedSet();
+    root->appendChild(set);
+    set->appendChild(quadGeometry());
+
+    kvMatrix44f rotation, translation, view;
+    rotation.makeRotationRadians(0.0f, 0.5f, 0.0f);
+    translation.makeTranslation(kvVec3f(0, 0, -4));
+    view.multiply(rotation, translation);
+    clear();
+    drawFrame(root, view);
+    const Image viaGraph = grab();
+
+    // The same scene as plain OpenGL calls on a freshly set state.
+    clear();
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view.m);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_COLOR_MATERIAL);
+    for (int i = 0; i < 8; ++i)
+        glDisable(GLenum(GL_LIGHT0 + i));
+    const GLfloat towardsLight[4] = {-0.3f, 0.2f, 1.0f, 0.0f};
+    const GLfloat white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, towardsLight);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const std::vector<unsigned char> texels = blockTexture();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (const QuadVertex& v : kQuad) {
+        glNormal3f(0, 0, 1);
+        glTexCoord2f(v.uv.x, v.uv.y);
+        glVertex3f(v.position.x, v.position.y, v.position.z);
+    }
+    glEnd();
+    glDeleteTextures(1, &tex);
+    const Image plain = grab();
+
+    // Probes inside each texture block and one outside the quad.
+    const std::vector<std::array<int, 2>> probes = {{24, 24}, {40, 24}, {24, 40}, {40, 40}, {2, 2}, {32, 32}};
+    EXPECT_NE(at(viaGraph, 24, 24), at(viaGraph, 2, 2)) << "the quad was drawn";
+    EXPECT_NE(at(viaGraph, 24, 24), at(viaGraph, 40, 40)) << "textured";
+    EXPECT_LE(probeDifference(viaGraph, plain, probes), 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+} // namespace
