@@ -649,6 +649,16 @@ TEST_F(AnimBehaviourTest, TimeTransformScalesAndShiftsTime) {
     t->setScaleAsFloat(2.f);
     t->setBiasAsLong(-500);
     EXPECT_EQ(t->getTransformedTime(1000), 1500);
+    t->_scale = 4;
+    t->_bias = 7;
+    t->makeConcrete(kvTimeTransform::getClassMeta()); // the newer values stay
+    EXPECT_EQ(t->getScaleAsFloat(), 2.f);
+    EXPECT_EQ(t->getBiasAsLong(), -500);
+    t->setScaleAsFloat(1.f);
+    t->setBiasAsLong(0);
+    t->makeConcrete(kvTimeTransform::getClassMeta()); // an older record's values come over
+    EXPECT_EQ(t->getScaleAsFloat(), 4.f);
+    EXPECT_EQ(t->getBiasAsLong(), 7);
     t->release();
 }
 
