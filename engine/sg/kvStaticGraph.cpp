@@ -73,7 +73,8 @@ void kvStaticGraph::configure(kvCommonTraversal* trav) {
         }
     }
     if (_displayListAttr) {
-        _displayListAttr->setup(trav->_vc);
+        if (trav->_vc) // the list's attributes apply themselves to the context
+            _displayListAttr->setup(trav->_vc);
         gModelViewRecorders = gTextureRecorders = 0;
         gConfiguring = this;
         kvTraversalFunctionList* table = trav->_travProcs;

@@ -150,6 +150,7 @@ TEST_F(RecorderTest, JointChildrenSeeTheJointMatrix) {
 } // namespace
 
 // The static graph on the same walk.
+#include "engine/attrs/kvDisplayListAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvSorter.h"
@@ -249,6 +250,42 @@ TEST_F(StaticGraphTest, ConfiguringPutsTheWalkBackAsItWas) {
     EXPECT_EQ(table->get(recorder->_id), before);
     EXPECT_TRUE(cull->_modeMask & kvFrustCullTraversal::FRUST_CULL);
     EXPECT_TRUE(graph->_configured);
+}
+
+TEST_F(StaticGraphTest, RecordersAreBoundToMatrixSlotsInOrder) {
+    auto* list = Attrs::kvDisplayListAttr::_instantiate();
+    list->_compileState = Attrs::KV_DISPLAY_LIST_ATTR_COMPILE_ATTRIBUTE;
+    std::vector<kvModelViewMatrixAttr*> matrices;
+    for (int i = 0; i < 2; ++i) {
+        auto* m = kvModelViewMatrixAttr::_instantiate();
+        matrices.push_back(m);
+        list->_contents->append(m);
+    }
+    kvSmartPointerAssign(graph->_displayListAttr, list);
+    list->release();
+    auto* transforms = kvGroup::_instantiate();
+    kvSmartPointerAssign(graph->_transformGraph, transforms);
+    transforms->release();
+    std::vector<kvModelViewTransformRecorder*> recorders;
+    for (int i = 0; i < 2; ++i) {
+        auto* r = kvModelViewTransformRecorder::_instantiate();
+        recorders.push_back(r);
+        transforms->appendChild(r);
+        r->release();
+    }
+    walk->setVisualContext(vc.get());
+    graph->configure(walk.get());
+    float* first = list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_MODELVIEW, 0);
+    float* second = list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_MODELVIEW, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(static_cast<void*>(recorders[0]->_pMatrix), static_cast<void*>(first));
+    EXPECT_EQ(static_cast<void*>(recorders[1]->_pMatrix), static_cast<void*>(second));
+    // What the bound recorders write lands in the list's slots.
+    recorders[1]->_pMatrix->setTranslation(kvVec3f(3, 0, 0));
+    EXPECT_EQ(second[12], 3.0f);
+    for (auto* m : matrices)
+        m->release();
 }
 
 } // namespace
