@@ -19,6 +19,7 @@
 #include "engine/sg/kvCamera.h"
 #include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
+#include "engine/sg/kvStaticGraph.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTransform.h"
@@ -32,6 +33,8 @@
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInterpretedShader.h"
+#include "engine/sg/kvInverseKinematics.h"
+#include "engine/sg/kvInverseKinematicsAnimation.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvMultiResolutionMesh.h"
 #include "engine/sg/kvMorphInstance.h"
@@ -153,6 +156,13 @@ void libKVSg_arkRegister() {
     kvInterpretedShader::arkRegister();
     kvInterpretedShaderData::arkRegister();
     kvInterpretedShaderProcessor::arkRegister();
+    kvInverseKinematicsAnimation::arkRegister();
+    kvInverseKinematicsHandle::arkRegister();
+    kvInverseKinematicsHandleList::arkRegister();
+    kvInverseKinematicsJoint::arkRegister();
+    kvInverseKinematicsJointList::arkRegister();
+    kvInverseKinematicsSolver::arkRegister();
+    kvInverseKinematicsSource::arkRegister();
     kvJoint::arkRegister();
     kvLightSet::arkRegister();
     kvLightStateSet::arkRegister();
@@ -220,6 +230,7 @@ void libKVSg_arkRegister() {
     kvRenderPackageList::arkRegister();
     kvRenderPackagePool::arkRegister();
     kvRenderPackage::arkRegister();
+    kvStaticGraph::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvSwitch::arkRegister();

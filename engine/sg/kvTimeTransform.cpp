@@ -22,9 +22,12 @@ KV_FIELD(_scaleFloat, kvFloatMetaField)->setDefault(1.0f);
 KV_FIELD(_biasLong, kvLongMetaField);
 KV_FIELDS_END
 
+// An older record carries only the double scale and bias; values the newer
+// fields already hold are kept.
 void kvTimeTransform1_5::makeConcrete(kvMetaObject*) {
-    _scaleFloat = float(_scale);
-    if (std::isfinite(_bias) && std::fabs(_bias) < 9.2e18)
+    if (_scaleFloat == 1.f && std::isfinite(_scale))
+        _scaleFloat = float(_scale);
+    if (_biasLong == 0 && std::isfinite(_bias) && std::fabs(_bias) < 9.2e18)
         _biasLong = int64_t(_bias);
 }
 

@@ -24,7 +24,8 @@ class kvTimeTransform1_5 : public kvTimeTransform {
     KV_DECLARE_CLASS(kvTimeTransform1_5)
 
 public:
-    // Takes over the double scale and bias of an older record.
+    // Takes over the double scale and bias of an older record where the
+    // newer fields still hold their defaults.
     void makeConcrete(Core::kvMetaObject* meta) override;
     virtual void setScaleAsFloat(float scale) { _scaleFloat = scale; }
     virtual float getScaleAsFloat() { return _scaleFloat; }

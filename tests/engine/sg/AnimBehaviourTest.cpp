@@ -23,6 +23,8 @@
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvHeap.h"
+#include "engine/sg/kvInverseKinematics.h"
+#include "engine/sg/kvInverseKinematicsAnimation.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvMorphInstance.h"
 #include "engine/sg/kvSgLibrary.h"
@@ -554,6 +556,91 @@ TEST_F(AnimBehaviourTest, BoundingBoxesMakerStartsWithItsSkinnedBox) {
     maker->release();
 }
 
+TEST_F(AnimBehaviourTest, InverseKinematicsNodesHaveTheirListsAndNameTheirJoints) {
+    auto* solver = kvInverseKinematicsSolver::_instantiate();
+    auto* handle = kvInverseKinematicsHandle::_instantiate();
+    ASSERT_NE(solver->_ikHandles, nullptr);
+    ASSERT_NE(handle->_ikChain, nullptr);
+    EXPECT_EQ(solver->_ikHandles->getCount(), 0);
+    EXPECT_EQ(handle->_ikChain->getCount(), 0);
+    auto* joint = kvInverseKinematicsJoint::_instantiate();
+    handle->_ikChain->append(joint);
+    solver->_ikHandles->append(handle);
+    EXPECT_EQ(handle->getJoint(0), joint);
+    EXPECT_EQ(handle->getJoint(1), nullptr);
+    EXPECT_EQ(handle->getJoint(-1), nullptr);
+    kvInverseKinematicsSolver* back = roundTrip(solver, "solver.kvb");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->_ikHandles->getCount(), 1);
+    kvInverseKinematicsHandle* handleBack = back->_ikHandles->get(0);
+    ASSERT_NE(handleBack->getJoint(0), nullptr);
+    EXPECT_EQ(handleBack->getJoint(0)->_ikSolution, kvMatrix44f::identityMatrix);
+    joint->release();
+    handle->release();
+    solver->release();
+}
+
+TEST_F(AnimBehaviourTest, InverseKinematicsAnimationStoresItsSetUpButNotItsSolution) {
+    auto* animation = kvInverseKinematicsAnimation::_instantiate();
+    EXPECT_EQ(animation->_initialMatrixArray, nullptr);
+    EXPECT_EQ(animation->_skeletonBoneIndexArray, nullptr);
+    EXPECT_EQ(animation->getChainLength(), 0);
+    auto matrices = [](int n) {
+        return static_cast<kvMatrix44f*>(kvCoreHeap::allocateZeroed(nullptr, n * sizeof(kvMatrix44f)));
+    };
+    animation->_initialMatrixArray = matrices(2);
+    animation->_solutionMatrixArray = matrices(2);
+    animation->_resultMatrixArray = matrices(2);
+    animation->_resultMatrixArray[1][12] = 4.f;
+    animation->_skeletonBoneIndexArray = static_cast<int32_t*>(kvCoreHeap::allocateZeroed(nullptr, 3 * 4));
+    animation->_skeletonBoneIndexArray[2] = 9;
+    animation->_goalBoneIndex = 2;
+    auto* actor = kvActor::_instantiate();
+    static_cast<kvObjectRefMetaField*>(animation->getMeta()->getMetaField("_actor"))->set(animation, actor);
+    EXPECT_EQ(actor->getRefCount(), 1u); // named, not counted
+    EXPECT_EQ(animation->getChainLength(), 3);
+
+    auto* source = kvInverseKinematicsSource::_instantiate();
+    static_cast<kvObjectRefMetaField*>(source->getMeta()->getMetaField("_inverseKinematicsAnimation"))
+        ->set(source, animation);
+    EXPECT_EQ(animation->getRefCount(), 1u);
+    source->_boneIndex = 1;
+    kvMatrix44f m;
+    source->getMatrix(m, 0);
+    EXPECT_EQ(m[12], 4.f);
+    EXPECT_TRUE(source->_evaluated);
+    source->_boneIndex = 2; // outside the result block
+    source->getMatrix(m, 0);
+    EXPECT_EQ(m, kvMatrix44f::identityMatrix);
+
+    // The actor is only named: keep it alive in the same file.
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(source, "0");
+    out->addObject(actor, "actor");
+    const std::string file = path("ik.kvb");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->release();
+    kvDirectory* directory = _resource->load(file.c_str());
+    ASSERT_NE(directory, nullptr);
+    _loaded.push_back(file);
+    auto* sourceBack = dynamic_cast<kvInverseKinematicsSource*>(directory->findObjectRefByEntryName("0"));
+    ASSERT_NE(sourceBack, nullptr);
+    EXPECT_FALSE(sourceBack->_evaluated);
+    EXPECT_EQ(sourceBack->_boneIndex, 2u);
+    kvInverseKinematicsAnimation* back = sourceBack->_inverseKinematicsAnimation;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->_goalBoneIndex, 2);
+    EXPECT_NE(back->_initialMatrixArray, nullptr);
+    EXPECT_EQ(back->_solutionMatrixArray, nullptr);
+    EXPECT_EQ(back->_resultMatrixArray, nullptr);
+    ASSERT_NE(back->_skeletonBoneIndexArray, nullptr);
+    EXPECT_EQ(back->_skeletonBoneIndexArray[2], 9);
+    EXPECT_EQ(back->_actor, directory->findObjectRefByEntryName("actor"));
+    source->release();
+    animation->release();
+    actor->release();
+}
+
 TEST_F(AnimBehaviourTest, TimeTransformScalesAndShiftsTime) {
     auto* node = static_cast<kvTimeTransform*>(kvTimeTransform::getClassTypeSafe()->createInstance());
     auto* t = dynamic_cast<kvTimeTransform1_5*>(node);
@@ -562,6 +649,16 @@ TEST_F(AnimBehaviourTest, TimeTransformScalesAndShiftsTime) {
     t->setScaleAsFloat(2.f);
     t->setBiasAsLong(-500);
     EXPECT_EQ(t->getTransformedTime(1000), 1500);
+    t->_scale = 4;
+    t->_bias = 7;
+    t->makeConcrete(kvTimeTransform::getClassMeta()); // the newer values stay
+    EXPECT_EQ(t->getScaleAsFloat(), 2.f);
+    EXPECT_EQ(t->getBiasAsLong(), -500);
+    t->setScaleAsFloat(1.f);
+    t->setBiasAsLong(0);
+    t->makeConcrete(kvTimeTransform::getClassMeta()); // an older record's values come over
+    EXPECT_EQ(t->getScaleAsFloat(), 4.f);
+    EXPECT_EQ(t->getBiasAsLong(), 7);
     t->release();
 }
 
