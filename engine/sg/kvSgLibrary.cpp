@@ -19,9 +19,11 @@
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvCompressedAnimation.h"
+#include "engine/sg/kvGraphPath.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInterpretedShader.h"
+#include "engine/sg/kvIntersectTraversal.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
@@ -110,6 +112,8 @@ void libKVSg_arkRegister() {
     kvEnvironmentMapShader2::arkRegister();
     kvGeometryList::arkRegister();
     kvGeometry::arkRegister();
+    kvGraphPathList::arkRegister();
+    kvGraphPath::arkRegister();
     kvGroup::arkRegister();
     kvHashedUserInfo::arkRegister();
     kvHeap::arkRegister();
@@ -120,6 +124,8 @@ void libKVSg_arkRegister() {
     kvInterpretedShader::arkRegister();
     kvInterpretedShaderData::arkRegister();
     kvInterpretedShaderProcessor::arkRegister();
+    kvIntersectTraversal::arkRegister();
+    kvProbe::arkRegister();
     kvJoint::arkRegister();
     kvLod::arkRegister();
     kvModelViewMatrixBoneSelectList::arkRegister();
@@ -129,6 +135,7 @@ void libKVSg_arkRegister() {
     kvMorphSequenceDataList::arkRegister();
     kvMorphSequenceData::arkRegister();
     kvMultiTextureShader::arkRegister();
+    kvIntersectPathList::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();
