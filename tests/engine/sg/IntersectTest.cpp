@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvGeometryAttr2.h"
+#include "engine/gfx/kvVertexArray2.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/math/kvAABox.h"
 #include "engine/sg/kvAttrSet.h"
@@ -231,6 +233,37 @@ TEST_F(IntersectTest, IndexedTrianglesMapPositionsThroughTheIndexArray) {
     run(kvIntersectTraversal::RAYS_POLYGON);
     ASSERT_EQ(gHits.size(), 1u);
     EXPECT_EQ(gHits[0].vertex, 3);
+}
+
+// Stream geometry is bounded and searched when its array has no weights.
+TEST_F(IntersectTest, StreamGeometryWithoutWeightsIsBoundedAndHit) {
+    for (const unsigned weights : {0u, 1u}) {
+        SCOPED_TRACE(weights);
+        gHits.clear();
+        Core::kvSmartPointer<Gfx::kvVertexArray2Helper> helper;
+        helper.adopt(Gfx::kvVertexArray2Helper::_instantiate());
+        kvVertexFormat format(kvVertexFormat::kPosition);
+        format.setWeightCount(weights);
+        ASSERT_GE(helper->configure(format, 3, 0, nullptr), 0);
+        for (unsigned i = 0; i < 3; ++i)
+            helper->setPosition(i, kTriangle[i]);
+        kvGeometry* node = under<kvGeometry>(_root, weights ? "skinned" : "plain");
+        Attrs::kvGeometryAttr2* attr = Attrs::kvGeometryAttr2::_instantiate();
+        attr->setVertexArray(Core::kvSmartPointer<Gfx::kvVertexArray2>(helper->_vertexArray));
+        attr->configurePrimitive(Gfx::KV_GFX_DRAW_TRIANGLES, 1, 0);
+        node->_attributes->append(attr);
+        attr->release();
+        if (_trav->_probe->getRayCount() == 0)
+            ray({0, 0, -5}, {0, 0, 1});
+        run(kvIntersectTraversal::RAYS_POLYGON);
+        _root->removeChild(node);
+        if (weights) {
+            EXPECT_TRUE(gHits.empty());
+        } else {
+            ASSERT_EQ(gHits.size(), 1u);
+            EXPECT_NEAR(gHits[0].distance, 5.0f, 1e-5);
+        }
+    }
 }
 
 TEST_F(IntersectTest, ProbeVolumePrunesMissedSubtreesAndTestsTheirSiblings) {
