@@ -15,8 +15,7 @@ using namespace Core;
 using Math::kvMatrix44f;
 
 KV_IMPLEMENT_CLASS(kvGraphPath, kvObject)
-KV_FIELDS(kvGraphPath)
-{
+KV_FIELDS(kvGraphPath) {
     kvObjectRefMetaField* path = KV_OBJECT_FIELD(_path, kvNodeList);
     path->_construct = true;
     path->_resetMethod = kvMetaField::kResetByNoReset;
@@ -96,9 +95,13 @@ kvNode* kvGraphPath::popNode() {
     return top;
 }
 
-kvNode* kvGraphPath::getTop() const { return getDepth() > 0 ? _path->get(getDepth() - 1) : nullptr; }
+kvNode* kvGraphPath::getTop() const {
+    return getDepth() > 0 ? _path->get(getDepth() - 1) : nullptr;
+}
 
-kvNode* kvGraphPath::getParent() const { return getDepth() > 1 ? _path->get(getDepth() - 2) : nullptr; }
+kvNode* kvGraphPath::getParent() const {
+    return getDepth() > 1 ? _path->get(getDepth() - 2) : nullptr;
+}
 
 int kvGraphPath::getTopIndex() const {
     const kvNode* parent = getParent();

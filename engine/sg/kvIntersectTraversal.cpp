@@ -148,7 +148,9 @@ void kvIntersectTraversal::reset() {
         _nodeStack->setCount(0);
 }
 
-void kvIntersectTraversal::setProbe(kvProbe* probe) { kvSmartPointerAssign(_probe, probe); }
+void kvIntersectTraversal::setProbe(kvProbe* probe) {
+    kvSmartPointerAssign(_probe, probe);
+}
 
 void kvIntersectTraversal::pushNode(kvNode* node) {
     if (_nodeStack)
@@ -199,9 +201,9 @@ const float* streamPositions(Gfx::kvVertexArray2* array, unsigned& count) {
 
 } // namespace
 
-bool kvIntersectTraversal::intersectRay(Attrs::kvAttr* attr, const kvRay* ray, kvVec3f& point, kvVec3f& normal,
-                                        int& primIndex, int& vertexIndex, kvRay::ISET_SIDES sides,
-                                        bool continueSearch) {
+bool kvIntersectTraversal::intersectRay(Attrs::kvAttr* attr, const kvRay* ray, kvVec3f& point,
+                                        kvVec3f& normal, int& primIndex, int& vertexIndex,
+                                        kvRay::ISET_SIDES sides, bool continueSearch) {
     if (!attr || !ray)
         return false;
     Gfx::kvIndexArray* indices = nullptr;
@@ -226,7 +228,8 @@ bool kvIntersectTraversal::intersectRay(Attrs::kvAttr* attr, const kvRay* ray, k
         offset = geometry->_offset;
     } else if (attr->isOfType(Attrs::kvGeometryAttr2::getClassTypeLazy())) {
         auto* geometry = static_cast<Attrs::kvGeometryAttr2*>(attr);
-        positions = reinterpret_cast<const unsigned char*>(streamPositions(geometry->_vertexArray, vertexCount));
+        positions =
+            reinterpret_cast<const unsigned char*>(streamPositions(geometry->_vertexArray, vertexCount));
         if (!positions)
             return false;
         indices = geometry->_indexArray;
@@ -352,7 +355,8 @@ int kvIntersectTraversal::intersect(kvNode* node) {
     }
     if ((_mode & RAYS_POLYGON) && isGeometry) {
         auto* geometry = static_cast<kvGeometry*>(node);
-        const kvMatrix44f m = _matStack && _matStack->getDepth() > 0 ? _matStack->top() : kvMatrix44f::identityMatrix;
+        const kvMatrix44f m =
+            _matStack && _matStack->getDepth() > 0 ? _matStack->top() : kvMatrix44f::identityMatrix;
         kvMatrix44f inverse = kvMatrix44f::identityMatrix;
         if (moved)
             inverse.invert(m);
@@ -396,10 +400,14 @@ int kvIntersectTraversal::intersect(kvNode* node) {
 // Node functions.
 
 namespace {
-KV_TRAVERSAL_RETURN endOf(int r) { return r == KV_TRAVERSAL_STOP ? KV_TRAVERSAL_STOP : KV_TRAVERSAL_CONTINUE; }
+KV_TRAVERSAL_RETURN endOf(int r) {
+    return r == KV_TRAVERSAL_STOP ? KV_TRAVERSAL_STOP : KV_TRAVERSAL_CONTINUE;
+}
 } // namespace
 
-KV_TRAVERSAL_RETURN kvIntersectNode(kvTraversal*, kvObject*) { return KV_TRAVERSAL_CONTINUE; }
+KV_TRAVERSAL_RETURN kvIntersectNode(kvTraversal*, kvObject*) {
+    return KV_TRAVERSAL_CONTINUE;
+}
 
 KV_TRAVERSAL_RETURN kvIntersectGroup(kvTraversal* traversal, kvObject* object) {
     auto* t = static_cast<kvIntersectTraversal*>(traversal);
@@ -450,10 +458,13 @@ KV_TRAVERSAL_RETURN kvIntersectGeometry(kvTraversal* traversal, kvObject* object
                 // Stream geometry without weights (the geometry the rays are
                 // tested against) is bounded by its positions.
                 unsigned count = 0;
-                const float* p = streamPositions(static_cast<Attrs::kvGeometryAttr2*>(attr)->_vertexArray, count);
+                const float* p =
+                    streamPositions(static_cast<Attrs::kvGeometryAttr2*>(attr)->_vertexArray, count);
                 for (unsigned v = 0; p && v < count; ++v, any = true) {
-                    lo = kvVec3f(std::min(lo.x, p[3 * v]), std::min(lo.y, p[3 * v + 1]), std::min(lo.z, p[3 * v + 2]));
-                    hi = kvVec3f(std::max(hi.x, p[3 * v]), std::max(hi.y, p[3 * v + 1]), std::max(hi.z, p[3 * v + 2]));
+                    lo = kvVec3f(std::min(lo.x, p[3 * v]), std::min(lo.y, p[3 * v + 1]),
+                                 std::min(lo.z, p[3 * v + 2]));
+                    hi = kvVec3f(std::max(hi.x, p[3 * v]), std::max(hi.y, p[3 * v + 1]),
+                                 std::max(hi.z, p[3 * v + 2]));
                 }
             }
         }

@@ -97,8 +97,9 @@ public:
     // The next hit of the ray on the attribute's triangles after the one at
     // (primIndex, vertexIndex), or the first when continueSearch is false or
     // an index is -1. False when there is none or the attribute is not searched.
-    bool intersectRay(Attrs::kvAttr* attr, const Math::kvRay* ray, Math::kvVec3f& point, Math::kvVec3f& normal,
-                      int& primIndex, int& vertexIndex, Math::kvRay::ISET_SIDES sides, bool continueSearch);
+    bool intersectRay(Attrs::kvAttr* attr, const Math::kvRay* ray, Math::kvVec3f& point,
+                      Math::kvVec3f& normal, int& primIndex, int& vertexIndex, Math::kvRay::ISET_SIDES sides,
+                      bool continueSearch);
 
     void setProbe(kvProbe* probe);
     void setHitProc(kvIntersectHitFunction fn) { _hitProc = reinterpret_cast<void*>(fn); }

@@ -8,8 +8,8 @@
 
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvGeometryAttr2.h"
-#include "engine/gfx/kvVertexArray2.h"
 #include "engine/gfx/kvIndexArray.h"
+#include "engine/gfx/kvVertexArray2.h"
 #include "engine/math/kvAABox.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvGraphPath.h"
@@ -39,12 +39,13 @@ struct Hit {
 };
 
 std::vector<Hit> gHits;
-int gAnswer = 0;            // what the callback answers
-std::string gAnswerAt;      // ... at this node only ("" for every node)
+int gAnswer = 0;       // what the callback answers
+std::string gAnswerAt; // ... at this node only ("" for every node)
 
 int record(kvIntersectTraversal*, kvNode* node, kvIntersectHitInfo* info) {
-    Hit h{info->type, node->nameOrEmpty(), {}, info->point, info->localPoint, info->distance,
-          info->attrIndex, info->primIndex, info->vertexIndex};
+    Hit h{info->type,      node->nameOrEmpty(), {},
+          info->point,     info->localPoint,    info->distance,
+          info->attrIndex, info->primIndex,     info->vertexIndex};
     for (int i = 0; i < info->nodeStack->getCount(); ++i)
         h.stack.push_back(info->nodeStack->get(i)->nameOrEmpty());
     gHits.push_back(h);
@@ -69,14 +70,12 @@ protected:
         GfxTest::TearDown();
     }
 
-    template <class N>
-    static N* named(const char* name) {
+    template <class N> static N* named(const char* name) {
         N* node = N::_instantiate();
         node->setName(name);
         return node;
     }
-    template <class N>
-    static N* under(kvGroup* parent, const char* name) {
+    template <class N> static N* under(kvGroup* parent, const char* name) {
         N* node = named<N>(name);
         parent->appendChild(node);
         node->release();
@@ -88,8 +87,8 @@ protected:
                                        Gfx::KV_GFX_DRAW type, unsigned prims, kvGeometry** node = nullptr) {
         kvGeometry* g = under<kvGeometry>(parent, name);
         kvGeometryAttr1_5* attr = kvGeometryAttr1_5::_instantiate();
-        EXPECT_GE(attr->configureVertexArray(kvVertexFormat(kvVertexFormat::kPosition), unsigned(points.size()), 0,
-                                             nullptr),
+        EXPECT_GE(attr->configureVertexArray(kvVertexFormat(kvVertexFormat::kPosition),
+                                             unsigned(points.size()), 0, nullptr),
                   0);
         for (unsigned i = 0; i < points.size(); ++i)
             attr->_vertexArray->setPosition(i, points[i]);
@@ -310,7 +309,8 @@ TEST_F(IntersectTest, CallbackAnswersStopAndPrune) {
         return out;
     };
     run(mode);
-    EXPECT_EQ(names(), (std::vector<std::string>{"a:1", "a1:1", "a1:4", "a2:1", "a2:4", "b:1", "b1:1", "b1:4"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"a:1", "a1:1", "a1:4", "a2:1", "a2:4", "b:1", "b1:1", "b1:4"}));
 
     // Stop at the first triangle hit ends the whole walk.
     gHits.clear();
@@ -330,8 +330,8 @@ TEST_F(IntersectTest, CallbackAnswersStopAndPrune) {
 
 TEST_F(IntersectTest, RaysAgainstGeometryBounds) {
     geometry(_root, "g", kTriangle, Gfx::KV_GFX_DRAW_TRIANGLES, 1);
-    ray({5, 5, -5}, {0, 0, 1});  // misses the bound
-    ray({0, 0, -5}, {0, 0, 1});  // crosses it
+    ray({5, 5, -5}, {0, 0, 1}); // misses the bound
+    ray({0, 0, -5}, {0, 0, 1}); // crosses it
     run(kvIntersectTraversal::RAYS_VOLUME | kvIntersectTraversal::RAYS_POLYGON);
     ASSERT_EQ(gHits.size(), 2u);
     EXPECT_EQ(gHits[0].type, 2u);
