@@ -30,11 +30,13 @@
 #include "engine/sg/kvBlendMatrixSelect.h"
 #include "engine/sg/kvBoundingBoxesMaker.h"
 #include "engine/sg/kvCompressedAnimation.h"
+#include "engine/sg/kvGraphPath.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvInverseKinematics.h"
 #include "engine/sg/kvInverseKinematicsAnimation.h"
+#include "engine/sg/kvIntersectTraversal.h"
 #include "engine/sg/kvMorph.h"
 #include "engine/sg/kvMultiResolutionMesh.h"
 #include "engine/sg/kvMorphInstance.h"
@@ -146,6 +148,8 @@ void libKVSg_arkRegister() {
     kvFrustCullTraversal::arkRegister();
     kvGeometryList::arkRegister();
     kvGeometry::arkRegister();
+    kvGraphPathList::arkRegister();
+    kvGraphPath::arkRegister();
     kvGroup::arkRegister();
     kvHashedUserInfo::arkRegister();
     kvHeap::arkRegister();
@@ -163,6 +167,8 @@ void libKVSg_arkRegister() {
     kvInverseKinematicsJointList::arkRegister();
     kvInverseKinematicsSolver::arkRegister();
     kvInverseKinematicsSource::arkRegister();
+    kvIntersectTraversal::arkRegister();
+    kvProbe::arkRegister();
     kvJoint::arkRegister();
     kvLightSet::arkRegister();
     kvLightStateSet::arkRegister();
@@ -184,6 +190,7 @@ void libKVSg_arkRegister() {
     _vertexList::arkRegister();
     _vertex::arkRegister();
     kvMultiTextureShader::arkRegister();
+    kvIntersectPathList::arkRegister();
     kvNonRefCountedNodeList::arkRegister();
     kvNodeListList::arkRegister();
     kvNodeList::arkRegister();

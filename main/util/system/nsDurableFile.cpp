@@ -71,7 +71,11 @@ bool exists(const std::string& path) {
 }
 
 bool replace(const stPaths& paths, std::string_view bytes, bool keepCurrent, std::string* why) {
-    const int fd = ::open(paths.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The temporary file is made afresh and never through a link: a name
+    // planted beforehand (in a shared folder such as /tmp) is removed when it
+    // may be, and otherwise makes the write fail instead of being followed.
+    ::unlink(paths.temp.c_str());
+    const int fd = ::open(paths.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return fail(why, "cannot create", paths.temp, errno);
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {

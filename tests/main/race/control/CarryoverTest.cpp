@@ -186,6 +186,26 @@ TEST_F(Carryover, SaveIntoAFolderThatCannotBeWrittenFailsAndKeepsTheOldFile) {
     ::rmdir(temp.c_str());
 }
 
+// The default file lies in a shared folder: a link planted at the temporary
+// name is not followed (the file it names keeps its content).
+TEST_F(Carryover, SaveDoesNotFollowALinkAtTheTemporaryName) {
+    const std::string victim = dir + "/victim";
+    std::ofstream(victim) << "keep";
+    const std::string temp = path + ".tmp";
+    ASSERT_EQ(::symlink(victim.c_str(), temp.c_str()), 0);
+    EXPECT_TRUE(Sample().Save(path.c_str()));
+    std::ifstream in(victim);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "keep");
+    std::ifstream saved(path);
+    std::stringstream written;
+    written << saved.rdbuf();
+    EXPECT_EQ(written.str(), kGood);
+    ::unlink(temp.c_str());
+    ::unlink(victim.c_str());
+}
+
 TEST_F(Carryover, PathIsASetting) {
     unsetenv("ARCADE_CARRYOVER_FILE");
     EXPECT_EQ(CarryoverPath(), "/tmp/VorqCarryover.txt");
