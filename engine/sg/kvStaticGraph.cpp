@@ -78,7 +78,8 @@ void kvStaticGraph::configure(kvCommonTraversal* trav) {
         gModelViewRecorders = gTextureRecorders = 0;
         gConfiguring = this;
         kvTraversalFunctionList* table = trav->_travProcs;
-        kvMetaObject* recorders[] = {kvStoreTransform::getClassMeta(), kvModelViewTransformRecorder::getClassMeta(),
+        kvMetaObject* recorders[] = {kvStoreTransform::getClassMeta(),
+                                     kvModelViewTransformRecorder::getClassMeta(),
                                      kvTextureTransformRecorder::getClassMeta()};
         kvTraversalFunction kept[3];
         for (int i = 0; i < 3; ++i) {

@@ -18,16 +18,16 @@
 #include "engine/sg/kvBillboard.h"
 #include "engine/sg/kvCamera.h"
 #include "engine/sg/kvLightSet.h"
-#include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvLod.h"
+#include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvSgGraphCheck.h"
+#include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTransform.h"
 #include "engine/sg/kvTransformSource.h"
-#include "engine/utils/kvValueObjects.h"
-#include "engine/sg/kvSgGraphCheck.h"
-#include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvTraversal.h"
+#include "engine/utils/kvValueObjects.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -71,8 +71,7 @@ protected:
     std::vector<std::function<void(kvDirectory*)>> _after;
 };
 
-template <class T>
-T* found(kvDirectory* d) {
+template <class T> T* found(kvDirectory* d) {
     return static_cast<T*>(d->findObjectRefByEntryName(T::getClassMeta()->getName()));
 }
 

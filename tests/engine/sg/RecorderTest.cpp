@@ -161,7 +161,9 @@ namespace {
 using Zuz::Attrs::kvCullFaceAttr;
 using Zuz::Attrs::kvMaterialAttr;
 
-KV_TRAVERSAL_RETURN stopHere(kvTraversal*, kvObject*) { return KV_TRAVERSAL_STOP; }
+KV_TRAVERSAL_RETURN stopHere(kvTraversal*, kvObject*) {
+    return KV_TRAVERSAL_STOP;
+}
 
 class StaticGraphTest : public RecorderTest {
 protected:
