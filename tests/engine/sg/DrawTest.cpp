@@ -23,6 +23,7 @@
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvSgLibrary.h"
+#include "engine/sg/kvTransform.h"
 #include "tests/engine/agle/AgleFixture.h"
 
 using namespace Zuz;
@@ -178,17 +179,20 @@ int probeDifference(const Image& a, const Image& b, const std::vector<std::array
 }
 
 TEST_F(DrawTest, LitTexturedGeometryMatchesPlainOpenGL) {
-    kvGroup* root = make<kvGroup>();
-    kvAttrSet* set = litTexturedSet();
-    root->appendChild(set);
-    set->appendChild(quadGeometry());
-
+    // root -> transform (a turn about y) -> light, texture -> geometry; the view moves back 4.
     kvMatrix44f rotation, translation, view;
     rotation.makeRotationRadians(0.0f, 0.5f, 0.0f);
     translation.makeTranslation(kvVec3f(0, 0, -4));
     view.multiply(rotation, translation);
+    kvGroup* root = make<kvGroup>();
+    auto* transform = make<kvTransform>();
+    transform->setMatrix(&rotation);
+    root->appendChild(transform);
+    kvAttrSet* set = litTexturedSet();
+    transform->appendChild(set);
+    set->appendChild(quadGeometry());
     clear();
-    drawFrame(root, view);
+    drawFrame(root, translation);
     const Image viaGraph = grab();
 
     // The same scene as plain OpenGL calls on a freshly set state.

@@ -13,6 +13,7 @@
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
+#include "engine/sg/kvTransform.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -204,6 +205,44 @@ TEST_F(HandlerTest, LevelOfDetailSelectsByViewDistance) {
         lod->reset();
         EXPECT_EQ(walk(lod), std::vector<kvAttr*>{drawOf(kids[size_t(c.child)])}) << c.z;
     }
+}
+
+TEST_F(HandlerTest, TextureMatrixTransformsCombineOnTheirOwnStack) {
+    kvMatrix44f outerM, innerM, moveM;
+    outerM.makeScale(2.0f);
+    innerM.makeTranslation(kvVec3f(1, 0, 0));
+    moveM.makeTranslation(kvVec3f(0, 5, 0));
+    auto* outer = node<kvTransform>();
+    outer->setMatrix(&outerM);
+    outer->setTarget(10); // texture matrix of unit 1
+    auto* between = node<kvTransform>();
+    between->setMatrix(&moveM); // model-view: no effect on unit 1
+    auto* inner = node<kvTransform>();
+    inner->setMatrix(&innerM);
+    inner->setTarget(10);
+    outer->appendChild(between);
+    between->appendChild(inner);
+    kvGeometry* g = geometry();
+    inner->appendChild(g);
+    const std::vector<kvAttr*> out = walk(outer);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[2], traversal->_attrStack->getStack(kvTextureMatrixAttr::getClassMeta(), 1)->_default)
+        << "unit 1 is restored after the walk";
+    ASSERT_TRUE(out[0]->isOfType(kvTextureMatrixAttr::getClassMeta()));
+    auto* texture = static_cast<kvTextureMatrixAttr*>(out[0]);
+    EXPECT_EQ(texture->_cachedUnitID, 1);
+    kvMatrix44f expected;
+    expected.multiply(innerM, outerM);
+    EXPECT_EQ(texture->_m, expected) << "inner x outer";
+    EXPECT_EQ(out[1], drawOf(g));
+    EXPECT_EQ(inner->_mvm, out[0]);
+
+    // A target with no stack moves nothing and still walks the children.
+    auto* odd = node<kvTransform>();
+    odd->setTarget(40);
+    kvGeometry* h = geometry();
+    odd->appendChild(h);
+    EXPECT_EQ(walk(odd), std::vector<kvAttr*>{drawOf(h)});
 }
 
 } // namespace
