@@ -12,6 +12,7 @@
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/sg/kvAttrStackManager.h"
 #include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvCompileTraversal.h"
 #include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvSorter.h"
 #include "engine/sg/kvAttrSet.h"
@@ -110,6 +111,9 @@ void libKVSg_arkRegister() {
     kvCamera::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
     kvCommonTraversal::arkRegister();
+    kvCompileTraversal::arkRegister();
+    kvCompiledTransformList::arkRegister();
+    kvCompiledTransform::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();

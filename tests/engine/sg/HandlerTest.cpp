@@ -10,6 +10,7 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvCompileTraversal.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
@@ -243,6 +244,101 @@ TEST_F(HandlerTest, TextureMatrixTransformsCombineOnTheirOwnStack) {
     kvGeometry* h = geometry();
     odd->appendChild(h);
     EXPECT_EQ(walk(odd), std::vector<kvAttr*>{drawOf(h)});
+}
+
+} // namespace
+
+
+namespace {
+
+class CompileTraversalTest : public HandlerTest {
+protected:
+    kvSmartPointer<kvCompileTraversal> compiler() {
+        kvSmartPointer<kvCompileTraversal> c;
+        c.adopt(kvCompileTraversal::_instantiate());
+        c->setup(defaults.get(), caps.get());
+        return c;
+    }
+    static std::vector<int> parents(kvCompileTraversal* c) {
+        std::vector<int> v;
+        for (int i = 0; i < c->_xformInfoList->getCount(); ++i)
+            v.push_back(c->_xformInfoList->get(i)->_parentIdx);
+        return v;
+    }
+    static std::vector<int> bones(kvCompileTraversal* c) {
+        std::vector<int> v;
+        for (int i = 0; i < c->_xformInfoList->getCount(); ++i)
+            v.push_back(c->_xformInfoList->get(i)->_boneIndex);
+        return v;
+    }
+};
+
+TEST_F(CompileTraversalTest, TransformsAreRecordedWithParentAndBoneIndices) {
+    auto c = compiler();
+    kvMatrix44f am, bm;
+    am.makeTranslation(kvVec3f(1, 0, 0));
+    bm.makeTranslation(kvVec3f(0, 2, 0));
+    auto* root = node<kvGroup>();
+    auto* a = node<kvTransform>();
+    a->setMatrix(&am);
+    a->setName("A");
+    auto* b = node<kvTransform>();
+    b->setMatrix(&bm);
+    root->appendChild(a);
+    a->appendChild(b);
+    kvGeometry* g = geometry();
+    b->appendChild(g);
+    c->apply(root);
+    ASSERT_EQ(c->_mvmList->getCount(), 3);
+    EXPECT_EQ(parents(c.get()), (std::vector<int>{-1, 0, 1}));
+    EXPECT_EQ(bones(c.get()), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(c->_mvmList->get(1)->_m, am) << "local matrices";
+    EXPECT_EQ(c->_mvmList->get(2)->_m, bm);
+    EXPECT_STREQ(c->_xformInfoList->get(1)->_name->get(), "A");
+    EXPECT_EQ(c->_transformList->getCount(), 2);
+    std::vector<kvAttr*> out;
+    flatten(c->getOutput(), out);
+    EXPECT_EQ(out, std::vector<kvAttr*>{drawOf(g)});
+    c->reset();
+    EXPECT_EQ(c->_mvmList->getCount(), 0);
+}
+
+TEST_F(CompileTraversalTest, InvisibleGeometryCountsInTheBoundOnly) {
+    auto c = compiler();
+    auto* root = node<kvGroup>();
+    kvGeometry* g = geometry();
+    auto* draw = static_cast<kvGeometryAttr1_5*>(g->getAttr(0));
+    draw->configureVertexArray(Gfx::kvVertexFormat(Gfx::kvVertexFormat::kPosition), 3, 0, nullptr);
+    draw->_vertexArray->setPosition(0, kvVec3f(-1, 0, 0));
+    draw->_vertexArray->setPosition(1, kvVec3f(2, 0, 0));
+    draw->_vertexArray->setPosition(2, kvVec3f(0, 3, 0));
+    draw->configurePrimitive(Gfx::KV_GFX_DRAW_TRIANGLES, 1, 0);
+    g->setFlags(kvNode::IS_INVISIBLE, true);
+    root->appendChild(g);
+    c->apply(root);
+    std::vector<kvAttr*> out;
+    flatten(c->getOutput(), out);
+    EXPECT_TRUE(out.empty());
+    ASSERT_NE(c->_bound, nullptr);
+    EXPECT_EQ(c->_bound->_min, kvVec3f(-1, 0, 0));
+    EXPECT_EQ(c->_bound->_max, kvVec3f(2, 3, 0));
+}
+
+TEST_F(CompileTraversalTest, ShaderNodesStopTheCompile) {
+    kvMetaObject* shader = kvMetaObject::findType("kvShader");
+    if (!shader)
+        GTEST_SKIP() << "no shader node class registered";
+    auto c = compiler();
+    auto* root = node<kvGroup>();
+    auto* s = static_cast<kvNode*>(shader->createInstance());
+    root->appendChild(s);
+    s->release();
+    root->appendChild(geometry());
+    c->apply(root);
+    EXPECT_TRUE(c->_containsShader);
+    std::vector<kvAttr*> out;
+    flatten(c->getOutput(), out);
+    EXPECT_TRUE(out.empty()) << "the walk ended at the shader";
 }
 
 } // namespace
