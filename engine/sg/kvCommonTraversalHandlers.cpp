@@ -10,6 +10,7 @@
 #include "engine/math/kvVolume.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
@@ -322,6 +323,7 @@ const kvCommonTraversalRow kRows[] = {
     {&kvTransformRecorder::getClassTypeLazy, &kvCommonTraverseTransformRecorder},
     {&kvStoreTransform::getClassTypeLazy, &kvCommonTraverseTransformRecorder},
     {&kvTimeTransform::getClassTypeLazy, &kvCommonTraverseTimeTransform},
+    {&kvCompiledGraph::getClassTypeLazy, &kvCommonTraverseCompiledGraph},
     {&kvTimeSwitch::getClassTypeLazy, &kvCommonTraverseTimeSwitch},
 };
 

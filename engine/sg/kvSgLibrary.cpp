@@ -13,6 +13,7 @@
 #include "engine/sg/kvAttrStackManager.h"
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvCompileTraversal.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvSorter.h"
 #include "engine/sg/kvAttrSet.h"
@@ -114,6 +115,7 @@ void libKVSg_arkRegister() {
     kvCompileTraversal::arkRegister();
     kvCompiledTransformList::arkRegister();
     kvCompiledTransform::arkRegister();
+    kvCompiledGraph::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();
