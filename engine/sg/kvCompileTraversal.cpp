@@ -11,6 +11,7 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/gfx/kvVisualContext.h"
 #include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvTransformSource.h"
 
 namespace Zuz::Sg {
@@ -112,6 +113,14 @@ KV_TRAVERSAL_RETURN compileJoint(kvTraversal* traversal, kvObject* object) {
     return r;
 }
 
+// A nested compiled graph is compiled into this one instead.
+KV_TRAVERSAL_RETURN compileNestedGraph(kvTraversal* traversal, kvObject* object) {
+    auto* graph = static_cast<kvCompiledGraph*>(object);
+    if (graph->_compiledList->getCount() > 0)
+        graph->reset();
+    return passStop(kvTraverseGroup(traversal, object));
+}
+
 template <const char* Name>
 kvMetaObject* byName() {
     return kvMetaObject::findType(Name);
@@ -137,6 +146,7 @@ const kvCommonTraversalRow kRows[] = {
     {&kvGeometry::getClassTypeLazy, &compileGeometry},
     {&kvJoint::getClassTypeLazy, &compileJoint},
     {&kvTransform::getClassTypeLazy, &kvCompileTraverseTransform},
+    {&kvCompiledGraph::getClassTypeLazy, &compileNestedGraph},
     {&byName<kActor>, &compileSkip},
     {&byName<kSegment>, &compileSkip},
 };

@@ -11,6 +11,7 @@
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvCompileTraversal.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
@@ -339,6 +340,32 @@ TEST_F(CompileTraversalTest, ShaderNodesStopTheCompile) {
     std::vector<kvAttr*> out;
     flatten(c->getOutput(), out);
     EXPECT_TRUE(out.empty()) << "the walk ended at the shader";
+}
+
+TEST_F(CompileTraversalTest, NestedCompiledGraphIsCompiledIntoTheOuterOne) {
+    auto* inner = node<kvCompiledGraph>();
+    kvGeometry* g = geometry();
+    inner->appendChild(g);
+    ASSERT_EQ(inner->compile(nullptr), kvCompiledGraph::kNone);
+    ASSERT_GT(inner->_compiledList->getCount(), 0);
+    auto* outer = node<kvCompiledGraph>();
+    outer->appendChild(inner);
+    ASSERT_EQ(outer->compile(nullptr), kvCompiledGraph::kNone);
+    EXPECT_EQ(inner->_compiledList->getCount(), 0) << "the nested graph was reset";
+    bool drawn = false;
+    for (int i = 0; i < outer->_compiledList->getCount(); ++i)
+        drawn = drawn || outer->_compiledList->get(i) == drawOf(g);
+    EXPECT_TRUE(drawn);
+
+    // An empty graph has nothing to compile; one holding a shader is refused.
+    EXPECT_EQ(node<kvCompiledGraph>()->compile(nullptr), kvCompiledGraph::kNothingToCompile);
+    if (kvMetaObject* shader = kvMetaObject::findType("kvShader")) {
+        auto* refused = node<kvCompiledGraph>();
+        auto* s = static_cast<kvNode*>(shader->createInstance());
+        refused->appendChild(s);
+        s->release();
+        EXPECT_EQ(refused->compile(nullptr), kvCompiledGraph::kShaderEncountered);
+    }
 }
 
 } // namespace
