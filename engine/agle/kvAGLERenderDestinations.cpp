@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/agle/kvAGLEVisualContext.h"
+#include "engine/core/base/kvReportOnce.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvReportHandler.h"
 #include "engine/gfx/kvImage.h"
@@ -41,37 +42,34 @@ int GL_FBO_GET_ERR(const char* where) {
     struct Status {
         GLenum value;
         const char* name;
-        bool silenced;
+        kvReportOnce site;
     };
     static Status statuses[] = {
-        {GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT", false},
-        {GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT, "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT", false},
-        {0x8CD8, "GL_FRAMEBUFFER_INCOMPLETE_DUPLICATE_ATTACHMENT_EXT", false},
-        {GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT", false},
-        {GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT, "GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT", false},
-        {GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT", false},
-        {GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT", false},
-        {GL_FRAMEBUFFER_UNSUPPORTED_EXT, "GL_FRAMEBUFFER_UNSUPPORTED_EXT", false},
+        {GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT", {}},
+        {GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT, "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT", {}},
+        {0x8CD8, "GL_FRAMEBUFFER_INCOMPLETE_DUPLICATE_ATTACHMENT_EXT", {}},
+        {GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT", {}},
+        {GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT, "GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT", {}},
+        {GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT", {}},
+        {GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT", {}},
+        {GL_FRAMEBUFFER_UNSUPPORTED_EXT, "GL_FRAMEBUFFER_UNSUPPORTED_EXT", {}},
     };
-    static bool doneSilenced = false;
-    static bool unknownSilenced = false;
+    static kvReportOnce doneSite;
+    static kvReportOnce unknownSite;
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     fboError = int(status);
     const char* place = where ? where : "";
     if (status == GL_FRAMEBUFFER_COMPLETE) {
-        if (!doneSilenced && kvReportDetail("GL FBO done: 0x%x in %s", unsigned(status), place) == 2)
-            doneSilenced = true;
+        doneSite([&] { return kvReportDetail("GL FBO done: 0x%x in %s", unsigned(status), place); });
         return 0;
     }
     for (Status& s : statuses) {
         if (s.value != status)
             continue;
-        if (!s.silenced && kvReportWarning("GL FBO Error: 0x%x(%s) in %s", unsigned(status), s.name, place) == 2)
-            s.silenced = true;
+        s.site([&] { return kvReportWarning("GL FBO Error: 0x%x(%s) in %s", unsigned(status), s.name, place); });
         return -1;
     }
-    if (!unknownSilenced && kvReportWarning("GL FBO Error: 0x%x(unknown status) in %s", unsigned(status), place) == 2)
-        unknownSilenced = true;
+    unknownSite([&] { return kvReportWarning("GL FBO Error: 0x%x(unknown status) in %s", unsigned(status), place); });
     return 0;
 }
 
@@ -321,9 +319,8 @@ int kvAGLEVisualContext::createRenderDestination(kvRenderDestinationFormat* form
         FBOInterface prepare;
         FBOInterface& fbo = _FBOInterface ? *_FBOInterface : prepare;
         if (!fbo.create(record.fbo, &record)) {
-            static bool silenced = false;
-            if (!silenced && kvReportWarning("Failed to create fbo buffer.") == 2)
-                silenced = true;
+            static kvReportOnce failedSite;
+            failedSite([] { return kvReportWarning("Failed to create fbo buffer."); });
             _pBufList->freeElement(handle);
             return -1;
         }

@@ -17,6 +17,7 @@
 
 #include <cctype>
 #include <strings.h>
+#include "engine/core/base/kvReportOnce.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,9 +30,8 @@ using namespace Core;
 // Each message has its own switch, set when the report answers that it should not come again.
 #define KV_REPORT_ONCE(report, ...)                                                                             \
     do {                                                                                                        \
-        static bool silenced = false;                                                                           \
-        if (!silenced && report(__VA_ARGS__) == kvErrorHandler::kNotAgain)                                      \
-            silenced = true;                                                                                    \
+        static kvReportOnce site;                                                                               \
+        site([&] { return report(__VA_ARGS__); });                                                              \
     } while (0)
 
 KV_IMPLEMENT_CLASS(kvUnresolvedSymbol, ::Zuz::Core::kvNamedObject)
