@@ -163,3 +163,18 @@ KV_TRAVERSAL_RETURN kvCommonTraverseTimeSwitch(kvTraversal* traversal, Core::kvO
 KV_TRAVERSAL_RETURN kvCommonTraverseTimeTransform(kvTraversal* traversal, Core::kvObject* node);
 KV_TRAVERSAL_RETURN kvCommonTraverseBillboard(kvTraversal* traversal, Core::kvObject* node);
 } // namespace Zuz::Sg
+
+namespace Zuz::Sg {
+class kvTransform;
+// The two halves of the transform handler: push the transform's matrix
+// combined with its parent's (null when the target has no stack), then walk
+// the children and pop it.
+Math::kvMatrix44f* combineTransformMatrix(kvTransform* transform, kvCommonTraversal* traversal);
+KV_TRAVERSAL_RETURN finishTransformTraversal(Math::kvMatrix44f* matrix, kvTransform* transform,
+                                             kvCommonTraversal* traversal);
+KV_TRAVERSAL_RETURN kvCommonTraverseTransform(kvTraversal* traversal, Core::kvObject* node);
+KV_TRAVERSAL_RETURN kvCommonTraverseJoint(kvTraversal* traversal, Core::kvObject* node);
+KV_TRAVERSAL_RETURN kvCommonTraverseLightStateSet(kvTraversal* traversal, Core::kvObject* node);
+KV_TRAVERSAL_RETURN kvCommonTraverseLightSet(kvTraversal* traversal, Core::kvObject* node);
+KV_TRAVERSAL_RETURN kvCommonTraverseTransformRecorder(kvTraversal* traversal, Core::kvObject* node);
+} // namespace Zuz::Sg

@@ -10,10 +10,14 @@
 #include "engine/math/kvVolume.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvCompiledGraph.h"
+#include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTimeTransform.h"
+#include "engine/sg/kvTransform.h"
+#include "engine/sg/kvTransformRecorder.h"
 #include "engine/sg/kvCommonTraversal.h"
 
 namespace Zuz::Sg {
@@ -179,6 +183,124 @@ KV_TRAVERSAL_RETURN kvCommonTraverseBillboard(kvTraversal* traversal, kvObject* 
 
 namespace {
 
+// The matrix of a model-view, texture or vertex-blend matrix attribute.
+kvMatrix44f* matrixOf(kvAttr* a) {
+    if (!a)
+        return nullptr;
+    if (a->isOfType(kvModelViewMatrixAttr::getClassMeta()))
+        return &static_cast<kvModelViewMatrixAttr*>(a)->_m;
+    if (a->isOfType(kvTextureMatrixAttr::getClassMeta()))
+        return &static_cast<kvTextureMatrixAttr*>(a)->_m;
+    if (a->isOfType(kvVertexBlendMatrixAttr::getClassMeta()))
+        return &static_cast<kvVertexBlendMatrixAttr*>(a)->_m;
+    return nullptr;
+}
+
+} // namespace
+
+kvMatrix44f* combineTransformMatrix(kvTransform* transform, kvCommonTraversal* t) {
+    transform->update(t->getTimeAsLong());
+    const int target = transform->_target;
+    kvAttr* attr = nullptr;
+    if (target == kvTransform::MODEL_VIEW_MATRIX) {
+        attr = kvTakeFromPool<kvModelViewMatrixAttr>(t->_matrixPool);
+    } else if (target >= 9 && target <= 16) {
+        auto* tex = kvTakeFromPool<kvTextureMatrixAttr>(t->_texMatPool);
+        if (tex) {
+            tex->_outputElementCount = -1;
+            tex->_isProjective = false;
+            tex->setUnitID(short(target - 9));
+        }
+        attr = tex;
+    } else if (target >= 1 && target <= 8) {
+        auto* blend = kvTakeFromPool<kvVertexBlendMatrixAttr>(t->_blendMatrixPool);
+        if (blend)
+            blend->setUnitID(short(target - 1));
+        attr = blend;
+    }
+    // A target outside the table, or a unit this context has no stack for, moves nothing.
+    const int index = t->_attrStack->stackIndexOf(attr);
+    kvAttrStack* stack = t->_attrStack->getStack(index);
+    kvMatrix44f* m = matrixOf(attr);
+    if (!stack || !m)
+        return nullptr;
+    if (kvMatrix44f* parent = matrixOf(stack->topEntry()))
+        m->multiply(transform->_m, *parent);
+    else
+        *m = transform->_m;
+    t->_attrStack->pushAttr(attr, index);
+    kvSmartPointerAssign(transform->_mvm, static_cast<kvVisualAttribute*>(attr));
+    return m;
+}
+
+KV_TRAVERSAL_RETURN finishTransformTraversal(kvMatrix44f*, kvTransform* transform, kvCommonTraversal* t) {
+    const KV_TRAVERSAL_RETURN r = kvTraverseGroup(t, transform);
+    t->_attrStack->popAttr(transform->_mvm);
+    return passStop(r);
+}
+
+KV_TRAVERSAL_RETURN kvCommonTraverseTransform(kvTraversal* traversal, kvObject* object) {
+    kvCommonTraversal* t = common(traversal);
+    auto* transform = static_cast<kvTransform*>(object);
+    kvMatrix44f* m = combineTransformMatrix(transform, t);
+    if (!m)
+        return passStop(kvTraverseGroup(traversal, object));
+    return finishTransformTraversal(m, transform, t);
+}
+
+KV_TRAVERSAL_RETURN kvCommonTraverseJoint(kvTraversal* traversal, kvObject* object) {
+    kvCommonTraversal* t = common(traversal);
+    kvMatrix44f* top = t->topModelViewMatrix();
+    static_cast<kvJoint*>(object)->traverseJoint(traversal, top ? *top : kvMatrix44f::identityMatrix,
+                                                 t->getTimeAsLong());
+    return KV_TRAVERSAL_CONTINUE;
+}
+
+KV_TRAVERSAL_RETURN kvCommonTraverseLightStateSet(kvTraversal* traversal, kvObject* object) {
+    kvCommonTraversal* t = common(traversal);
+    auto* set = static_cast<kvLightStateSet*>(object);
+    kvLightStateAttrList* enables = set->_lightEnables;
+    const int n = enables ? enables->getCount() : 0;
+    for (int i = 0; i < n; ++i)
+        t->_attrStack->pushLightState(enables->get(i), false);
+    kvTraverseGroup(traversal, object);
+    for (int i = n - 1; i >= 0; --i)
+        t->_attrStack->popLightState(enables->get(i), false);
+    return KV_TRAVERSAL_CONTINUE;
+}
+
+KV_TRAVERSAL_RETURN kvCommonTraverseLightSet(kvTraversal* traversal, kvObject* object) {
+    kvCommonTraversal* t = common(traversal);
+    auto* set = static_cast<kvLightSet*>(object);
+    if (t->_sorter)
+        t->_sorter->addLightSet(set, t->_attrStack);
+    kvMatrix44f world = t->_viewMatInv;
+    if (auto* mv = static_cast<kvModelViewMatrixAttr*>(
+            t->_attrStack->getCurrentAttr(kvModelViewMatrixAttr::getClassMeta())))
+        world.multiply(mv->_m, t->_viewMatInv);
+    for (int i = 0; set->_lights && i < set->_lights->getCount(); ++i) {
+        kvLightAttr* light = set->_lights->get(i);
+        if (!light)
+            continue;
+        world.transformPoints(&light->_position, &light->_cachedPosition, 1);
+        if (light->_lightType == Gfx::KV_GFX_LIGHT_TYPE_DIRECTIONAL || light->_lightType == Gfx::KV_GFX_LIGHT_TYPE_SPOT)
+            world.transformVectors(&light->_direction, &light->_cachedDirection, 1);
+    }
+    return KV_TRAVERSAL_CONTINUE;
+}
+
+KV_TRAVERSAL_RETURN kvCommonTraverseTransformRecorder(kvTraversal* traversal, kvObject* object) {
+    kvCommonTraversal* t = common(traversal);
+    kvMetaObject* meta = object->getMeta();
+    if (meta && meta->isOfType(kvTransformRecorder::getClassMeta()))
+        static_cast<kvTransformRecorder*>(object)->traverse(t);
+    else
+        static_cast<kvStoreTransform*>(object)->traverse(t);
+    return passStop(kvTraverseGroup(traversal, object));
+}
+
+namespace {
+
 // Classes of other parts of the module are matched by registered name.
 template <const char* Name>
 kvMetaObject* byName() {
@@ -188,13 +310,20 @@ constexpr char kOverrideAttrSet[] = "kvOverrideAttrSet";
 
 // In table order: the first row whose class the registering class is decides.
 const kvCommonTraversalRow kRows[] = {
+    {&kvJoint::getClassTypeLazy, &kvCommonTraverseJoint},
     {&kvLod::getClassTypeLazy, &kvCommonTraverseLod},
+    {&kvLightStateSet::getClassTypeLazy, &kvCommonTraverseLightStateSet},
+    {&kvLightSet::getClassTypeLazy, &kvCommonTraverseLightSet},
     {&kvGeometry::getClassTypeLazy, &kvCommonTraverseGeometry},
     {&byName<kOverrideAttrSet>, &kvCommonTraverseOverrideAttributeSet},
     {&kvAttrSet::getClassTypeLazy, &kvCommonTraverseAttributeSet},
+    {&kvTransform::getClassTypeLazy, &kvCommonTraverseTransform},
     {&kvBillboard::getClassTypeLazy, &kvCommonTraverseBillboard},
     {&kvSwitch::getClassTypeLazy, &kvCommonTraverseSwitch},
+    {&kvTransformRecorder::getClassTypeLazy, &kvCommonTraverseTransformRecorder},
+    {&kvStoreTransform::getClassTypeLazy, &kvCommonTraverseTransformRecorder},
     {&kvTimeTransform::getClassTypeLazy, &kvCommonTraverseTimeTransform},
+    {&kvCompiledGraph::getClassTypeLazy, &kvCommonTraverseCompiledGraph},
     {&kvTimeSwitch::getClassTypeLazy, &kvCommonTraverseTimeSwitch},
 };
 

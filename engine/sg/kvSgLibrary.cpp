@@ -12,6 +12,8 @@
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/sg/kvAttrStackManager.h"
 #include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvCompileTraversal.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvSorter.h"
 #include "engine/sg/kvAttrSet.h"
@@ -133,6 +135,10 @@ void libKVSg_arkRegister() {
     kvCommonTraversal::arkRegister();
     kvBumpMapShader::arkRegister();
     kvCartoonShader::arkRegister();
+    kvCompileTraversal::arkRegister();
+    kvCompiledTransformList::arkRegister();
+    kvCompiledTransform::arkRegister();
+    kvCompiledGraph::arkRegister();
     kvBlendListRecordList::arkRegister();
     kvBlendListRecord::arkRegister();
     kvCompressedAnimationSequenceQS::arkRegister();

@@ -17,6 +17,7 @@
 #include "engine/math/kvVolume.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvLightSet.h"
 
 namespace Zuz::Sg {
 
@@ -246,6 +247,18 @@ kvRenderPackage* kvSorter::addGeometry(kvGeometry* geometry, kvAttrStackManager*
     else
         _opaquePackages->append(package);
     return package;
+}
+
+void kvSorter::addLightSet(kvLightSet* lightSet, kvAttrStackManager* stacks) {
+    if (!lightSet || !stacks)
+        return;
+    kvNonRefCountedAttrList* lights = _lightAttrs->_contents;
+    if (kvAttrStack* mv = stacks->getStack(kvModelViewMatrixAttr::getClassMeta()))
+        if (kvAttr* top = mv->topEntry())
+            lights->append(top);
+    for (int i = 0; lightSet->_lights && i < lightSet->_lights->getCount(); ++i)
+        if (kvAttr* light = lightSet->_lights->get(i))
+            lights->append(light);
 }
 
 void kvSorter::flushRenderPackage(kvAttrStackManager* stacks) { addGeometry(_emptyGeometry, stacks, nullptr); }

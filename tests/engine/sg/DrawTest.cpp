@@ -21,8 +21,11 @@
 #include "engine/gfx/kvVertexArray.h"
 #include "engine/math/kvAABox.h"
 #include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvFrustCullTraversal.h"
+#include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvSgLibrary.h"
+#include "engine/sg/kvTransform.h"
 #include "tests/engine/agle/AgleFixture.h"
 
 using namespace Zuz;
@@ -132,8 +135,9 @@ protected:
         kvSmartPointerAssign(geometry->_bound, static_cast<kvVolume*>(box));
         return geometry;
     }
-    // The light, lighting and texture of the scene as one attribute set.
-    kvAttrSet* litTexturedSet() {
+    // Under parent: a light-state set switching the scene's light on, holding
+    // an attribute set with lighting, the light and the texture (returned).
+    kvAttrSet* litTexturedSet(kvGroup* parent) {
         auto* lighting = make<kvLightingStateAttr>();
         lighting->setState(true);
         light = make<kvLightAttr>();
@@ -155,10 +159,16 @@ protected:
         auto* stage = make<kvTextureStateAttr>();
         stage->setState(true);
         auto* list = make<kvAttrList>();
-        for (kvAttr* a : std::initializer_list<kvAttr*>{lighting, light, lightOn, bind, stage})
+        for (kvAttr* a : std::initializer_list<kvAttr*>{lighting, light, bind, stage})
             list->append(a);
         auto* set = make<kvAttrSet>();
         set->setAttrs(list);
+        auto* enables = make<kvLightStateAttrList>();
+        enables->append(lightOn);
+        auto* lightStates = make<kvLightStateSet>();
+        lightStates->setLightStateAttrs(enables);
+        parent->appendChild(lightStates);
+        lightStates->appendChild(set);
         return set;
     }
 
@@ -178,17 +188,19 @@ int probeDifference(const Image& a, const Image& b, const std::vector<std::array
 }
 
 TEST_F(DrawTest, LitTexturedGeometryMatchesPlainOpenGL) {
-    kvGroup* root = make<kvGroup>();
-    kvAttrSet* set = litTexturedSet();
-    root->appendChild(set);
-    set->appendChild(quadGeometry());
-
+    // root -> transform (a turn about y) -> light, texture -> geometry; the view moves back 4.
     kvMatrix44f rotation, translation, view;
     rotation.makeRotationRadians(0.0f, 0.5f, 0.0f);
     translation.makeTranslation(kvVec3f(0, 0, -4));
     view.multiply(rotation, translation);
+    kvGroup* root = make<kvGroup>();
+    auto* transform = make<kvTransform>();
+    transform->setMatrix(&rotation);
+    root->appendChild(transform);
+    kvAttrSet* set = litTexturedSet(transform);
+    set->appendChild(quadGeometry());
     clear();
-    drawFrame(root, view);
+    drawFrame(root, translation);
     const Image viaGraph = grab();
 
     // The same scene as plain OpenGL calls on a freshly set state.
@@ -266,6 +278,54 @@ TEST_F(DrawTest, GeometryBehindTheEyeAddsNothingToTheDrawCounter) {
     EXPECT_EQ(drawCalls(), 1.0f);
     traversal->_modeMask &= ~kvFrustCullTraversal::FRUST_CULL;
     EXPECT_EQ(drawCalls(), 2.0f) << "without culling the counter sees both";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawTest, CompiledGraphDrawsTheSameImagesAsAPlainGroup) {
+    // root -> moving transform -> (compiled graph | group) -> turned transform -> light, texture -> geometry
+    auto build = [&](kvGroup* holder, kvTransform*& mover) {
+        kvGroup* root = make<kvGroup>();
+        mover = make<kvTransform>();
+        root->appendChild(mover);
+        mover->appendChild(holder);
+        kvMatrix44f turn;
+        turn.makeRotationRadians(0.2f, 0.4f, 0.0f);
+        auto* turned = make<kvTransform>();
+        turned->setMatrix(&turn);
+        holder->appendChild(turned);
+        kvAttrSet* set = litTexturedSet(turned);
+        set->appendChild(quadGeometry());
+        return root;
+    };
+    kvTransform* moverA = nullptr;
+    kvTransform* moverB = nullptr;
+    auto* compiled = make<kvCompiledGraph>();
+    kvGroup* compiledRoot = build(compiled, moverA);
+    kvGroup* plainRoot = build(make<kvGroup>(), moverB);
+    kvMatrix44f view;
+    view.makeTranslation(kvVec3f(0, 0, -5));
+    // A frame's end restores the context's clear colour from its packed form:
+    // draw one first so both images are cleared alike.
+    drawFrame(plainRoot, view);
+    for (int frame = 0; frame < 10; ++frame) {
+        kvMatrix44f move;
+        move.makeTranslation(kvVec3f(0.1f * float(frame) - 0.4f, 0.05f * float(frame), 0));
+        moverA->setMatrix(&move);
+        moverB->setMatrix(&move);
+        clear();
+        drawFrame(plainRoot, view);
+        const Image plain = grab();
+        clear();
+        drawFrame(compiledRoot, view);
+        const Image viaCompiled = grab();
+        ASSERT_EQ(compiled->_lastCompileResult, kvCompiledGraph::kNone) << frame;
+        ASSERT_GT(compiled->_compiledList->getCount(), 0) << frame;
+        EXPECT_NE(at(plain, 32, 32), at(plain, 1, 1)) << "drawn, frame " << frame;
+        EXPECT_TRUE(plain == viaCompiled) << "frame " << frame;
+    }
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvCompileTraversal.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
+#include "engine/sg/kvTransform.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -203,6 +206,165 @@ TEST_F(HandlerTest, LevelOfDetailSelectsByViewDistance) {
         traversal->setViewMatrix(&view);
         lod->reset();
         EXPECT_EQ(walk(lod), std::vector<kvAttr*>{drawOf(kids[size_t(c.child)])}) << c.z;
+    }
+}
+
+TEST_F(HandlerTest, TextureMatrixTransformsCombineOnTheirOwnStack) {
+    kvMatrix44f outerM, innerM, moveM;
+    outerM.makeScale(2.0f);
+    innerM.makeTranslation(kvVec3f(1, 0, 0));
+    moveM.makeTranslation(kvVec3f(0, 5, 0));
+    auto* outer = node<kvTransform>();
+    outer->setMatrix(&outerM);
+    outer->setTarget(10); // texture matrix of unit 1
+    auto* between = node<kvTransform>();
+    between->setMatrix(&moveM); // model-view: no effect on unit 1
+    auto* inner = node<kvTransform>();
+    inner->setMatrix(&innerM);
+    inner->setTarget(10);
+    outer->appendChild(between);
+    between->appendChild(inner);
+    kvGeometry* g = geometry();
+    inner->appendChild(g);
+    const std::vector<kvAttr*> out = walk(outer);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[2], traversal->_attrStack->getStack(kvTextureMatrixAttr::getClassMeta(), 1)->_default)
+        << "unit 1 is restored after the walk";
+    ASSERT_TRUE(out[0]->isOfType(kvTextureMatrixAttr::getClassMeta()));
+    auto* texture = static_cast<kvTextureMatrixAttr*>(out[0]);
+    EXPECT_EQ(texture->_cachedUnitID, 1);
+    kvMatrix44f expected;
+    expected.multiply(innerM, outerM);
+    EXPECT_EQ(texture->_m, expected) << "inner x outer";
+    EXPECT_EQ(out[1], drawOf(g));
+    EXPECT_EQ(inner->_mvm, out[0]);
+
+    // A target with no stack moves nothing and still walks the children.
+    auto* odd = node<kvTransform>();
+    odd->setTarget(40);
+    kvGeometry* h = geometry();
+    odd->appendChild(h);
+    EXPECT_EQ(walk(odd), std::vector<kvAttr*>{drawOf(h)});
+}
+
+} // namespace
+
+
+namespace {
+
+class CompileTraversalTest : public HandlerTest {
+protected:
+    kvSmartPointer<kvCompileTraversal> compiler() {
+        kvSmartPointer<kvCompileTraversal> c;
+        c.adopt(kvCompileTraversal::_instantiate());
+        c->setup(defaults.get(), caps.get());
+        return c;
+    }
+    static std::vector<int> parents(kvCompileTraversal* c) {
+        std::vector<int> v;
+        for (int i = 0; i < c->_xformInfoList->getCount(); ++i)
+            v.push_back(c->_xformInfoList->get(i)->_parentIdx);
+        return v;
+    }
+    static std::vector<int> bones(kvCompileTraversal* c) {
+        std::vector<int> v;
+        for (int i = 0; i < c->_xformInfoList->getCount(); ++i)
+            v.push_back(c->_xformInfoList->get(i)->_boneIndex);
+        return v;
+    }
+};
+
+TEST_F(CompileTraversalTest, TransformsAreRecordedWithParentAndBoneIndices) {
+    auto c = compiler();
+    kvMatrix44f am, bm;
+    am.makeTranslation(kvVec3f(1, 0, 0));
+    bm.makeTranslation(kvVec3f(0, 2, 0));
+    auto* root = node<kvGroup>();
+    auto* a = node<kvTransform>();
+    a->setMatrix(&am);
+    a->setName("A");
+    auto* b = node<kvTransform>();
+    b->setMatrix(&bm);
+    root->appendChild(a);
+    a->appendChild(b);
+    kvGeometry* g = geometry();
+    b->appendChild(g);
+    c->apply(root);
+    ASSERT_EQ(c->_mvmList->getCount(), 3);
+    EXPECT_EQ(parents(c.get()), (std::vector<int>{-1, 0, 1}));
+    EXPECT_EQ(bones(c.get()), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(c->_mvmList->get(1)->_m, am) << "local matrices";
+    EXPECT_EQ(c->_mvmList->get(2)->_m, bm);
+    EXPECT_STREQ(c->_xformInfoList->get(1)->_name->get(), "A");
+    EXPECT_EQ(c->_transformList->getCount(), 2);
+    std::vector<kvAttr*> out;
+    flatten(c->getOutput(), out);
+    EXPECT_EQ(out, std::vector<kvAttr*>{drawOf(g)});
+    c->reset();
+    EXPECT_EQ(c->_mvmList->getCount(), 0);
+}
+
+TEST_F(CompileTraversalTest, InvisibleGeometryCountsInTheBoundOnly) {
+    auto c = compiler();
+    auto* root = node<kvGroup>();
+    kvGeometry* g = geometry();
+    auto* draw = static_cast<kvGeometryAttr1_5*>(g->getAttr(0));
+    draw->configureVertexArray(Gfx::kvVertexFormat(Gfx::kvVertexFormat::kPosition), 3, 0, nullptr);
+    draw->_vertexArray->setPosition(0, kvVec3f(-1, 0, 0));
+    draw->_vertexArray->setPosition(1, kvVec3f(2, 0, 0));
+    draw->_vertexArray->setPosition(2, kvVec3f(0, 3, 0));
+    draw->configurePrimitive(Gfx::KV_GFX_DRAW_TRIANGLES, 1, 0);
+    g->setFlags(kvNode::IS_INVISIBLE, true);
+    root->appendChild(g);
+    c->apply(root);
+    std::vector<kvAttr*> out;
+    flatten(c->getOutput(), out);
+    EXPECT_TRUE(out.empty());
+    ASSERT_NE(c->_bound, nullptr);
+    EXPECT_EQ(c->_bound->_min, kvVec3f(-1, 0, 0));
+    EXPECT_EQ(c->_bound->_max, kvVec3f(2, 3, 0));
+}
+
+TEST_F(CompileTraversalTest, ShaderNodesStopTheCompile) {
+    kvMetaObject* shader = kvMetaObject::findType("kvShader");
+    if (!shader)
+        GTEST_SKIP() << "no shader node class registered";
+    auto c = compiler();
+    auto* root = node<kvGroup>();
+    auto* s = static_cast<kvNode*>(shader->createInstance());
+    root->appendChild(s);
+    s->release();
+    root->appendChild(geometry());
+    c->apply(root);
+    EXPECT_TRUE(c->_containsShader);
+    std::vector<kvAttr*> out;
+    flatten(c->getOutput(), out);
+    EXPECT_TRUE(out.empty()) << "the walk ended at the shader";
+}
+
+TEST_F(CompileTraversalTest, NestedCompiledGraphIsCompiledIntoTheOuterOne) {
+    auto* inner = node<kvCompiledGraph>();
+    kvGeometry* g = geometry();
+    inner->appendChild(g);
+    ASSERT_EQ(inner->compile(nullptr), kvCompiledGraph::kNone);
+    ASSERT_GT(inner->_compiledList->getCount(), 0);
+    auto* outer = node<kvCompiledGraph>();
+    outer->appendChild(inner);
+    ASSERT_EQ(outer->compile(nullptr), kvCompiledGraph::kNone);
+    EXPECT_EQ(inner->_compiledList->getCount(), 0) << "the nested graph was reset";
+    bool drawn = false;
+    for (int i = 0; i < outer->_compiledList->getCount(); ++i)
+        drawn = drawn || outer->_compiledList->get(i) == drawOf(g);
+    EXPECT_TRUE(drawn);
+
+    // An empty graph has nothing to compile; one holding a shader is refused.
+    EXPECT_EQ(node<kvCompiledGraph>()->compile(nullptr), kvCompiledGraph::kNothingToCompile);
+    if (kvMetaObject* shader = kvMetaObject::findType("kvShader")) {
+        auto* refused = node<kvCompiledGraph>();
+        auto* s = static_cast<kvNode*>(shader->createInstance());
+        refused->appendChild(s);
+        s->release();
+        EXPECT_EQ(refused->compile(nullptr), kvCompiledGraph::kShaderEncountered);
     }
 }
 
