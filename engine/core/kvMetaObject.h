@@ -63,6 +63,8 @@ class kvMetaObject : public kvObject {
   void initParentInfo(kvMetaObject* parent);
   void appendChild(kvMetaObject* child);
   int getChildCount() const;
+  // The classes derived directly from this one (null before the first registers).
+  __internalNonRefCountedObjectList* getChildren() const { return _children; }
   kvMetaObject* getChild(int index) const;
   kvMetaObject* getChild(const char* name) const;
   int getDerivedTypeCount() const;

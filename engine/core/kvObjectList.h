@@ -105,6 +105,10 @@ class kvTObjectList : public Base {
   T* get(int index) const { return static_cast<T*>(Base::get(index)); }
 };
 
+// Lists over one element class that hold no references of their own.
+template <class T>
+class kvTNonRefCountedObjectList : public kvTObjectList<T, kvNonRefCountedObjectList> {};
+
 }  // namespace Zuz::Core
 
 // Registration of an object list class over element class Element.
@@ -119,6 +123,6 @@ class kvTObjectList : public Base {
     KV_DECLARE_CLASS(Name)                                        \
   };
 #define KV_NON_REF_COUNTED_OBJECT_LIST_CLASS(Name, Element)                                         \
-  class Name : public ::Zuz::Core::kvTObjectList<Element, ::Zuz::Core::kvNonRefCountedObjectList> { \
+  class Name : public ::Zuz::Core::kvTNonRefCountedObjectList<Element> {                            \
     KV_DECLARE_CLASS(Name)                                                                          \
   };

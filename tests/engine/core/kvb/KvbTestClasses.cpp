@@ -62,12 +62,14 @@ KV_FIELD(_more, kvIntMetaField);
 KV_FIELDS_END
 
 KV_IMPLEMENT_OBJECT_LIST(tstLeafList, kvObjectList, tstLeaf)
+KV_IMPLEMENT_OBJECT_LIST(tstWeakLeafList, kvNonRefCountedObjectList, tstLeaf)
 
 KV_IMPLEMENT_CLASS(tstLeafHolder, kvObject)
 KV_FIELDS(tstLeafHolder)
 KV_OBJECT_FIELD(_leaf, tstLeaf);
 KV_OBJECT_FIELD(_leaves, tstLeafList)->_construct = true;
 KV_OBJECT_FIELD(_other, kvObject);
+KV_OBJECT_FIELD(_weak, tstWeakLeafList)->_construct = true;
 KV_FIELDS_END
 
 KV_IMPLEMENT_CLASS(tstCounted, kvObject)
@@ -87,6 +89,7 @@ void registerTestClasses() {
   tstCounted::arkRegister();
   tstBigLeaf::arkRegister();
   tstLeafList::arkRegister();
+  tstWeakLeafList::arkRegister();
   tstLeafHolder::arkRegister();
 }
 

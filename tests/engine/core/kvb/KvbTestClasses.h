@@ -74,6 +74,7 @@ class tstBigLeaf : public tstLeaf {
 };
 
 KV_OBJECT_LIST_CLASS(tstLeafList, tstLeaf)
+KV_NON_REF_COUNTED_OBJECT_LIST_CLASS(tstWeakLeafList, tstLeaf)
 
 class tstLeafHolder : public kvObject {
   KV_DECLARE_CLASS(tstLeafHolder)
@@ -82,7 +83,8 @@ class tstLeafHolder : public kvObject {
   tstLeaf* _leaf;
   tstLeafList* _leaves;
   kvObject* _other;
-  KV_FIELD_HANDLES(_leaf, _leaves, _other)
+  tstWeakLeafList* _weak;
+  KV_FIELD_HANDLES(_leaf, _leaves, _other, _weak)
 };
 
 class tstSceneInfo : public kvInfo {

@@ -28,7 +28,7 @@ void putWord(std::vector<unsigned char>& bytes, size_t at, uint32_t value) { std
 
 class ReferenceClassTest : public KvbTest {
  protected:
-  // holder { _leaf = leaf, _leaves = [leaf, bigLeaf], _other = counted }
+  // holder { _leaf = leaf, _leaves = [leaf, bigLeaf], _other = counted, _weak = [leaf] }
   void SetUp() override {
     KvbTest::SetUp();
     tstLeafHolder* holder = tstLeafHolder::_instantiate();
@@ -40,6 +40,7 @@ class ReferenceClassTest : public KvbTest {
     kvSmartPointerAssign(holder->_leaf, leaf);
     holder->_leaves->append(leaf);
     holder->_leaves->append(big);
+    holder->_weak->append(leaf);
     kvSmartPointerAssign(holder->_other, static_cast<kvObject*>(counted));
     kvKVBFile* out = kvKVBFile::_instantiate();
     out->addObject(holder, "root");
@@ -77,7 +78,20 @@ class ReferenceClassTest : public KvbTest {
       record += wordAt(_good, record + 4);
     }
     ASSERT_EQ(record, memory);
-    _listBlock = memory;
+    // Blocks follow one another in slot order, each padded to a word.
+    auto* holder = static_cast<tstLeafHolder*>(in->findObjectRefByEntryName("root"));
+    size_t block = memory;
+    for (int i = 0; i < in->getCount(); ++i) {
+      if (in->getEntry(i)->getReferentKind() != kvDirEntry::kReferentMemory)
+        continue;
+      auto* entry = static_cast<kvMemoryDirEntry*>(in->getEntry(i));
+      if (entry->getRef() == holder->_leaves->getData())
+        _listBlock = block;
+      if (entry->getRef() == holder->_weak->getData())
+        _weakBlock = block;
+      block += (size_t(entry->_memSize) + 3) & ~size_t(3);
+    }
+    ASSERT_EQ(block, _good.size());
     dropAllReferences(in);
     in->decrementRefCount();
     ASSERT_GE(_holder, 0);
@@ -88,11 +102,12 @@ class ReferenceClassTest : public KvbTest {
     ASSERT_EQ(wordAt(_good, _holderRecord + 8), uint32_t(_leaf));
     ASSERT_EQ(wordAt(_good, _listBlock), uint32_t(_leaf));
     ASSERT_EQ(wordAt(_good, _listBlock + 4), uint32_t(_big));
+    ASSERT_EQ(wordAt(_good, _weakBlock), uint32_t(_leaf));
   }
 
   std::vector<unsigned char> _good;
   int _holder = -1, _leaf = -1, _big = -1, _counted = -1;
-  size_t _holderRecord = 0, _listBlock = 0;
+  size_t _holderRecord = 0, _listBlock = 0, _weakBlock = 0;
 };
 
 // The read's result for a file; what it made is dropped.
@@ -115,7 +130,7 @@ int readPatched(const std::vector<unsigned char>& bytes, int* firstElementValue 
 }  // namespace
 
 TEST_F(ReferenceClassTest, ReferencesToObjectsOfAnotherClassAreRefused) {
-  enum Where { Field, ListElement };
+  enum Where { Field, ListElement, WeakListElement };
   struct Case {
     const char* what;
     Where where;
@@ -129,12 +144,15 @@ TEST_F(ReferenceClassTest, ReferencesToObjectsOfAnotherClassAreRefused) {
       {"list element of an unrelated class", ListElement, &_counted, false},
       {"list element that is the holder", ListElement, &_holder, false},
       {"list element of a derived class", ListElement, &_big, true},
+      {"element of a list without references, of an unrelated class", WeakListElement, &_counted, false},
+      {"element of a list without references, of a derived class", WeakListElement, &_big, true},
   };
   ASSERT_GT(readPatched(_good), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<unsigned char> bytes = _good;
-    putWord(bytes, c.where == Field ? _holderRecord + 8 : _listBlock, uint32_t(*c.target));
+    putWord(bytes, c.where == Field ? _holderRecord + 8 : c.where == ListElement ? _listBlock : _weakBlock,
+            uint32_t(*c.target));
     int first = 0;
     const int slots = readPatched(bytes, &first);
     EXPECT_EQ(slots >= 0, c.reads);
@@ -175,8 +193,8 @@ TEST_F(ReferenceClassTest, PrintAndTraversalOfACycleEnd) {
       },
       &visits);
   EXPECT_EQ(visits.ofHolder, 1);
-  // The holder, its leaf, its list, the two leaves of the list.
-  EXPECT_EQ(visits.objects, 5);
+  // The holder, its leaf, its list with two leaves, its list without references with one.
+  EXPECT_EQ(visits.objects, 7);
   holder->printFields(-1, "");
 
   dropAllReferences(in);
