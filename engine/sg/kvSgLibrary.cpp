@@ -129,12 +129,12 @@ void libKVSg_arkRegister() {
     kvBillboardProcessor::arkRegister();
     kvBlendMatrixSelect::arkRegister();
     kvBoundingBoxesMaker::arkRegister();
+    kvBumpMapShader::arkRegister();
     kvDOFCamera::arkRegister();
     kvCamera::arkRegister();
+    kvCartoonShader::arkRegister();
     kvCartoonShaderProcessor::arkRegister();
     kvCommonTraversal::arkRegister();
-    kvBumpMapShader::arkRegister();
-    kvCartoonShader::arkRegister();
     kvCompileTraversal::arkRegister();
     kvCompiledTransformList::arkRegister();
     kvCompiledTransform::arkRegister();
@@ -166,6 +166,8 @@ void libKVSg_arkRegister() {
     kvInterpretedShader::arkRegister();
     kvInterpretedShaderData::arkRegister();
     kvInterpretedShaderProcessor::arkRegister();
+    kvIntersectTraversal::arkRegister();
+    kvProbe::arkRegister();
     kvInverseKinematicsAnimation::arkRegister();
     kvInverseKinematicsHandle::arkRegister();
     kvInverseKinematicsHandleList::arkRegister();
@@ -173,8 +175,6 @@ void libKVSg_arkRegister() {
     kvInverseKinematicsJointList::arkRegister();
     kvInverseKinematicsSolver::arkRegister();
     kvInverseKinematicsSource::arkRegister();
-    kvIntersectTraversal::arkRegister();
-    kvProbe::arkRegister();
     kvJoint::arkRegister();
     kvLightSet::arkRegister();
     kvLightStateSet::arkRegister();
@@ -212,6 +212,7 @@ void libKVSg_arkRegister() {
     kvPropertyKey::arkRegister();
     kvPropertyValue::arkRegister();
     kvSceneInfo::arkRegister();
+    kvSegment::arkRegister();
     kvSelfShadowShader::arkRegister();
     kvBlendMatricesAttrPool::arkRegister();
     kvTextureMatrixAttrPool::arkRegister();
@@ -221,7 +222,6 @@ void libKVSg_arkRegister() {
     kvModelViewMatrixAttrPool::arkRegister();
     kvLightStateAttrPool::arkRegister();
     kvAttrStackManagerPopFunctionList::arkRegister();
-    kvSegment::arkRegister();
     kvTraversalFunctionList::arkRegister();
     kvShader::arkRegister();
     kvShader2::arkRegister();
