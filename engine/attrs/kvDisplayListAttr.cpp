@@ -163,14 +163,21 @@ T operand(const uint8_t* p, int offset) {
 int8_t enumAt(const uint8_t* p, int offset) { return int8_t(p[offset]); }
 bool boolAt(const uint8_t* p, int offset) { return p[offset] != 0; }
 
-// Colour and matrix operands start on a 4-byte boundary (the padding rule),
-// which is all their float components need: they are read in place.
-const Math::kvVec4f& colorAt(const uint8_t* p, int offset) {
-    return *reinterpret_cast<const Math::kvVec4f*>(p + offset);
+// Colour and matrix operands start on a 4-byte boundary (the padding rule), but the vector and
+// matrix types ask for more than that, and a stream read from a file sits wherever its block
+// does: the operands are copied out.
+Math::kvVec4f colorAt(const uint8_t* p, int offset) {
+    static_assert(sizeof(Math::kvVec4f) == 16);
+    Math::kvVec4f value;
+    std::memcpy(static_cast<void*>(&value), p + offset, sizeof value);
+    return value;
 }
 
-const Math::kvMatrix44f& matrixAt(const uint8_t* p, int offset) {
-    return *reinterpret_cast<const Math::kvMatrix44f*>(p + offset);
+Math::kvMatrix44f matrixAt(const uint8_t* p, int offset) {
+    static_assert(sizeof(Math::kvMatrix44f) == 64);
+    Math::kvMatrix44f value;
+    std::memcpy(static_cast<void*>(&value), p + offset, sizeof value);
+    return value;
 }
 
 // One command's replay; p points at its first operand byte.

@@ -1139,6 +1139,9 @@ struct Reader {
         if (target != kvDirEntry::kReferentMemory || nested->_claimed || nested == entry)
           return false;
         nested->_claimed = true;
+        // Blocks listed in a table go with the table: whoever owns the table owns them.
+        if (!entry->_ownsBlock)
+          nested->_ownsBlock = false;
         elements[e] = file->getRef(index);
       } else {
         if (target == kvDirEntry::kReferentNone)

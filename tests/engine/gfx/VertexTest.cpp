@@ -236,10 +236,7 @@ TEST_F(BackEndVertexArray, WrittenToASceneFileAndStillSkinnedAfterwards) {
 }
 
 // The file names the abstract kvVertexArray1_1; reading it back makes the OpenGL array.
-// Disabled until the scene-file reader hands the blocks listed in a component table over
-// with the table (today the file frees them again when it is released, which corrupts the
-// pool); the test below shows that fault directly.
-TEST_F(BackEndVertexArray, DISABLED_SceneFileHoldsTheUnblendedPoseAndReadsBackSkinned) {
+TEST_F(BackEndVertexArray, SceneFileHoldsTheUnblendedPoseAndReadsBackSkinned) {
     kvAGLEVertexArray1_1* array = newArray();
     const std::string path = writeSkinnedArray(array);
     array->release();
@@ -261,7 +258,7 @@ TEST_F(BackEndVertexArray, DISABLED_SceneFileHoldsTheUnblendedPoseAndReadsBackSk
 // An array read from a scene file owns its component table and blocks: they stay valid after the
 // file is released (the pools fill freed blocks, so a block the file also freed reads as garbage),
 // plain and skinned alike.
-TEST_F(BackEndVertexArray, DISABLED_ArrayOutlivesTheSceneFileItWasReadFrom) {
+TEST_F(BackEndVertexArray, ArrayOutlivesTheSceneFileItWasReadFrom) {
     for (const bool skinned : {false, true}) {
         SCOPED_TRACE(skinned ? "skinned" : "plain");
         kvAGLEVertexArray1_1* array = newArray();
