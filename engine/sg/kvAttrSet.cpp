@@ -8,9 +8,9 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
-#include "engine/gfx/kvVisualContext.h"
-#include "engine/gfx/kvVertexArray.h"
 #include "engine/core/kvSmartPointer.h"
+#include "engine/gfx/kvVertexArray.h"
+#include "engine/gfx/kvVisualContext.h"
 
 namespace Zuz::Sg {
 
@@ -21,7 +21,8 @@ namespace {
 
 // The attribute as a geometry attribute, null for any other class.
 kvGeometryAttr* asGeometry(Attrs::kvAttr* attr) {
-    return attr && attr->isOfType(kvGeometryAttr::getClassMeta()) ? static_cast<kvGeometryAttr*>(attr) : nullptr;
+    return attr && attr->isOfType(kvGeometryAttr::getClassMeta()) ? static_cast<kvGeometryAttr*>(attr)
+                                                                  : nullptr;
 }
 
 bool carriesBlendWeights(const kvGeometryAttr* geometry) {
@@ -50,7 +51,9 @@ if (auto* attributes = KV_OBJECT_FIELD(_attributes, Attrs::kvAttrList)) {
 KV_FIELD(_trigger, kvBoolMetaField);
 KV_FIELDS_END
 
-void kvAttrSet::setAttrs(Attrs::kvAttrList* list) { kvSmartPointerAssign(_attributes, list); }
+void kvAttrSet::setAttrs(Attrs::kvAttrList* list) {
+    kvSmartPointerAssign(_attributes, list);
+}
 
 void kvAttrSet::reset() {
     for (int i = 0; i < getAttrCount(); ++i)
@@ -71,13 +74,14 @@ void kvGeometry::userRegister() {
     if (!_Meta || _Meta->getMetaField("_geoSet"))
         return;
     Attrs::kvGeometrySetAttr::arkRegister();
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
     const int offset = int(offsetof(kvGeometry, _geoSet));
-    _Pragma("GCC diagnostic pop")
+#pragma GCC diagnostic pop
     kvFieldDeclarer fields(_Meta);
-    if (auto* geoSet = fields.declareObjectRef("_geoSet", &k_geoSet, offset,
-                                               &Attrs::kvGeometrySetAttr::getClassTypeLazy,
-                                               &Attrs::kvGeometrySetAttr::arkRegister)) {
+    if (auto* geoSet =
+            fields.declareObjectRef("_geoSet", &k_geoSet, offset, &Attrs::kvGeometrySetAttr::getClassTypeLazy,
+                                    &Attrs::kvGeometrySetAttr::arkRegister)) {
         geoSet->_construct = true;
         Attrs::Fields::notCompared(Attrs::Fields::notCopied(Attrs::Fields::notSaved(geoSet)));
     }
@@ -150,16 +154,16 @@ void kvGeometry::reset() {
 
 bool kvGeometry::hasSkinnedAttr() const {
     for (int i = 0; i < getAttrCount(); ++i)
-        if (kvGeometryAttr* geometry = asGeometry(getAttr(i)); geometry ? carriesBlendWeights(geometry)
-                                                                          : streamCarriesWeights(getAttr(i)))
+        if (kvGeometryAttr* geometry = asGeometry(getAttr(i));
+            geometry ? carriesBlendWeights(geometry) : streamCarriesWeights(getAttr(i)))
             return true;
     return false;
 }
 
 void kvGeometry::transform(const Math::kvMatrix44f& m) {
     for (int i = 0; i < getAttrCount(); ++i)
-        if (kvGeometryAttr* geometry = asGeometry(getAttr(i)); geometry && geometry->_vertexArray &&
-                                                              !carriesBlendWeights(geometry))
+        if (kvGeometryAttr* geometry = asGeometry(getAttr(i));
+            geometry && geometry->_vertexArray && !carriesBlendWeights(geometry))
             geometry->transform(m);
 }
 

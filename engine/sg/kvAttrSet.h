@@ -9,7 +9,7 @@
 namespace Zuz::Attrs {
 class kvRenderListAttr;
 class kvGeometrySetAttr;
-}
+} // namespace Zuz::Attrs
 namespace Zuz::Gfx {
 class kvVisualContext;
 }

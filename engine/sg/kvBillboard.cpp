@@ -37,7 +37,9 @@ kvVec3f normalOf(kvVec3f v) {
     return v;
 }
 
-kvVec3f translationOf(const kvMatrix44f& m) { return kvVec3f(m[12], m[13], m[14]); }
+kvVec3f translationOf(const kvMatrix44f& m) {
+    return kvVec3f(m[12], m[13], m[14]);
+}
 
 kvVec3f rotated(const kvMatrix44f& m, const kvVec3f& v) {
     kvVec3f out;

@@ -25,7 +25,8 @@ public:
 
     // The model matrix that replaces model (node to world) for the subtree,
     // facing the eye whose world matrix is eye.
-    void computeTransform(Math::kvMatrix44f* out, const Math::kvMatrix44f* model, const Math::kvMatrix44f* eye);
+    void computeTransform(Math::kvMatrix44f* out, const Math::kvMatrix44f* model,
+                          const Math::kvMatrix44f* eye);
 
     int32_t _mode = ABOUT_UP;
     Math::kvVec3f _axis{0, 0, 1};

@@ -24,7 +24,8 @@ KV_FIELD(_left, kvFloatMetaField);
 KV_FIELD(_right, kvFloatMetaField);
 KV_FIELD(_top, kvFloatMetaField);
 KV_FIELD(_bottom, kvFloatMetaField);
-enumOf(KV_FIELD(_projectionType, kvEnumMetaField), &kvCamera::getCameraProjectionTypeMetaEnum, CameraPerspective);
+enumOf(KV_FIELD(_projectionType, kvEnumMetaField), &kvCamera::getCameraProjectionTypeMetaEnum,
+       CameraPerspective);
 KV_FIELDS_END
 
 kvMetaEnum* kvCamera::getCameraTypeMetaEnum() {

@@ -38,8 +38,8 @@ public:
     float _top = 0.0f;
     float _bottom = 0.0f;
     int32_t _projectionType = CameraPerspective;
-    KV_FIELD_HANDLES(_cameraType, _horizontalFieldOfView, _nearPlane, _farPlane, _deadfield1, _left, _right, _top,
-                     _bottom, _projectionType)
+    KV_FIELD_HANDLES(_cameraType, _horizontalFieldOfView, _nearPlane, _farPlane, _deadfield1, _left, _right,
+                     _top, _bottom, _projectionType)
 };
 
 class kvDOFCamera : public kvCamera {

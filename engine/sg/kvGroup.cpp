@@ -2,7 +2,12 @@
 
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaObject.h"
+#include <algorithm>
+
+#include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvRefMetaField.h"
+#include "engine/sg/kvSgGraphCheck.h"
 
 namespace Zuz::Sg {
 
@@ -103,9 +108,17 @@ void kvGroup::userRelease() {
 }
 
 // Parent lists are not stored: each child learns its groups again, once per
-// slot it holds.
+// slot it holds. A file is outside input: a child list that does not hold
+// what it claims, or a group below itself, is refused (the group keeps no
+// children) with an error, so no walk ever follows it.
 void kvGroup::postFileRead() {
     kvNode::postFileRead();
+    std::string error;
+    if (_childList && (!kvSgChildListIsWhole(this, &error) || kvSgGroupIsInCycle(this, &error))) {
+        Core::kvCoreReportError("kvGroup::postFileRead - scene graph refused: %s\n", error.c_str());
+        refuseChildren();
+        return;
+    }
     for (int i = 0; i < getChildCount(); ++i) {
         kvNode* child = getChild(i);
         if (!child)
@@ -121,6 +134,17 @@ void kvGroup::postFileRead() {
         for (; known > held; --known)
             child->removeParent(this);
     }
+}
+
+void kvGroup::refuseChildren() {
+    if (!_childList)
+        return;
+    // Only the entries the list really holds are children to let go of.
+    const size_t held = _childList->getData() ? Core::kvCoreHeap::sizeOf(_childList->getData()) / sizeof(void*) : 0;
+    const int claimed = std::max(_childList->_count, 0);
+    _childList->_count = int(std::min<size_t>({size_t(claimed), held, size_t(std::max(_childList->_capacity, 0))}));
+    while (getChildCount() > 0)
+        kvGroup::removeChild(getChildCount() - 1);
 }
 
 } // namespace Zuz::Sg

@@ -31,6 +31,9 @@ public:
 
     kvNodeList* _childList = nullptr;
     KV_FIELD_HANDLES(_childList)
+
+private:
+    void refuseChildren();
 };
 
 } // namespace Zuz::Sg

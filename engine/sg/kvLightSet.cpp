@@ -11,8 +11,7 @@ using namespace Core;
 
 namespace {
 
-template <class K>
-K* copiedByValue(K* field) {
+template <class K> K* copiedByValue(K* field) {
     if (field) {
         field->_construct = true;
         field->_deepCopyMethod = kvMetaField::kCopyByValue;
@@ -31,7 +30,9 @@ KV_FIELDS(kvLightSet)
 copiedByValue(KV_OBJECT_FIELD(_lights, Attrs::kvLightList));
 KV_FIELDS_END
 
-void kvLightSet::userInstantiate(bool bootstrap) { kvNode::userInstantiate(bootstrap); }
+void kvLightSet::userInstantiate(bool bootstrap) {
+    kvNode::userInstantiate(bootstrap);
+}
 
 void kvLightSet::reset() {
     for (int i = 0; _lights && i < _lights->getCount(); ++i)
@@ -58,7 +59,9 @@ KV_FIELDS(kvLightStateSet)
 copiedByValue(KV_OBJECT_FIELD(_lightEnables, Attrs::kvLightStateAttrList));
 KV_FIELDS_END
 
-void kvLightStateSet::setLightStateAttrs(Attrs::kvLightStateAttrList* list) { kvSmartPointerAssign(_lightEnables, list); }
+void kvLightStateSet::setLightStateAttrs(Attrs::kvLightStateAttrList* list) {
+    kvSmartPointerAssign(_lightEnables, list);
+}
 
 void kvLightStateSet::reset() {
     for (int i = 0; _lightEnables && i < _lightEnables->getCount(); ++i)
@@ -73,7 +76,8 @@ Attrs::kvLightAttr* kvLightStateSet::findFirstActiveLight(kvNode* start) {
             continue;
         auto* set = static_cast<kvLightStateSet*>(n);
         for (int i = 0; set->_lightEnables && i < set->_lightEnables->getCount(); ++i)
-            if (Attrs::kvLightStateAttr* state = set->_lightEnables->get(i); state && state->_enabled && state->_light)
+            if (Attrs::kvLightStateAttr* state = set->_lightEnables->get(i);
+                state && state->_enabled && state->_light)
                 return state->_light;
     }
     return nullptr;

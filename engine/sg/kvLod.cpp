@@ -31,7 +31,9 @@ KV_FIELD(_center, Math::kvVec3fMetaField);
 KV_OBJECT_FIELD(_hysteresisList, kvFloatList);
 KV_FIELDS_END
 
-int kvLod::getLastSelectedLod() { return _lastRange ? _lastIndex : -1; }
+int kvLod::getLastSelectedLod() {
+    return _lastRange ? _lastIndex : -1;
+}
 
 void kvLod::reset() {
     kvSmartPointerAssign(_lastRange, static_cast<kvNode*>(nullptr));

@@ -17,8 +17,7 @@ using namespace Core;
 
 namespace {
 
-template <class K>
-K* copiedByValue(K* field) {
+template <class K> K* copiedByValue(K* field) {
     if (field) {
         field->_construct = true;
         field->_deepCopyMethod = kvMetaField::kCopyByValue;
@@ -28,8 +27,7 @@ K* copiedByValue(K* field) {
 }
 
 // Calls visit with every object entry of the directory, in directory order.
-template <class F>
-void forEachObject(kvDirectory* directory, F&& visit) {
+template <class F> void forEachObject(kvDirectory* directory, F&& visit) {
     for (int i = 0; i < directory->getEntryCount(); ++i) {
         kvDirEntry* entry = directory->getEntry(i);
         if (entry && entry->_refType == kvDirEntry::kObjectRef && entry->getRef())
@@ -56,7 +54,9 @@ void* kvSceneInfo::resolve(const char* name, kvDirectory* directory) {
     return kvInfo::resolve(name, directory);
 }
 
-void kvSceneInfo::setSceneGraph(kvNode* root) { kvSmartPointerAssign(_sceneGraph, root); }
+void kvSceneInfo::setSceneGraph(kvNode* root) {
+    kvSmartPointerAssign(_sceneGraph, root);
+}
 
 kvDirectory* kvSceneInfo::reachableFromRoot() const {
     if (!_sceneGraph)

@@ -33,7 +33,8 @@ public:
     int64_t _animationEnd = 0;
     Math::kvVec3f _upVector{0, 1, 0};
     kvNodeList* _sceneGraphList = nullptr;
-    KV_FIELD_HANDLES(_sceneGraph, _textures, _cameras, _animationBegin, _animationEnd, _upVector, _sceneGraphList)
+    KV_FIELD_HANDLES(_sceneGraph, _textures, _cameras, _animationBegin, _animationEnd, _upVector,
+                     _sceneGraphList)
 
 private:
     // A directory of the root and everything reachable from it (null without a root).

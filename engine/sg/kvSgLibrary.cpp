@@ -21,6 +21,7 @@
 #include "engine/sg/kvCamera.h"
 #include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
+#include "engine/sg/kvStaticGraph.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTransform.h"
@@ -194,6 +195,7 @@ void libKVSg_arkRegister() {
     kvRenderPackageList::arkRegister();
     kvRenderPackagePool::arkRegister();
     kvRenderPackage::arkRegister();
+    kvStaticGraph::arkRegister();
     kvStringKey::arkRegister();
     kvStringValue::arkRegister();
     kvSwitch::arkRegister();

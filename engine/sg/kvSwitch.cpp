@@ -32,7 +32,9 @@ void kvSwitch::postFileRead() {
     matchMaskToChildren();
 }
 
-void kvSwitch::setChildMask(kvBitMask* mask) { kvSmartPointerAssign(_childMask, mask); }
+void kvSwitch::setChildMask(kvBitMask* mask) {
+    kvSmartPointerAssign(_childMask, mask);
+}
 
 void kvSwitch::activateChild(unsigned i) {
     if (_childMask)

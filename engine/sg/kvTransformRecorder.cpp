@@ -16,7 +16,9 @@ using Math::kvMatrix44f;
 
 namespace {
 
-const kvMatrix44f* currentModelView(kvCommonTraversal* trav) { return trav ? trav->topModelViewMatrix() : nullptr; }
+const kvMatrix44f* currentModelView(kvCommonTraversal* trav) {
+    return trav ? trav->topModelViewMatrix() : nullptr;
+}
 
 const kvMatrix44f* currentTextureMatrix(kvCommonTraversal* trav) {
     kvAttrStackManager* stacks = trav ? trav->getAttrStackManager() : nullptr;

@@ -4,8 +4,8 @@
 
 #include "FieldTable.h"
 #include "engine/attrs/kvGeometryAttr.h"
-#include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvGeometryAttr2.h"
+#include "engine/attrs/kvStateAttrs.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvSgLibrary.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
@@ -49,15 +49,17 @@ protected:
 };
 
 TEST_F(GeometryNodeTest, SchemaAndDefaults) {
-    expectOwnFields(kvAttrSet::getClassMeta(), kvGroup::getClassMeta(),
-                    {{"_attributes", "ref kvAttrList", nullptr, true, true}, {"_trigger", "kvBoolMetaField", "false"}});
+    expectOwnFields(
+        kvAttrSet::getClassMeta(), kvGroup::getClassMeta(),
+        {{"_attributes", "ref kvAttrList", nullptr, true, true}, {"_trigger", "kvBoolMetaField", "false"}});
     // The geometry registers _trigger again with default true, in place.
     expectOwnFields(kvGeometry::getClassMeta(), kvAttrSet::getClassMeta(),
                     {{"_renderList", "ref kvRenderListAttr", nullptr, false},
                      {"_geoSet", "ref kvGeometrySetAttr", nullptr, false, true}});
     kvMetaField* trigger = kvGeometry::getClassMeta()->getMetaField("_trigger");
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(trigger, kvGeometry::getClassMeta()->getIndexedMetaField(kvGroup::getClassMeta()->getMetaFieldCount() + 1));
+    EXPECT_EQ(trigger, kvGeometry::getClassMeta()->getIndexedMetaField(
+                           kvGroup::getClassMeta()->getMetaFieldCount() + 1));
     EXPECT_NE(trigger, kvAttrSet::getClassMeta()->getMetaField("_trigger"));
     EXPECT_TRUE(_node->_trigger);
     kvAttrSet* set = kvAttrSet::_instantiate();

@@ -2,6 +2,7 @@
 // object, with its fields set away from their defaults, is written, checked
 // by the independent reader of the layout and read back alike.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,14 +18,16 @@
 #include "engine/sg/kvBillboard.h"
 #include "engine/sg/kvCamera.h"
 #include "engine/sg/kvLightSet.h"
-#include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvLod.h"
+#include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvSgGraphCheck.h"
+#include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTransform.h"
 #include "engine/sg/kvTransformSource.h"
+#include "engine/sg/kvTraversal.h"
 #include "engine/utils/kvValueObjects.h"
-#include "engine/sg/kvSgLibrary.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -68,8 +71,7 @@ protected:
     std::vector<std::function<void(kvDirectory*)>> _after;
 };
 
-template <class T>
-T* found(kvDirectory* d) {
+template <class T> T* found(kvDirectory* d) {
     return static_cast<T*>(d->findObjectRefByEntryName(T::getClassMeta()->getName()));
 }
 
@@ -205,6 +207,99 @@ TEST_F(NodeFileTest, LightsCamerasAndSceneInfo) {
         EXPECT_EQ(i->_animationEnd, 7000000000LL);
     });
     roundTrip({lights, states, camera, info});
+}
+
+// A traversal over everything below root; returns whether it came back.
+bool walkAll(kvNode* root) {
+    kvTraversal* walk = kvTraversal::_instantiate();
+    walk->apply(root);
+    walk->release();
+    return true;
+}
+
+TEST_F(NodeFileTest, GroupBelowItselfIsRefusedWhenRead) {
+    auto* a = kvGroup::_instantiate();
+    a->setName("a");
+    auto* b = kvGroup::_instantiate();
+    b->setName("b");
+    auto* leaf = kvNode::_instantiate();
+    a->appendChild(b);
+    b->appendChild(leaf);
+    b->appendChild(a); // a cycle: a -> b -> a
+    std::string error;
+    EXPECT_FALSE(kvSgCheckGraph(a, &error));
+    EXPECT_NE(error.find("lies below itself"), std::string::npos) << error;
+    const std::string file = path("cycle.kvb");
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(a, "root");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->release();
+    b->removeChild(a); // let the written graph go
+    a->release();
+    b->release();
+    leaf->release();
+
+    kvDirectory* directory = _resource->load(file.c_str());
+    ASSERT_NE(directory, nullptr);
+    auto* root = static_cast<kvGroup*>(directory->findObjectRefByEntryName("root"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(kvSgCheckGraph(root, &error)) << error;
+    EXPECT_TRUE(walkAll(root));
+    _resource->unload(file.c_str());
+}
+
+TEST_F(NodeFileTest, ChildCountBeyondTheListIsRefusedWhenRead) {
+    auto* root = kvGroup::_instantiate();
+    for (int i = 0; i < 13; ++i) {
+        auto* n = kvNode::_instantiate();
+        root->appendChild(n);
+        n->release();
+    }
+    const std::string file = path("count.kvb");
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(root, "root");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->release();
+    root->release();
+
+    // The child list's record holds its count and capacity (13, as written) side by
+    // side; claim 200 children instead.
+    std::vector<unsigned char> bytes = readBytes(file);
+    const unsigned char pattern[] = {13, 0, 0, 0, 13, 0, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), std::begin(pattern), std::end(pattern)), bytes.end());
+    *at = 200;
+    writeBytes(file, bytes);
+
+    kvDirectory* directory = _resource->load(file.c_str());
+    if (!directory)
+        return; // the reader refuses the whole file: as good
+    auto* back = static_cast<kvGroup*>(directory->findObjectRefByEntryName("root"));
+    if (back) {
+        std::string error;
+        EXPECT_TRUE(kvSgCheckGraph(back, &error)) << error;
+        EXPECT_EQ(back->getChildCount(), 0);
+        EXPECT_TRUE(walkAll(back));
+    }
+    _resource->unload(file.c_str());
+}
+
+TEST_F(NodeFileTest, ChildListClaimingMoreThanItHoldsFailsTheCheck) {
+    auto* root = kvGroup::_instantiate();
+    root->setName("r");
+    auto* inner = kvGroup::_instantiate();
+    root->appendChild(inner);
+    inner->release();
+    std::string error;
+    EXPECT_TRUE(kvSgCheckGraph(root, &error)) << error;
+    const int real = inner->_childList->_count;
+    inner->_childList->_count = 50;
+    EXPECT_FALSE(kvSgChildListIsWhole(inner, &error));
+    EXPECT_FALSE(kvSgCheckGraph(root, &error));
+    EXPECT_NE(error.find("claims 50 children"), std::string::npos) << error;
+    inner->_childList->_count = real;
+    root->release();
 }
 
 } // namespace

@@ -148,3 +148,146 @@ TEST_F(RecorderTest, JointChildrenSeeTheJointMatrix) {
 }
 
 } // namespace
+
+// The static graph on the same walk.
+#include "engine/attrs/kvDisplayListAttr.h"
+#include "engine/attrs/kvStateAttrs.h"
+#include "engine/sg/kvFrustCullTraversal.h"
+#include "engine/sg/kvSorter.h"
+#include "engine/sg/kvStaticGraph.h"
+
+namespace {
+
+using Zuz::Attrs::kvCullFaceAttr;
+using Zuz::Attrs::kvMaterialAttr;
+
+KV_TRAVERSAL_RETURN stopHere(kvTraversal*, kvObject*) {
+    return KV_TRAVERSAL_STOP;
+}
+
+class StaticGraphTest : public RecorderTest {
+protected:
+    void SetUp() override {
+        RecorderTest::SetUp();
+        sorter.adopt(kvSorter::_instantiate());
+        walk->setSorter(sorter.get());
+        sorter->getOutput(walk->getAttrStackManager());
+        graph.adopt(kvStaticGraph::_instantiate());
+        own.adopt(kvMaterialAttr::_instantiate());
+        graph->_attributes->append(own.get());
+        dirty.adopt(kvCullFaceAttr::_instantiate());
+        graph->_dirtyAttrList->append(dirty.get());
+    }
+    void TearDown() override {
+        graph = nullptr;
+        own = nullptr;
+        dirty = nullptr;
+        sorter = nullptr;
+        RecorderTest::TearDown();
+    }
+    // The last n attributes the sorter received (closing its open list may
+    // emit the state in force before them).
+    std::vector<Attrs::kvAttr*> emitted(int n) const {
+        std::vector<Attrs::kvAttr*> out;
+        const int count = sorter->contents()->getCount();
+        for (int i = std::max(0, count - n); i < count; ++i)
+            out.push_back(sorter->contents()->get(i));
+        return out;
+    }
+    kvSmartPointer<kvSorter> sorter;
+    kvSmartPointer<kvStaticGraph> graph;
+    kvSmartPointer<kvMaterialAttr> own;
+    kvSmartPointer<kvCullFaceAttr> dirty;
+};
+
+TEST_F(StaticGraphTest, Schema) {
+    expectOwnFields(kvStaticGraph::getClassMeta(), kvAttrSet::getClassMeta(),
+                    {{"_displayListAttr", "ref kvDisplayListAttr", nullptr},
+                     {"_dirtyAttrList", "ref kvAttrList", nullptr, true, true},
+                     {"_transformGraph", "ref kvGroup", nullptr},
+                     {"_cachedDirtyAttrIdList", "ref kvIntList", nullptr, false, true},
+                     {"_configured", "kvBoolMetaField", "false", false}});
+}
+
+TEST_F(StaticGraphTest, WithoutADisplayListItsOwnAttributesStandIn) {
+    graph->configure(walk.get());
+    EXPECT_TRUE(graph->_configured);
+    ASSERT_EQ(graph->_cachedDirtyAttrIdList->getCount(), 1);
+    EXPECT_EQ(graph->_cachedDirtyAttrIdList->get(0), walk->getAttrStackManager()->stackIndexOf(dirty.get()));
+    auto* in_force = kvCullFaceAttr::_instantiate();
+    walk->getAttrStackManager()->pushAttr(in_force);
+    sorter->contents()->setCount(0);
+    EXPECT_EQ(graph->traverse(walk.get()), KV_TRAVERSAL_CONTINUE);
+    // Its own attributes, then what is in force on each dirty attribute's stack.
+    EXPECT_EQ(emitted(2), (std::vector<Attrs::kvAttr*>{own.get(), in_force}));
+    walk->getAttrStackManager()->popAttr(in_force);
+    in_force->release();
+
+    // A child that stops the walk ends it before the dirty attributes.
+    kvTraversal::_setFunction(kvCommonTraversal::travProcs, kvNode::getClassMeta(), &stopHere);
+    kvNode* child = kvNode::_instantiate();
+    graph->appendChild(child);
+    child->release();
+    sorter->contents()->setCount(0);
+    EXPECT_EQ(graph->traverse(walk.get()), KV_TRAVERSAL_STOP);
+    EXPECT_EQ(emitted(1), std::vector<Attrs::kvAttr*>{own.get()});
+}
+
+TEST_F(StaticGraphTest, ConfiguringPutsTheWalkBackAsItWas) {
+    kvFrustCullTraversal::arkRegister();
+    kvSmartPointer<kvFrustCullTraversal> cull;
+    cull.adopt(kvFrustCullTraversal::_instantiate());
+    cull->setup(defaults.get(), caps.get());
+    cull->_modeMask |= kvFrustCullTraversal::FRUST_CULL;
+    auto* list = Attrs::kvDisplayListAttr::_instantiate();
+    kvSmartPointerAssign(graph->_displayListAttr, list);
+    list->release();
+    auto* transforms = kvGroup::_instantiate();
+    kvSmartPointerAssign(graph->_transformGraph, transforms);
+    transforms->release();
+    kvTraversalFunctionList* table = cull->_travProcs;
+    kvMetaObject* recorder = kvModelViewTransformRecorder::getClassMeta();
+    const kvTraversalFunction before = table->get(recorder->_id);
+    graph->configure(cull.get());
+    EXPECT_EQ(table->get(recorder->_id), before);
+    EXPECT_TRUE(cull->_modeMask & kvFrustCullTraversal::FRUST_CULL);
+    EXPECT_TRUE(graph->_configured);
+}
+
+TEST_F(StaticGraphTest, RecordersAreBoundToMatrixSlotsInOrder) {
+    auto* list = Attrs::kvDisplayListAttr::_instantiate();
+    list->_compileState = Attrs::KV_DISPLAY_LIST_ATTR_COMPILE_ATTRIBUTE;
+    std::vector<kvModelViewMatrixAttr*> matrices;
+    for (int i = 0; i < 2; ++i) {
+        auto* m = kvModelViewMatrixAttr::_instantiate();
+        matrices.push_back(m);
+        list->_contents->append(m);
+    }
+    kvSmartPointerAssign(graph->_displayListAttr, list);
+    list->release();
+    auto* transforms = kvGroup::_instantiate();
+    kvSmartPointerAssign(graph->_transformGraph, transforms);
+    transforms->release();
+    std::vector<kvModelViewTransformRecorder*> recorders;
+    for (int i = 0; i < 2; ++i) {
+        auto* r = kvModelViewTransformRecorder::_instantiate();
+        recorders.push_back(r);
+        transforms->appendChild(r);
+        r->release();
+    }
+    walk->setVisualContext(vc.get());
+    graph->configure(walk.get());
+    float* first = list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_MODELVIEW, 0);
+    float* second = list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_MODELVIEW, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(static_cast<void*>(recorders[0]->_pMatrix), static_cast<void*>(first));
+    EXPECT_EQ(static_cast<void*>(recorders[1]->_pMatrix), static_cast<void*>(second));
+    // What the bound recorders write lands in the list's slots.
+    recorders[1]->_pMatrix->setTranslation(kvVec3f(3, 0, 0));
+    EXPECT_EQ(second[12], 3.0f);
+    for (auto* m : matrices)
+        m->release();
+}
+
+} // namespace

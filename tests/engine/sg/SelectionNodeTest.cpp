@@ -177,8 +177,8 @@ TEST_F(LodTest, RangesSelectByBand) {
         float lower, upper;
     };
     const float top = std::numeric_limits<float>::max();
-    const Step steps[] = {{50, 0, 0, 100},   {150, 1, 100, 400}, {500, 2, 400, top},
-                          {450, 2, 400, top}, {99, 0, 0, 100},    {0, 0, 0, 100}, {1e30f, 2, 400, top}};
+    const Step steps[] = {{50, 0, 0, 100}, {150, 1, 100, 400}, {500, 2, 400, top},  {450, 2, 400, top},
+                          {99, 0, 0, 100}, {0, 0, 0, 100},     {1e30f, 2, 400, top}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.d);
         EXPECT_EQ(_lod->select(s.d), _kids[size_t(s.child)]);
@@ -235,7 +235,9 @@ void expectOrthonormal(const kvMatrix44f& m) {
     EXPECT_EQ(m(3, 3), 1.0f);
 }
 
-kvVec3f row(const kvMatrix44f& m, int r) { return kvVec3f(m(r, 0), m(r, 1), m(r, 2)); }
+kvVec3f row(const kvMatrix44f& m, int r) {
+    return kvVec3f(m(r, 0), m(r, 1), m(r, 2));
+}
 
 TEST_F(SelectionNodeTest, RotateToBuildsAFacingBasis) {
     kvMatrix44f out;

@@ -1,0 +1,131 @@
+#include "engine/sg/kvStaticGraph.h"
+
+#include "engine/attrs/kvAttrFields.h"
+#include "engine/attrs/kvDisplayListAttr.h"
+#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvScalarMetaField.h"
+#include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvFrustCullTraversal.h"
+#include "engine/sg/kvSorter.h"
+#include "engine/sg/kvTransformRecorder.h"
+
+namespace Zuz::Sg {
+
+using namespace Core;
+
+namespace {
+
+// While a static graph is configured: the graph and how many recorders of
+// each kind have been bound to its display list's matrix slots.
+kvStaticGraph* gConfiguring = nullptr;
+int gModelViewRecorders = 0;
+int gTextureRecorders = 0;
+
+// Binds a recorder of the transform graph to the next matrix slot of the
+// display list being configured; other nodes are left alone.
+KV_TRAVERSAL_RETURN bindRecorder(kvTraversal*, kvObject* object) {
+    Attrs::kvDisplayListAttr* list = gConfiguring ? gConfiguring->_displayListAttr : nullptr;
+    if (!list || !object)
+        return KV_TRAVERSAL_CONTINUE;
+    if (object->isOfType(kvModelViewTransformRecorder::getClassMeta())) {
+        if (float* slot = list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_MODELVIEW, gModelViewRecorders))
+            static_cast<kvStoreTransform*>(object)->_pMatrix = reinterpret_cast<Math::kvMatrix44f*>(slot);
+        ++gModelViewRecorders;
+    } else if (object->isOfType(kvTextureTransformRecorder::getClassMeta())) {
+        if (float* slot = list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_TEXTURE_0, gTextureRecorders))
+            static_cast<kvStoreTransform*>(object)->_pMatrix = reinterpret_cast<Math::kvMatrix44f*>(slot);
+        ++gTextureRecorders;
+    }
+    return KV_TRAVERSAL_CONTINUE;
+}
+
+kvTraversalFunction functionOf(kvTraversalFunctionList* table, kvMetaObject* type) {
+    return table && type && type->_id >= 0 && type->_id < table->getCount() ? table->get(type->_id) : nullptr;
+}
+
+} // namespace
+
+KV_IMPLEMENT_CLASS(kvStaticGraph, kvAttrSet)
+KV_FIELDS(kvStaticGraph)
+KV_OBJECT_FIELD(_displayListAttr, Attrs::kvDisplayListAttr);
+KV_OBJECT_FIELD(_dirtyAttrList, Attrs::kvAttrList)->_construct = true;
+KV_OBJECT_FIELD(_transformGraph, kvGroup);
+if (auto* ids = KV_OBJECT_FIELD(_cachedDirtyAttrIdList, kvIntList)) {
+    ids->_construct = true;
+    ids->_persistent = false;
+}
+Attrs::Fields::notSaved(KV_FIELD(_configured, kvBoolMetaField));
+KV_FIELDS_END
+
+void kvStaticGraph::configure(kvCommonTraversal* trav) {
+    if (!trav)
+        return;
+    kvAttrStackManager* stacks = trav->getAttrStackManager();
+    const int dirty = _dirtyAttrList ? _dirtyAttrList->getCount() : 0;
+    if (_cachedDirtyAttrIdList && stacks && _cachedDirtyAttrIdList->getCount() != dirty) {
+        _cachedDirtyAttrIdList->setCount(0);
+        for (int i = 0; i < dirty; ++i) {
+            Attrs::kvAttr* attr = _dirtyAttrList->get(i);
+            _cachedDirtyAttrIdList->append(attr ? stacks->stackIndexOf(attr) : -1);
+        }
+    }
+    if (_displayListAttr) {
+        if (trav->_vc) // the list's attributes apply themselves to the context
+            _displayListAttr->setup(trav->_vc);
+        gModelViewRecorders = gTextureRecorders = 0;
+        gConfiguring = this;
+        kvTraversalFunctionList* table = trav->_travProcs;
+        kvMetaObject* recorders[] = {kvStoreTransform::getClassMeta(),
+                                     kvModelViewTransformRecorder::getClassMeta(),
+                                     kvTextureTransformRecorder::getClassMeta()};
+        kvTraversalFunction kept[3];
+        for (int i = 0; i < 3; ++i) {
+            kept[i] = functionOf(table, recorders[i]);
+            kvTraversal::_setFunction(table, recorders[i], &bindRecorder);
+        }
+        const bool culling = trav->isOfType(kvFrustCullTraversal::getClassMeta()) &&
+                             (trav->_modeMask & kvFrustCullTraversal::FRUST_CULL);
+        if (culling)
+            trav->_modeMask &= ~int32_t(kvFrustCullTraversal::FRUST_CULL);
+        if (_transformGraph)
+            kvTraverseGroup(trav, _transformGraph);
+        gConfiguring = nullptr;
+        for (int i = 0; i < 3; ++i)
+            kvTraversal::_setFunction(table, recorders[i], kept[i]);
+        if (culling)
+            trav->_modeMask |= kvFrustCullTraversal::FRUST_CULL;
+    }
+    _configured = true;
+}
+
+KV_TRAVERSAL_RETURN kvStaticGraph::traverse(kvCommonTraversal* trav) {
+    if (!trav)
+        return KV_TRAVERSAL_CONTINUE;
+    if (_transformGraph)
+        kvTraverseGroup(trav, _transformGraph);
+    kvSorter* sorter = trav->getSorter();
+    kvAttrStackManager* stacks = trav->getAttrStackManager();
+    if (sorter)
+        sorter->closeDisplayList(stacks);
+    Attrs::kvNonRefCountedAttrList* out = sorter ? sorter->contents() : nullptr;
+    if (out) {
+        if (_displayListAttr)
+            out->append(_displayListAttr);
+        else
+            for (int i = 0; i < getAttrCount(); ++i)
+                if (Attrs::kvAttr* attr = getAttr(i))
+                    out->append(attr);
+    }
+    if (kvTraverseGroup(trav, this) == KV_TRAVERSAL_STOP)
+        return KV_TRAVERSAL_STOP;
+    for (int i = 0; out && stacks && _cachedDirtyAttrIdList && i < _cachedDirtyAttrIdList->getCount(); ++i)
+        if (kvAttrStack* stack = stacks->getStack(_cachedDirtyAttrIdList->get(i)))
+            if (Attrs::kvAttr* attr = stack->current())
+                out->append(attr);
+    return KV_TRAVERSAL_CONTINUE;
+}
+
+} // namespace Zuz::Sg
