@@ -181,3 +181,7 @@ KV_TRAVERSAL_RETURN kvCommonTraverseLightStateSet(kvTraversal* traversal, Core::
 KV_TRAVERSAL_RETURN kvCommonTraverseLightSet(kvTraversal* traversal, Core::kvObject* node);
 KV_TRAVERSAL_RETURN kvCommonTraverseTransformRecorder(kvTraversal* traversal, Core::kvObject* node);
 } // namespace Zuz::Sg
+
+namespace Zuz::Sg {
+KV_TRAVERSAL_RETURN kvCommonTraverseStaticGraph(kvTraversal* traversal, Core::kvObject* node);
+} // namespace Zuz::Sg
