@@ -20,6 +20,7 @@
 #include "engine/gfx/kvVisualContext.h"
 #include "engine/math/kvMathResult.h"
 #include "engine/math/kvMathMetaField.h"
+#include "engine/sg/kvTransform.h"
 
 namespace Zuz::Sg {
 
@@ -33,6 +34,7 @@ kvTraversalFunctionList* kvCommonTraversal::travProcs = nullptr;
 KV_IMPLEMENT_CLASS_EX(kvCommonTraversal, kvTraversal, false, &kvCommonTraversal::userRegister, nullptr)
 KV_FIELDS(kvCommonTraversal)
 constructed(KV_OBJECT_FIELD(_attrStack, kvAttrStackManager));
+constructed(KV_OBJECT_FIELD(_transformStack, kvTransformStack));
 runTimeShared(KV_OBJECT_FIELD(_vc, Gfx::kvVisualContext));
 KV_OBJECT_FIELD(_capabilityManager, Gfx::kvCapabilityManager);
 KV_OBJECT_FIELD(_defaultManager, kvAttrDefaultManager);

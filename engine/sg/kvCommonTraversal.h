@@ -30,6 +30,8 @@ class kvVisualContext;
 
 namespace Zuz::Sg {
 
+class kvTransformStack;
+
 class kvCommonTraversal : public kvTraversal {
     KV_DECLARE_CLASS(kvCommonTraversal)
 
@@ -91,6 +93,7 @@ public:
     static void userUnregister();
 
     kvAttrStackManager* _attrStack = nullptr;
+    kvTransformStack* _transformStack = nullptr;
     Gfx::kvVisualContext* _vc = nullptr;
     Gfx::kvCapabilityManager* _capabilityManager = nullptr;
     Attrs::kvAttrDefaultManager* _defaultManager = nullptr;
@@ -122,7 +125,7 @@ public:
     Math::kvMatrix44f _jointMvmBase = Math::kvMatrix44f::identityMatrix;
     Math::kvMatrix44f _jointMvmInverseBase = Math::kvMatrix44f::identityMatrix;
     bool _jointGraphRootTraversed = false;
-    KV_FIELD_HANDLES(_attrStack, _vc, _capabilityManager, _defaultManager, _flushedAttrs, _sorter, _matrixPool,
+    KV_FIELD_HANDLES(_attrStack, _transformStack, _vc, _capabilityManager, _defaultManager, _flushedAttrs, _sorter, _matrixPool,
                      _timePool, _blendMatrixPool, _texMatPool, _projectionMatrixPool, _viewMat, _viewMatInv,
                      _modeMask, _matrixOptimization, _normalizeNormalsEnable, _timeStack, _timeLongBuf,
                      _timeBuffered, _boneMatrixPaletteList, _blendMatrixPaletteList, _blendMatrixPaletteLengths,
@@ -177,4 +180,8 @@ KV_TRAVERSAL_RETURN kvCommonTraverseJoint(kvTraversal* traversal, Core::kvObject
 KV_TRAVERSAL_RETURN kvCommonTraverseLightStateSet(kvTraversal* traversal, Core::kvObject* node);
 KV_TRAVERSAL_RETURN kvCommonTraverseLightSet(kvTraversal* traversal, Core::kvObject* node);
 KV_TRAVERSAL_RETURN kvCommonTraverseTransformRecorder(kvTraversal* traversal, Core::kvObject* node);
+} // namespace Zuz::Sg
+
+namespace Zuz::Sg {
+KV_TRAVERSAL_RETURN kvCommonTraverseStaticGraph(kvTraversal* traversal, Core::kvObject* node);
 } // namespace Zuz::Sg

@@ -13,6 +13,7 @@
 #include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
+#include "engine/sg/kvStaticGraph.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTimeTransform.h"
@@ -108,6 +109,13 @@ KV_TRAVERSAL_RETURN kvCommonTraverseGeometry(kvTraversal* traversal, kvObject* o
     if (pushedBone)
         stacks->popAttr(pushedBone);
     return KV_TRAVERSAL_CONTINUE;
+}
+
+KV_TRAVERSAL_RETURN kvCommonTraverseStaticGraph(kvTraversal* traversal, kvObject* object) {
+    auto* graph = static_cast<kvStaticGraph*>(object);
+    if (!graph->_configured)
+        graph->configure(common(traversal));
+    return passStop(graph->traverse(common(traversal)));
 }
 
 KV_TRAVERSAL_RETURN kvCommonTraverseSwitch(kvTraversal* traversal, kvObject* object) {
@@ -316,6 +324,7 @@ const kvCommonTraversalRow kRows[] = {
     {&kvLightSet::getClassTypeLazy, &kvCommonTraverseLightSet},
     {&kvGeometry::getClassTypeLazy, &kvCommonTraverseGeometry},
     {&byName<kOverrideAttrSet>, &kvCommonTraverseOverrideAttributeSet},
+    {&kvStaticGraph::getClassTypeLazy, &kvCommonTraverseStaticGraph},
     {&kvAttrSet::getClassTypeLazy, &kvCommonTraverseAttributeSet},
     {&kvTransform::getClassTypeLazy, &kvCommonTraverseTransform},
     {&kvBillboard::getClassTypeLazy, &kvCommonTraverseBillboard},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/attrs/kvConstantAttrs.h"
@@ -25,6 +26,7 @@
 #include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvSgLibrary.h"
+#include "engine/sg/kvStaticGraph.h"
 #include "engine/sg/kvTransform.h"
 #include "tests/engine/agle/AgleFixture.h"
 
@@ -325,6 +327,53 @@ TEST_F(DrawTest, CompiledGraphDrawsTheSameImagesAsAPlainGroup) {
         ASSERT_GT(compiled->_compiledList->getCount(), 0) << frame;
         EXPECT_NE(at(plain, 32, 32), at(plain, 1, 1)) << "drawn, frame " << frame;
         EXPECT_TRUE(plain == viaCompiled) << "frame " << frame;
+    }
+}
+
+} // namespace
+
+
+namespace {
+
+TEST_F(DrawTest, StaticGraphDrawsTheRecordedListAsTheWalkWould) {
+    // The subtree's own walk output, recorded once into the static graph's list.
+    kvMatrix44f view;
+    view.makeTranslation(kvVec3f(0, 0, -4));
+    kvGroup* plainRoot = make<kvGroup>();
+    litTexturedSet(plainRoot)->appendChild(quadGeometry());
+    drawFrame(plainRoot, view); // leaves the context's restored clear colour in force
+    clear();
+    drawFrame(plainRoot, view);
+    const Image plain = grab();
+
+    auto* recorded = make<kvDisplayListAttr>();
+    {
+        std::vector<kvAttr*> flat;
+        std::function<void(kvDisplayListAttr*)> open = [&](kvDisplayListAttr* l) {
+            for (int i = 0; i < l->_contents->getCount(); ++i) {
+                kvAttr* a = l->_contents->get(i);
+                if (a->isOfType(kvDisplayListAttr::getClassMeta()))
+                    open(static_cast<kvDisplayListAttr*>(a));
+                else
+                    flat.push_back(a);
+            }
+        };
+        open(traversal->getOutput());
+        for (kvAttr* a : flat)
+            if (!a->isOfType(kvModelViewMatrixAttr::getClassMeta()) && !a->isOfType(kvTimeAttr::getClassMeta()))
+                recorded->_contents->append(a);
+    }
+    kvGroup* staticRoot = make<kvGroup>();
+    auto* graph = make<kvStaticGraph>();
+    kvSmartPointerAssign(graph->_displayListAttr, recorded);
+    staticRoot->appendChild(graph);
+    for (int run = 0; run < 2; ++run) {
+        clear();
+        drawFrame(staticRoot, view);
+        const Image viaStatic = grab();
+        EXPECT_TRUE(graph->_configured) << run;
+        EXPECT_NE(at(viaStatic, 32, 32), at(viaStatic, 1, 1)) << "drawn, run " << run;
+        EXPECT_TRUE(viaStatic == plain) << "run " << run;
     }
 }
 
