@@ -51,6 +51,8 @@ KV_IMPLEMENT_ATTR_POOL(kvModelViewMatrixAttrPool)
 KV_IMPLEMENT_ATTR_POOL(kvTimeAttrPool)
 KV_IMPLEMENT_ATTR_POOL(kvProjectionMatrixAttrPool)
 KV_IMPLEMENT_ATTR_POOL(kvVertexBlendMatrixAttrPool)
+KV_IMPLEMENT_ATTR_POOL(kvVertexBlendMatrixListAttrPool)
+KV_IMPLEMENT_ATTR_POOL(kvMatrixObjectPool)
 KV_IMPLEMENT_ATTR_POOL(kvTextureMatrixAttrPool)
 KV_IMPLEMENT_ATTR_POOL(kvBlendMatricesAttrPool)
 #undef KV_IMPLEMENT_ATTR_POOL

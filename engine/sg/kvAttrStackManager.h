@@ -75,6 +75,8 @@ KV_ATTR_POOL_CLASS(kvModelViewMatrixAttrPool)
 KV_ATTR_POOL_CLASS(kvTimeAttrPool)
 KV_ATTR_POOL_CLASS(kvProjectionMatrixAttrPool)
 KV_ATTR_POOL_CLASS(kvVertexBlendMatrixAttrPool)
+KV_ATTR_POOL_CLASS(kvVertexBlendMatrixListAttrPool)
+KV_ATTR_POOL_CLASS(kvMatrixObjectPool)
 KV_ATTR_POOL_CLASS(kvTextureMatrixAttrPool)
 KV_ATTR_POOL_CLASS(kvBlendMatricesAttrPool)
 #undef KV_ATTR_POOL_CLASS
