@@ -389,7 +389,7 @@ bool kvExternalInfoEntry::readSetup(kvKVBFile* file) {
         return false;
     }
     setRef(info->resolve(_key.get(), file));
-    _kind = kReferentRaw;
+    _kind = info->getReferentKind(_key.get());
     const std::string self = std::string("__this_") + info->_name.c_str();
     if (_key.get() && self == _key.get()) {
         _kind = kReferentObject;

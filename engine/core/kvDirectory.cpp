@@ -85,6 +85,8 @@ void* kvInfo::resolve(const char* key, kvDirectory*) {
   return ref ? ref->pointerAt(this) : nullptr;
 }
 
+kvDirEntry::ReferentKind kvInfo::getReferentKind(const char*) const { return kvDirEntry::kReferentRaw; }
+
 // Directory life.
 
 void kvDirectory::userConstruct() {

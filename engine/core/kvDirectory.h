@@ -24,6 +24,9 @@ class kvInfo : public kvNamedObject {
  public:
   virtual bool attemptResolve(kvDirectory* target, void* p);
   virtual void* resolve(const char* key, kvDirectory* directory);
+  // What resolve answers for a key that is neither "__this_<name>" nor a field of the info: an
+  // untyped address unless the info knows better (a texture library answers objects).
+  virtual kvDirEntry::ReferentKind getReferentKind(const char* key) const;
   virtual void releaseCachedResources() {}
 
   kvDirectory* _directory = nullptr;

@@ -4,44 +4,41 @@
 #include <string>
 
 #include "engine/attrs/kvAttrsLibrary.h"
+#include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvLightAttr.h"
+#include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvVertexBlendAttrs.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
-#include "engine/sg/kvAttrStackManager.h"
-#include "engine/sg/kvCommonTraversal.h"
-#include "engine/sg/kvCompileTraversal.h"
-#include "engine/sg/kvCompiledGraph.h"
-#include "engine/sg/kvFrustCullTraversal.h"
-#include "engine/sg/kvSorter.h"
-#include "engine/sg/kvAttrSet.h"
-#include "engine/sg/kvBillboard.h"
-#include "engine/sg/kvCamera.h"
-#include "engine/sg/kvLightSet.h"
-#include "engine/sg/kvLod.h"
-#include "engine/sg/kvStaticGraph.h"
-#include "engine/sg/kvSwitch.h"
-#include "engine/sg/kvTimeSwitch.h"
-#include "engine/sg/kvTransform.h"
-#include "engine/sg/kvTransformRecorder.h"
 #include "engine/sg/kvActor.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
+#include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvBillboard.h"
 #include "engine/sg/kvBlendMatrixSelect.h"
 #include "engine/sg/kvBoundingBoxesMaker.h"
+#include "engine/sg/kvCamera.h"
+#include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvCompileTraversal.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvCompressedAnimation.h"
+#include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvGraphPath.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInterpretedShader.h"
+#include "engine/sg/kvIntersectTraversal.h"
 #include "engine/sg/kvInverseKinematics.h"
 #include "engine/sg/kvInverseKinematicsAnimation.h"
-#include "engine/sg/kvIntersectTraversal.h"
+#include "engine/sg/kvLightSet.h"
+#include "engine/sg/kvLod.h"
 #include "engine/sg/kvMorph.h"
-#include "engine/sg/kvMultiResolutionMesh.h"
 #include "engine/sg/kvMorphInstance.h"
+#include "engine/sg/kvMultiResolutionMesh.h"
 #include "engine/sg/kvNode.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvOverrideAttrSet.h"
@@ -53,12 +50,19 @@
 #include "engine/sg/kvShaderProcessors.h"
 #include "engine/sg/kvShadowShaders.h"
 #include "engine/sg/kvSkin.h"
+#include "engine/sg/kvSorter.h"
+#include "engine/sg/kvStaticGraph.h"
+#include "engine/sg/kvSwitch.h"
+#include "engine/sg/kvTimeSwitch.h"
 #include "engine/sg/kvTimeTransform.h"
+#include "engine/sg/kvTransform.h"
+#include "engine/sg/kvTransformRecorder.h"
 #include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"
 #include "engine/sg/kvUserInfo.h"
 #include "engine/sg/kvVertexArrayHelper.h"
 #include "engine/utils/kvUtilsLibrary.h"
+#include "engine/utils/kvValueObjects.h"
 
 namespace Zuz {
 
@@ -216,6 +220,8 @@ void libKVSg_arkRegister() {
     kvSelfShadowShader::arkRegister();
     kvBlendMatricesAttrPool::arkRegister();
     kvTextureMatrixAttrPool::arkRegister();
+    kvMatrixObjectPool::arkRegister();
+    kvVertexBlendMatrixListAttrPool::arkRegister();
     kvVertexBlendMatrixAttrPool::arkRegister();
     kvProjectionMatrixAttrPool::arkRegister();
     kvTimeAttrPool::arkRegister();
@@ -335,6 +341,42 @@ int kvGetNumUnits(Core::kvMetaObject* attrClass) {
 
 namespace {
 
+// One line per attribute of a set: class, address and, for geometry and vertex blending, what it holds.
+void printAttributes(kvAttrSet* set, int depth) {
+    static const char* const kPrimitives[] = {"%d points", "%d lines", "%d line strips",
+                                              "%d tris",   "%d tri strips", "%d fans"};
+    for (int i = 0; i < set->getAttrCount(); ++i) {
+        Attrs::kvAttr* attr = set->getAttr(i);
+        if (!attr)
+            continue;
+        std::string indent;
+        for (int d = 0; d < depth; ++d)
+            indent += "     ";
+        Core::kvMetaObject* meta = attr->getMeta();
+        Core::kvCoreOut("%s  -(%s) %llX ", indent.c_str(), meta ? meta->getName() : "",
+                        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(attr)));
+        if (attr->isOfType(Attrs::kvGeometryAttr::getClassMeta())) {
+            auto* geometry = static_cast<Attrs::kvGeometryAttr*>(attr);
+            if (geometry->_vertexArray) {
+                if (geometry->_primType >= 0 && geometry->_primType <= 5)
+                    Core::kvCoreOut(kPrimitives[geometry->_primType], int(geometry->_numPrims));
+                else
+                    Core::kvCoreOut("-");
+                Core::kvCoreOut(", %d verts", int(geometry->getNumVerts()));
+            } else {
+                Core::kvCoreOut("This geometry has no vertex data.");
+            }
+        } else if (attr->isOfType(Attrs::kvVertexBlendMatrixListAttr::getClassMeta())) {
+            auto* list = static_cast<Attrs::kvVertexBlendMatrixListAttr*>(attr);
+            Core::kvCoreOut(" %d mats", list->_matrixList ? list->_matrixList->getCount() : 0);
+        } else if (attr->isOfType(Attrs::kvVertexBlendStateAttr::getClassMeta())) {
+            Core::kvCoreOut(static_cast<Attrs::kvVertexBlendStateAttr*>(attr)->_enabled ? "enable" : "disable");
+        }
+        Core::kvCoreOut("\n");
+        Core::kvCoreFlush();
+    }
+}
+
 void printSubtree(kvNode* node, int depth, std::map<kvNode*, int>& printed) {
     if (!node || depth > 4096)
         return;
@@ -353,10 +395,22 @@ void printSubtree(kvNode* node, int depth, std::map<kvNode*, int>& printed) {
     if (!first)
         Core::kvCoreOut(" * Instance number %d of ", entry->second);
     Core::kvMetaObject* meta = node->getMeta();
-    Core::kvCoreOut("%s named \"%s\"\n", meta ? meta->getName() : "", node->nameOrEmpty());
+    Core::kvCoreOut("%s named \"%s\"", meta ? meta->getName() : "", node->nameOrEmpty());
+    if (node->isOfType(kvTransform::getClassMeta())) {
+        if (kvTransformSource* source = static_cast<kvTransform*>(node)->_transformInput) {
+            Core::kvMetaObject* sourceMeta = source->getMeta();
+            Core::kvCoreOut(" : %s[%llX]", sourceMeta ? sourceMeta->getName() : "",
+                            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(source)));
+            if (source->isOfType(kvTransformSequence::getClassMeta()))
+                Core::kvCoreOut(" %d keys", static_cast<kvTransformSequence*>(source)->getKeyFrameCount());
+        }
+    }
+    Core::kvCoreOut("\n");
     Core::kvCoreFlush();
     if (!first)
         return;
+    if (node->isOfType(kvAttrSet::getClassMeta()))
+        printAttributes(static_cast<kvAttrSet*>(node), depth);
     if (node->isOfType(kvGroup::getClassMeta())) {
         auto* group = static_cast<kvGroup*>(node);
         for (int i = 0; i < group->getChildCount(); ++i)

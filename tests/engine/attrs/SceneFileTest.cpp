@@ -49,6 +49,9 @@ protected:
     kvDirectory* roundTrip(const std::vector<kvObject*>& objects, const std::string& name) {
         const std::string file = path(name);
         kvKVBFile* out = kvKVBFile::_instantiate();
+        // Every object is looked up by its own name: a shared write keeps only the first name of
+        // entries that differ in nothing else.
+        out->_sharingState = false;
         for (size_t i = 0; i < objects.size(); ++i)
             out->addObject(objects[i], std::to_string(i).c_str());
         EXPECT_GT(out->writeFile(file.c_str()), 0);
@@ -218,10 +221,29 @@ TEST_F(AttrSceneFileTest, SharedTextureComesFromTheLibrary) {
     EXPECT_STREQ(entry->_key.c_str(), "NO_IMAGE 0 1 0 1 1 0 0 0");
     EXPECT_EQ(info->resolve(entry->_key.get(), out), static_cast<void*>(info->_textureList->get(0)));
     EXPECT_EQ(dynamic_cast<kvExternalInfoEntry*>(out->findEntryByEntryRef(other->_texture)), nullptr);
+    // Both binds are looked up by name below: entries are not shared (shared entries keep the first
+    // name of entries that differ only in name).
+    out->_sharingState = false;
     ASSERT_GT(out->writeFile((folder + "/scene.kvb").c_str()), 0);
     out->release();
     bind->release();
     other->release();
+
+    // Read back while the library is loaded: the bind holds the library's own texture, the other
+    // bind a texture of its own read from the scene file.
+    {
+        kvDirectory* scene = _resource->load("scene.kvb");
+        ASSERT_NE(scene, nullptr);
+        auto* readBind = dynamic_cast<kvTextureBindAttr*>(scene->findObjectRefByEntryName("bind"));
+        auto* readOther = dynamic_cast<kvTextureBindAttr*>(scene->findObjectRefByEntryName("other"));
+        ASSERT_NE(readBind, nullptr);
+        ASSERT_NE(readOther, nullptr);
+        EXPECT_EQ(static_cast<kvAttr*>(readBind->_texture), static_cast<kvAttr*>(info->_textureList->get(0)));
+        ASSERT_NE(readOther->_texture, nullptr);
+        EXPECT_NE(static_cast<kvAttr*>(readOther->_texture), static_cast<kvAttr*>(info->_textureList->get(0)));
+        EXPECT_EQ(readOther->_texture->_imageCount, 2);
+        _resource->unload("scene.kvb");
+    }
     _resource->unload("lib.kvb");
     _resource->setRelativeFilePath(nullptr);
 }

@@ -1,11 +1,17 @@
 // Nodes and groups: parent lists, flag propagation, inserting a group above,
 // lookup by name and class, and the debug dump.
 
+#include <cstdio>
 #include <string>
 
 #include "SgFixture.h"
 #include "engine/attrs/kvLightAttr.h"
+#include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvStateAttrs.h"
+#include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvNodeRef.h"
+#include "engine/sg/kvTransform.h"
+#include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvUserInfo.h"
 
 using namespace Zuz;
@@ -166,6 +172,41 @@ TEST_F(NodeTest, DumpPrintsSharedNodesOnce) {
                     "   |--->kvGroup named \"deep\"\n"
                     "        |--->kvNode named \"shared\"\n"
                     "|---> * Instance number 1 of kvNode named \"shared\"\n");
+    root->release();
+}
+
+// Transforms name their source (and a key-frame sequence its key count); attribute sets list their
+// attributes one per line, geometry with what it draws and vertex-blend state with its switch.
+TEST_F(NodeTest, DumpShowsTransformSourcesAndAttributes) {
+    kvGroup* root = make<kvGroup>("root");
+    kvTransform* moved = adopt(root, make<kvTransform>("moved"));
+    auto* sequence = static_cast<kvTransformSequence*>(kvTransformSequence::getClassMetaSafe()->createInstance());
+    ASSERT_NE(sequence, nullptr);
+    sequence->setKeyFrameCount(3);
+    moved->_transformInput = sequence; // the transform takes the reference
+    kvAttrSet* set = adopt(root, make<kvAttrSet>("look"));
+    kvSmartPointer<Attrs::kvAttrList> list;
+    list.adopt(Attrs::kvAttrList::_instantiate());
+    auto* geometry = Attrs::kvGeometryAttr1_5::_instantiate();
+    auto* blend = Attrs::kvVertexBlendStateAttr::_instantiate();
+    blend->setState(true);
+    list->append(geometry);
+    list->append(blend);
+    geometry->release();
+    blend->release();
+    set->setAttrs(list.get());
+    const std::string text = capturePrinted([](void* r) { kvSgPrint(static_cast<kvNode*>(r), 0); }, root);
+    char expected[512];
+    std::snprintf(expected, sizeof expected,
+                  "kvGroup named \"root\"\n"
+                  "|--->kvTransform named \"moved\" : %s[%llX] 3 keys\n"
+                  "|--->kvAttrSet named \"look\"\n"
+                  "       -(kvGeometryAttr1_5) %llX This geometry has no vertex data.\n"
+                  "       -(kvVertexBlendStateAttr) %llX enable\n",
+                  sequence->getMeta()->getName(), static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(sequence)),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(geometry)),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(blend)));
+    EXPECT_EQ(text, expected);
     root->release();
 }
 
