@@ -4,21 +4,14 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvSmartPointer.h"
+#include "engine/sg/kvShaderFields.h"
 
 namespace Zuz::Sg {
 
 using namespace Core;
+using Fields::copiedByValue;
 
 namespace {
-
-template <class K> K* copiedByValue(K* field) {
-    if (field) {
-        field->_construct = true;
-        field->_deepCopyMethod = kvMetaField::kCopyByValue;
-        field->_shallowCopyMethod = kvMetaField::kCopyByValueShallow;
-    }
-    return field;
-}
 
 // A file can make a chain of first parents loop; a real graph is never this deep.
 constexpr int kMaxClimb = 1 << 16;

@@ -9,22 +9,15 @@
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/math/kvMathMetaField.h"
+#include "engine/sg/kvShaderFields.h"
 #include "engine/sg/kvTransformSource.h"
 
 namespace Zuz::Sg {
 
 using namespace Core;
+using Fields::copiedByValue;
 
 namespace {
-
-template <class K> K* copiedByValue(K* field) {
-    if (field) {
-        field->_construct = true;
-        field->_deepCopyMethod = kvMetaField::kCopyByValue;
-        field->_shallowCopyMethod = kvMetaField::kCopyByValueShallow;
-    }
-    return field;
-}
 
 // Calls visit with every object entry of the directory, in directory order.
 template <class F> void forEachObject(kvDirectory* directory, F&& visit) {

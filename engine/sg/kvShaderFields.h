@@ -1,7 +1,7 @@
 #pragma once
 
-// Field-declaration helpers of the shader, mesh-reduction and small scene-graph
-// classes' registrations, beside the attribute ones. Used inside KV_FIELDS blocks.
+// Field-declaration helpers of the scene-graph classes' registrations, beside the
+// attribute ones. Used inside KV_FIELDS blocks.
 
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/core/kvRefMetaField.h"
@@ -15,6 +15,16 @@ template <class K> K* copies(K* field, int shallow, int deep) {
     if (field) {
         field->_shallowCopyMethod = int8_t(shallow);
         field->_deepCopyMethod = int8_t(deep);
+    }
+    return field;
+}
+
+// A reference the owner makes with itself and copies as a value, deeply or shallowly.
+template <class K> K* copiedByValue(K* field) {
+    if (field) {
+        field->_construct = true;
+        field->_deepCopyMethod = kvMetaField::kCopyByValue;
+        field->_shallowCopyMethod = kvMetaField::kCopyByValueShallow;
     }
     return field;
 }
