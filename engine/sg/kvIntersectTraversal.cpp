@@ -15,6 +15,7 @@
 #include "engine/gfx/kvVertexArray2.h"
 #include "engine/math/kvAABox.h"
 #include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvTransform.h"
 
@@ -334,8 +335,9 @@ int kvIntersectTraversal::intersect(kvNode* node) {
             return r;
     }
     const bool isGeometry = node->isOfType(kvGeometry::getClassTypeLazy());
+    const bool raysMeetBound = isGeometry || node->isOfType(kvCompiledGraph::getClassTypeLazy());
     const int rays = _probe->getRayCount();
-    if ((_mode & RAYS_VOLUME) && isGeometry) {
+    if ((_mode & RAYS_VOLUME) && raysMeetBound) {
         if (rays == 0)
             return KV_TRAVERSAL_PRUNE;
         bool any = false;

@@ -12,6 +12,7 @@
 #include "engine/gfx/kvVertexArray2.h"
 #include "engine/math/kvAABox.h"
 #include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvGraphPath.h"
 #include "engine/sg/kvIntersectTraversal.h"
 #include "engine/sg/kvSgLibrary.h"
@@ -341,6 +342,26 @@ TEST_F(IntersectTest, RaysAgainstGeometryBounds) {
     _trav->_probe->_rays->setCount(0);
     _trav->_probe->_intersectFaceType->setCount(0);
     run(kvIntersectTraversal::RAYS_VOLUME | kvIntersectTraversal::RAYS_POLYGON);
+    EXPECT_TRUE(gHits.empty());
+}
+
+// A compiled graph is tested with rays against its bound like a geometry node: a ray through the
+// bound is reported and the walk goes on below; rays that all miss it prune its subtree.
+TEST_F(IntersectTest, RaysAgainstACompiledGraphsBound) {
+    auto* compiled = under<kvCompiledGraph>(_root, "compiled");
+    setBox(compiled, {-1, -1, -1}, {1, 1, 1});
+    geometry(compiled, "g", kTriangle, Gfx::KV_GFX_DRAW_TRIANGLES, 1);
+    ray({0, 0, -5}, {0, 0, 1});
+    run(kvIntersectTraversal::RAYS_VOLUME);
+    std::vector<std::string> hits;
+    for (const Hit& h : gHits)
+        hits.push_back(h.node + ":" + std::to_string(h.type));
+    EXPECT_EQ(hits, (std::vector<std::string>{"compiled:2", "g:2"}));
+
+    gHits.clear();
+    kvVec3f beside(5, 5, -5), along(0, 0, 1);
+    _trav->_probe->setRay(0, beside, along, 100.0f, kvRay::BOTH_SIDES);
+    run(kvIntersectTraversal::RAYS_VOLUME);
     EXPECT_TRUE(gHits.empty());
 }
 
