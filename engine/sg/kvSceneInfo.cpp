@@ -9,6 +9,8 @@
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/math/kvMathMetaField.h"
+#include "engine/sg/kvCamera.h"
+#include "engine/sg/kvGroup.h"
 #include "engine/sg/kvShaderFields.h"
 #include "engine/sg/kvTransformSource.h"
 
@@ -28,13 +30,41 @@ template <class F> void forEachObject(kvDirectory* directory, F&& visit) {
     }
 }
 
+// A graph a program builds can hold a loop; a real scene is never this deep.
+constexpr int kMaxCameraDepth = 4096;
+
+// Walks below the working path's top node, depth first, and appends a copy of the path for every
+// camera reached (one per route).
+void collectCameras(kvGraphPath* path, kvGraphPathList* cameras, kvMemoryPool* pool, int depth) {
+    kvNode* node = path->getTop();
+    if (!node || depth > kMaxCameraDepth)
+        return;
+    if (node->isOfType(kvGroup::getClassTypeLazy())) {
+        auto* group = static_cast<kvGroup*>(node);
+        for (int i = 0; i < group->getChildCount(); ++i) {
+            if (!group->getChild(i))
+                continue;
+            path->pushNode(i);
+            collectCameras(path, cameras, pool, depth + 1);
+            path->popNode();
+        }
+    }
+    if (node->isOfType(kvCamera::getClassTypeLazy())) {
+        if (kvGraphPath* copy = kvGraphPath::_instantiate(pool)) {
+            copy->configure(path);
+            cameras->append(copy);
+            copy->release();
+        }
+    }
+}
+
 } // namespace
 
 KV_IMPLEMENT_CLASS(kvSceneInfo, kvInfo)
 KV_FIELDS(kvSceneInfo)
 KV_OBJECT_FIELD(_sceneGraph, kvNode);
 copiedByValue(KV_OBJECT_FIELD(_textures, Attrs::kvTextureList));
-copiedByValue(KV_OBJECT_FIELD(_cameras, kvObjectList));
+copiedByValue(KV_OBJECT_FIELD(_cameras, kvGraphPathList));
 KV_FIELD(_animationBegin, kvLongMetaField);
 KV_FIELD(_animationEnd, kvLongMetaField);
 KV_FIELD(_upVector, Math::kvVec3fMetaField)->setDefault(Math::kvVec3f(0, 1, 0));
@@ -83,6 +113,21 @@ void kvSceneInfo::updateAnimationTime(kvDirectory* directory) {
         _animationBegin = std::min<int64_t>(_animationBegin, first);
         _animationEnd = std::max<int64_t>(_animationEnd, last);
     });
+}
+
+void kvSceneInfo::updateCameraList() {
+    kvGraphPathList* cameras = kvGraphPathList::_instantiate(getMemoryPool());
+    kvSmartPointerAssign(_cameras, cameras);
+    if (cameras)
+        cameras->release();
+    if (!_cameras || !_sceneGraph)
+        return;
+    kvGraphPath* path = kvGraphPath::_instantiate(getMemoryPool());
+    if (!path)
+        return;
+    path->configure(_sceneGraph);
+    collectCameras(path, _cameras, getMemoryPool(), 0);
+    path->release();
 }
 
 void kvSceneInfo::updateTextureList() {

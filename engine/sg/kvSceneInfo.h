@@ -9,6 +9,7 @@
 #include "engine/attrs/kvAttrLists.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/math/kvVec3f.h"
+#include "engine/sg/kvGraphPath.h"
 #include "engine/sg/kvNode.h"
 
 namespace Zuz::Sg {
@@ -23,12 +24,12 @@ public:
     void updateAnimationTime();
     void updateAnimationTime(Core::kvDirectory* directory);
     void updateTextureList();
+    void updateCameraList();
 
     kvNode* _sceneGraph = nullptr;
     Attrs::kvTextureList* _textures = nullptr;
-    // One graph path per camera route once graph paths exist; until then an
-    // empty list that is stored and copied.
-    Core::kvObjectList* _cameras = nullptr;
+    // One graph path from the root to each camera, per route.
+    kvGraphPathList* _cameras = nullptr;
     int64_t _animationBegin = 0;
     int64_t _animationEnd = 0;
     Math::kvVec3f _upVector{0, 1, 0};

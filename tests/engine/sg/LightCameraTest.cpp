@@ -1,12 +1,15 @@
 // Light sets, light-state sets, cameras and the scene information's
 // snapshots of textures and animation time.
 
+#include <vector>
+
 #include "FieldTable.h"
 #include "SgFixture.h"
 #include "engine/attrs/kvTextureAttr.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCamera.h"
+#include "engine/sg/kvGraphPath.h"
 #include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvShaderNodes.h"
@@ -50,7 +53,7 @@ TEST_F(LightCameraTest, Schemas) {
     expectOwnFields(kvSceneInfo::getClassMeta(), kvInfo::getClassMeta(),
                     {{"_sceneGraph", "ref kvNode", nullptr},
                      {"_textures", "ref kvTextureList", nullptr, true, true},
-                     {"_cameras", "ref kvObjectList", nullptr, true, true},
+                     {"_cameras", "ref kvGraphPathList", nullptr, true, true},
                      {"_animationBegin", "kvLongMetaField", "0"},
                      {"_animationEnd", "kvLongMetaField", "0"},
                      {"_upVector", "kvVec3fMetaField", "0.000000,1.000000,0.000000"},
@@ -141,6 +144,36 @@ TEST_F(LightCameraTest, DepthOfFieldCameraDrivesItsShader) {
     camera->_shader = nullptr;
     shader->release();
     camera->release();
+}
+
+// One path per route from the root to every camera: a camera shared by two groups gets two.
+TEST_F(LightCameraTest, SceneInfoListsAPathToEveryCameraByEveryRoute) {
+    kvGroup* root = make<kvGroup>("root");
+    kvGroup* left = adopt(root, make<kvGroup>("left"));
+    kvGroup* right = adopt(root, make<kvGroup>("right"));
+    kvCamera* shared = adopt(left, make<kvCamera>("shared"));
+    right->appendChild(shared);
+    kvCamera* own = adopt(right, make<kvCamera>("own"));
+    kvSceneInfo* info = kvSceneInfo::_instantiate();
+    info->setSceneGraph(root);
+    info->updateCameraList();
+    ASSERT_NE(info->_cameras, nullptr);
+    ASSERT_EQ(info->_cameras->getCount(), 3);
+    const std::vector<std::vector<kvNode*>> routes = {{root, left, shared}, {root, right, shared}, {root, right, own}};
+    for (int p = 0; p < 3; ++p) {
+        kvGraphPath* path = info->_cameras->get(p);
+        ASSERT_NE(path, nullptr);
+        ASSERT_EQ(path->getDepth(), int(routes[size_t(p)].size())) << p;
+        for (int d = 0; d < path->getDepth(); ++d)
+            EXPECT_EQ(path->_path->get(d), routes[size_t(p)][size_t(d)]) << p << " " << d;
+    }
+    // Without a root the list is empty.
+    info->setSceneGraph(nullptr);
+    info->updateCameraList();
+    ASSERT_NE(info->_cameras, nullptr);
+    EXPECT_EQ(info->_cameras->getCount(), 0);
+    info->release();
+    root->release();
 }
 
 TEST_F(LightCameraTest, SceneInfoSnapshotsTexturesAndAnimationTime) {
