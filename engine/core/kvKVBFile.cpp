@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -1528,15 +1529,40 @@ int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
   return getCount();
 }
 
+namespace {
+
+std::mutex gReadChecksLock;
+std::vector<kvKVBFile::ReadCheck> gReadChecks;
+
+std::vector<kvKVBFile::ReadCheck> readChecks() {
+  std::lock_guard<std::mutex> hold(gReadChecksLock);
+  return gReadChecks;
+}
+
+} // namespace
+
+void kvKVBFile::addReadCheck(ReadCheck check) {
+  std::lock_guard<std::mutex> hold(gReadChecksLock);
+  if (check && std::find(gReadChecks.begin(), gReadChecks.end(), check) == gReadChecks.end())
+    gReadChecks.push_back(check);
+}
+
 int kvKVBFile::readFilePostProcess() {
   if (_readFilePostProcessedState)
     return kSuccess;
   for (int i = 0; i < getCount(); ++i)
     if (kvDirEntry* entry = getEntry(i))
       entry->readPostRead(this);
+  _readFilePostProcessedState = true;
+  for (ReadCheck check : readChecks()) {
+    std::string error;
+    if (!check(this, &error)) {
+      kvReportError("kvKVBFile::readFile(%s) - refused: %s\n", getName() ? getName() : "", error.c_str());
+      return kFailure;
+    }
+  }
   if (_managingResource)
     _managingResource->makeCompatible(getName());
-  _readFilePostProcessedState = true;
   return kSuccess;
 }
 

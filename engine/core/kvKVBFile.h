@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/kvDirectory.h"
 
@@ -43,6 +44,10 @@ class kvKVBFile : public kvDirectory {
 
   int readFilePostProcess();
   int readFilePostProcessRecursive();
+  // Checks that modules run over every file read, after the objects' own post-read hooks: one
+  // that answers false refuses the file, and its error says why. Added once, at registration.
+  using ReadCheck = bool (*)(kvKVBFile* file, std::string* error);
+  static void addReadCheck(ReadCheck check);
   void writeFilePostProcess();
   void setFile(kvFile* file);
   // Holds a reference on the context for as long as the file uses it.

@@ -117,6 +117,7 @@ void kvGroup::postFileRead() {
     if (_childList && (!kvSgChildListIsWhole(this, &error) || kvSgGroupIsInCycle(this, &error))) {
         Core::kvCoreReportError("kvGroup::postFileRead - scene graph refused: %s\n", error.c_str());
         refuseChildren();
+        _childrenRefused = true;
         return;
     }
     for (int i = 0; i < getChildCount(); ++i) {

@@ -32,6 +32,10 @@ public:
     kvNodeList* _childList = nullptr;
     KV_FIELD_HANDLES(_childList)
 
+    // Set (never stored) when the group read from a file refused its children: the file that
+    // made it is refused as a whole.
+    bool _childrenRefused = false;
+
 private:
     void refuseChildren();
 };

@@ -10,6 +10,7 @@
 #include "engine/attrs/kvVertexBlendAttrs.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvMetaEnum.h"
+#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
@@ -310,11 +311,37 @@ Core::kvMetaEnum* getKV_SG_STATISTICMetaEnum() {
     return Core::kvLazyMetaEnum(&meta, "KV_SG_STATISTIC", names, values, 18);
 }
 
+namespace {
+
+// A file whose groups refused their children (a group below itself, a child list that does not
+// hold what it claims) is refused as a whole.
+bool graphsAreWhole(Core::kvKVBFile* file, std::string* error) {
+    for (int i = 0; i < file->getCount(); ++i) {
+        Core::kvDirEntry* entry = file->getEntry(i);
+        if (!entry || entry->getReferentKind() != Core::kvDirEntry::kReferentObject)
+            continue;
+        auto* object = static_cast<Core::kvObject*>(entry->getRef());
+        if (!object || !object->isOfType(kvGroup::getClassTypeLazy()))
+            continue;
+        auto* group = static_cast<kvGroup*>(object);
+        if (group->_childrenRefused) {
+            if (error)
+                *error = std::string("the group \"") + group->nameOrEmpty() +
+                         "\" lies below itself or claims children its list does not hold";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void kvArkRegisterForKVBFiles() {
     Gfx::kvArkRegisterForKVBFiles();
     libKVAttrs_arkRegister();
     libKVSg_arkRegister();
     libKVUtils_arkRegister();
+    Core::kvKVBFile::addReadCheck(&graphsAreWhole);
 }
 
 int getSgMaxLightStateCount() {

@@ -239,13 +239,20 @@ TEST_F(NodeFileTest, GroupBelowItselfIsRefusedWhenRead) {
     b->release();
     leaf->release();
 
-    kvDirectory* directory = _resource->load(file.c_str());
-    ASSERT_NE(directory, nullptr);
-    auto* root = static_cast<kvGroup*>(directory->findObjectRefByEntryName("root"));
+    // The reader refuses the whole file.
+    EXPECT_EQ(_resource->load(file.c_str()), nullptr);
+
+    // The group on its own, made from the same bytes, keeps no children: no walk follows the loop.
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    in->_autoReadFilePostProcessState = false;
+    ASSERT_GT(in->readFile(file.c_str()), 0);
+    EXPECT_EQ(in->readFilePostProcess(), Zuz::Core::kFailure);
+    auto* root = static_cast<kvGroup*>(in->findObjectRefByEntryName("root"));
     ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->_childrenRefused);
     EXPECT_TRUE(kvSgCheckGraph(root, &error)) << error;
     EXPECT_TRUE(walkAll(root));
-    _resource->unload(file.c_str());
+    in->release();
 }
 
 TEST_F(NodeFileTest, ChildCountBeyondTheListIsRefusedWhenRead) {
@@ -272,17 +279,7 @@ TEST_F(NodeFileTest, ChildCountBeyondTheListIsRefusedWhenRead) {
     *at = 200;
     writeBytes(file, bytes);
 
-    kvDirectory* directory = _resource->load(file.c_str());
-    if (!directory)
-        return; // the reader refuses the whole file: as good
-    auto* back = static_cast<kvGroup*>(directory->findObjectRefByEntryName("root"));
-    if (back) {
-        std::string error;
-        EXPECT_TRUE(kvSgCheckGraph(back, &error)) << error;
-        EXPECT_EQ(back->getChildCount(), 0);
-        EXPECT_TRUE(walkAll(back));
-    }
-    _resource->unload(file.c_str());
+    EXPECT_EQ(_resource->load(file.c_str()), nullptr); // the reader refuses the whole file
 }
 
 TEST_F(NodeFileTest, ChildListClaimingMoreThanItHoldsFailsTheCheck) {
