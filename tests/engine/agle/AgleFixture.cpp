@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "engine/agle/kvAGLEPlatform.h"
+#include "engine/core/kvSmartPointer.h"
+#include "engine/gfx/kvCustomState.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "platform/adm/adm.h"
@@ -147,4 +149,23 @@ int runProgram(const std::vector<std::string>& argv, std::string* out) {
     if (out)
         *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int AgleTest::createModelViewProjectionProgram() {
+    const char* program = "!!ARBvp1.0\n"
+                          "PARAM m[4] = { program.local[0..3] };\n"
+                          "DP4 result.position.x, m[0], vertex.position;\n"
+                          "DP4 result.position.y, m[1], vertex.position;\n"
+                          "DP4 result.position.z, m[2], vertex.position;\n"
+                          "DP4 result.position.w, m[3], vertex.position;\n"
+                          "MOV result.color, vertex.color;\n"
+                          "END\n";
+    Zuz::Core::kvSmartPointer<Zuz::Gfx::kvGfxShaderConstantList> constants;
+    constants.adopt(Zuz::Gfx::kvGfxShaderConstantList::_instantiate());
+    Zuz::Core::kvSmartPointer<Zuz::Gfx::kvGfxShaderConstant> mvp;
+    mvp.adopt(Zuz::Gfx::kvGfxShaderConstant::_instantiate());
+    mvp->_stateFieldHandle = Zuz::Gfx::KV_GFX_STATE_MATRIX_MVP;
+    mvp->_elementSize = 4;
+    constants->append(mvp.get());
+    return _context->createVertexShader_AGLE(program, nullptr, constants, nullptr, nullptr, nullptr);
 }

@@ -25,6 +25,10 @@ protected:
     Zuz::Gfx::kvVertexArray* coloredArray(const std::vector<Zuz::Math::kvVec3f>& positions, unsigned color);
     // An orthographic projection mapping [0, w] x [0, h] onto the destination.
     void pixelProjection(float w, float h);
+    // An ARB vertex program that transforms positions by the model-view-projection matrix the
+    // context hands over as four local parameters (rows of its transpose) and passes the colour
+    // on; its handle, or -1.
+    int createModelViewProjectionProgram();
 
     Zuz::Gfx::kvAGLEVisualContext* _context = nullptr;
     std::string _openOutput;

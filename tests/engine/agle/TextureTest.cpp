@@ -256,22 +256,7 @@ TEST_F(Textures, ArbFragmentProgramTakesItsConstantFromALocalParameter) {
 TEST_F(Textures, ArbVertexProgramWithMatrixConstantsFromRenderState) {
     // The position is transformed by the model-view-projection matrix the
     // context hands over as four local parameters (rows of its transpose).
-    const char* program = "!!ARBvp1.0\n"
-                          "PARAM m[4] = { program.local[0..3] };\n"
-                          "DP4 result.position.x, m[0], vertex.position;\n"
-                          "DP4 result.position.y, m[1], vertex.position;\n"
-                          "DP4 result.position.z, m[2], vertex.position;\n"
-                          "DP4 result.position.w, m[3], vertex.position;\n"
-                          "MOV result.color, vertex.color;\n"
-                          "END\n";
-    kvSmartPointer<kvGfxShaderConstantList> constants;
-    constants.adopt(kvGfxShaderConstantList::_instantiate());
-    kvSmartPointer<kvGfxShaderConstant> mvp;
-    mvp.adopt(kvGfxShaderConstant::_instantiate());
-    mvp->_stateFieldHandle = KV_GFX_STATE_MATRIX_MVP;
-    mvp->_elementSize = 4;
-    constants->append(mvp.get());
-    const int handle = _context->createVertexShader_AGLE(program, nullptr, constants, nullptr, nullptr, nullptr);
+    const int handle = createModelViewProjectionProgram();
     ASSERT_GE(handle, 0);
     _context->setVertexPipelineMode(KV_GFX_VERTEX_PIPELINE_MODE_SHADER);
     _context->setVertexShader_AGLE(handle);

@@ -60,14 +60,7 @@ protected:
     // Writes objects under their index as entry names and reads the file back.
     kvDirectory* roundTrip(const std::vector<kvObject*>& objects, const std::string& name) {
         const std::string file = path(name);
-        kvKVBFile* out = kvKVBFile::_instantiate();
-        // Every object is looked up by its own name: a shared write keeps only the first name of
-        // entries that differ in nothing else.
-        out->_sharingState = false;
-        for (size_t i = 0; i < objects.size(); ++i)
-            out->addObject(objects[i], std::to_string(i).c_str());
-        EXPECT_GT(out->writeFile(file.c_str()), 0);
-        out->release();
+        EXPECT_TRUE(writeNamedByPosition(file, objects));
         _loaded = file;
         return _resource->load(file.c_str());
     }

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "KvbTestClasses.h"
+#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDirectory.h"
@@ -188,6 +189,16 @@ void dropAllReferences(kvDirectory* directory) {
         memory->releaseObjects(object);
     }
   }
+}
+
+bool writeNamedByPosition(const std::string& file, const std::vector<Zuz::Core::kvObject*>& objects) {
+  Zuz::Core::kvKVBFile* out = Zuz::Core::kvKVBFile::_instantiate();
+  out->_sharingState = false;
+  for (size_t i = 0; i < objects.size(); ++i)
+    out->addObject(objects[i], std::to_string(i).c_str());
+  const bool written = out->writeFile(file.c_str()) > 0;
+  out->release();
+  return written;
 }
 
 std::string checkerPath() { return std::string(ZZ_SOURCE_DIR) + "/tests/engine/core/kvb/kvb_check.py"; }

@@ -35,6 +35,11 @@ class kvDirectory;
 }
 void dropAllReferences(Zuz::Core::kvDirectory* directory);
 
+// Writes objects to a scene file, each under its position as entry name ("0", "1", ...), without
+// shared entries (a shared write keeps only the first name of entries that differ in nothing
+// else); false when the write fails.
+bool writeNamedByPosition(const std::string& file, const std::vector<Zuz::Core::kvObject*>& objects);
+
 std::string checkerPath();
 std::vector<unsigned char> readBytes(const std::string& file);
 void writeBytes(const std::string& file, const std::vector<unsigned char>& bytes);
