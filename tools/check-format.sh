@@ -20,7 +20,7 @@ fi
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 if ! printf '%s\0' "${files[@]}" | xargs -0 -P4 -n50 clang-format --dry-run --Werror --style=file 2>"$report"; then
-  grep -o '^[^:]*:[0-9]*' "$report" | sort -u -t: -k1,1 | head -50 >&2
+  grep -oE '^[^ :][^:]*:[0-9]+:[0-9]+: error' "$report" | cut -d: -f1,2 | sort -u -t: -k1,1 | head -50 >&2
   echo "format check failed: run tools/check-format.sh --fix" >&2
   exit 1
 fi

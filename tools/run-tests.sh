@@ -10,6 +10,8 @@ bash "$root/tools/install-deps.sh"
 
 # Includes follow the libraries' declared layers (no include climbs a layer or closes a cycle).
 python3 "$root/tools/check-layers.py"
+# Every C++ file follows .clang-format.
+bash "$root/tools/check-format.sh"
 
 build=${BUILD_DIR:-$root/build}
 # CI builds treat every compiler warning as an error.

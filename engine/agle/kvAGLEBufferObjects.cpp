@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/agle/kvAGLEGL.h"
-#include "engine/agle/kvAGLEVertexArray1_1.h"
 #include "engine/agle/kvAGLESettings.h"
+#include "engine/agle/kvAGLEVertexArray1_1.h"
 #include "engine/core/memory/kvBlockMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/gfx/kvVisualContext.h"
@@ -32,8 +32,9 @@ void VBOInterface::enter(const void* context, VBOInterface* vbo) {
 
 void VBOInterface::leave(const void* context) {
     auto& entries = directory();
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == context; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == context; }),
+        entries.end());
 }
 
 VBOInterface* VBOInterface::ofFirstContext() {
@@ -73,7 +74,8 @@ void VBOInterface::create(kvAGLEVertexArray1_1* array) {
         sizes.tangentSize = n * 12;
         sizes.tangentSource = array->slot(kvVertexArray1_1::kSlotTangent);
     }
-    uint32_t total = sizes.positionSize + sizes.normalSize + sizes.colorSize + sizes.binormalSize + sizes.tangentSize;
+    uint32_t total =
+        sizes.positionSize + sizes.normalSize + sizes.colorSize + sizes.binormalSize + sizes.tangentSize;
     for (unsigned s = 0; s < 8; ++s)
         total += sizes.texCoordSize[s];
 
@@ -112,11 +114,12 @@ void VBOInterface::create(kvAGLEVertexArray1_1* array) {
     }
     // Write-only arrays keep their data only in the buffers.
     if (array->_usageFlags & KV_GFX_USAGE_WRITE_ONLY) {
-        for (int entry : {int(kvVertexArray1_1::kSlotPosition), int(kvVertexArray1_1::kSlotNormal),
-                          int(kvVertexArray1_1::kSlotColor), int(kvVertexArray1_1::kSlotTexCoord0),
-                          int(kvVertexArray1_1::kSlotTexCoord0) + 1, int(kvVertexArray1_1::kSlotTexCoord0) + 2,
-                          int(kvVertexArray1_1::kSlotTexCoord0) + 3, int(kvVertexArray1_1::kSlotBinormal),
-                          int(kvVertexArray1_1::kSlotTangent)})
+        for (int entry :
+             {int(kvVertexArray1_1::kSlotPosition), int(kvVertexArray1_1::kSlotNormal),
+              int(kvVertexArray1_1::kSlotColor), int(kvVertexArray1_1::kSlotTexCoord0),
+              int(kvVertexArray1_1::kSlotTexCoord0) + 1, int(kvVertexArray1_1::kSlotTexCoord0) + 2,
+              int(kvVertexArray1_1::kSlotTexCoord0) + 3, int(kvVertexArray1_1::kSlotBinormal),
+              int(kvVertexArray1_1::kSlotTangent)})
             array->freeSlot(entry);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -145,7 +148,8 @@ void VBOInterface::update(kvAGLEVertexArray1_1* array, uint32_t dirtyBits) {
     if (dirtyBits & kvAGLEVertexArray1_1::kDirtyTexCoord) {
         const unsigned sets = std::min(array->getVertexFormat().getTextureCoordCount(), 4u);
         for (unsigned s = 0; s < sets; ++s)
-            upload(record.texCoordOffset[s], record.texCoordSize[s], kvVertexArray1_1::kSlotTexCoord0 + int(s));
+            upload(record.texCoordOffset[s], record.texCoordSize[s],
+                   kvVertexArray1_1::kSlotTexCoord0 + int(s));
     }
     if (dirtyBits & kvAGLEVertexArray1_1::kDirtyBinormal)
         upload(record.binormalOffset, record.binormalSize, kvVertexArray1_1::kSlotBinormal);
@@ -207,8 +211,8 @@ int VARInterface::findVertexArrayRange(uint32_t size, bool readable, bool dynami
         if (!_rangeList.isIndexAllocated(int(i)))
             continue;
         const vertexArrayRange& range = _rangeList[int(i)];
-        if (range.pool && range.readFrequency == read && range.writeFrequency == write && range.priority == priority &&
-            range.pool->getLargestAvailableAllocationSize() > size)
+        if (range.pool && range.readFrequency == read && range.writeFrequency == write &&
+            range.priority == priority && range.pool->getLargestAvailableAllocationSize() > size)
             return int(i);
     }
     const int slot = _rangeList.getFreeElement(4);

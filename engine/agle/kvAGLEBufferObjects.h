@@ -22,8 +22,7 @@ class kvAGLEVertexArray1_1;
 
 // Fixed-size slots with a stack of free slot numbers. The list's blocks come
 // from the pool given at construction.
-template <class T>
-class ArrayList {
+template <class T> class ArrayList {
 public:
     ArrayList(unsigned count, const char* listName, Core::kvMemoryPool* pool = nullptr) : _pool(pool) {
         if (count == 0)

@@ -48,11 +48,14 @@ KV_FIELDS_END
 
 kvMetaEnum* kvAGLEMultiTextureExt::getTEXTURE_FUNCTION_AGLEMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {
-        "KV_MULTITEXTURE_FUNCTION_REPLACE",    "KV_MULTITEXTURE_FUNCTION_MODULATE",
-        "KV_MULTITEXTURE_FUNCTION_ADD",        "KV_MULTITEXTURE_FUNCTION_SUBTRACT",
-        "KV_MULTITEXTURE_FUNCTION_ADD_SIGNED", "KV_MULTITEXTURE_FUNCTION_INTERPOLATE",
-        "KV_MULTITEXTURE_FUNCTION_DOTPRODUCT3_RGB", "KV_MULTITEXTURE_FUNCTION_DOTPRODUCT3_RGBA"};
+    static const char* const names[] = {"KV_MULTITEXTURE_FUNCTION_REPLACE",
+                                        "KV_MULTITEXTURE_FUNCTION_MODULATE",
+                                        "KV_MULTITEXTURE_FUNCTION_ADD",
+                                        "KV_MULTITEXTURE_FUNCTION_SUBTRACT",
+                                        "KV_MULTITEXTURE_FUNCTION_ADD_SIGNED",
+                                        "KV_MULTITEXTURE_FUNCTION_INTERPOLATE",
+                                        "KV_MULTITEXTURE_FUNCTION_DOTPRODUCT3_RGB",
+                                        "KV_MULTITEXTURE_FUNCTION_DOTPRODUCT3_RGBA"};
     static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7};
     return kvLazyMetaEnum(&meta, "TEXTURE_FUNCTION_AGLE", names, values, 8);
 }
@@ -62,7 +65,8 @@ void kvAGLEMultiTextureExt::setContext(kvContext* context) {
         _context = static_cast<kvAGLEVisualContext*>(context);
 }
 
-void kvAGLEMultiTextureExt::setTextureStageFunction(int stage, TEXTURE_FUNCTION_TYPE type, TEXTURE_FUNCTION function) {
+void kvAGLEMultiTextureExt::setTextureStageFunction(int stage, TEXTURE_FUNCTION_TYPE type,
+                                                    TEXTURE_FUNCTION function) {
     if (!_context)
         return;
     using C = kvAGLEVisualContext;
@@ -117,7 +121,8 @@ void kvAGLEPointSpriteExt::setContext(kvContext* context) {
                      ? static_cast<kvAGLEVisualContext*>(context)
                      : nullptr;
     gPointParameterfv =
-        agle ? reinterpret_cast<PFNGLPOINTPARAMETERFVPROC>(agle->getGLProcAddress("glPointParameterfv")) : nullptr;
+        agle ? reinterpret_cast<PFNGLPOINTPARAMETERFVPROC>(agle->getGLProcAddress("glPointParameterfv"))
+             : nullptr;
     _useSwVertexProcessing = gfxSetting("forceSoftwarePointSprites", _useSwVertexProcessing, false);
     if (!gPointParameterfv) {
         _useSwVertexProcessing = true;
@@ -129,15 +134,16 @@ void kvAGLEPointSpriteExt::setContext(kvContext* context) {
 
 bool kvAGLEPointSpriteExt::isHardwareSpriteSupported(const kvVertexFormat& format) const {
     return !_useSwVertexProcessing && _spriteSizeSpace == KV_GFX_SPRITE_SIZE_SCREEN_COORDINATE &&
-           format.getTextureCoordCount() == 0 && format.getSpriteSizeCount() == 0 && !format.hasSpriteRadian();
+           format.getTextureCoordCount() == 0 && format.getSpriteSizeCount() == 0 &&
+           !format.hasSpriteRadian();
 }
 
 bool kvAGLEPointSpriteExt::hardwareArray() const {
     return _vertexArray && (_vertexArray->_usageFlags & KV_GFX_USAGE_POINT_SPRITES) != 0;
 }
 
-int kvAGLEPointSpriteExt::configure(kvVertexArray* vertexArray, const kvVertexFormat& format, unsigned int count,
-                                    unsigned int usage, kvIndexArray* indexArray) {
+int kvAGLEPointSpriteExt::configure(kvVertexArray* vertexArray, const kvVertexFormat& format,
+                                    unsigned int count, unsigned int usage, kvIndexArray* indexArray) {
     bindArrays(vertexArray, indexArray);
     if (isHardwareSpriteSupported(format)) {
         if (!vertexArray)
@@ -145,9 +151,9 @@ int kvAGLEPointSpriteExt::configure(kvVertexArray* vertexArray, const kvVertexFo
         const int bytes = vertexArray->configure(format, count, usage | KV_GFX_USAGE_POINT_SPRITES, _context);
         return bytes < 0 ? 0 : bytes;
     }
-    return kvPointSpriteExt::configure(vertexArray, format, count,
-                                       (usage & ~unsigned(KV_GFX_USAGE_POINT_SPRITES)) | KV_GFX_USAGE_UPDATE_AFTER_DRAW,
-                                       indexArray);
+    return kvPointSpriteExt::configure(
+        vertexArray, format, count,
+        (usage & ~unsigned(KV_GFX_USAGE_POINT_SPRITES)) | KV_GFX_USAGE_UPDATE_AFTER_DRAW, indexArray);
 }
 
 void kvAGLEPointSpriteExt::setPosition(unsigned int sprite, const kvVec3f& position) {

@@ -45,8 +45,8 @@ public:
     void setContext(Core::kvContext* context) override;
     void setTextureStageType(int, TEXTURE_FUNCTION_TYPE, TEXTURE_STAGE_TYPE) override {}
     void setTextureStageFunction(int stage, TEXTURE_FUNCTION_TYPE type, TEXTURE_FUNCTION function) override;
-    void setTextureStageArgument(int stage, TEXTURE_FUNCTION_TYPE type, int argumentNumber, TEXTURE_ARGUMENT argument,
-                                 unsigned int modifierFlags) override;
+    void setTextureStageArgument(int stage, TEXTURE_FUNCTION_TYPE type, int argumentNumber,
+                                 TEXTURE_ARGUMENT argument, unsigned int modifierFlags) override;
 
     kvAGLEVisualContext* _context = nullptr;
     KV_FIELD_HANDLES(_context)
@@ -60,11 +60,11 @@ public:
     void beginSpriteDraw() override;
     void endSpriteDraw() override;
     void drawSprites(int count, int first) override;
-    int configure(kvVertexArray* vertexArray, const kvVertexFormat& format, unsigned int count, unsigned int usage,
-                  kvIndexArray* indexArray) override;
-    using kvPointSpriteExt::setColor;
+    int configure(kvVertexArray* vertexArray, const kvVertexFormat& format, unsigned int count,
+                  unsigned int usage, kvIndexArray* indexArray) override;
     using kvPointSpriteExt::getColor;
     using kvPointSpriteExt::getPosition;
+    using kvPointSpriteExt::setColor;
     void setPosition(unsigned int sprite, const kvVec3f& position) override;
     void getPosition(unsigned int sprite, kvVec3f& position) const override;
     void setColor(unsigned int sprite, unsigned int packed) override;

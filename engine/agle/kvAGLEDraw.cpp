@@ -20,13 +20,15 @@ using namespace Core;
 
 namespace {
 kvAGLEVertexArray1_1* backEndArray(kvVertexArray* array) {
-    return array && array->isOfType(kvAGLEVertexArray1_1::getClassMetaSafe()) ? static_cast<kvAGLEVertexArray1_1*>(array)
-                                                                              : nullptr;
+    return array && array->isOfType(kvAGLEVertexArray1_1::getClassMetaSafe())
+               ? static_cast<kvAGLEVertexArray1_1*>(array)
+               : nullptr;
 }
 
 kvAGLEIndexArray* backEndIndices(kvIndexArray* array) {
-    return array && array->isOfType(kvAGLEIndexArray::getClassMetaSafe()) ? static_cast<kvAGLEIndexArray*>(array)
-                                                                           : nullptr;
+    return array && array->isOfType(kvAGLEIndexArray::getClassMetaSafe())
+               ? static_cast<kvAGLEIndexArray*>(array)
+               : nullptr;
 }
 
 void colorBytes(uint32_t packed, GLubyte out[4]) {
@@ -36,14 +38,20 @@ void colorBytes(uint32_t packed, GLubyte out[4]) {
     out[3] = GLubyte((packed >> 24) & 0xFFu);
 }
 
-const void* offsetPointer(uint32_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); }
+const void* offsetPointer(uint32_t offset) {
+    return reinterpret_cast<const void*>(uintptr_t(offset));
+}
 } // namespace
 
 // Arrays, colour and mask.
 
-void kvAGLEVisualContext::setVertexArray(kvVertexArray* array) { kvSmartPointerAssign(_pVertexArray, array); }
+void kvAGLEVisualContext::setVertexArray(kvVertexArray* array) {
+    kvSmartPointerAssign(_pVertexArray, array);
+}
 
-void kvAGLEVisualContext::setIndexArray(kvIndexArray* array) { kvSmartPointerAssign(_pIndexArray, array); }
+void kvAGLEVisualContext::setIndexArray(kvIndexArray* array) {
+    kvSmartPointerAssign(_pIndexArray, array);
+}
 
 void kvAGLEVisualContext::setPrimLengthArray(kvPrimLengthArray* array) {
     kvSmartPointerAssign(_pStripLengthArray, array);
@@ -127,8 +135,8 @@ void kvAGLEVisualContext::drawMultiple(KV_GFX_DRAW_MULTIPLE type, int count, int
         break;
     }
     preDrawSetup(first);
-    const uint32_t* lengths = _pStripLengthArray ? reinterpret_cast<const uint32_t*>(_pStripLengthArray->_lengthData)
-                                                 : nullptr;
+    const uint32_t* lengths =
+        _pStripLengthArray ? reinterpret_cast<const uint32_t*>(_pStripLengthArray->_lengthData) : nullptr;
     const int available = _pStripLengthArray ? int(_pStripLengthArray->_numStrips) : 0;
     int at = 0;
     // Only the lengths the array holds are read.
@@ -459,7 +467,8 @@ void kvAGLEVisualContext::reallocateVertexArrayToRange(kvAGLEVertexArray1_1* arr
         return;
     const bool readable = (array->_usageFlags & KV_GFX_USAGE_WRITE_ONLY) == 0;
     const bool dynamic =
-        (array->_usageFlags & (KV_GFX_USAGE_FREQUENT_UPDATES | KV_GFX_USAGE_UPDATE_AFTER_DRAW)) != 0 || _vtxBlendEnable;
+        (array->_usageFlags & (KV_GFX_USAGE_FREQUENT_UPDATES | KV_GFX_USAGE_UPDATE_AFTER_DRAW)) != 0 ||
+        _vtxBlendEnable;
     const int index = _varInterface->findVertexArrayRange(array->_vertexBytes, readable, dynamic);
     if (index < 0)
         return;

@@ -3,8 +3,7 @@
 namespace Zuz::Gfx {
 
 namespace {
-template <class F>
-void fetch(F& entry, void* (*getProc)(const char*), const char* name) {
+template <class F> void fetch(F& entry, void* (*getProc)(const char*), const char* name) {
     entry = reinterpret_cast<F>(getProc ? getProc(name) : nullptr);
 }
 } // namespace

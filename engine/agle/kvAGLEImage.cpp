@@ -29,12 +29,16 @@ KV_GFX_LIBRARY_START;
 notSaved(KV_FIELD(_ddsHeader, kvStructMetaField))->setRecordType<DDS_HEADER>();
 KV_FIELDS_END
 
-void kvAGLEImage::userRegister() { kvSetWriteProxy(_Meta, &kvImage::getClassTypeSafe); }
+void kvAGLEImage::userRegister() {
+    kvSetWriteProxy(_Meta, &kvImage::getClassTypeSafe);
+}
 
 KV_IMPLEMENT_CLASS_EX(kvAGLEImageConvert, kvImageConvert, false, &kvAGLEImageConvert::userRegister, nullptr)
 KV_NO_FIELDS(kvAGLEImageConvert)
 
-void kvAGLEImageConvert::userRegister() { kvSetWriteProxy(_Meta, &kvImageConvert::getClassTypeSafe); }
+void kvAGLEImageConvert::userRegister() {
+    kvSetWriteProxy(_Meta, &kvImageConvert::getClassTypeSafe);
+}
 
 KV_IMPLEMENT_CLASS(kvAGLEImageUtils, kvObject)
 KV_NO_FIELDS(kvAGLEImageUtils)
@@ -47,7 +51,9 @@ uint32_t le32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-unsigned blockBytes(unsigned long long fourCC) { return fourCC == kFourCC_DXT1 ? 8u : 16u; }
+unsigned blockBytes(unsigned long long fourCC) {
+    return fourCC == kFourCC_DXT1 ? 8u : 16u;
+}
 
 // Reverses the four index bytes of a DXT1 colour block (one byte per pixel row).
 void flipColorBlock(unsigned char* block) {
@@ -104,7 +110,8 @@ KV_GFX_TEXTURE_FORMAT kvAGLEImage::computeKvTextureFormat(unsigned long long fou
     }
 }
 
-void kvAGLEImage::makeDxtHeader(DDS_HEADER& header, KV_GFX_TEXTURE_FORMAT format, uint32_t width, uint32_t height) {
+void kvAGLEImage::makeDxtHeader(DDS_HEADER& header, KV_GFX_TEXTURE_FORMAT format, uint32_t width,
+                                uint32_t height) {
     header = DDS_HEADER{};
     header.size = 124;
     header.flags = 0x81007;
@@ -273,8 +280,8 @@ void kvAGLEImage::postRead() {
 }
 
 bool kvAGLEImage::platformConvert(KV_GFX_TEXTURE_FORMAT format, const kvImage* source) {
-    if (source && source->getPixelFormat() == KV_GFX_TEXTURE_FORMAT_RGBA_8888_32 && isBlockCompressed(format) &&
-        format != KV_GFX_TEXTURE_FORMAT_DDS)
+    if (source && source->getPixelFormat() == KV_GFX_TEXTURE_FORMAT_RGBA_8888_32 &&
+        isBlockCompressed(format) && format != KV_GFX_TEXTURE_FORMAT_DDS)
         makeDxtHeader(_ddsHeader, format, source->_px, source->_py);
     return false;
 }
@@ -313,15 +320,24 @@ uint16_t word(const unsigned char* p) {
     return w;
 }
 
-void putWord(unsigned char* p, uint16_t w) { std::memcpy(p, &w, 2); }
+void putWord(unsigned char* p, uint16_t w) {
+    std::memcpy(p, &w, 2);
+}
 
-inline unsigned char widen5(unsigned x) { return static_cast<unsigned char>(x * 8 + x / 4); }
-inline unsigned char widen6(unsigned x) { return static_cast<unsigned char>(x * 4 + x / 16); }
-inline unsigned char widen4(unsigned x) { return static_cast<unsigned char>(x * 17); }
+inline unsigned char widen5(unsigned x) {
+    return static_cast<unsigned char>(x * 8 + x / 4);
+}
+inline unsigned char widen6(unsigned x) {
+    return static_cast<unsigned char>(x * 4 + x / 16);
+}
+inline unsigned char widen4(unsigned x) {
+    return static_cast<unsigned char>(x * 17);
+}
 
 } // namespace
 
-void kvAGLEImageConvert::pal_8_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra) {
+void kvAGLEImageConvert::pal_8_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                               void* extra) {
     auto* clut = static_cast<kvClut*>(extra);
     const unsigned entries = clut && clut->_pData ? clut->_numEntries : 0;
     const unsigned stride = clut && clut->_stride > 0 ? unsigned(clut->_stride) : 4;
@@ -339,7 +355,8 @@ void kvAGLEImageConvert::pal_8_To_rgba_32_AGLE(unsigned char* dst, const unsigne
         clut->_clutDirty = true;
 }
 
-void kvAGLEImageConvert::rgb5a1_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count, void*) {
+void kvAGLEImageConvert::rgb5a1_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                                   void*) {
     for (int i = count - 1; i >= 0; --i) {
         const unsigned w = word(src + 2 * size_t(i));
         unsigned char* out = dst + 4 * size_t(i);
@@ -350,7 +367,8 @@ void kvAGLEImageConvert::rgb5a1_16_To_rgba_32_AGLE(unsigned char* dst, const uns
     }
 }
 
-void kvAGLEImageConvert::rgba_32_To_rgb5a1_16_AGLE(unsigned char* dst, const unsigned char* src, int count, void*) {
+void kvAGLEImageConvert::rgba_32_To_rgb5a1_16_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                                   void*) {
     for (int i = 0; i < count; ++i) {
         const unsigned char* in = src + 4 * size_t(i);
         putWord(dst + 2 * size_t(i), uint16_t((in[0] >> 3) << 11 | (in[1] >> 3) << 6 | (in[2] >> 3) << 1 |
@@ -358,7 +376,8 @@ void kvAGLEImageConvert::rgba_32_To_rgb5a1_16_AGLE(unsigned char* dst, const uns
     }
 }
 
-void kvAGLEImageConvert::rg6b_16_To_rgb_24_AGLE(unsigned char* dst, const unsigned char* src, int count, void*) {
+void kvAGLEImageConvert::rg6b_16_To_rgb_24_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                                void*) {
     for (int i = count - 1; i >= 0; --i) {
         const unsigned w = word(src + 2 * size_t(i));
         unsigned char* out = dst + 3 * size_t(i);
@@ -368,7 +387,8 @@ void kvAGLEImageConvert::rg6b_16_To_rgb_24_AGLE(unsigned char* dst, const unsign
     }
 }
 
-void kvAGLEImageConvert::rgba4_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count, void*) {
+void kvAGLEImageConvert::rgba4_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                                  void*) {
     for (int i = count - 1; i >= 0; --i) {
         const unsigned w = word(src + 2 * size_t(i));
         unsigned char* out = dst + 4 * size_t(i);
@@ -397,18 +417,21 @@ void kvAGLEImageConvert::rgb_24_To_rgb5a1_16_AGLE(unsigned char* dst, const unsi
     const unsigned alphaBit = extra ? (*static_cast<const unsigned char*>(extra) >> 7) : 1u;
     for (int i = 0; i < count; ++i) {
         const unsigned char* in = src + 3 * size_t(i);
-        putWord(dst + 2 * size_t(i), uint16_t((in[0] >> 3) << 11 | (in[1] >> 3) << 6 | (in[2] >> 3) << 1 | alphaBit));
+        putWord(dst + 2 * size_t(i),
+                uint16_t((in[0] >> 3) << 11 | (in[1] >> 3) << 6 | (in[2] >> 3) << 1 | alphaBit));
     }
 }
 
-void kvAGLEImageConvert::rgb_24_To_rg6b_16_AGLE(unsigned char* dst, const unsigned char* src, int count, void*) {
+void kvAGLEImageConvert::rgb_24_To_rg6b_16_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                                void*) {
     for (int i = 0; i < count; ++i) {
         const unsigned char* in = src + 3 * size_t(i);
         putWord(dst + 2 * size_t(i), uint16_t((in[0] >> 3) << 11 | (in[1] >> 2) << 5 | (in[2] >> 3)));
     }
 }
 
-void kvAGLEImageConvert::rgba_32_To_rgb_24_AGLE(unsigned char* dst, const unsigned char* src, int count, void*) {
+void kvAGLEImageConvert::rgba_32_To_rgb_24_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                                void*) {
     for (int i = 0; i < count; ++i) {
         const unsigned char r = src[4 * size_t(i)], g = src[4 * size_t(i) + 1], b = src[4 * size_t(i) + 2];
         dst[3 * size_t(i)] = r;
@@ -417,15 +440,18 @@ void kvAGLEImageConvert::rgba_32_To_rgb_24_AGLE(unsigned char* dst, const unsign
     }
 }
 
-void kvAGLEImageConvert::rgba_32_To_rgba4_16_AGLE(unsigned char* dst, const unsigned char* src, int count, void*) {
+void kvAGLEImageConvert::rgba_32_To_rgba4_16_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                                  void*) {
     for (int i = 0; i < count; ++i) {
         const unsigned char* in = src + 4 * size_t(i);
-        putWord(dst + 2 * size_t(i), uint16_t((in[0] >> 4) << 12 | (in[1] >> 4) << 8 | (in[2] >> 4) << 4 | (in[3] >> 4)));
+        putWord(dst + 2 * size_t(i),
+                uint16_t((in[0] >> 4) << 12 | (in[1] >> 4) << 8 | (in[2] >> 4) << 4 | (in[3] >> 4)));
     }
 }
 
-void kvAGLEImageConvert::luminanceAlpha_8_To_luminanceAlpha_16_AGLE(unsigned char* dst, const unsigned char* src,
-                                                                    int count, void*) {
+void kvAGLEImageConvert::luminanceAlpha_8_To_luminanceAlpha_16_AGLE(unsigned char* dst,
+                                                                    const unsigned char* src, int count,
+                                                                    void*) {
     for (int i = count - 1; i >= 0; --i) {
         const unsigned char v = src[i];
         dst[2 * size_t(i)] = widen4(v >> 4);
@@ -433,14 +459,15 @@ void kvAGLEImageConvert::luminanceAlpha_8_To_luminanceAlpha_16_AGLE(unsigned cha
     }
 }
 
-void kvAGLEImageConvert::luminanceAlpha_16_To_luminanceAlpha_8_AGLE(unsigned char* dst, const unsigned char* src,
-                                                                    int count, void*) {
+void kvAGLEImageConvert::luminanceAlpha_16_To_luminanceAlpha_8_AGLE(unsigned char* dst,
+                                                                    const unsigned char* src, int count,
+                                                                    void*) {
     for (int i = 0; i < count; ++i)
         dst[i] = static_cast<unsigned char>((src[2 * size_t(i)] & 0xF0) | (src[2 * size_t(i) + 1] >> 4));
 }
 
-void kvAGLEImageConvert::luminanceAlpha_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count,
-                                                           void*) {
+void kvAGLEImageConvert::luminanceAlpha_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src,
+                                                           int count, void*) {
     for (int i = 0; i < count; ++i) {
         const unsigned char l = src[2 * size_t(i)], a = src[2 * size_t(i) + 1];
         unsigned char* out = dst + 4 * size_t(i);
@@ -458,9 +485,12 @@ kvImageRowFunction kvAGLEImageConvert::getConversionFn(KV_GFX_IMAGE_ORDER, KV_GF
     static const Pair table[] = {
         {KV_GFX_TEXTURE_FORMAT_L_8, KV_GFX_TEXTURE_FORMAT_A_8, &kvImageConvert::luminance_8_To_alpha_8},
         {KV_GFX_TEXTURE_FORMAT_A_8, KV_GFX_TEXTURE_FORMAT_L_8, &kvImageConvert::alpha_8_To_luminance_8},
-        {KV_GFX_TEXTURE_FORMAT_LA_44_8, KV_GFX_TEXTURE_FORMAT_LA_88_16, &luminanceAlpha_8_To_luminanceAlpha_16_AGLE},
-        {KV_GFX_TEXTURE_FORMAT_LA_88_16, KV_GFX_TEXTURE_FORMAT_LA_44_8, &luminanceAlpha_16_To_luminanceAlpha_8_AGLE},
-        {KV_GFX_TEXTURE_FORMAT_LA_88_16, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, &luminanceAlpha_16_To_rgba_32_AGLE},
+        {KV_GFX_TEXTURE_FORMAT_LA_44_8, KV_GFX_TEXTURE_FORMAT_LA_88_16,
+         &luminanceAlpha_8_To_luminanceAlpha_16_AGLE},
+        {KV_GFX_TEXTURE_FORMAT_LA_88_16, KV_GFX_TEXTURE_FORMAT_LA_44_8,
+         &luminanceAlpha_16_To_luminanceAlpha_8_AGLE},
+        {KV_GFX_TEXTURE_FORMAT_LA_88_16, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32,
+         &luminanceAlpha_16_To_rgba_32_AGLE},
         {KV_GFX_TEXTURE_FORMAT_RGB_888_24, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, &rgb_24_To_rgba_32_AGLE},
         {KV_GFX_TEXTURE_FORMAT_RGB_888_24, KV_GFX_TEXTURE_FORMAT_RGBA_5551_16, &rgb_24_To_rgb5a1_16_AGLE},
         {KV_GFX_TEXTURE_FORMAT_RGB_888_24, KV_GFX_TEXTURE_FORMAT_RGB_565_16, &rgb_24_To_rg6b_16_AGLE},
@@ -490,7 +520,8 @@ kvImageRowFunction kvAGLEImageConvert::getPackConversionFn(KV_GFX_IMAGE_ORDER, K
     case KV_GFX_TEXTURE_FORMAT_RGB_565_16:
         return unpack ? &rg6b_16_To_rgb_24_AGLE : &rgb_24_To_rg6b_16_AGLE;
     case KV_GFX_TEXTURE_FORMAT_LA_44_8:
-        return unpack ? &luminanceAlpha_8_To_luminanceAlpha_16_AGLE : &luminanceAlpha_16_To_luminanceAlpha_8_AGLE;
+        return unpack ? &luminanceAlpha_8_To_luminanceAlpha_16_AGLE
+                      : &luminanceAlpha_16_To_luminanceAlpha_8_AGLE;
     case KV_GFX_TEXTURE_FORMAT_X_4:
         return unpack ? &kvImageConvert::pal_4_To_pal_8 : &kvImageConvert::pal_8_To_pal_4;
     default:

@@ -77,7 +77,8 @@ public:
     void flipDdsImage(unsigned long long fourCC);
     static KV_GFX_TEXTURE_FORMAT computeKvTextureFormat(unsigned long long fourCC);
     // The header of a DXT image of the given format and size.
-    static void makeDxtHeader(DDS_HEADER& header, KV_GFX_TEXTURE_FORMAT format, uint32_t width, uint32_t height);
+    static void makeDxtHeader(DDS_HEADER& header, KV_GFX_TEXTURE_FORMAT format, uint32_t width,
+                              uint32_t height);
 
     static void userRegister();
 
@@ -96,8 +97,8 @@ class kvAGLEImageConvert : public kvImageConvert {
 public:
     kvImageRowFunction getPackConversionFn(KV_GFX_IMAGE_ORDER order, KV_GFX_TEXTURE_FORMAT format,
                                            bool unpack) override;
-    kvImageRowFunction getConversionFn(KV_GFX_IMAGE_ORDER order, KV_GFX_TEXTURE_FORMAT from, KV_GFX_TEXTURE_FORMAT to,
-                                       int width, int height) override;
+    kvImageRowFunction getConversionFn(KV_GFX_IMAGE_ORDER order, KV_GFX_TEXTURE_FORMAT from,
+                                       KV_GFX_TEXTURE_FORMAT to, int width, int height) override;
     void swapComponentOrderForRGBA_32(unsigned char* pixels, int count, uint32_t& order) override;
     void swapComponentOrderForRGB_24(unsigned char* pixels, int count, uint32_t& order) override;
     void swapComponentOrderForRGB5A1_16(unsigned char* pixels, int count, uint32_t& order) override;
@@ -105,19 +106,24 @@ public:
     void swapComponentOrderForIA_8(unsigned char* pixels, int count, uint32_t& order) override;
 
     static void pal_8_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
-    static void rgb5a1_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
-    static void rgba_32_To_rgb5a1_16_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
+    static void rgb5a1_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                          void* extra);
+    static void rgba_32_To_rgb5a1_16_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                          void* extra);
     static void rg6b_16_To_rgb_24_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
-    static void rgba4_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
+    static void rgba4_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                         void* extra);
     static void rgb_24_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
-    static void rgb_24_To_rgb5a1_16_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
+    static void rgb_24_To_rgb5a1_16_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                         void* extra);
     static void rgb_24_To_rg6b_16_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
     static void rgba_32_To_rgb_24_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
-    static void rgba_32_To_rgba4_16_AGLE(unsigned char* dst, const unsigned char* src, int count, void* extra);
-    static void luminanceAlpha_8_To_luminanceAlpha_16_AGLE(unsigned char* dst, const unsigned char* src, int count,
-                                                           void* extra);
-    static void luminanceAlpha_16_To_luminanceAlpha_8_AGLE(unsigned char* dst, const unsigned char* src, int count,
-                                                           void* extra);
+    static void rgba_32_To_rgba4_16_AGLE(unsigned char* dst, const unsigned char* src, int count,
+                                         void* extra);
+    static void luminanceAlpha_8_To_luminanceAlpha_16_AGLE(unsigned char* dst, const unsigned char* src,
+                                                           int count, void* extra);
+    static void luminanceAlpha_16_To_luminanceAlpha_8_AGLE(unsigned char* dst, const unsigned char* src,
+                                                           int count, void* extra);
     static void luminanceAlpha_16_To_rgba_32_AGLE(unsigned char* dst, const unsigned char* src, int count,
                                                   void* extra);
 

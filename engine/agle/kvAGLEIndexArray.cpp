@@ -23,7 +23,9 @@ notSaved(KV_OBJECT_FIELD(_context, kvVisualContext));
 notSaved(KV_FIELD(_editCount, kvUnsignedCharMetaField));
 KV_FIELDS_END
 
-void kvAGLEIndexArray::userRegister() { kvSetWriteProxy(_Meta, &kvIndexArray::getClassTypeSafe); }
+void kvAGLEIndexArray::userRegister() {
+    kvSetWriteProxy(_Meta, &kvIndexArray::getClassTypeSafe);
+}
 
 void kvAGLEIndexArray::userConstruct() {
     kvIndexArray::userConstruct();

@@ -40,15 +40,21 @@ void InternalMaterialObj::initDefault() {
 
 namespace {
 // Red, green or blue non-zero; a NaN counts as non-zero.
-bool hasColor(const kvVec4f& c) { return !(c.x == 0.0f) || !(c.y == 0.0f) || !(c.z == 0.0f); }
-const float* floats(const kvVec4f& v) { return &v.x; }
+bool hasColor(const kvVec4f& c) {
+    return !(c.x == 0.0f) || !(c.y == 0.0f) || !(c.z == 0.0f);
+}
+const float* floats(const kvVec4f& v) {
+    return &v.x;
+}
 } // namespace
 
 void kvAGLEVisualContext::initLighting() {
     void* storage = kvCoreHeap::allocate(getListMemoryPool(), sizeof(ArrayList<InternalLightObj>));
-    _pLightList = storage ? new (storage) ArrayList<InternalLightObj>(8, nullptr, getListMemoryPool()) : nullptr;
+    _pLightList =
+        storage ? new (storage) ArrayList<InternalLightObj>(8, nullptr, getListMemoryPool()) : nullptr;
     for (InternalMaterialObj*& material : _currentMaterial) {
-        material = static_cast<InternalMaterialObj*>(kvCoreHeap::allocate(getMemoryPool(), sizeof(InternalMaterialObj)));
+        material = static_cast<InternalMaterialObj*>(
+            kvCoreHeap::allocate(getMemoryPool(), sizeof(InternalMaterialObj)));
         if (material)
             material->initDefault();
     }
@@ -205,7 +211,9 @@ void kvAGLEVisualContext::applyLight(int slot) {
 }
 
 namespace {
-GLenum lightOf(const InternalLightObj& record) { return GL_LIGHT0 + GLenum(record._glLightIndex); }
+GLenum lightOf(const InternalLightObj& record) {
+    return GL_LIGHT0 + GLenum(record._glLightIndex);
+}
 } // namespace
 
 void kvAGLEVisualContext::setLightDiffuse(int handle, const kvVec4f& color) {
@@ -298,7 +306,8 @@ void kvAGLEVisualContext::setLightDirection(int handle, const kvVec3f& direction
 void kvAGLEVisualContext::getLightDirection(int handle, kvVec3f& direction) const {
     if (const InternalLightObj* record = light(handle)) {
         const float sign = record->_type == KV_GFX_LIGHT_TYPE_DIRECTIONAL ? -1.0f : 1.0f;
-        direction = kvVec3f(sign * record->_direction.x, sign * record->_direction.y, sign * record->_direction.z);
+        direction =
+            kvVec3f(sign * record->_direction.x, sign * record->_direction.y, sign * record->_direction.z);
     }
 }
 
@@ -372,8 +381,7 @@ void kvAGLEVisualContext::makeLightingCurrent() {
 // Material.
 
 namespace {
-template <class F>
-void forSide(InternalMaterialObj* const materials[2], uint32_t side, F&& write) {
+template <class F> void forSide(InternalMaterialObj* const materials[2], uint32_t side, F&& write) {
     if (side != GL_BACK && materials[0])
         write(*materials[0]);
     if (side != GL_FRONT && materials[1])
@@ -545,9 +553,8 @@ void kvAGLEVisualContext::setSceneAmbient(const kvVec4f& color) {
 }
 
 void kvAGLEVisualContext::applyLightModel() {
-    bool on = _specularEnable &&
-              (_materialColorMode == KV_GFX_MATERIAL_COMPONENT_SPECULAR ||
-               (_currentMaterial[0] && hasColor(_currentMaterial[0]->_specular)));
+    bool on = _specularEnable && (_materialColorMode == KV_GFX_MATERIAL_COMPONENT_SPECULAR ||
+                                  (_currentMaterial[0] && hasColor(_currentMaterial[0]->_specular)));
     if (on) {
         bool lit = false;
         for (int slot = 0; slot < gMaxLightHandles && !lit; ++slot) {

@@ -13,23 +13,31 @@ namespace {
 
 // Enumerated values index fixed tables; a value outside the table sends
 // nothing (it would read past the table).
-template <size_t N>
-bool mapped(const GLenum (&table)[N], int value, GLenum& out) {
+template <size_t N> bool mapped(const GLenum (&table)[N], int value, GLenum& out) {
     if (value < 0 || size_t(value) >= N)
         return false;
     out = table[value];
     return true;
 }
 
-const GLenum kCompare[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kCompare[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                           GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kShading[] = {GL_FLAT, GL_SMOOTH};
 const GLenum kCull[] = {GL_BACK, GL_FRONT};
 const GLenum kPolygonMode[] = {GL_FILL, GL_LINE, GL_POINT};
 const GLenum kSide[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
 const GLenum kFog[] = {GL_LINEAR, GL_EXP, GL_EXP2};
-const GLenum kBlend[] = {GL_ZERO,          GL_ONE,           GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR,
-                         GL_SRC_ALPHA,     GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR,   GL_ONE_MINUS_DST_COLOR,
-                         GL_DST_ALPHA,     GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};
+const GLenum kBlend[] = {GL_ZERO,
+                         GL_ONE,
+                         GL_SRC_COLOR,
+                         GL_ONE_MINUS_SRC_COLOR,
+                         GL_SRC_ALPHA,
+                         GL_ONE_MINUS_SRC_ALPHA,
+                         GL_DST_COLOR,
+                         GL_ONE_MINUS_DST_COLOR,
+                         GL_DST_ALPHA,
+                         GL_ONE_MINUS_DST_ALPHA,
+                         GL_SRC_ALPHA_SATURATE};
 const GLenum kStencilOp[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_INCR, GL_DECR, GL_DECR, GL_INVERT};
 
 void enableOrDisable(GLenum capability, bool on) {
@@ -66,7 +74,9 @@ kvMatrixStack* kvAGLEVisualContext::stackOf(KV_GFX_MATRIX_STACK stack) const {
 }
 
 namespace {
-bool isBlendStack(KV_GFX_MATRIX_STACK stack) { return unsigned(stack) >= 10 && unsigned(stack) <= 13; }
+bool isBlendStack(KV_GFX_MATRIX_STACK stack) {
+    return unsigned(stack) >= 10 && unsigned(stack) <= 13;
+}
 } // namespace
 
 void kvAGLEVisualContext::applyProjectionMatrix_AGLE(const kvMatrix44f& matrix) {
@@ -411,7 +421,8 @@ void kvAGLEVisualContext::setBlendingSourceDestination(KV_GFX_BLENDING_FUNCTION 
 void kvAGLEVisualContext::setBlendingEquation_AGLE(KV_GFX_BLENDING_EQUATION equation) {
     _blendEquation = equation;
     ++gStatStateChangeCount;
-    static const GLenum equations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+    static const GLenum equations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
+                                       GL_MAX};
     GLenum e;
     if (mapped(equations, equation, e))
         glBlendEquation(e);

@@ -46,7 +46,9 @@ int GL_FBO_GET_ERR(const char* where) {
     };
     static Status statuses[] = {
         {GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT", {}},
-        {GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT, "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT", {}},
+        {GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT,
+         "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT",
+         {}},
         {0x8CD8, "GL_FRAMEBUFFER_INCOMPLETE_DUPLICATE_ATTACHMENT_EXT", {}},
         {GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT", {}},
         {GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT, "GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT", {}},
@@ -66,10 +68,12 @@ int GL_FBO_GET_ERR(const char* where) {
     for (Status& s : statuses) {
         if (s.value != status)
             continue;
-        s.site([&] { return kvReportWarning("GL FBO Error: 0x%x(%s) in %s", unsigned(status), s.name, place); });
+        s.site(
+            [&] { return kvReportWarning("GL FBO Error: 0x%x(%s) in %s", unsigned(status), s.name, place); });
         return -1;
     }
-    unknownSite([&] { return kvReportWarning("GL FBO Error: 0x%x(unknown status) in %s", unsigned(status), place); });
+    unknownSite(
+        [&] { return kvReportWarning("GL FBO Error: 0x%x(unknown status) in %s", unsigned(status), place); });
     return 0;
 }
 
@@ -130,8 +134,9 @@ bool FBOInterface::internalCreate(InternalFBO& fbo, RenderDestination* destinati
             glGenTextures(1, &name);
             fbo.depthTextureName = name;
             glBindTexture(GL_TEXTURE_2D, name);
-            glTexImage2D(GL_TEXTURE_2D, 0, destination->depthBits == 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT32,
-                         destination->width, destination->height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(
+                GL_TEXTURE_2D, 0, destination->depthBits == 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT32,
+                destination->width, destination->height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
         }
         depthParameters();
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -279,7 +284,8 @@ void kvAGLEVisualContext::uninitPBuffer() {
 
 void kvAGLEVisualContext::initRenderDestinations() {
     void* storage = kvCoreHeap::allocate(getListMemoryPool(), sizeof(ArrayList<RenderDestination>));
-    _pBufList = storage ? new (storage) ArrayList<RenderDestination>(4, nullptr, getListMemoryPool()) : nullptr;
+    _pBufList =
+        storage ? new (storage) ArrayList<RenderDestination>(4, nullptr, getListMemoryPool()) : nullptr;
     _currentBuf = -1;
     _numAuxRenderDestinations = 0;
     _FBOInterface = nullptr;
@@ -500,8 +506,9 @@ bool kvAGLEVisualContext::switchToTextureDestination(int handle, int* colorTextu
         }
         if (record->depthBits > 0 && !record->depthTexture && depthTexture) {
             if (*depthTexture < 0) {
-                const int made = makeDestinationTexture(
-                    *record, record->depthBits == 24 ? KV_GFX_TEXTURE_FORMAT_Z_24 : KV_GFX_TEXTURE_FORMAT_Z_32);
+                const int made =
+                    makeDestinationTexture(*record, record->depthBits == 24 ? KV_GFX_TEXTURE_FORMAT_Z_24
+                                                                            : KV_GFX_TEXTURE_FORMAT_Z_32);
                 *depthTexture = made;
                 if (made < 0)
                     return false;
@@ -624,9 +631,9 @@ void kvAGLEVisualContext::applyClampedScissor() {
     if (!record)
         return;
     const bool equalsViewport = _scissorType == KV_GFX_SCISSOR_TYPE_EQUALS_VIEWPORT;
-    const Clamped c = equalsViewport ? clampRect(_vpX, _vpY, _vpW, _vpH, record->width, record->height)
-                                     : clampRect(_scissorX, _scissorY, _scissorW, _scissorH, record->width,
-                                                 record->height);
+    const Clamped c =
+        equalsViewport ? clampRect(_vpX, _vpY, _vpW, _vpH, record->width, record->height)
+                       : clampRect(_scissorX, _scissorY, _scissorW, _scissorH, record->width, record->height);
     glScissor(c.x, c.y, c.w, c.h);
 }
 
@@ -674,8 +681,8 @@ void kvAGLEVisualContext::getScissor(int& x, int& y, int& width, int& height) co
 
 // Copies.
 
-bool kvAGLEVisualContext::copyRenderDestinationToTexture(int handle, int textureHandle, int sourceX, int sourceY,
-                                                         int width, int height, int, int) {
+bool kvAGLEVisualContext::copyRenderDestinationToTexture(int handle, int textureHandle, int sourceX,
+                                                         int sourceY, int width, int height, int, int) {
     const RenderDestination* record = destination(handle);
     Texture* target = texture(textureHandle);
     if (!record || !target || sourceX + width > record->width || sourceY + height > record->height)
@@ -721,8 +728,8 @@ bool kvAGLEVisualContext::copyRenderDestinationToTexture(int handle, int texture
 bool kvAGLEVisualContext::copyRenderDestinationToMemory(int handle, kvImage* image, int sourceX, int sourceY,
                                                         int width, int height) {
     const RenderDestination* record = destination(handle);
-    if (!record || !image || sourceX + width > record->width || sourceY + height > record->height || width <= 0 ||
-        height <= 0 || sourceX < 0 || sourceY < 0)
+    if (!record || !image || sourceX + width > record->width || sourceY + height > record->height ||
+        width <= 0 || height <= 0 || sourceX < 0 || sourceY < 0)
         return false;
     KV_GFX_TEXTURE_FORMAT chosen = image->getPixelFormat();
     GLenum format = GL_RGBA, type = GL_UNSIGNED_BYTE;

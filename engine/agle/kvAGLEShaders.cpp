@@ -80,7 +80,8 @@ void Shader::setStateList(kvVisualContext* context, const kvGfxShaderConstantLis
         kvGfxShaderConstant* constant = _stateList->get(i);
         if (!constant)
             continue;
-        const int collection = context->getCustomStateHandleFromFieldHandle(constant->getStateFieldHandle(context));
+        const int collection =
+            context->getCustomStateHandleFromFieldHandle(constant->getStateFieldHandle(context));
         if (collection < 0)
             continue;
         const int at = binaryInsertPosition(_stateHandleList, uint32_t(collection));
@@ -105,7 +106,8 @@ void ArbShader::releaseMemory() {
     _programId = 0;
 }
 
-void ArbShader::setShaderConstantVectors(unsigned, unsigned firstRegister, unsigned count, const kvVec4f* vectors) {
+void ArbShader::setShaderConstantVectors(unsigned, unsigned firstRegister, unsigned count,
+                                         const kvVec4f* vectors) {
     auto& gl = kvAGLEGetExtensionFunctions();
     if (count == 0 || !vectors || !gl.bindProgramARB || !gl.programLocalParameter4fvARB)
         return;
@@ -114,8 +116,8 @@ void ArbShader::setShaderConstantVectors(unsigned, unsigned firstRegister, unsig
         gl.programLocalParameter4fvARB(_target, firstRegister + i, &vectors[i].x);
 }
 
-void ArbShader::setShaderConstantMatrices(unsigned, unsigned firstRegister, unsigned rows, unsigned, unsigned count,
-                                          const kvMatrix44f* matrices) {
+void ArbShader::setShaderConstantMatrices(unsigned, unsigned firstRegister, unsigned rows, unsigned,
+                                          unsigned count, const kvMatrix44f* matrices) {
     auto& gl = kvAGLEGetExtensionFunctions();
     if (count == 0 || !matrices || !gl.bindProgramARB || !gl.programLocalParameter4fvARB)
         return;
@@ -195,7 +197,8 @@ void ArbVertexShader::bindVAPointers(DisplayListInfo* record, unsigned mask) {
         case kvVertexData::KV_VERTEX_COMPONENT_COLOR:
             set = (flags & 4u) != 0;
             if (set) {
-                gl.vertexAttribPointerARB(attribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4, at(buffer->colorOffset));
+                gl.vertexAttribPointerARB(attribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4,
+                                          at(buffer->colorOffset));
                 record->_colorOn = true;
             }
             break;
@@ -290,8 +293,12 @@ bool startsWith(const char* text, const char* marker) {
 }
 } // namespace
 
-Shader* kvAGLEVisualContext::vertexShader(int handle) const { return entry(_pVertexShaders, handle); }
-Shader* kvAGLEVisualContext::pixelShader(int handle) const { return entry(_pPixelShaders, handle); }
+Shader* kvAGLEVisualContext::vertexShader(int handle) const {
+    return entry(_pVertexShaders, handle);
+}
+Shader* kvAGLEVisualContext::pixelShader(int handle) const {
+    return entry(_pPixelShaders, handle);
+}
 
 void kvAGLEVisualContext::initVertexShader() {
     if (!_pVertexShaders)
@@ -390,8 +397,9 @@ void kvAGLEVisualContext::setPixelPipelineMode(KV_GFX_PIXEL_PIPELINE_MODE mode) 
 }
 
 int kvAGLEVisualContext::createVertexShader_AGLE(const char* text, const kvVertexDataList* inputList,
-                                                 const kvGfxShaderConstantList* stateList, const char* entryPoint,
-                                                 const char* profile, const kvGfxShaderDefineList* defineList) {
+                                                 const kvGfxShaderConstantList* stateList,
+                                                 const char* entryPoint, const char* profile,
+                                                 const kvGfxShaderDefineList* defineList) {
     if (startsWith(text, "//!Cg") || startsWith(text, "//!HLSL")) {
         const int handle = createVertexShader_Cg(text, stateList, entryPoint, profile, defineList);
         if (handle >= 0)
@@ -400,11 +408,14 @@ int kvAGLEVisualContext::createVertexShader_AGLE(const char* text, const kvVerte
     return createVertexShader_ARB(text, inputList, stateList);
 }
 
-int kvAGLEVisualContext::createPixelShader_AGLE(const char* text, const kvTextureSamplerSourceList* samplerList,
-                                                const kvGfxShaderConstantList* stateList, const char* entryPoint,
-                                                const char* profile, const kvGfxShaderDefineList* defineList) {
+int kvAGLEVisualContext::createPixelShader_AGLE(const char* text,
+                                                const kvTextureSamplerSourceList* samplerList,
+                                                const kvGfxShaderConstantList* stateList,
+                                                const char* entryPoint, const char* profile,
+                                                const kvGfxShaderDefineList* defineList) {
     if (startsWith(text, "//!Cg") || startsWith(text, "//!HLSL")) {
-        const int handle = createPixelShader_Cg(text, samplerList, stateList, entryPoint, profile, defineList);
+        const int handle =
+            createPixelShader_Cg(text, samplerList, stateList, entryPoint, profile, defineList);
         if (handle >= 0)
             return handle;
     }
@@ -461,7 +472,8 @@ int kvAGLEVisualContext::createVertexShader_ARB(const char* text, const kvVertex
     return handle;
 }
 
-int kvAGLEVisualContext::createPixelShader_ARB(const char* text, const kvTextureSamplerSourceList* samplerList,
+int kvAGLEVisualContext::createPixelShader_ARB(const char* text,
+                                               const kvTextureSamplerSourceList* samplerList,
                                                const kvGfxShaderConstantList* stateList) {
     if (!glExtensionFlag(kvAGLEExtensionFlag::ARB_fragment_program) || !_pPixelShaders)
         return -1;
@@ -521,10 +533,10 @@ bool loadCgRuntime() {
     if (!cgGL)
         return false;
     bool complete = true;
-#define KV_CG_LOOK_UP(library)                                                                                  \
-    [&](CgEntryPoint& slot, const char* name) {                                                                \
-        slot = reinterpret_cast<CgEntryPoint>(dlsym(library, name));                                           \
-        complete = complete && slot != nullptr;                                                                 \
+#define KV_CG_LOOK_UP(library)                                                                               \
+    [&](CgEntryPoint& slot, const char* name) {                                                              \
+        slot = reinterpret_cast<CgEntryPoint>(dlsym(library, name));                                         \
+        complete = complete && slot != nullptr;                                                              \
     }
     auto lookUpCg = KV_CG_LOOK_UP(cg);
     auto lookUpCgGL = KV_CG_LOOK_UP(cgGL);
@@ -542,7 +554,8 @@ bool loadCgRuntime() {
 
 void kvAGLEVisualContext::initCg() {
     gPrintCompiledShaders = gfxSetting("printCompiledShaders", gPrintCompiledShaders, false);
-    gForceCgVertexRegisterCount = gfxSetting("forceCgVertexRegisterCount", gForceCgVertexRegisterCount, false);
+    gForceCgVertexRegisterCount =
+        gfxSetting("forceCgVertexRegisterCount", gForceCgVertexRegisterCount, false);
     if (!loadCgRuntime())
         return;
     _cgContext = reinterpret_cast<void* (*)()>(_cgCreateContext)();
@@ -559,8 +572,8 @@ void kvAGLEVisualContext::uninitCg() {
 
 // Programs in Cg are compiled only through the runtime; this system carries
 // no compile path of its own, so they are refused and the caller takes ARB.
-int kvAGLEVisualContext::createVertexShader_Cg(const char*, const kvGfxShaderConstantList*, const char*, const char*,
-                                               const kvGfxShaderDefineList*) {
+int kvAGLEVisualContext::createVertexShader_Cg(const char*, const kvGfxShaderConstantList*, const char*,
+                                               const char*, const kvGfxShaderDefineList*) {
     return -1;
 }
 
@@ -576,7 +589,8 @@ void kvAGLEVisualContext::updateShaderConstants(Shader* shader) {
     if (!shader || !shader->_stateList)
         return;
     for (int i = 0; shader->_stateHandleList && i < shader->_stateHandleList->getCount(); ++i) {
-        const uint32_t collectionHandle = static_cast<const uint32_t*>(shader->_stateHandleList->getData())[i];
+        const uint32_t collectionHandle =
+            static_cast<const uint32_t*>(shader->_stateHandleList->getData())[i];
         if (!_customStates || int(collectionHandle) >= _customStates->getCount())
             continue;
         kvCustomStateCollection* collection = _customStates->get(int(collectionHandle));
@@ -609,11 +623,12 @@ void kvAGLEVisualContext::updateShaderConstants(Shader* shader) {
             auto* data = static_cast<kvMatrix44f*>(_matrixScratch->getData());
             for (int k = before; k < _matrixScratch->getCount(); ++k)
                 data[k] = kvMatrix44f::identityMatrix;
-            const int n = getStates(unsigned(field), constant->_elementIndex,
-                                    kvSmartPointer<Math::kvMatrix44fList>(_matrixScratch), constant->_modifiers);
+            const int n =
+                getStates(unsigned(field), constant->_elementIndex,
+                          kvSmartPointer<Math::kvMatrix44fList>(_matrixScratch), constant->_modifiers);
             if (n > 0)
-                shader->setShaderConstantMatrices(constant->_reserved, constant->_baseRegister, constant->_elementSize,
-                                                  constant->_vectorWidth, unsigned(n),
+                shader->setShaderConstantMatrices(constant->_reserved, constant->_baseRegister,
+                                                  constant->_elementSize, constant->_vectorWidth, unsigned(n),
                                                   static_cast<const kvMatrix44f*>(_matrixScratch->getData()));
         }
     }
@@ -635,7 +650,9 @@ kvMatrix44f inverted(const kvMatrix44f& m) {
     return result;
 }
 
-kvVec4f componentProduct(const kvVec4f& a, const kvVec4f& b) { return kvVec4f(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w); }
+kvVec4f componentProduct(const kvVec4f& a, const kvVec4f& b) {
+    return kvVec4f(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w);
+}
 
 } // namespace
 
@@ -650,8 +667,8 @@ const kvVec4f& lightColour(const InternalLightObj& l, kvAGLEVisualContext::Light
 // Walks the light-handle table for copyLights*: value(light) for every
 // matching light from number first on.
 template <class Value>
-int copyMatchingLights(const kvAGLEVisualContext& context, int type, unsigned int first, Math::kvVec4fList* list,
-                       Value&& value) {
+int copyMatchingLights(const kvAGLEVisualContext& context, int type, unsigned int first,
+                       Math::kvVec4fList* list, Value&& value) {
     const int count = list ? list->getCount() : 0;
     if (gMaxLightHandles < count - int(first))
         return -1;
@@ -682,12 +699,13 @@ int kvAGLEVisualContext::copyLightsColorMaterial(int type, LightColour colour, c
                                                  unsigned int first, Math::kvVec4fList* list) const {
     return copyMatchingLights(*this, type, first, list, [&](const InternalLightObj& l) {
         const kvVec4f& c = lightColour(l, colour);
-        return kvVec4f(c.x * materialColour.x, c.y * materialColour.y, c.z * materialColour.z, materialColour.w);
+        return kvVec4f(c.x * materialColour.x, c.y * materialColour.y, c.z * materialColour.z,
+                       materialColour.w);
     });
 }
 
-int kvAGLEVisualContext::copyLightsVector(int type, LightVector vector, unsigned int first, Math::kvVec4fList* list,
-                                          float w) const {
+int kvAGLEVisualContext::copyLightsVector(int type, LightVector vector, unsigned int first,
+                                          Math::kvVec4fList* list, float w) const {
     return copyMatchingLights(*this, type, first, list, [&](const InternalLightObj& l) {
         const kvVec4f& v = vector == kLightPosition ? l._eyePosition : l._eyeDirection;
         if (type == KV_GFX_LIGHT_TYPE_DIRECTIONAL)
@@ -709,13 +727,14 @@ int kvAGLEVisualContext::copyLightsSpotDirection(unsigned int first, Math::kvVec
 }
 
 int kvAGLEVisualContext::copyLightsDirectionalHalfAngle(unsigned int first, Math::kvVec4fList* list) const {
-    return copyMatchingLights(*this, KV_GFX_LIGHT_TYPE_DIRECTIONAL, first, list, [](const InternalLightObj& l) {
-        Math::kvVec3f half(l._eyeDirection.x, l._eyeDirection.y, l._eyeDirection.z + 1.0f);
-        const float length = half.length();
-        if (length > 0.0f)
-            half = half * (1.0f / length);
-        return kvVec4f(half.x, half.y, half.z, 1.0f);
-    });
+    return copyMatchingLights(
+        *this, KV_GFX_LIGHT_TYPE_DIRECTIONAL, first, list, [](const InternalLightObj& l) {
+            Math::kvVec3f half(l._eyeDirection.x, l._eyeDirection.y, l._eyeDirection.z + 1.0f);
+            const float length = half.length();
+            if (length > 0.0f)
+                half = half * (1.0f / length);
+            return kvVec4f(half.x, half.y, half.z, 1.0f);
+        });
 }
 
 int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
@@ -736,7 +755,7 @@ int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
     };
     // The light type of a per-light state: point, directional, spot.
     auto lightType = [](unsigned int s, unsigned int point, unsigned int directional) {
-        return s == point ? KV_GFX_LIGHT_TYPE_POINT
+        return s == point         ? KV_GFX_LIGHT_TYPE_POINT
                : s == directional ? KV_GFX_LIGHT_TYPE_DIRECTIONAL
                                   : KV_GFX_LIGHT_TYPE_SPOT;
     };
@@ -762,7 +781,8 @@ int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
         if (!_customFields || index >= _customFields->getCount())
             return -1;
         kvCustomStateField* field = _customFields->get(index);
-        if (!field || !field->_stateField || !field->_stateField->isOfType(Math::kvVec4fMetaField::getClassMetaSafe()))
+        if (!field || !field->_stateField ||
+            !field->_stateField->isOfType(Math::kvVec4fMetaField::getClassMetaSafe()))
             return -1;
         if (!_customStates || int(field->_stateCollectionHandle) >= _customStates->getCount())
             return -1;
@@ -773,7 +793,8 @@ int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
             kvCustomState* s = collection->get(int(first) + i);
             if (!s)
                 return -1;
-            std::memcpy(&out[i], reinterpret_cast<const char*>(s) + field->_stateField->_offset, sizeof(kvVec4f));
+            std::memcpy(&out[i], reinterpret_cast<const char*>(s) + field->_stateField->_offset,
+                        sizeof(kvVec4f));
         }
         result = count;
     } else {
@@ -817,31 +838,33 @@ int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
         case 10:
         case 20:
         case 29:
-            result = copyLightsColorMaterial(lightType(state, 10, 20), kLightAmbient, material._ambient, first, list);
+            result = copyLightsColorMaterial(lightType(state, 10, 20), kLightAmbient, material._ambient,
+                                             first, list);
             break;
         case 11:
         case 21:
         case 30:
-            result = copyLightsColorMaterial(lightType(state, 11, 21), kLightDiffuse, material._diffuse, first, list);
+            result = copyLightsColorMaterial(lightType(state, 11, 21), kLightDiffuse, material._diffuse,
+                                             first, list);
             break;
         case 12:
         case 22:
         case 31:
-            result =
-                copyLightsColorMaterial(lightType(state, 12, 22), kLightSpecular, material._specular, first, list);
+            result = copyLightsColorMaterial(lightType(state, 12, 22), kLightSpecular, material._specular,
+                                             first, list);
             break;
         case 13:
         case 26:
-            result = copyLightsVector(state == 13 ? KV_GFX_LIGHT_TYPE_POINT : KV_GFX_LIGHT_TYPE_SPOT, kLightPosition,
-                                      first, list, 1.0f);
+            result = copyLightsVector(state == 13 ? KV_GFX_LIGHT_TYPE_POINT : KV_GFX_LIGHT_TYPE_SPOT,
+                                      kLightPosition, first, list, 1.0f);
             break;
         case 18:
             result = copyLightsVector(KV_GFX_LIGHT_TYPE_DIRECTIONAL, kLightDirection, first, list, 1.0f);
             break;
         case 14:
         case 28:
-            result =
-                copyLightsAttenuation(state == 14 ? KV_GFX_LIGHT_TYPE_POINT : KV_GFX_LIGHT_TYPE_SPOT, first, list);
+            result = copyLightsAttenuation(state == 14 ? KV_GFX_LIGHT_TYPE_POINT : KV_GFX_LIGHT_TYPE_SPOT,
+                                           first, list);
             break;
         case 19:
             result = copyLightsDirectionalHalfAngle(first, list);
@@ -897,10 +920,13 @@ int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
         for (int i = 0; i < result; ++i) {
             kvVec4f& v = out[i];
             if (modifier >= 3 && modifier <= 20) {
-                const int group = (modifier - 3) / 3;  // model33, model44, view33, view44, mv33, mv44
+                const int group = (modifier - 3) / 3;   // model33, model44, view33, view44, mv33, mv44
                 const int variant = (modifier - 3) % 3; // plain, transposed, inverted
                 const kvMatrix44f& base = group < 2 ? model : group < 4 ? view : modelView;
-                kvMatrix44f matrix = variant == 0 ? base : variant == 1 ? transposed(base) : group >= 2 && group < 4 ? viewInverse : inverted(base);
+                kvMatrix44f matrix = variant == 0              ? base
+                                     : variant == 1            ? transposed(base)
+                                     : group >= 2 && group < 4 ? viewInverse
+                                                               : inverted(base);
                 const kvVec4f in = v;
                 if (group % 2 == 0)
                     v.transformVector(in, matrix);
@@ -1018,7 +1044,8 @@ int kvAGLEVisualContext::getStates(unsigned int state, unsigned int first,
             kvCustomState* s = collection->get(int(first) + i);
             if (!s)
                 return -1;
-            std::memcpy(&out[i], reinterpret_cast<const char*>(s) + field->_stateField->_offset, sizeof(kvMatrix44f));
+            std::memcpy(&out[i], reinterpret_cast<const char*>(s) + field->_stateField->_offset,
+                        sizeof(kvMatrix44f));
         }
         result = count;
         break;

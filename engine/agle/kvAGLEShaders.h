@@ -37,8 +37,9 @@ public:
     virtual void releaseMemory() {}
     virtual void setShaderConstantVectors(unsigned param, unsigned firstRegister, unsigned count,
                                           const Math::kvVec4f* vectors) = 0;
-    virtual void setShaderConstantMatrices(unsigned param, unsigned firstRegister, unsigned rows, unsigned columns,
-                                           unsigned count, const Math::kvMatrix44f* matrices) = 0;
+    virtual void setShaderConstantMatrices(unsigned param, unsigned firstRegister, unsigned rows,
+                                           unsigned columns, unsigned count,
+                                           const Math::kvMatrix44f* matrices) = 0;
     virtual void bind() = 0;
     virtual void unbind() = 0;
     virtual void setStateList(kvVisualContext* context, const kvGfxShaderConstantList* constants);
@@ -94,6 +95,7 @@ public:
 // The Cg runtime's entry points, looked up by name when a render context
 // opens (the first 26 in libCg.so, the rest in libCgGL.so); null until then
 // and for good when the runtime is missing.
+// clang-format off
 #define KV_CG_ENTRY_POINTS(X)                                                                                   \
     X(cgGetTypeString) X(cgGetArrayParameter) X(cgGetArraySize) X(cgGetArrayDimension) X(cgGetParameterType)    \
     X(cgGetParameterResourceIndex) X(cgGetParameterVariability) X(cgGetNamedParameter)                          \
@@ -107,6 +109,7 @@ public:
     X(cgGLSetParameterPointer) X(cgGLEnableClientState) X(cgGLDisableClientState) X(cgGLSetParameter4fv)        \
     X(cgGLSetMatrixParameterfr) X(cgGLSetMatrixParameterfc) X(cgGLSetTextureParameter)                          \
     X(cgGLEnableTextureParameter) X(cgGLDisableTextureParameter) X(cgGLGetTextureEnum)
+// clang-format on
 using CgEntryPoint = void (*)();
 #define KV_CG_DECLARE_ENTRY_POINT(name) extern CgEntryPoint _##name;
 KV_CG_ENTRY_POINTS(KV_CG_DECLARE_ENTRY_POINT)

@@ -134,10 +134,16 @@ const GLenum kFilter[] = {GL_NEAREST,
                           GL_LINEAR_MIPMAP_LINEAR};
 const GLenum kWrap[] = {GL_CLAMP_TO_EDGE, GL_REPEAT, GL_CLAMP_TO_EDGE, GL_REPEAT};
 
-GLenum filterOf(KV_GFX_TEXTURE_FILTER filter) { return unsigned(filter) < 6 ? kFilter[filter] : GL_NEAREST; }
-GLenum wrapOf(KV_GFX_TEXTURE_WRAP wrap) { return unsigned(wrap) < 4 ? kWrap[wrap] : GL_REPEAT; }
+GLenum filterOf(KV_GFX_TEXTURE_FILTER filter) {
+    return unsigned(filter) < 6 ? kFilter[filter] : GL_NEAREST;
+}
+GLenum wrapOf(KV_GFX_TEXTURE_WRAP wrap) {
+    return unsigned(wrap) < 4 ? kWrap[wrap] : GL_REPEAT;
+}
 
-bool isPowerOfTwo(int value) { return value <= 0 || (value & (value - 1)) == 0; }
+bool isPowerOfTwo(int value) {
+    return value <= 0 || (value & (value - 1)) == 0;
+}
 
 GLint maxTextureSize() {
     GLint size = 0;
@@ -190,7 +196,8 @@ void defTexture(Texture& t, int anisotropy) {
                             break;
                         if (t._uploadImages[slot])
                             t._uploadImages[slot]->release();
-                        kvImage* reduced = kvImage::_instantiateFromPool(kvGetMemoryPool(kKVMemoryPoolDefault));
+                        kvImage* reduced =
+                            kvImage::_instantiateFromPool(kvGetMemoryPool(kKVMemoryPoolDefault));
                         if (reduced && !reduced->reduce(t._uploadImages[above])) {
                             reduced->release();
                             reduced = nullptr;
@@ -202,7 +209,8 @@ void defTexture(Texture& t, int anisotropy) {
             }
         }
         for (int face = 0; face < faces; ++face) {
-            const GLenum target = t._isCubeMap ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
+            const GLenum target =
+                t._isCubeMap ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
             for (uint32_t level = 0; level <= t._maxLevel; ++level) {
                 if (t._loadState != 0 && !(t._dirtyLevels[face] & (1u << level)))
                     continue;
@@ -212,11 +220,11 @@ void defTexture(Texture& t, int anisotropy) {
                     const int w = level == 0 ? t._width : int(image->_px);
                     const int h = level == 0 ? t._height : int(image->_py);
                     if (image->_compressed)
-                        glCompressedTexImage2D(target, GLint(level), GLenum(t._internalFormat), w, h, t._border,
-                                               image->_imageSize, image->_pImage);
+                        glCompressedTexImage2D(target, GLint(level), GLenum(t._internalFormat), w, h,
+                                               t._border, image->_imageSize, image->_pImage);
                     else
-                        glTexImage2D(target, GLint(level), t._internalFormat, w, h, t._border, GLenum(t._pixelFormat),
-                                     GLenum(t._pixelType), image->_pImage);
+                        glTexImage2D(target, GLint(level), t._internalFormat, w, h, t._border,
+                                     GLenum(t._pixelFormat), GLenum(t._pixelType), image->_pImage);
                     if (gDiscardOriginalTextureImages) {
                         image->release();
                         t._uploadImages[slot] = nullptr;
@@ -233,7 +241,8 @@ void defTexture(Texture& t, int anisotropy) {
         t._pixelType = GL_UNSIGNED_BYTE;
         // Depth textures take depth components; colours bytes.
         const GLenum type = pixel == GL_DEPTH_COMPONENT ? GL_UNSIGNED_INT : GL_UNSIGNED_BYTE;
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, t._width, t._height, t._border, GLenum(pixel), type, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, t._width, t._height, t._border, GLenum(pixel), type,
+                     nullptr);
     }
     glTexParameteri(t._target, GL_TEXTURE_WRAP_S, GLint(wrapOf(t._wrapS)));
     glTexParameteri(t._target, GL_TEXTURE_WRAP_T, GLint(wrapOf(t._wrapT)));
@@ -290,8 +299,8 @@ void kvAGLEVisualContext::selectStageUnit(int stage) const {
 }
 
 int kvAGLEVisualContext::internalCreateTexture(int width, int height, KV_GFX_TEXTURE_FORMAT format,
-                                               KV_GFX_TEXTURE_SOURCE source, unsigned int mode, unsigned int levels,
-                                               bool cube) {
+                                               KV_GFX_TEXTURE_SOURCE source, unsigned int mode,
+                                               unsigned int levels, bool cube) {
     if (!_pTexList)
         return -1;
     const int handle = _pTexList->getFreeElement(4);
@@ -514,7 +523,8 @@ void kvAGLEVisualContext::setTextureAddressingMode(int handle, KV_GFX_TEXTURE_WR
         }
 }
 
-void kvAGLEVisualContext::getTextureAddressingMode(int handle, KV_GFX_TEXTURE_WRAP& s, KV_GFX_TEXTURE_WRAP& t) const {
+void kvAGLEVisualContext::getTextureAddressingMode(int handle, KV_GFX_TEXTURE_WRAP& s,
+                                                   KV_GFX_TEXTURE_WRAP& t) const {
     if (const Texture* record = texture(handle)) {
         s = record->_wrapS;
         t = record->_wrapT;
@@ -557,7 +567,9 @@ KV_GFX_TEXTURE_FILTER kvAGLEVisualContext::getTextureMagnificationFilter(int han
 
 // Texture sources.
 
-bool kvAGLEVisualContext::setTextureSource(int handle, kvImage* image) { return setTextureSource(handle, image, 0u); }
+bool kvAGLEVisualContext::setTextureSource(int handle, kvImage* image) {
+    return setTextureSource(handle, image, 0u);
+}
 
 bool kvAGLEVisualContext::setTextureSource(int handle, kvImage* image, unsigned int level) {
     return internalSetTextureSource(handle, image, level, 0);
@@ -576,7 +588,8 @@ bool kvAGLEVisualContext::setTextureSourceCubeEnvMap(int handle, kvImage** image
     return all;
 }
 
-bool kvAGLEVisualContext::internalSetTextureSource(int handle, kvImage* image, unsigned int level, unsigned int face) {
+bool kvAGLEVisualContext::internalSetTextureSource(int handle, kvImage* image, unsigned int level,
+                                                   unsigned int face) {
     Texture* t = texture(handle);
     if (!t || !image || face >= 6 || level >= 32)
         return false;
@@ -602,7 +615,8 @@ bool kvAGLEVisualContext::internalSetTextureSource(int handle, kvImage* image, u
         resize = true;
     }
     if (!isPowerOfTwo(t->_height)) {
-        t->_height = int(std::min(roundUpToNextTextureSize(unsigned(t->_height)), unsigned(maxTextureSize())));
+        t->_height =
+            int(std::min(roundUpToNextTextureSize(unsigned(t->_height)), unsigned(maxTextureSize())));
         resize = true;
     }
     if (slot == 0 && (int(image->_px) != t->_width || int(image->_py) != t->_height))
@@ -611,8 +625,8 @@ bool kvAGLEVisualContext::internalSetTextureSource(int handle, kvImage* image, u
     const bool swap = image->_order != KV_GFX_IMAGE_ORDER_DEFAULT;
     bool unpack = false;
     if (!image->_compressed && kvImage::isPacked(format))
-        unpack = !_bPackedTexture ||
-                 (format != KV_GFX_TEXTURE_FORMAT_RGBA_5551_16 && format != KV_GFX_TEXTURE_FORMAT_RGBA_4444_16);
+        unpack = !_bPackedTexture || (format != KV_GFX_TEXTURE_FORMAT_RGBA_5551_16 &&
+                                      format != KV_GFX_TEXTURE_FORMAT_RGBA_4444_16);
     const bool index = kvImage::isIndexed(format) && !_bPalettedTextureSupport;
     kvImage* work = image;
     if (resize || swap || unpack || index) {
@@ -659,7 +673,8 @@ bool kvAGLEVisualContext::internalSetTextureSource(int handle, kvImage* image, u
                 kvCoreHeap::allocateZeroed(getDriverDataMemoryPool(), size_t(entries ? entries : 1) * 4));
         }
         if (t->_palette && clut->_pData && clut->_clutSize > 0)
-            std::memcpy(t->_palette, clut->_pData, std::min(size_t(clut->_clutSize), size_t(entries ? entries : 1) * 4));
+            std::memcpy(t->_palette, clut->_pData,
+                        std::min(size_t(clut->_clutSize), size_t(entries ? entries : 1) * 4));
         t->_paletteId = int(getNextUnusedPaletteId_AGLE());
         t->_paletteSize = int(entries);
     }
@@ -716,14 +731,22 @@ bool kvAGLEVisualContext::setTextureComponentSize(int handle, unsigned int r, un
                                      : GL_RGB;
         }
     } else if (!r && !g && !b && a > 0) {
-        internal = a <= 4 ? GL_ALPHA4 : a <= 8 ? GL_ALPHA8 : a <= 12 ? GL_ALPHA12 : a <= 16 ? GL_ALPHA16 : GL_ALPHA;
+        internal = a <= 4    ? GL_ALPHA4
+                   : a <= 8  ? GL_ALPHA8
+                   : a <= 12 ? GL_ALPHA12
+                   : a <= 16 ? GL_ALPHA16
+                             : GL_ALPHA;
     } else {
         const unsigned L = r ? r : g ? g : b;
         if (a > 0) {
             if (L <= 8)
-                internal = a <= 2 ? GL_LUMINANCE6_ALPHA2 : a <= 4 ? GL_LUMINANCE4_ALPHA4 : GL_LUMINANCE8_ALPHA8;
+                internal = a <= 2   ? GL_LUMINANCE6_ALPHA2
+                           : a <= 4 ? GL_LUMINANCE4_ALPHA4
+                                    : GL_LUMINANCE8_ALPHA8;
             else if (L <= 16)
-                internal = a <= 4 ? GL_LUMINANCE12_ALPHA4 : a <= 12 ? GL_LUMINANCE12_ALPHA12 : GL_LUMINANCE16_ALPHA16;
+                internal = a <= 4    ? GL_LUMINANCE12_ALPHA4
+                           : a <= 12 ? GL_LUMINANCE12_ALPHA12
+                                     : GL_LUMINANCE16_ALPHA16;
             else
                 internal = GL_LUMINANCE_ALPHA;
         } else {
@@ -738,8 +761,8 @@ bool kvAGLEVisualContext::setTextureComponentSize(int handle, unsigned int r, un
     return true;
 }
 
-void kvAGLEVisualContext::getTextureComponentSize(int handle, unsigned int& r, unsigned int& g, unsigned int& b,
-                                                  unsigned int& a, bool& flag) const {
+void kvAGLEVisualContext::getTextureComponentSize(int handle, unsigned int& r, unsigned int& g,
+                                                  unsigned int& b, unsigned int& a, bool& flag) const {
     if (const Texture* t = texture(handle)) {
         r = t->_redBits;
         g = t->_greenBits;
@@ -808,15 +831,20 @@ void kvAGLEVisualContext::setTextureStageFunc(int stage, Gfx::KV_GFX_TEXTURE_FUN
         const auto none = KV_TEX_ARG_FLAG_NONE;
         switch (function) {
         case Gfx::KV_GFX_TEXTURE_FUNCTION_REPLACE:
-            setTextureStageFunc_AGLE(stage, KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR, KV_GFX_TEXTURE_FUNCTION_REPLACE);
-            setTextureStageArgument_AGLE(stage, KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR, KV_TEX_ARG_0, KV_TEX_ARG_TEXTURE, none);
-            setTextureStageFunc_AGLE(stage, KV_GFX_TEXTURE_FUNCTION_TYPE_ALPHA, KV_GFX_TEXTURE_FUNCTION_REPLACE);
-            setTextureStageArgument_AGLE(stage, KV_GFX_TEXTURE_FUNCTION_TYPE_ALPHA, KV_TEX_ARG_0, KV_TEX_ARG_TEXTURE, none);
+            setTextureStageFunc_AGLE(stage, KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR,
+                                     KV_GFX_TEXTURE_FUNCTION_REPLACE);
+            setTextureStageArgument_AGLE(stage, KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR, KV_TEX_ARG_0,
+                                         KV_TEX_ARG_TEXTURE, none);
+            setTextureStageFunc_AGLE(stage, KV_GFX_TEXTURE_FUNCTION_TYPE_ALPHA,
+                                     KV_GFX_TEXTURE_FUNCTION_REPLACE);
+            setTextureStageArgument_AGLE(stage, KV_GFX_TEXTURE_FUNCTION_TYPE_ALPHA, KV_TEX_ARG_0,
+                                         KV_TEX_ARG_TEXTURE, none);
             break;
         case Gfx::KV_GFX_TEXTURE_FUNCTION_MODULATE:
         case Gfx::KV_GFX_TEXTURE_FUNCTION_ADD: {
-            const auto f = function == Gfx::KV_GFX_TEXTURE_FUNCTION_MODULATE ? KV_GFX_TEXTURE_FUNCTION_MODULATE
-                                                                               : KV_GFX_TEXTURE_FUNCTION_ADD;
+            const auto f = function == Gfx::KV_GFX_TEXTURE_FUNCTION_MODULATE
+                               ? KV_GFX_TEXTURE_FUNCTION_MODULATE
+                               : KV_GFX_TEXTURE_FUNCTION_ADD;
             for (auto type : {KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR, KV_GFX_TEXTURE_FUNCTION_TYPE_ALPHA}) {
                 setTextureStageFunc_AGLE(stage, type, f);
                 setTextureStageArgument_AGLE(stage, type, KV_TEX_ARG_0, KV_TEX_ARG_PREV_STAGE_OUTPUT, none);
@@ -857,8 +885,8 @@ void kvAGLEVisualContext::applyTextureStage_AGLE(int stage, KV_GFX_TEXTURE_FUNCT
         return;
     if (type != KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR && type != KV_GFX_TEXTURE_FUNCTION_TYPE_ALPHA)
         return;
-    static const GLint combine[] = {GL_REPLACE,      GL_MODULATE,    GL_ADD,      GL_SUBTRACT,
-                                    GL_ADD_SIGNED,   GL_INTERPOLATE, GL_DOT3_RGB, GL_DOT3_RGBA};
+    static const GLint combine[] = {GL_REPLACE,    GL_MODULATE,    GL_ADD,      GL_SUBTRACT,
+                                    GL_ADD_SIGNED, GL_INTERPOLATE, GL_DOT3_RGB, GL_DOT3_RGBA};
     const bool color = type == KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR;
     const KV_GFX_TEXTURE_STAGE_FUNC function = color ? _uiStageFuncColor[stage] : _uiStageFuncAlpha[stage];
     glActiveTexture(GL_TEXTURE0 + GLenum(stage));
@@ -873,7 +901,8 @@ void kvAGLEVisualContext::applyTextureStage_AGLE(int stage, KV_GFX_TEXTURE_FUNCT
 }
 
 void kvAGLEVisualContext::setTextureStageArgument_AGLE(int stage, KV_GFX_TEXTURE_FUNCTION_TYPE type,
-                                                       KV_TEX_ARG_NUMBER number, KV_GFX_TEXTURE_ARGUMENT argument,
+                                                       KV_TEX_ARG_NUMBER number,
+                                                       KV_GFX_TEXTURE_ARGUMENT argument,
                                                        KV_GFX_TEXTURE_ARGUMENT_MODIFIER_FLAGS modifier) {
     if (!_bArbTextureEnvCombineSupport || stage < 0 || stage >= kStages || unsigned(number) >= 3)
         return;
@@ -899,7 +928,8 @@ void kvAGLEVisualContext::applyTextureStageArgument_AGLE(int stage, KV_GFX_TEXTU
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     _bCombinerMode[stage] = true;
     static const GLint sources[] = {GL_PREVIOUS, GL_PRIMARY_COLOR, GL_CONSTANT, GL_TEXTURE};
-    static const GLint operands[] = {GL_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_ALPHA};
+    static const GLint operands[] = {GL_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR,
+                                     GL_ONE_MINUS_SRC_ALPHA};
     static const GLenum sourceNames[2][3] = {{GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB},
                                              {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA}};
     static const GLenum operandNames[2][3] = {{GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB},
@@ -931,7 +961,8 @@ void kvAGLEVisualContext::setTextureEnvColor_AGLE(int stage, kvVec4f& color) {
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &_texEnvColor.x);
 }
 
-void kvAGLEVisualContext::setTextureStageCoordSource(int stage, KV_GFX_TEXTURE_COORD_SOURCE source, int index) {
+void kvAGLEVisualContext::setTextureStageCoordSource(int stage, KV_GFX_TEXTURE_COORD_SOURCE source,
+                                                     int index) {
     if (stage < 0 || stage >= kStages)
         return;
     glActiveTexture(GL_TEXTURE0 + GLenum(stage));

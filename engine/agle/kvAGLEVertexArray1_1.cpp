@@ -21,7 +21,8 @@ using namespace Core;
 using namespace Fields;
 using Math::kvMatrix44f;
 
-KV_IMPLEMENT_CLASS_EX(kvAGLEVertexArray1_1, kvVertexArray1_1, false, &kvAGLEVertexArray1_1::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvAGLEVertexArray1_1, kvVertexArray1_1, false, &kvAGLEVertexArray1_1::userRegister,
+                      nullptr)
 KV_FIELDS(kvAGLEVertexArray1_1)
 KV_GFX_LIBRARY_START;
 KV_DEFER(kvMemoryPool);
@@ -57,15 +58,16 @@ void kvAGLEVertexArray1_1::userRegister() {
         static_cast<kvMemoryRefMetaField*>(kvVertexArray::k_vdata)->setAlignmentType("VertexArrayData");
 }
 
-KV_IMPLEMENT_OBJECT_LIST(kvNonRefCountedAGLEVertexArray1_1List, kvNonRefCountedObjectList, kvAGLEVertexArray1_1)
+KV_IMPLEMENT_OBJECT_LIST(kvNonRefCountedAGLEVertexArray1_1List, kvNonRefCountedObjectList,
+                         kvAGLEVertexArray1_1)
 
 // Unblended copies.
 
 kvVec4f* convertVectorArray(const kvVec3f* vectors, unsigned int count) {
     if (!vectors || count == 0)
         return nullptr;
-    auto* out = static_cast<kvVec4f*>(
-        kvCoreHeap::allocateAligned(kvCoreHeap::containingPool(vectors), size_t(count) * sizeof(kvVec4f), 16));
+    auto* out = static_cast<kvVec4f*>(kvCoreHeap::allocateAligned(kvCoreHeap::containingPool(vectors),
+                                                                  size_t(count) * sizeof(kvVec4f), 16));
     if (!out)
         return nullptr;
     for (unsigned i = 0; i < count; ++i)
@@ -190,7 +192,8 @@ int kvAGLEVertexArray1_1::allocateAbstractVertexArrayMemory() {
         total += int(weightBytes);
         const size_t indexBytes = n * _internalWeightCount;
         if (!_blendIndices) {
-            _blendIndices = static_cast<unsigned char*>(kvCoreHeap::allocateAligned(_memPool, indexBytes, 16));
+            _blendIndices =
+                static_cast<unsigned char*>(kvCoreHeap::allocateAligned(_memPool, indexBytes, 16));
             if (_blendIndices)
                 std::memset(_blendIndices, 0, indexBytes);
         }
@@ -229,7 +232,7 @@ int kvAGLEVertexArray1_1::estimateAbstractDataSize() const {
 }
 
 int kvAGLEVertexArray1_1::configure(const kvVertexFormat& format, unsigned int count, unsigned int usage,
-                                   kvVisualContext*) {
+                                    kvVisualContext*) {
     if (_numVerts != 0)
         return -1;
     _numVerts = count;
@@ -432,7 +435,8 @@ void kvAGLEVertexArray1_1::getEditableComponent(kvComponentEditInfo* info, unsig
         info->_stride = 4;
         break;
     case KV_GFX_TEXTURE_COORD:
-        info->_data = info->_componentIndex < 4 ? at(slot(kSlotTexCoord0 + int(info->_componentIndex)), 8 * f) : nullptr;
+        info->_data = info->_componentIndex < 4 ? at(slot(kSlotTexCoord0 + int(info->_componentIndex)), 8 * f)
+                                                : nullptr;
         info->_stride = 8;
         break;
     case KV_GFX_BLEND_WEIGHT:
@@ -481,8 +485,8 @@ void kvAGLEVertexArray1_1::blendVertices(uint32_t blendIndex, unsigned int, cons
         Math::kvVectorBlending::_vectorBlendingOneWeightFunction(_initialPositions, _numVerts, _blendWeights,
                                                                  _blendIndices, 1, matrices, positions, 12);
     else
-        Math::kvVectorBlending::_vectorBlendingFunction(_initialPositions, _numVerts, _blendWeights, _blendIndices, W,
-                                                        matrices, positions, 12);
+        Math::kvVectorBlending::_vectorBlendingFunction(_initialPositions, _numVerts, _blendWeights,
+                                                        _blendIndices, W, matrices, positions, 12);
     const kvMatrix44f* forNormals = normalMatrices ? normalMatrices : matrices;
     if (_vertexFormat.hasNormal() && _initialNormals && slot(kSlotNormal))
         Math::kvVectorBlending::_vectorBlendingOneWeightFunction(_initialNormals, _numVerts, _blendWeights,
@@ -597,7 +601,8 @@ int kvAGLEVertexArray1_1::reconfigure(const kvVertexFormat& format, unsigned int
     fresh->_numVerts = 0;
     fresh->_blendWeights = nullptr;
     fresh->_blendIndices = nullptr;
-    fresh->_initialPositions = fresh->_initialNormals = fresh->_initialTangents = fresh->_initialBinormals = nullptr;
+    fresh->_initialPositions = fresh->_initialNormals = fresh->_initialTangents = fresh->_initialBinormals =
+        nullptr;
     fresh->_vertexFormat = kvVertexFormat();
     fresh->release();
     return result;

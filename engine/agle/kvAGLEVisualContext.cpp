@@ -64,7 +64,9 @@ int gFrameTimeCount = 0;
 int* gLightHandles = gLightHandleTable;
 Math::kvMatrix44f gLightIdentMatrix = Math::kvMatrix44f::identityMatrix;
 
-bool glExtensionFlag(int flag) { return flag >= 0 && flag < kvAGLEExtensionFlag::Count && gExtensionFlags[flag]; }
+bool glExtensionFlag(int flag) {
+    return flag >= 0 && flag < kvAGLEExtensionFlag::Count && gExtensionFlags[flag];
+}
 
 const char* glExtensionName(int flag) {
     if (flag >= 0 && flag < 216)
@@ -76,7 +78,8 @@ const char* glExtensionName(int flag) {
 
 // Registration.
 
-KV_IMPLEMENT_CLASS_EX(kvAGLEVisualContext, kvVisualContext, false, &kvAGLEVisualContext::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvAGLEVisualContext, kvVisualContext, false, &kvAGLEVisualContext::userRegister,
+                      nullptr)
 KV_FIELDS(kvAGLEVisualContext)
 KV_GFX_LIBRARY_START;
 KV_DEFER(kvVertexArray);
@@ -109,7 +112,8 @@ KV_OBJECT_FIELD(_blendMat2, kvMatrixStack)->_construct = true;
 KV_OBJECT_FIELD(_blendMat3, kvMatrixStack)->_construct = true;
 // Render modes, viewport and scissor.
 KV_FIELD(_alphaEnable, kvBoolMetaField);
-enumOf(KV_FIELD(_alphaFunc, kvEnumMetaField), &getKV_GFX_ALPHA_FUNCTIONMetaEnum, KV_GFX_ALPHA_FUNCTION_GEQUAL);
+enumOf(KV_FIELD(_alphaFunc, kvEnumMetaField), &getKV_GFX_ALPHA_FUNCTIONMetaEnum,
+       KV_GFX_ALPHA_FUNCTION_GEQUAL);
 KV_FIELD(_alphaVal, kvFloatMetaField);
 KV_FIELD(_clippingEnable, kvBoolMetaField)->setDefault(true);
 KV_FIELD(_colorMaskR, kvBoolMetaField)->setDefault(true);
@@ -134,7 +138,8 @@ KV_FIELD(_depthTestEnable, kvBoolMetaField)->setDefault(true);
 enumOf(KV_FIELD(_depthTestFunc, kvEnumMetaField), &getKV_GFX_DEPTH_TEST_FUNCTIONMetaEnum);
 KV_FIELD(_depthWriteEnable, kvBoolMetaField)->setDefault(true);
 enumOf(KV_FIELD(_renderMode, kvEnumMetaField), &getKV_GFX_RENDER_MODEMetaEnum);
-enumOf(KV_FIELD(_renderSides, kvEnumMetaField), &getKV_GFX_RENDER_SIDEMetaEnum, KV_GFX_RENDER_SIDE_FRONT_AND_BACK);
+enumOf(KV_FIELD(_renderSides, kvEnumMetaField), &getKV_GFX_RENDER_SIDEMetaEnum,
+       KV_GFX_RENDER_SIDE_FRONT_AND_BACK);
 KV_FIELD(_fogEnable, kvBoolMetaField);
 KV_FIELD(_fogDensity, kvFloatMetaField)->setDefault(1.0f);
 enumOf(KV_FIELD(_fogMode, kvEnumMetaField), &getKV_GFX_FOG_MODEMetaEnum);
@@ -263,24 +268,25 @@ void kvAGLEVisualContext::userRegister() {
     getKV_GFX_POLYGON_OFFSET_MODE_AGLEMetaEnum();
 }
 
-#define KV_AGLE_META_ENUM(Name, ...)                                                                            \
-    kvMetaEnum* kvAGLEVisualContext::get##Name##MetaEnum() {                                                    \
-        static kvMetaEnum* meta = nullptr;                                                                      \
-        struct Entry {                                                                                          \
-            const char* name;                                                                                   \
-            int value;                                                                                          \
-        };                                                                                                      \
-        static const Entry entries[] = {__VA_ARGS__};                                                           \
-        constexpr int count = int(sizeof entries / sizeof entries[0]);                                         \
-        static const char* names[count];                                                                        \
-        static int values[count];                                                                               \
-        for (int i = 0; i < count; ++i) {                                                                       \
-            names[i] = entries[i].name;                                                                         \
-            values[i] = entries[i].value;                                                                       \
-        }                                                                                                       \
-        return kvLazyMetaEnum(&meta, #Name, names, values, count);                                             \
+#define KV_AGLE_META_ENUM(Name, ...)                                                                         \
+    kvMetaEnum* kvAGLEVisualContext::get##Name##MetaEnum() {                                                 \
+        static kvMetaEnum* meta = nullptr;                                                                   \
+        struct Entry {                                                                                       \
+            const char* name;                                                                                \
+            int value;                                                                                       \
+        };                                                                                                   \
+        static const Entry entries[] = {__VA_ARGS__};                                                        \
+        constexpr int count = int(sizeof entries / sizeof entries[0]);                                       \
+        static const char* names[count];                                                                     \
+        static int values[count];                                                                            \
+        for (int i = 0; i < count; ++i) {                                                                    \
+            names[i] = entries[i].name;                                                                      \
+            values[i] = entries[i].value;                                                                    \
+        }                                                                                                    \
+        return kvLazyMetaEnum(&meta, #Name, names, values, count);                                           \
     }
-#define KV_ENTRY(e) {#e, e}
+#define KV_ENTRY(e)                                                                                          \
+    { #e, e }
 
 KV_AGLE_META_ENUM(KV_GFX_DRIVER_CAPABILITY, KV_ENTRY(KV_GFX_DRIVER_CAPABILITY_VERTEX_ARRAYS),
                   KV_ENTRY(KV_GFX_DRIVER_CAPABILITY_MULTI_TEXTURE),
@@ -288,7 +294,8 @@ KV_AGLE_META_ENUM(KV_GFX_DRIVER_CAPABILITY, KV_ENTRY(KV_GFX_DRIVER_CAPABILITY_VE
 KV_AGLE_META_ENUM(KV_GFX_TEXTURE_STAGE_FUNC, KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_REPLACE),
                   KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_MODULATE), KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_ADD),
                   KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_SUBTRACT), KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_ADD_SIGNED),
-                  KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_INTERPOLATE), KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_DOTPRODUCT3_RGB),
+                  KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_INTERPOLATE),
+                  KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_DOTPRODUCT3_RGB),
                   KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_DOTPRODUCT3_RGBA))
 KV_AGLE_META_ENUM(KV_GFX_AGLE_TEXTURE_STAGES, KV_ENTRY(KV_GFX_AGLE_TEXTURE_STAGE0),
                   KV_ENTRY(KV_GFX_AGLE_TEXTURE_STAGE1), KV_ENTRY(KV_GFX_AGLE_TEXTURE_STAGE2),
@@ -296,11 +303,13 @@ KV_AGLE_META_ENUM(KV_GFX_AGLE_TEXTURE_STAGES, KV_ENTRY(KV_GFX_AGLE_TEXTURE_STAGE
                   KV_ENTRY(KV_GFX_AGLE_TEXTURE_STAGE5), KV_ENTRY(KV_GFX_AGLE_TEXTURE_STAGE6),
                   KV_ENTRY(KV_GFX_AGLE_TEXTURE_STAGE7), KV_ENTRY(KV_GFX_AGLE_TEXTURE_STAGE_COUNT))
 KV_AGLE_META_ENUM(KV_GFX_TEXTURE_FUNCTION_TYPE, KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR),
-                  KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_TYPE_ALPHA), KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR_AND_ALPHA))
+                  KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_TYPE_ALPHA),
+                  KV_ENTRY(KV_GFX_TEXTURE_FUNCTION_TYPE_COLOR_AND_ALPHA))
 KV_AGLE_META_ENUM(KV_TEX_ARG_NUMBER, KV_ENTRY(KV_TEX_ARG_0), KV_ENTRY(KV_TEX_ARG_1), KV_ENTRY(KV_TEX_ARG_2),
                   KV_ENTRY(KV_TEX_ARG_COUNT))
-KV_AGLE_META_ENUM(KV_GFX_TEXTURE_ARGUMENT, KV_ENTRY(KV_TEX_ARG_PREV_STAGE_OUTPUT), KV_ENTRY(KV_TEX_ARG_DIFFUSE),
-                  KV_ENTRY(KV_TEX_ARG_CONSTANT_COLOR), KV_ENTRY(KV_TEX_ARG_TEXTURE))
+KV_AGLE_META_ENUM(KV_GFX_TEXTURE_ARGUMENT, KV_ENTRY(KV_TEX_ARG_PREV_STAGE_OUTPUT),
+                  KV_ENTRY(KV_TEX_ARG_DIFFUSE), KV_ENTRY(KV_TEX_ARG_CONSTANT_COLOR),
+                  KV_ENTRY(KV_TEX_ARG_TEXTURE))
 KV_AGLE_META_ENUM(KV_GFX_TEXTURE_ARGUMENT_MODIFIER_FLAGS, KV_ENTRY(KV_TEX_ARG_FLAG_NONE),
                   KV_ENTRY(KV_TEX_ARG_FLAG_COMPLEMENT))
 KV_AGLE_META_ENUM(KV_GFX_OGL_ERROR_CODE, KV_ENTRY(KV_OGL_ERR_CODE_BAD_OGL_CONTEXT),
@@ -332,8 +341,9 @@ void kvAGLEVisualContext::userInstantiate(bool construct) {
     initLighting();
     _immediateDisplayListInfo = static_cast<DisplayListInfo*>(
         kvCoreHeap::allocateZeroed(getListMemoryPool(), sizeof(DisplayListInfo)));
-    for (kvMatrixStack* stack : {_projMat, _mvMat, _texMat[0], _texMat[1], _texMat[2], _texMat[3], _texMat[4],
-                                 _texMat[5], _texMat[6], _texMat[7], _blendMat0, _blendMat1, _blendMat2, _blendMat3})
+    for (kvMatrixStack* stack :
+         {_projMat, _mvMat, _texMat[0], _texMat[1], _texMat[2], _texMat[3], _texMat[4], _texMat[5],
+          _texMat[6], _texMat[7], _blendMat0, _blendMat1, _blendMat2, _blendMat3})
         if (stack)
             stack->push(Math::kvMatrix44f::identityMatrix);
     _currentDListHandle = -1;
@@ -359,7 +369,8 @@ void kvAGLEVisualContext::userRelease() {
     uninitVertexBufferObject();
     if (_statisticContext) {
         if (ArkCore && ArkCore->_statisticContext)
-            ArkCore->_statisticContext->setStatisticGroup(nullptr, kvStatisticContext::KV_STATISTIC_GROUP_GFX, 0);
+            ArkCore->_statisticContext->setStatisticGroup(nullptr, kvStatisticContext::KV_STATISTIC_GROUP_GFX,
+                                                          0);
         _statisticContext->release();
         _statisticContext = nullptr;
     }
@@ -482,8 +493,25 @@ kvResult kvAGLEVisualContext::internalCreateContext() {
     std::fflush(stdout);
     if (!admModeConfigi(mode, ADM_MODE_ENABLE, 1) || !admModeConfigi(mode, ADM_MODE_INTERLACE, 0))
         return kFailure;
-    int fbList[] = {ADM_FB_DOUBLE_BUFFER, 1, ADM_FB_RED_SIZE, 8, ADM_FB_GREEN_SIZE, 8, ADM_FB_BLUE_SIZE, 8,
-                    ADM_FB_ALPHA_SIZE, 8, ADM_FB_DEPTH_SIZE, 24, ADM_FB_STENCIL_SIZE, 8, 0, 0, 0, 0, 0};
+    int fbList[] = {ADM_FB_DOUBLE_BUFFER,
+                    1,
+                    ADM_FB_RED_SIZE,
+                    8,
+                    ADM_FB_GREEN_SIZE,
+                    8,
+                    ADM_FB_BLUE_SIZE,
+                    8,
+                    ADM_FB_ALPHA_SIZE,
+                    8,
+                    ADM_FB_DEPTH_SIZE,
+                    24,
+                    ADM_FB_STENCIL_SIZE,
+                    8,
+                    0,
+                    0,
+                    0,
+                    0,
+                    0};
     if (_iFSAAtimes > 0) {
         fbList[14] = ADM_FB_SAMPLE_BUFFERS;
         fbList[15] = 1;
@@ -493,8 +521,19 @@ kvResult kvAGLEVisualContext::internalCreateContext() {
     _adm->fbConfigs = admChooseFBConfigi(_adm->device, 24, fbList, 10, &count);
     if (!_adm->fbConfigs)
         return kFailure;
-    const int screenList[] = {ADM_MODE_WIDTH, W, ADM_MODE_HEIGHT, H, ADM_MODE_DEPTH, 24, ADM_SCREEN_X, 0,
-                              ADM_SCREEN_Y, 0, ADM_SCREEN_FLAGS, 0, 0};
+    const int screenList[] = {ADM_MODE_WIDTH,
+                              W,
+                              ADM_MODE_HEIGHT,
+                              H,
+                              ADM_MODE_DEPTH,
+                              24,
+                              ADM_SCREEN_X,
+                              0,
+                              ADM_SCREEN_Y,
+                              0,
+                              ADM_SCREEN_FLAGS,
+                              0,
+                              0};
     _adm->screen = admCreateScreeni(_adm->device, screenList);
     if (!_adm->screen)
         return kFailure;
@@ -533,7 +572,8 @@ void kvAGLEVisualContext::initGLExtensions() {
         glGetError();
     }
     const GLubyte* versionText = glGetString(GL_VERSION);
-    const float version = float(std::strtod(versionText ? reinterpret_cast<const char*>(versionText) : "1.0", nullptr));
+    const float version =
+        float(std::strtod(versionText ? reinterpret_cast<const char*>(versionText) : "1.0", nullptr));
     for (int flag = 0; flag < kvAGLEExtensionFlag::Count; ++flag) {
         const char* name = glExtensionName(flag);
         if (!name)
@@ -598,7 +638,9 @@ void kvAGLEVisualContext::resetToDefault(KV_GFX_DEFAULT_STATE groups) {
         setRenderSide_AGLE(KV_GFX_RENDER_SIDE_FRONT_AND_BACK);
 }
 
-void* kvAGLEVisualContext::getGLProcAddress(const char* name) const { return admGetProcAddress(name); }
+void* kvAGLEVisualContext::getGLProcAddress(const char* name) const {
+    return admGetProcAddress(name);
+}
 
 // Frame and statistics.
 
@@ -660,7 +702,8 @@ void kvAGLEVisualContext::endDraw() {
     float now = 0.0f;
     if (_showFrameRate) {
         const KV_GFX_STATISTIC counted[] = {KV_GFX_STATISTIC_VERTEX_COUNT, KV_GFX_STATISTIC_TRIANGLE_COUNT,
-                                           KV_GFX_STATISTIC_DRAW_CALL_COUNT, KV_GFX_STATISTIC_STATE_CHANGE_COUNT};
+                                            KV_GFX_STATISTIC_DRAW_CALL_COUNT,
+                                            KV_GFX_STATISTIC_STATE_CHANGE_COUNT};
         for (KV_GFX_STATISTIC s : counted)
             setStatistic(s, true);
         getStatistic();
@@ -673,8 +716,8 @@ void kvAGLEVisualContext::endDraw() {
         if (gFrameTimeCount % 60 == 0) {
             const float average = gFrameTimeSum / 60.0f;
             std::printf("frameTime = %f ms [%f Hz] [%.0f vtx / %.0f tris] [draw %.0f / state %.0f]\n",
-                        double(average * 1000.0f), double(1.0f / average), double(values[0]), double(values[1]),
-                        double(values[2]), double(values[3]));
+                        double(average * 1000.0f), double(1.0f / average), double(values[0]),
+                        double(values[1]), double(values[2]), double(values[3]));
             std::fflush(stdout);
             gFrameTimeCount = 0;
             gFrameTimeSum = 0.0f;
@@ -696,7 +739,9 @@ void kvAGLEVisualContext::endDraw() {
     }
 }
 
-void kvAGLEVisualContext::flushDraw() { glFinish(); }
+void kvAGLEVisualContext::flushDraw() {
+    glFinish();
+}
 
 bool kvAGLEVisualContext::getStatisticCapability(KV_GFX_STATISTIC statistic) {
     for (const StatRecord& r : kStatRecords)
@@ -705,7 +750,9 @@ bool kvAGLEVisualContext::getStatisticCapability(KV_GFX_STATISTIC statistic) {
     return false;
 }
 
-bool kvAGLEVisualContext::setStatistic(KV_GFX_STATISTIC statistic, bool) { return getStatisticCapability(statistic); }
+bool kvAGLEVisualContext::setStatistic(KV_GFX_STATISTIC statistic, bool) {
+    return getStatisticCapability(statistic);
+}
 
 void kvAGLEVisualContext::getStatistic() {
     gPreviousSnapshot = gCurrentSnapshot;

@@ -88,7 +88,10 @@ public:
         KV_TEX_ARG_CONSTANT_COLOR = 2,
         KV_TEX_ARG_TEXTURE = 3
     };
-    enum KV_GFX_TEXTURE_ARGUMENT_MODIFIER_FLAGS : int32_t { KV_TEX_ARG_FLAG_NONE = 0, KV_TEX_ARG_FLAG_COMPLEMENT = 1 };
+    enum KV_GFX_TEXTURE_ARGUMENT_MODIFIER_FLAGS : int32_t {
+        KV_TEX_ARG_FLAG_NONE = 0,
+        KV_TEX_ARG_FLAG_COMPLEMENT = 1
+    };
     enum KV_GFX_OGL_ERROR_CODE : int32_t {
         KV_OGL_ERR_CODE_BAD_OGL_CONTEXT = 10000,
         KV_OGL_ERR_CODE_BAD_WINDOW_HANDLE = 10001,
@@ -122,20 +125,30 @@ public:
     kvResult open() override;
     int getCapability(KV_GFX_CAPABILITY capability) const override;
     void setNativeWindowHandle(void*) override {}
-    void* getNativeWindowHandle() const override { return nullptr; }
+    void* getNativeWindowHandle() const override {
+        return nullptr;
+    }
     void setNativeDeviceHandle(void*) override {}
-    void* getNativeDeviceHandle() const override { return nullptr; }
+    void* getNativeDeviceHandle() const override {
+        return nullptr;
+    }
     void setNativeRenderContextHandle(void*) override {}
-    void* getNativeRenderContextHandle() const override { return nullptr; }
+    void* getNativeRenderContextHandle() const override {
+        return nullptr;
+    }
     void setNativeVisualInfo(void*) override {}
-    void* getNativeVisualInfo() const override { return nullptr; }
+    void* getNativeVisualInfo() const override {
+        return nullptr;
+    }
 
     // Render destinations.
     int createRenderDestination(kvRenderDestinationFormat* format) override;
     void deleteRenderDestination(int handle) override;
     void setRenderDestination(int handle, KV_GFX_BUFFER_SELECT buffer) override;
     void setRenderDestination(int handle, int* colorTexture, KV_GFX_BUFFER_SELECT buffer) override;
-    int getCurrentRenderDestination() const override { return _currentBuf; }
+    int getCurrentRenderDestination() const override {
+        return _currentBuf;
+    }
     KV_GFX_RENDERDESTINATION_TYPE getRenderDestinationType(int handle) const override;
     bool setRenderDestinationSize(int handle, int width, int height) override;
     void getRenderDestinationSize(int handle, int* width, int* height) const override;
@@ -148,24 +161,38 @@ public:
     // Arrays, colour, mask and drawing.
     void setVertexArray(kvVertexArray* array) override;
     void setIndexArray(kvIndexArray* array) override;
-    kvVertexArray* getVertexArray() const override { return _pVertexArray; }
-    kvIndexArray* getIndexArray() const override { return _pIndexArray; }
+    kvVertexArray* getVertexArray() const override {
+        return _pVertexArray;
+    }
+    kvIndexArray* getIndexArray() const override {
+        return _pIndexArray;
+    }
     using kvVisualContext::getVertexArray;
     using kvVisualContext::setVertexArray;
     void setPrimLengthArray(kvPrimLengthArray* array) override;
-    kvPrimLengthArray* getPrimLengthArray() const override { return _pStripLengthArray; }
+    kvPrimLengthArray* getPrimLengthArray() const override {
+        return _pStripLengthArray;
+    }
     void setColor(const kvVec4f& color) override;
     void setColor(unsigned int packed) override;
     void getColor(kvVec4f& color) const override;
-    unsigned int getColor() const override { return _currentColor; }
-    void setVertexMask(kvVertexComponentFilter mask) override { _vMask = mask._mask; }
-    kvVertexComponentFilter getVertexMask() const override { return kvVertexComponentFilter(_vMask); }
+    unsigned int getColor() const override {
+        return _currentColor;
+    }
+    void setVertexMask(kvVertexComponentFilter mask) override {
+        _vMask = mask._mask;
+    }
+    kvVertexComponentFilter getVertexMask() const override {
+        return kvVertexComponentFilter(_vMask);
+    }
     void draw(KV_GFX_DRAW type, int count, int first) override;
     void drawMultiple(KV_GFX_DRAW_MULTIPLE type, int count, int first, int firstLength) override;
 
     // Lights.
     void setLightingState(bool on) override;
-    bool getLightingState() const override { return _bLightingEnabled; }
+    bool getLightingState() const override {
+        return _bLightingEnabled;
+    }
     int createLight(KV_GFX_LIGHT_TYPE type) override;
     void deleteLight(int light) override;
     bool setLightState(int light, bool on) override;
@@ -192,7 +219,9 @@ public:
     void setMaterialShininess(float shininess) override;
     float getMaterialShininess() const override;
     void setMaterialColorMode(KV_GFX_MATERIAL_COMPONENT mode) override;
-    KV_GFX_MATERIAL_COMPONENT getMaterialColorMode() const override { return _materialColorMode; }
+    KV_GFX_MATERIAL_COMPONENT getMaterialColorMode() const override {
+        return _materialColorMode;
+    }
     void setMaterialDiffuse(const kvVec4f& color) override;
     void getMaterialDiffuse(kvVec4f& color) const override;
     void setMaterialEmissive(const kvVec4f& color) override;
@@ -202,17 +231,25 @@ public:
     void setMaterialSpecular(const kvVec4f& color) override;
     void getMaterialSpecular(kvVec4f& color) const override;
     void setMaterialSpecularState(bool on) override;
-    bool getMaterialSpecularState() const override { return _specularEnable; }
+    bool getMaterialSpecularState() const override {
+        return _specularEnable;
+    }
     void setMaterial(const kvVec4f& ambient, const kvVec4f& diffuse, const kvVec4f& specular,
                      const kvVec4f& emissive, float shininess) override;
     void setNormalizeNormalsState(bool on) override;
-    bool getNormalizeNormalsState() const override { return _bNormalizeNormalsState; }
+    bool getNormalizeNormalsState() const override {
+        return _bNormalizeNormalsState;
+    }
     void setSceneAmbient(const kvVec4f& color) override;
-    void getSceneAmbient(kvVec4f& color) const override { color = _sceneAmbient; }
+    void getSceneAmbient(kvVec4f& color) const override {
+        color = _sceneAmbient;
+    }
 
     // Textures.
     void setTextureStageState(int stage, bool on) override;
-    bool getTextureStageState(int stage) const override { return _texStageEnable[stage]; }
+    bool getTextureStageState(int stage) const override {
+        return _texStageEnable[stage];
+    }
     int createTexture(int width, int height, KV_GFX_TEXTURE_FORMAT format, KV_GFX_TEXTURE_SOURCE source,
                       unsigned int mode, unsigned int levels) override;
     int createTexture(int width, int height, KV_GFX_TEXTURE_FORMAT format, KV_GFX_TEXTURE_SOURCE source,
@@ -222,19 +259,25 @@ public:
     void setTextureRegion(int, int, int, int, int, kvImage*) override {}
     bool setTextureComponentSize(int texture, unsigned int red, unsigned int green, unsigned int blue,
                                  unsigned int alpha, bool, bool) override;
-    bool setTextureComponentSize(int, unsigned int, unsigned int, bool, bool) override { return false; }
+    bool setTextureComponentSize(int, unsigned int, unsigned int, bool, bool) override {
+        return false;
+    }
     void getTextureComponentSize(int texture, unsigned int& red, unsigned int& green, unsigned int& blue,
                                  unsigned int& alpha, bool& flag) const override;
     void getTextureComponentSize(int, unsigned int&, unsigned int&, bool&) const override {}
     bool setTexture(int texture, int stage) override;
     bool loadTexture(int texture) override;
-    int getCurrentTexture(int stage) const override { return _iCurrentTex[stage]; }
+    int getCurrentTexture(int stage) const override {
+        return _iCurrentTex[stage];
+    }
     void unloadTexture(int texture) override;
     void deleteTexture(int texture) override;
     bool setTextureSource(int texture, kvImage* image) override;
     bool setTextureSource(int texture, kvImage* image, unsigned int level) override;
     bool setTextureSource(int texture, int buffer) override;
-    bool setTextureSource(int, void*) override { return false; }
+    bool setTextureSource(int, void*) override {
+        return false;
+    }
     kvImage* getTextureImage(int texture) const override;
     void setTextureAddressingMode(int texture, KV_GFX_TEXTURE_WRAP s, KV_GFX_TEXTURE_WRAP t) override;
     void getTextureAddressingMode(int texture, KV_GFX_TEXTURE_WRAP& s, KV_GFX_TEXTURE_WRAP& t) const override;
@@ -242,36 +285,60 @@ public:
     KV_GFX_TEXTURE_FILTER getTextureMinificationFilter(int texture) const override;
     void setTextureMagnificationFilter(int texture, KV_GFX_TEXTURE_FILTER filter) override;
     KV_GFX_TEXTURE_FILTER getTextureMagnificationFilter(int texture) const override;
-    int getAvailableTextureMemory(KV_GFX_TEXTURE_MEMORY) const override { return 0; }
+    int getAvailableTextureMemory(KV_GFX_TEXTURE_MEMORY) const override {
+        return 0;
+    }
     void setPixelPipelineMode(KV_GFX_PIXEL_PIPELINE_MODE mode) override;
-    KV_GFX_PIXEL_PIPELINE_MODE getPixelPipelineMode() const override { return _pixelPipelineMode; }
+    KV_GFX_PIXEL_PIPELINE_MODE getPixelPipelineMode() const override {
+        return _pixelPipelineMode;
+    }
     void setTextureStageFunc(int stage, Gfx::KV_GFX_TEXTURE_FUNCTION function) override;
-    Gfx::KV_GFX_TEXTURE_FUNCTION getTextureStageFunc(int stage) const override { return _texStageFunc[stage]; }
+    Gfx::KV_GFX_TEXTURE_FUNCTION getTextureStageFunc(int stage) const override {
+        return _texStageFunc[stage];
+    }
     void setTextureStageCoordSource(int stage, KV_GFX_TEXTURE_COORD_SOURCE source, int index) override;
-    void getTextureStageCoordSource(int stage, KV_GFX_TEXTURE_COORD_SOURCE& source, int& index) const override;
+    void getTextureStageCoordSource(int stage, KV_GFX_TEXTURE_COORD_SOURCE& source,
+                                    int& index) const override;
 
     // Blending and stencil.
     void setBlendingState(bool on) override;
-    bool getBlendingState() const override { return _blendEnable; }
+    bool getBlendingState() const override {
+        return _blendEnable;
+    }
     void setBlendingSource(KV_GFX_BLENDING_FUNCTION factor) override;
-    KV_GFX_BLENDING_FUNCTION getBlendingSource() const override { return _srcBlend; }
+    KV_GFX_BLENDING_FUNCTION getBlendingSource() const override {
+        return _srcBlend;
+    }
     void setBlendingDestination(KV_GFX_BLENDING_FUNCTION factor) override;
-    KV_GFX_BLENDING_FUNCTION getBlendingDestination() const override { return _dstBlend; }
-    void setBlendingSourceDestination(KV_GFX_BLENDING_FUNCTION source, KV_GFX_BLENDING_FUNCTION destination) override;
+    KV_GFX_BLENDING_FUNCTION getBlendingDestination() const override {
+        return _dstBlend;
+    }
+    void setBlendingSourceDestination(KV_GFX_BLENDING_FUNCTION source,
+                                      KV_GFX_BLENDING_FUNCTION destination) override;
     void setStencilState(bool on) override;
-    bool getStencilState() const override { return _stencilState; }
+    bool getStencilState() const override {
+        return _stencilState;
+    }
     void setStencilRefVal(unsigned int value) override;
-    unsigned int getStencilRefVal() const override { return _stencilRefVal; }
+    unsigned int getStencilRefVal() const override {
+        return _stencilRefVal;
+    }
     void setStencilFunc(KV_GFX_STENCIL_FUNCTION function) override;
-    KV_GFX_STENCIL_FUNCTION getStencilFunc() const override { return _stencilFunc; }
+    KV_GFX_STENCIL_FUNCTION getStencilFunc() const override {
+        return _stencilFunc;
+    }
     void setStencilOps(KV_GFX_STENCIL_OPERATION first, KV_GFX_STENCIL_OPERATION second,
                        KV_GFX_STENCIL_OPERATION third) override;
     void getStencilOps(KV_GFX_STENCIL_OPERATION* first, KV_GFX_STENCIL_OPERATION* second,
                        KV_GFX_STENCIL_OPERATION* third) const override;
     void setStencilReadMask(unsigned int mask) override;
-    unsigned int getStencilReadMask() const override { return _stencilRMask; }
+    unsigned int getStencilReadMask() const override {
+        return _stencilRMask;
+    }
     void setStencilWriteMask(unsigned int mask) override;
-    unsigned int getStencilWriteMask() const override { return _stencilWMask; }
+    unsigned int getStencilWriteMask() const override {
+        return _stencilWMask;
+    }
 
     // Copies and frame.
     bool copyRenderDestinationToTexture(int destination, int texture, int x, int y, int width, int height,
@@ -286,25 +353,40 @@ public:
     void clearRenderDestination(unsigned int buffers) override;
     void setClearColor(const kvVec4f& color) override;
     void setClearColor(unsigned int packed) override;
-    void getClearColor(kvVec4f& color) const override { color = _clearColor; }
+    void getClearColor(kvVec4f& color) const override {
+        color = _clearColor;
+    }
     unsigned int getClearColor() const override;
     void setClearDepth(float depth) override;
-    float getClearDepth() const override { return _clearDepth; }
-    void setClearStencil(unsigned int value) override { _clearStencil = value; }
-    unsigned int getClearStencil() const override { return _clearStencil; }
+    float getClearDepth() const override {
+        return _clearDepth;
+    }
+    void setClearStencil(unsigned int value) override {
+        _clearStencil = value;
+    }
+    unsigned int getClearStencil() const override {
+        return _clearStencil;
+    }
     void setViewport(int x, int y, int width, int height, float nearDepth, float farDepth) override;
     void getViewport(int& x, int& y, int& width, int& height) const override;
-    void getViewport(int& x, int& y, int& width, int& height, float& nearDepth, float& farDepth) const override;
+    void getViewport(int& x, int& y, int& width, int& height, float& nearDepth,
+                     float& farDepth) const override;
     void setScissor(int x, int y, int width, int height) override;
     void getScissor(int& x, int& y, int& width, int& height) const override;
     void setScissorType(KV_GFX_SCISSOR_TYPE) override {}
 
     // Render lists (not supported).
-    int createRenderList() override { return -1; }
+    int createRenderList() override {
+        return -1;
+    }
     void deleteRenderList(int) override {}
     void beginRenderListDraw(int) override {}
-    bool endRenderListDraw() override { return false; }
-    bool executeRenderList(int) override { return false; }
+    bool endRenderListDraw() override {
+        return false;
+    }
+    bool executeRenderList(int) override {
+        return false;
+    }
 
     // Matrix stacks.
     void setStackSize(KV_GFX_MATRIX_STACK stack, int size) override;
@@ -318,55 +400,99 @@ public:
     void postMultiply(KV_GFX_MATRIX_STACK stack, const kvMatrix44f& matrix) override;
     void getMatrix(KV_GFX_MATRIX_STACK stack, kvMatrix44f& matrix) const override;
     void setTextureMatrixState(int stage, bool on) override;
-    bool getTextureMatrixState(int stage) const override { return _texMatrixEnable[stage]; }
-    void setVertexBlendingState(bool on) override { _vtxBlendEnable = on; }
-    bool getVertexBlendingState() const override { return _vtxBlendEnable; }
+    bool getTextureMatrixState(int stage) const override {
+        return _texMatrixEnable[stage];
+    }
+    void setVertexBlendingState(bool on) override {
+        _vtxBlendEnable = on;
+    }
+    bool getVertexBlendingState() const override {
+        return _vtxBlendEnable;
+    }
 
     void resetToDefault(KV_GFX_DEFAULT_STATE groups) override;
 
     // Render modes.
     void setAlphaTestState(bool on) override;
-    bool getAlphaTestState() const override { return _alphaEnable; }
+    bool getAlphaTestState() const override {
+        return _alphaEnable;
+    }
     void setAlphaFunc(KV_GFX_ALPHA_FUNCTION function) override;
-    KV_GFX_ALPHA_FUNCTION getAlphaFunc() const override { return _alphaFunc; }
+    KV_GFX_ALPHA_FUNCTION getAlphaFunc() const override {
+        return _alphaFunc;
+    }
     void setAlphaRefValue(float value) override;
-    float getAlphaRefValue() const override { return _alphaVal; }
-    void setViewportClippingState(bool on) override { _clippingEnable = on; }
-    bool getViewportClippingState() const override { return _clippingEnable; }
+    float getAlphaRefValue() const override {
+        return _alphaVal;
+    }
+    void setViewportClippingState(bool on) override {
+        _clippingEnable = on;
+    }
+    bool getViewportClippingState() const override {
+        return _clippingEnable;
+    }
     void setColorMask(bool red, bool green, bool blue, bool alpha) override;
     void getColorMask(bool& red, bool& green, bool& blue, bool& alpha) const override;
     void setShadingMode(KV_GFX_SHADING_MODE mode) override;
-    KV_GFX_SHADING_MODE getShadingMode() const override { return _shadingMode; }
+    KV_GFX_SHADING_MODE getShadingMode() const override {
+        return _shadingMode;
+    }
     void setCullFaceState(bool on) override;
-    bool getCullFaceState() const override { return _cullFaceEnable; }
+    bool getCullFaceState() const override {
+        return _cullFaceEnable;
+    }
     void setCullFaceMode(KV_GFX_CULL_FACE_MODE mode) override;
-    KV_GFX_CULL_FACE_MODE getCullFaceMode() const override { return _cullFaceMode; }
+    KV_GFX_CULL_FACE_MODE getCullFaceMode() const override {
+        return _cullFaceMode;
+    }
     void setDepthTestState(bool on) override;
-    bool getDepthTestState() const override { return _depthTestEnable; }
+    bool getDepthTestState() const override {
+        return _depthTestEnable;
+    }
     void setDepthTestFunction(KV_GFX_DEPTH_TEST_FUNCTION function) override;
-    KV_GFX_DEPTH_TEST_FUNCTION getDepthTestFunction() const override { return _depthTestFunc; }
+    KV_GFX_DEPTH_TEST_FUNCTION getDepthTestFunction() const override {
+        return _depthTestFunc;
+    }
     void setDepthWriteState(bool on) override;
-    bool getDepthWriteState() const override { return _depthWriteEnable; }
+    bool getDepthWriteState() const override {
+        return _depthWriteEnable;
+    }
     void setRenderMode(KV_GFX_RENDER_MODE mode) override;
-    KV_GFX_RENDER_MODE getRenderMode() const override { return _renderMode; }
+    KV_GFX_RENDER_MODE getRenderMode() const override {
+        return _renderMode;
+    }
     void setFogState(bool on) override;
-    bool getFogState() const override { return _fogEnable; }
+    bool getFogState() const override {
+        return _fogEnable;
+    }
     void setFogDensity(float density) override;
-    float getFogDensity() const override { return _fogDensity; }
+    float getFogDensity() const override {
+        return _fogDensity;
+    }
     void setFogMode(KV_GFX_FOG_MODE mode) override;
-    KV_GFX_FOG_MODE getFogMode() const override { return _fogMode; }
+    KV_GFX_FOG_MODE getFogMode() const override {
+        return _fogMode;
+    }
     void setFogColor(const kvVec4f& color) override;
-    void getFogColor(kvVec4f& color) const override { color = _fogColor; }
+    void getFogColor(kvVec4f& color) const override {
+        color = _fogColor;
+    }
     void setFogNear(float distance) override;
-    float getFogNear() const override { return _fogNear; }
+    float getFogNear() const override {
+        return _fogNear;
+    }
     void setFogFar(float distance) override;
-    float getFogFar() const override { return _fogFar; }
+    float getFogFar() const override {
+        return _fogFar;
+    }
 
     // Video mode and statistics.
     kvResult setVideoMode(kvVideoFormat* format) override;
     void getVideoMode(kvVideoFormat* format) override;
     bool setStatistic(KV_GFX_STATISTIC statistic, bool on) override;
-    bool getStatistic(KV_GFX_STATISTIC statistic) override { return getStatisticCapability(statistic); }
+    bool getStatistic(KV_GFX_STATISTIC statistic) override {
+        return getStatisticCapability(statistic);
+    }
     bool getStatisticCapability(KV_GFX_STATISTIC statistic) override;
     void getStatistic() override;
     float getStatisticValue(KV_GFX_STATISTIC statistic) override;
@@ -375,8 +501,12 @@ public:
     void activate() override {}
     void deactivate() override {}
     void setVertexPipelineMode(KV_GFX_VERTEX_PIPELINE_MODE mode) override;
-    KV_GFX_VERTEX_PIPELINE_MODE getVertexPipelineMode() const override { return _vertexPipelineMode; }
-    void setDitherState(bool on) override { _ditherState = on; }
+    KV_GFX_VERTEX_PIPELINE_MODE getVertexPipelineMode() const override {
+        return _vertexPipelineMode;
+    }
+    void setDitherState(bool on) override {
+        _ditherState = on;
+    }
     using kvVisualContext::getStates;
     int getStates(unsigned int state, unsigned int first, Core::kvSmartPointer<Math::kvVec4fList> list,
                   const kvGfxStateModifierList* modifiers) override;
@@ -391,9 +521,10 @@ public:
     enum LightColour : int { kLightAmbient, kLightDiffuse, kLightSpecular };
     enum LightVector : int { kLightPosition, kLightDirection };
     int copyLightsColor(int type, LightColour colour, unsigned int first, Math::kvVec4fList* list) const;
-    int copyLightsColorMaterial(int type, LightColour colour, const kvVec4f& materialColour, unsigned int first,
-                                Math::kvVec4fList* list) const;
-    int copyLightsVector(int type, LightVector vector, unsigned int first, Math::kvVec4fList* list, float w) const;
+    int copyLightsColorMaterial(int type, LightColour colour, const kvVec4f& materialColour,
+                                unsigned int first, Math::kvVec4fList* list) const;
+    int copyLightsVector(int type, LightVector vector, unsigned int first, Math::kvVec4fList* list,
+                         float w) const;
     int copyLightsAttenuation(int type, unsigned int first, Math::kvVec4fList* list) const;
     int copyLightsSpotDirection(unsigned int first, Math::kvVec4fList* list) const;
     int copyLightsDirectionalHalfAngle(unsigned int first, Math::kvVec4fList* list) const;
@@ -412,21 +543,33 @@ public:
     virtual int createTextureCubeEnvMap(int width, int height, KV_GFX_TEXTURE_FORMAT format,
                                         KV_GFX_TEXTURE_SOURCE source, unsigned int mode, unsigned int levels);
     virtual bool setTextureSourceCubeEnvMap(int texture, kvImage** images, int level);
-    virtual bool hasImplementationError(KV_GFX_DRIVER_CAPABILITY) const { return false; }
-    virtual bool isNativeCapabilitySupported(KV_GFX_DRIVER_CAPABILITY) const { return false; }
-    virtual bool isExtensionCapabilitySupported(KV_GFX_DRIVER_CAPABILITY) const { return false; }
+    virtual bool hasImplementationError(KV_GFX_DRIVER_CAPABILITY) const {
+        return false;
+    }
+    virtual bool isNativeCapabilitySupported(KV_GFX_DRIVER_CAPABILITY) const {
+        return false;
+    }
+    virtual bool isExtensionCapabilitySupported(KV_GFX_DRIVER_CAPABILITY) const {
+        return false;
+    }
     virtual int createVertexShader_AGLE(const char* text, const kvVertexDataList* inputList,
                                         const kvGfxShaderConstantList* stateList, const char* entryPoint,
                                         const char* profile, const kvGfxShaderDefineList* defineList);
     virtual void deleteVertexShader_AGLE(int handle);
     virtual int setVertexShader_AGLE(int handle);
-    virtual int getVertexShader_AGLE() const { return _currentVertexShaderHandle; }
+    virtual int getVertexShader_AGLE() const {
+        return _currentVertexShaderHandle;
+    }
     virtual int createPixelShader_AGLE(const char* text, const kvTextureSamplerSourceList* samplerList,
                                        const kvGfxShaderConstantList* stateList, const char* entryPoint,
                                        const char* profile, const kvGfxShaderDefineList* defineList);
     virtual void deletePixelShader_AGLE(int handle);
-    virtual void setPixelShader_AGLE(int handle) { _currentPixelShaderHandle = handle; }
-    virtual int getPixelShader_AGLE() const { return _currentPixelShaderHandle; }
+    virtual void setPixelShader_AGLE(int handle) {
+        _currentPixelShaderHandle = handle;
+    }
+    virtual int getPixelShader_AGLE() const {
+        return _currentPixelShaderHandle;
+    }
 
     // Opening.
     kvResult internalCreateContext();
@@ -438,8 +581,11 @@ public:
     // Render destinations.
     void initRenderDestinations();
     void uninitRenderDestinations();
-    void setRenderDestination_AGLE(int handle, int* colorTexture, int* depthTexture, KV_GFX_BUFFER_SELECT buffer);
-    bool setDisplayMode(int) { return true; }
+    void setRenderDestination_AGLE(int handle, int* colorTexture, int* depthTexture,
+                                   KV_GFX_BUFFER_SELECT buffer);
+    bool setDisplayMode(int) {
+        return true;
+    }
     void applyClampedViewport();
     void applyClampedScissor();
     RenderDestination* destination(int handle) const;
@@ -477,9 +623,13 @@ public:
 
     // Render modes, blending, video.
     void setRenderSide_AGLE(KV_GFX_RENDER_SIDE side);
-    KV_GFX_RENDER_SIDE getRenderSide_AGLE() const { return _renderSides; }
+    KV_GFX_RENDER_SIDE getRenderSide_AGLE() const {
+        return _renderSides;
+    }
     void setBlendingEquation_AGLE(KV_GFX_BLENDING_EQUATION equation);
-    KV_GFX_BLENDING_EQUATION getBlendingEquation_AGLE() const { return _blendEquation; }
+    KV_GFX_BLENDING_EQUATION getBlendingEquation_AGLE() const {
+        return _blendEquation;
+    }
     kvResult setSwapInterval(int interval);
     void initModes();
     void makeModesCurrent();
@@ -487,15 +637,24 @@ public:
     // Textures.
     void initTexture();
     void uninitTexture();
-    int internalCreateTexture(int width, int height, KV_GFX_TEXTURE_FORMAT format, KV_GFX_TEXTURE_SOURCE source,
-                              unsigned int mode, unsigned int levels, bool cube);
+    int internalCreateTexture(int width, int height, KV_GFX_TEXTURE_FORMAT format,
+                              KV_GFX_TEXTURE_SOURCE source, unsigned int mode, unsigned int levels,
+                              bool cube);
     bool internalSetTextureSource(int texture, kvImage* image, unsigned int level, unsigned int face);
     void setTextureRegion(int texture, int level, int x, int y, int width, int height, kvImage* image);
     int getTextureID_AGLE(int texture) const;
-    void setTextureMaxAnisotropy_AGLE(int value) { _iMaxTexFilterAnisotropy = value; }
-    int getTextureMaxAnisotropy_AGLE() const { return _iMaxTexFilterAnisotropy; }
-    void setTextureLodBias_AGLE(float bias) { _fLodBias = bias; }
-    float getTextureLodBias_AGLE() const { return _fLodBias; }
+    void setTextureMaxAnisotropy_AGLE(int value) {
+        _iMaxTexFilterAnisotropy = value;
+    }
+    int getTextureMaxAnisotropy_AGLE() const {
+        return _iMaxTexFilterAnisotropy;
+    }
+    void setTextureLodBias_AGLE(float bias) {
+        _fLodBias = bias;
+    }
+    float getTextureLodBias_AGLE() const {
+        return _fLodBias;
+    }
     Texture* texture(int handle) const;
     void selectStageUnit(int stage) const;
 
@@ -503,18 +662,27 @@ public:
     void initTexStage();
     void uninitTexStage() {}
     void setTextureMatrixProjectiveState_AGLE(int stage, bool projective);
-    bool getTextureMatrixProjectiveState_AGLE(int stage) const { return _currentTextureProjectiveState[stage]; }
+    bool getTextureMatrixProjectiveState_AGLE(int stage) const {
+        return _currentTextureProjectiveState[stage];
+    }
     bool isNormalNeededByTexGen() const;
     void makeTexModesCurrent();
     void applyTextureEnvironment(int stage);
-    void setTextureStageFunc_AGLE(int stage, KV_GFX_TEXTURE_FUNCTION_TYPE type, KV_GFX_TEXTURE_STAGE_FUNC function);
+    void setTextureStageFunc_AGLE(int stage, KV_GFX_TEXTURE_FUNCTION_TYPE type,
+                                  KV_GFX_TEXTURE_STAGE_FUNC function);
     void applyTextureStage_AGLE(int stage, KV_GFX_TEXTURE_FUNCTION_TYPE type);
     void setTextureStageArgument_AGLE(int stage, KV_GFX_TEXTURE_FUNCTION_TYPE type, KV_TEX_ARG_NUMBER number,
-                                      KV_GFX_TEXTURE_ARGUMENT argument, KV_GFX_TEXTURE_ARGUMENT_MODIFIER_FLAGS modifier);
-    void applyTextureStageArgument_AGLE(int stage, KV_GFX_TEXTURE_FUNCTION_TYPE type, KV_TEX_ARG_NUMBER number);
+                                      KV_GFX_TEXTURE_ARGUMENT argument,
+                                      KV_GFX_TEXTURE_ARGUMENT_MODIFIER_FLAGS modifier);
+    void applyTextureStageArgument_AGLE(int stage, KV_GFX_TEXTURE_FUNCTION_TYPE type,
+                                        KV_TEX_ARG_NUMBER number);
     void setTextureEnvColor_AGLE(int stage, kvVec4f& color);
-    void getTextureEnvColor_AGLE(kvVec4f& color) const { color = _texEnvColor; }
-    unsigned int getNextUnusedPaletteId_AGLE() { return _nextUnusedPaletteId++; }
+    void getTextureEnvColor_AGLE(kvVec4f& color) const {
+        color = _texEnvColor;
+    }
+    unsigned int getNextUnusedPaletteId_AGLE() {
+        return _nextUnusedPaletteId++;
+    }
     void changeTextureSamplerTable(const kvTextureSamplerSourceList* samplers);
     void refreshTextureSamplers();
 
@@ -707,11 +875,39 @@ public:
     uint32_t _textureSamplerTable[kStages] = {0, 1, 2, 3, 4, 5, 6, 7};
     AdmHandles* _adm = nullptr;
 
-    KV_FIELD_HANDLES(_iVAEnabled, _iCAEnabled, _iNAEnabled, _iTAEnabled, _iCSTAEnabled, _pDLists, _currentDListHandle, _bBuildDListFailed, _bVertexArraySupport, _bNoVertexArraysInDLists, _bMultiTextureSupport, _cubeMapSupport, _pVertexArray, _pIndexArray, _pStripLengthArray, _vMask, _currentColor, _projMat, _mvMat, _texMat, _blendMat0, _blendMat1, _blendMat2, _blendMat3, _alphaEnable, _alphaFunc, _alphaVal, _clippingEnable, _colorMaskR, _colorMaskG)
-    KV_FIELD_HANDLES(_colorMaskB, _colorMaskA, _vpX, _vpY, _vpW, _vpH, _vpNear, _vpFar, _scissorX, _scissorY, _scissorW, _scissorH, _bNormalizeNormalsState, _shadingMode, _cullFaceEnable, _cullFaceMode, _depthTestEnable, _depthTestFunc, _depthWriteEnable, _renderMode, _renderSides, _fogEnable, _fogDensity, _fogMode, _fogColor, _fogNear, _fogFar, _sceneAmbient, _bLightingEnabled, _materialColorMode)
-    KV_FIELD_HANDLES(_pLightList, _currentMaterial, _materialSide, _specularEnable, _blendEnable, _srcBlend, _dstBlend, _blendEquation, _stencilState, _stencilRefVal, _stencilRMask, _stencilWMask, _stencilFunc, _stencilOpSF, _stencilOpZP, _stencilOpZF, _vtxBlendEnable, _vtxBlendInSoftware, _texMatrixEnable, _no_VA_color, _bCantTexSubImage, _bPalettedTextureSupport, _bPackedTexture, _nextUnusedPaletteId, _windowInfo, _contextOpen, _pTexList, _currentTex, _texEnvColor, _texStageEnable)
-    KV_FIELD_HANDLES(_texStageArrayEnable, _currentTextureProjectiveState, _texStageFunc, _texStageCoordSource, _texStageCoordIndex, _bCombinerMode, _uiStageFuncColor, _uiStageFuncAlpha, _uiStageColorArg, _uiStageColorArgModifier, _uiStageAlphaArg, _uiStageAlphaArgModifier, _iCurrentTex, _setMaxTexStages, _iNumTexStages, _iMaxTexFilterAnisotropy, _fLodBias, _iFSAAtimes, _pBufList, _currentBuf, _numAuxRenderDestinations, _clearColor, _clearDepth, _clearStencil, _bArbTextureEnvCombineSupport, _bArbTextureEnvDot3Support, _bPbufferSupport, _PBufferInterface, _bFBOSupport, _FBOInterface)
-    KV_FIELD_HANDLES(_varSupport, _varInterface, _varVertexArrayList, _vboInterface, _vboSupport, _fRefreshRate, _iSwapInterval, _bInterlaced, _bVideoFullscreen, _bTexCompressionS3TC, _vectorScratch, _matrixScratch, _immediateDisplayListInfo, _currentDisplayListInfo, _currentlyUsingVertexArrays, _cgContext, _cgVertexProfile, _cgPixelProfile, _pVertexShaders, _currentVertexShaderHandle, _internalVertexShaderHandle, _vertexPipelineMode, _bBrokenVertexShaderVertexArrayBind, _pPixelShaders, _currentPixelShaderHandle, _internalPixelShaderHandle, _pixelPipelineMode, _textureSamplerTable, _adm)
+    KV_FIELD_HANDLES(_iVAEnabled, _iCAEnabled, _iNAEnabled, _iTAEnabled, _iCSTAEnabled, _pDLists,
+                     _currentDListHandle, _bBuildDListFailed, _bVertexArraySupport, _bNoVertexArraysInDLists,
+                     _bMultiTextureSupport, _cubeMapSupport, _pVertexArray, _pIndexArray, _pStripLengthArray,
+                     _vMask, _currentColor, _projMat, _mvMat, _texMat, _blendMat0, _blendMat1, _blendMat2,
+                     _blendMat3, _alphaEnable, _alphaFunc, _alphaVal, _clippingEnable, _colorMaskR,
+                     _colorMaskG)
+    KV_FIELD_HANDLES(_colorMaskB, _colorMaskA, _vpX, _vpY, _vpW, _vpH, _vpNear, _vpFar, _scissorX, _scissorY,
+                     _scissorW, _scissorH, _bNormalizeNormalsState, _shadingMode, _cullFaceEnable,
+                     _cullFaceMode, _depthTestEnable, _depthTestFunc, _depthWriteEnable, _renderMode,
+                     _renderSides, _fogEnable, _fogDensity, _fogMode, _fogColor, _fogNear, _fogFar,
+                     _sceneAmbient, _bLightingEnabled, _materialColorMode)
+    KV_FIELD_HANDLES(_pLightList, _currentMaterial, _materialSide, _specularEnable, _blendEnable, _srcBlend,
+                     _dstBlend, _blendEquation, _stencilState, _stencilRefVal, _stencilRMask, _stencilWMask,
+                     _stencilFunc, _stencilOpSF, _stencilOpZP, _stencilOpZF, _vtxBlendEnable,
+                     _vtxBlendInSoftware, _texMatrixEnable, _no_VA_color, _bCantTexSubImage,
+                     _bPalettedTextureSupport, _bPackedTexture, _nextUnusedPaletteId, _windowInfo,
+                     _contextOpen, _pTexList, _currentTex, _texEnvColor, _texStageEnable)
+    KV_FIELD_HANDLES(_texStageArrayEnable, _currentTextureProjectiveState, _texStageFunc,
+                     _texStageCoordSource, _texStageCoordIndex, _bCombinerMode, _uiStageFuncColor,
+                     _uiStageFuncAlpha, _uiStageColorArg, _uiStageColorArgModifier, _uiStageAlphaArg,
+                     _uiStageAlphaArgModifier, _iCurrentTex, _setMaxTexStages, _iNumTexStages,
+                     _iMaxTexFilterAnisotropy, _fLodBias, _iFSAAtimes, _pBufList, _currentBuf,
+                     _numAuxRenderDestinations, _clearColor, _clearDepth, _clearStencil,
+                     _bArbTextureEnvCombineSupport, _bArbTextureEnvDot3Support, _bPbufferSupport,
+                     _PBufferInterface, _bFBOSupport, _FBOInterface)
+    KV_FIELD_HANDLES(_varSupport, _varInterface, _varVertexArrayList, _vboInterface, _vboSupport,
+                     _fRefreshRate, _iSwapInterval, _bInterlaced, _bVideoFullscreen, _bTexCompressionS3TC,
+                     _vectorScratch, _matrixScratch, _immediateDisplayListInfo, _currentDisplayListInfo,
+                     _currentlyUsingVertexArrays, _cgContext, _cgVertexProfile, _cgPixelProfile,
+                     _pVertexShaders, _currentVertexShaderHandle, _internalVertexShaderHandle,
+                     _vertexPipelineMode, _bBrokenVertexShaderVertexArrayBind, _pPixelShaders,
+                     _currentPixelShaderHandle, _internalPixelShaderHandle, _pixelPipelineMode,
+                     _textureSamplerTable, _adm)
 
 private:
     bool switchToTextureDestination(int handle, int* colorTexture, int* depthTexture, bool twoTextures);

@@ -67,10 +67,10 @@ KV_OBJECT_LIST_CLASS(kvAttrListList, kvAttrList)
 
 // Writes "using" for the overloaded contract operations, so that a class
 // overriding one of them keeps the others visible.
-#define KV_ATTR_OVERLOADS                                                                                  \
-public:                                                                                                    \
-    using ::Zuz::Attrs::kvAttr::apply;                                                                     \
-    using ::Zuz::Attrs::kvAttr::synchronizeDefault;                                                        \
+#define KV_ATTR_OVERLOADS                                                                                    \
+public:                                                                                                      \
+    using ::Zuz::Attrs::kvAttr::apply;                                                                       \
+    using ::Zuz::Attrs::kvAttr::synchronizeDefault;                                                          \
     using ::Zuz::Attrs::kvAttr::setup;
 
 } // namespace Zuz::Attrs

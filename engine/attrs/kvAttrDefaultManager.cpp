@@ -46,7 +46,8 @@ kvSmartPointer<kvAttr> makeAttr(kvMetaObject* meta, kvMemoryPool* pool) {
 
 } // namespace
 
-kvSmartPointer<kvAttr> kvVisualContextAttrDefaultManager::createDefaultAttr(kvMetaObject* meta, int unit) const {
+kvSmartPointer<kvAttr> kvVisualContextAttrDefaultManager::createDefaultAttr(kvMetaObject* meta,
+                                                                            int unit) const {
     if (!meta || !_visualContext)
         return {};
     kvSmartPointer<kvAttr> attr = makeAttr(meta, getMemoryPool());

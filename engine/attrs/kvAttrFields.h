@@ -14,8 +14,7 @@ using Gfx::Fields::enumOf;
 using Gfx::Fields::notSaved;
 
 // Shallow and deep copies leave the field alone.
-template <class K>
-K* notCopied(K* field) {
+template <class K> K* notCopied(K* field) {
     if (field) {
         field->_shallowCopyMethod = kvMetaField::kCopyByNoCopy;
         field->_deepCopyMethod = kvMetaField::kCopyByNoCopy;
@@ -24,8 +23,7 @@ K* notCopied(K* field) {
 }
 
 // Copies share what the field refers to.
-template <class K>
-K* sharedOnCopy(K* field) {
+template <class K> K* sharedOnCopy(K* field) {
     if (field) {
         field->_shallowCopyMethod = kvMetaField::kCopyByReference;
         field->_deepCopyMethod = kvMetaField::kCopyByReference;
@@ -34,8 +32,7 @@ K* sharedOnCopy(K* field) {
 }
 
 // Comparisons of two objects ignore the field.
-template <class K>
-K* notCompared(K* field) {
+template <class K> K* notCompared(K* field) {
     if (field) {
         field->_isAlikeShallowMethod = kvMetaField::kIsAlikeCompareNoCompare;
         field->_isAlikeDeepMethod = kvMetaField::kIsAlikeCompareNoCompare;
@@ -44,33 +41,28 @@ K* notCompared(K* field) {
 }
 
 // A run-time handle or context pointer: not saved, not copied, not compared.
-template <class K>
-K* runTimeHandle(K* field) {
+template <class K> K* runTimeHandle(K* field) {
     return notCompared(notCopied(notSaved(field)));
 }
 
 // A run-time reference: not saved, copies share it, not compared.
-template <class K>
-K* runTimeShared(K* field) {
+template <class K> K* runTimeShared(K* field) {
     return notCompared(sharedOnCopy(notSaved(field)));
 }
 
-template <class K>
-K* onChange(K* field, void (*hook)(Core::kvObject*)) {
+template <class K> K* onChange(K* field, void (*hook)(Core::kvObject*)) {
     if (field)
         field->_invarianceFunction = reinterpret_cast<void*>(hook);
     return field;
 }
 
-template <class K, class V>
-K* withDefault(K* field, const V& value) {
+template <class K, class V> K* withDefault(K* field, const V& value) {
     if (field)
         field->setDefault(value);
     return field;
 }
 
-template <class K>
-K* constructed(K* field) {
+template <class K> K* constructed(K* field) {
     if (field)
         field->_construct = true;
     return field;

@@ -87,7 +87,8 @@ kvSmartPointer<kvAttr> kvAttrPool::getSharedAttr(kvAttr* attr) {
         if (kvAttr* candidate = pooled->get(i); candidate && candidate->isAlikeShallow(attr))
             return kvSmartPointer<kvAttr>(candidate);
 
-    kvSmartPointer<kvObject> copy = attr->createCopyRefFromMemoryPool(getMemoryPool(), kvObject::kShallowCopy);
+    kvSmartPointer<kvObject> copy =
+        attr->createCopyRefFromMemoryPool(getMemoryPool(), kvObject::kShallowCopy);
     auto* shared = static_cast<kvAttr*>(copy.get());
     if (!shared)
         return kvSmartPointer<kvAttr>();
@@ -96,8 +97,9 @@ kvSmartPointer<kvAttr> kvAttrPool::getSharedAttr(kvAttr* attr) {
 }
 
 void kvAttrPool::reset() {
-    for (kvObjectList* list : {static_cast<kvObjectList*>(_metaList), static_cast<kvObjectList*>(_attributeList),
-                               static_cast<kvObjectList*>(_nonSharableMetaList)}) {
+    for (kvObjectList* list :
+         {static_cast<kvObjectList*>(_metaList), static_cast<kvObjectList*>(_attributeList),
+          static_cast<kvObjectList*>(_nonSharableMetaList)}) {
         if (!list)
             continue;
         list->setCount(0);

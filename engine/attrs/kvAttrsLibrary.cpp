@@ -21,8 +21,8 @@
 #include "engine/attrs/kvTextureFunctionAttr.h"
 #include "engine/attrs/kvTextureInfo.h"
 #include "engine/attrs/kvVertexBlendAttrs.h"
-#include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvMetaEnum.h"
 
 namespace Zuz {
 
@@ -39,19 +39,27 @@ namespace {
 bool gInitialised = false;
 }
 
-void _libKVAttrs_Init() { gInitialised = true; }
+void _libKVAttrs_Init() {
+    gInitialised = true;
+}
 
 Core::kvMetaEnum* getKV_ATTRS_STATISTICMetaEnum() {
     static Core::kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {
-        "KV_ATTRS_STATISTIC_OUTPUT_COUNT",         "KV_ATTRS_STATISTIC_DISPLAYLIST_COUNT",
-        "KV_ATTRS_STATISTIC_GEOMETRY_COUNT",       "KV_ATTRS_STATISTIC_LIGHT_COUNT",
-        "KV_ATTRS_STATISTIC_MATERIAL_COUNT",       "KV_ATTRS_STATISTIC_MODELVIEW_COUNT",
-        "KV_ATTRS_STATISTIC_TEXTURE_COUNT",        "KV_ATTRS_STATISTIC_GEOMETRY_SKINNED_COUNT",
-        "KV_ATTRS_STATISTIC_OUTPUT_TIME",          "KV_ATTRS_STATISTIC_GEOMETRY_TIME",
-        "KV_ATTRS_STATISTIC_TEXTURE_TIME",         "KV_ATTRS_STATISTIC_GEOMETRY_SKINNED_TIME",
-        "KV_ATTRS_STATISTIC_LIGHT_ENABLED_COUNT",  "KV_ATTRS_STATISTIC_COMPILED_COUNT",
-        "KV_ATTRS_STATISTIC_MAX_COUNT"};
+    static const char* const names[] = {"KV_ATTRS_STATISTIC_OUTPUT_COUNT",
+                                        "KV_ATTRS_STATISTIC_DISPLAYLIST_COUNT",
+                                        "KV_ATTRS_STATISTIC_GEOMETRY_COUNT",
+                                        "KV_ATTRS_STATISTIC_LIGHT_COUNT",
+                                        "KV_ATTRS_STATISTIC_MATERIAL_COUNT",
+                                        "KV_ATTRS_STATISTIC_MODELVIEW_COUNT",
+                                        "KV_ATTRS_STATISTIC_TEXTURE_COUNT",
+                                        "KV_ATTRS_STATISTIC_GEOMETRY_SKINNED_COUNT",
+                                        "KV_ATTRS_STATISTIC_OUTPUT_TIME",
+                                        "KV_ATTRS_STATISTIC_GEOMETRY_TIME",
+                                        "KV_ATTRS_STATISTIC_TEXTURE_TIME",
+                                        "KV_ATTRS_STATISTIC_GEOMETRY_SKINNED_TIME",
+                                        "KV_ATTRS_STATISTIC_LIGHT_ENABLED_COUNT",
+                                        "KV_ATTRS_STATISTIC_COMPILED_COUNT",
+                                        "KV_ATTRS_STATISTIC_MAX_COUNT"};
     static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     return Core::kvLazyMetaEnum(&meta, "KV_ATTRS_STATISTIC", names, values, 15);
 }

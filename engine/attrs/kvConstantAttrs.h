@@ -37,8 +37,7 @@ public:
 
 // The class-wide collection of the constant class Owner: Count state objects
 // of kind State in a list of kind StateList.
-template <class Owner, class State, class StateList, int Count>
-struct kvConstantCollection {
+template <class Owner, class State, class StateList, int Count> struct kvConstantCollection {
     static inline StateList* _states = nullptr;
     static inline int32_t _handle = -1;
     static inline Gfx::kvVisualContext* _handleOwner = nullptr;
@@ -51,19 +50,31 @@ struct kvConstantCollection {
 };
 
 // The nine collection operations over the class's kvConstantCollection C.
-#define KV_CONSTANT_COLLECTION(C)                                                                          \
-    Gfx::kvCustomState** getStateCollectionInstance() const override {                                   \
-        return C::_states ? reinterpret_cast<Gfx::kvCustomState**>(C::_states->data()) : nullptr;          \
-    }                                                                                                      \
-    unsigned int getStateCollectionCount() const override {                                                \
-        return C::_states ? unsigned(C::_states->getCount()) : 0u;                                         \
-    }                                                                                                      \
-    void createStateCollectionInstance() override { C::create(); }                                         \
-    void releaseStateCollectionInstance() override { C::release(); }                                       \
-    int getStateCollectionHandle() const override { return C::_handle; }                                   \
-    void setStateCollectionHandle(int handle) override { C::_handle = handle; }                            \
-    Gfx::kvVisualContext* getVisualContext() const override { return C::_handleOwner; }                    \
-    void setVisualContext(Gfx::kvVisualContext* vc) override { C::_handleOwner = vc; }
+#define KV_CONSTANT_COLLECTION(C)                                                                            \
+    Gfx::kvCustomState** getStateCollectionInstance() const override {                                       \
+        return C::_states ? reinterpret_cast<Gfx::kvCustomState**>(C::_states->data()) : nullptr;            \
+    }                                                                                                        \
+    unsigned int getStateCollectionCount() const override {                                                  \
+        return C::_states ? unsigned(C::_states->getCount()) : 0u;                                           \
+    }                                                                                                        \
+    void createStateCollectionInstance() override {                                                          \
+        C::create();                                                                                         \
+    }                                                                                                        \
+    void releaseStateCollectionInstance() override {                                                         \
+        C::release();                                                                                        \
+    }                                                                                                        \
+    int getStateCollectionHandle() const override {                                                          \
+        return C::_handle;                                                                                   \
+    }                                                                                                        \
+    void setStateCollectionHandle(int handle) override {                                                     \
+        C::_handle = handle;                                                                                 \
+    }                                                                                                        \
+    Gfx::kvVisualContext* getVisualContext() const override {                                                \
+        return C::_handleOwner;                                                                              \
+    }                                                                                                        \
+    void setVisualContext(Gfx::kvVisualContext* vc) override {                                               \
+        C::_handleOwner = vc;                                                                                \
+    }
 
 class kvFloatConstantAttr : public kvCustomStateCollectionAttr {
     KV_DECLARE_CLASS(kvFloatConstantAttr)
@@ -71,7 +82,8 @@ class kvFloatConstantAttr : public kvCustomStateCollectionAttr {
     KV_UNIT_ATTR(kvFloatConstantAttr, _unitID)
 
 public:
-    using Collection = kvConstantCollection<kvFloatConstantAttr, Gfx::kvCustomVectorState, Gfx::kvCustomVectorStateList, 128>;
+    using Collection = kvConstantCollection<kvFloatConstantAttr, Gfx::kvCustomVectorState,
+                                            Gfx::kvCustomVectorStateList, 128>;
     KV_CONSTANT_COLLECTION(Collection)
     const char* getStateCollectionRoot() const override { return "generic.floats"; }
     void apply(Gfx::kvVisualContext* vc) override;
@@ -89,7 +101,8 @@ class kvVectorConstantAttr : public kvCustomStateCollectionAttr {
     KV_UNIT_ATTR(kvVectorConstantAttr, _unitID)
 
 public:
-    using Collection = kvConstantCollection<kvVectorConstantAttr, Gfx::kvCustomVectorState, Gfx::kvCustomVectorStateList, 128>;
+    using Collection = kvConstantCollection<kvVectorConstantAttr, Gfx::kvCustomVectorState,
+                                            Gfx::kvCustomVectorStateList, 128>;
     KV_CONSTANT_COLLECTION(Collection)
     const char* getStateCollectionRoot() const override { return "generic.vectors"; }
     void apply(Gfx::kvVisualContext* vc) override;
@@ -107,7 +120,8 @@ class kvMatrixConstantAttr : public kvCustomStateCollectionAttr {
     KV_UNIT_ATTR(kvMatrixConstantAttr, _unitID)
 
 public:
-    using Collection = kvConstantCollection<kvMatrixConstantAttr, Gfx::kvCustomMatrixState, Gfx::kvCustomMatrixStateList, 32>;
+    using Collection = kvConstantCollection<kvMatrixConstantAttr, Gfx::kvCustomMatrixState,
+                                            Gfx::kvCustomMatrixStateList, 32>;
     KV_CONSTANT_COLLECTION(Collection)
     const char* getStateCollectionRoot() const override { return "generic.matrices"; }
     void apply(Gfx::kvVisualContext* vc) override;

@@ -23,15 +23,16 @@ constructed(KV_OBJECT_FIELD(_contents, kvNonRefCountedAttrList));
 blockOf(KV_FIELD(_attributeArray, kvMemoryRefMetaField), kvUnsignedCharMetaField::getMetaField());
 KV_FIELD(_attributeCount, kvIntMetaField);
 KV_OBJECT_FIELD(_sourceAttr, kvAttrList);
-enumOf(KV_FIELD(_compileState, kvEnumMetaField), &kvDisplayListAttr::getKV_DISPLAY_LIST_ATTR_COMPILE_MODEMetaEnum);
+enumOf(KV_FIELD(_compileState, kvEnumMetaField),
+       &kvDisplayListAttr::getKV_DISPLAY_LIST_ATTR_COMPILE_MODEMetaEnum);
 notSaved(withDefault(KV_FIELD(_renderListHandle, kvIntMetaField), int32_t(-1)));
 KV_FIELDS_END
 
 kvMetaEnum* kvDisplayListAttr::getKV_DISPLAY_LIST_ATTR_COMPILE_MODEMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"KV_DISPLAY_LIST_ATTR_COMPILE_NONE", "KV_DISPLAY_LIST_ATTR_COMPILE_ATTRIBUTE",
-                                        "KV_DISPLAY_LIST_ATTR_COMPILE_VISUALCONTEXT",
-                                        "KV_DISPLAY_LIST_ATTR_COMPILE_LOWLEVEL"};
+    static const char* const names[] = {
+        "KV_DISPLAY_LIST_ATTR_COMPILE_NONE", "KV_DISPLAY_LIST_ATTR_COMPILE_ATTRIBUTE",
+        "KV_DISPLAY_LIST_ATTR_COMPILE_VISUALCONTEXT", "KV_DISPLAY_LIST_ATTR_COMPILE_LOWLEVEL"};
     static const int values[] = {0, 1, 2, 3};
     return kvLazyMetaEnum(&meta, "KV_DISPLAY_LIST_ATTR_COMPILE_MODE", names, values, 4);
 }
@@ -64,8 +65,9 @@ void kvDisplayListAttrParameters::append(const void* bytes, size_t n) {
         size_t capacity = *_capacity ? *_capacity : 16;
         while (at + n > capacity)
             capacity *= 2;
-        void* grown = *_stream ? kvCoreHeap::reallocate(kvCoreHeap::containingPool(*_stream), *_stream, capacity)
-                               : kvCoreHeap::allocate(_pool, capacity);
+        void* grown = *_stream
+                          ? kvCoreHeap::reallocate(kvCoreHeap::containingPool(*_stream), *_stream, capacity)
+                          : kvCoreHeap::allocate(_pool, capacity);
         if (!grown)
             return;
         *_stream = static_cast<uint8_t*>(grown);
@@ -76,7 +78,9 @@ void kvDisplayListAttrParameters::append(const void* bytes, size_t n) {
     _writePosition += n;
 }
 
-void kvDisplayListAttrParameters::appendByte(uint8_t byte) { append(&byte, 1); }
+void kvDisplayListAttrParameters::appendByte(uint8_t byte) {
+    append(&byte, 1);
+}
 
 void kvDisplayListAttrParameters::padForWord() {
     while (position() % 4 != 3)
@@ -96,8 +100,12 @@ void kvDisplayListAttrParameters::recordDefault(const kvAttr* attr) {
     storeParameters(attr);
 }
 
-void kvDisplayListAttrParameters::setValue(int slot, float value) { std::memcpy(&_value[slot], &value, 4); }
-void kvDisplayListAttrParameters::setValue(int slot, int32_t value) { std::memcpy(&_value[slot], &value, 4); }
+void kvDisplayListAttrParameters::setValue(int slot, float value) {
+    std::memcpy(&_value[slot], &value, 4);
+}
+void kvDisplayListAttrParameters::setValue(int slot, int32_t value) {
+    std::memcpy(&_value[slot], &value, 4);
+}
 
 void kvDisplayListAttrParameters::storeParameters(const kvAttr* attr) {
     auto bytes = [&](std::initializer_list<int> which) {
@@ -120,23 +128,66 @@ void kvDisplayListAttrParameters::storeParameters(const kvAttr* attr) {
     case 1:
         append(&attr, sizeof attr);
         break;
-    case 2: bytes({0}); break;
-    case 3: values({0}); bytes({1}); break;
-    case 6: bytes({0, 1}); break;
-    case 8: bytes({1}); break;
-    case 10: values({0, 1, 2}); colors({0}); bytes({1}); break;
-    case 13: colors({0}); break;
-    case 14: colors({0, 1, 2, 3}); values({0}); break;
-    case 15: words({0}); break;
-    case 16: words({0}); bytes({0}); break;
-    case 19: words({0}); values({0}); break;
-    case 22: words({0, 1}); bytes({1, 2, 3, 4}); break;
-    case 24: words({0, 1, 2}); bytes({1, 2, 3, 4}); break;
-    case 26: words({0, 1, 2, 3}); break;
-    case 29: words({0, 1, 2, 3}); values({0, 1}); break;
-    case 31: bytes({1, 2}); break;
-    case 32: bytes({1, 2, 3}); break;
-    case 33: append(&_matrix[0], 64); break;
+    case 2:
+        bytes({0});
+        break;
+    case 3:
+        values({0});
+        bytes({1});
+        break;
+    case 6:
+        bytes({0, 1});
+        break;
+    case 8:
+        bytes({1});
+        break;
+    case 10:
+        values({0, 1, 2});
+        colors({0});
+        bytes({1});
+        break;
+    case 13:
+        colors({0});
+        break;
+    case 14:
+        colors({0, 1, 2, 3});
+        values({0});
+        break;
+    case 15:
+        words({0});
+        break;
+    case 16:
+        words({0});
+        bytes({0});
+        break;
+    case 19:
+        words({0});
+        values({0});
+        break;
+    case 22:
+        words({0, 1});
+        bytes({1, 2, 3, 4});
+        break;
+    case 24:
+        words({0, 1, 2});
+        bytes({1, 2, 3, 4});
+        break;
+    case 26:
+        words({0, 1, 2, 3});
+        break;
+    case 29:
+        words({0, 1, 2, 3});
+        values({0, 1});
+        break;
+    case 31:
+        bytes({1, 2});
+        break;
+    case 32:
+        bytes({1, 2, 3});
+        break;
+    case 33:
+        append(&_matrix[0], 64);
+        break;
     case 37:
         append(&_matrix[0], 64);
         append(&_short[0], 2);
@@ -153,15 +204,18 @@ void kvDisplayListAttrParameters::storeParameters(const kvAttr* attr) {
 
 namespace {
 
-template <class T>
-T operand(const uint8_t* p, int offset) {
+template <class T> T operand(const uint8_t* p, int offset) {
     T value;
     std::memcpy(&value, p + offset, sizeof value);
     return value;
 }
 
-int8_t enumAt(const uint8_t* p, int offset) { return int8_t(p[offset]); }
-bool boolAt(const uint8_t* p, int offset) { return p[offset] != 0; }
+int8_t enumAt(const uint8_t* p, int offset) {
+    return int8_t(p[offset]);
+}
+bool boolAt(const uint8_t* p, int offset) {
+    return p[offset] != 0;
+}
 
 // Colour and matrix operands start on a 4-byte boundary (the padding rule), but the vector and
 // matrix types ask for more than that, and a stream read from a file sits wherever its block
@@ -187,7 +241,9 @@ void replay(kvVisualContext* vc, int command, const uint8_t* p) {
         if (auto* attr = operand<kvAttr*>(p, 0))
             attr->apply(vc);
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_ALPHA_TEST_STATE: vc->setAlphaTestState(boolAt(p, 0)); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_ALPHA_TEST_STATE:
+        vc->setAlphaTestState(boolAt(p, 0));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_ALPHA_TEST_FUNCTION:
         vc->setAlphaFunc(KV_GFX_ALPHA_FUNCTION(enumAt(p, 4)));
         vc->setAlphaRefValue(operand<float>(p, 0));
@@ -196,9 +252,15 @@ void replay(kvVisualContext* vc, int command, const uint8_t* p) {
         vc->setBlendingSourceDestination(KV_GFX_BLENDING_FUNCTION(enumAt(p, 0)),
                                          KV_GFX_BLENDING_FUNCTION(enumAt(p, 1)));
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_BLEND_STATE: vc->setBlendingState(boolAt(p, 0)); break;
-    case KV_DISPLAY_LIST_ATTR_CMD_CLIPPING_STATE: vc->setViewportClippingState(boolAt(p, 0)); break;
-    case KV_DISPLAY_LIST_ATTR_CMD_COLOR: vc->setColor(operand<uint32_t>(p, 0)); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_BLEND_STATE:
+        vc->setBlendingState(boolAt(p, 0));
+        break;
+    case KV_DISPLAY_LIST_ATTR_CMD_CLIPPING_STATE:
+        vc->setViewportClippingState(boolAt(p, 0));
+        break;
+    case KV_DISPLAY_LIST_ATTR_CMD_COLOR:
+        vc->setColor(operand<uint32_t>(p, 0));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_CULLFACE:
         vc->setCullFaceState(boolAt(p, 0));
         vc->setCullFaceMode(KV_GFX_CULL_FACE_MODE(enumAt(p, 1)));
@@ -206,9 +268,15 @@ void replay(kvVisualContext* vc, int command, const uint8_t* p) {
     case KV_DISPLAY_LIST_ATTR_CMD_DEPTH_FUNCTION:
         vc->setDepthTestFunction(KV_GFX_DEPTH_TEST_FUNCTION(enumAt(p, 0)));
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_DEPTH_STATE: vc->setDepthTestState(boolAt(p, 0)); break;
-    case KV_DISPLAY_LIST_ATTR_CMD_DEPTH_WRITE_STATE: vc->setDepthWriteState(boolAt(p, 0)); break;
-    case KV_DISPLAY_LIST_ATTR_CMD_DITHER_STATE: vc->setDitherState(boolAt(p, 0)); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_DEPTH_STATE:
+        vc->setDepthTestState(boolAt(p, 0));
+        break;
+    case KV_DISPLAY_LIST_ATTR_CMD_DEPTH_WRITE_STATE:
+        vc->setDepthWriteState(boolAt(p, 0));
+        break;
+    case KV_DISPLAY_LIST_ATTR_CMD_DITHER_STATE:
+        vc->setDitherState(boolAt(p, 0));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_FOG:
         vc->setFogMode(KV_GFX_FOG_MODE(enumAt(p, 28)));
         vc->setFogDensity(operand<float>(p, 8));
@@ -216,30 +284,46 @@ void replay(kvVisualContext* vc, int command, const uint8_t* p) {
         vc->setFogNear(operand<float>(p, 0));
         vc->setFogFar(operand<float>(p, 4));
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_FOG_STATE: vc->setFogState(boolAt(p, 0)); break;
-    case KV_DISPLAY_LIST_ATTR_CMD_LIGHTING_STATE: vc->setLightingState(boolAt(p, 0)); break;
-    case KV_DISPLAY_LIST_ATTR_CMD_LIGHT_STATE: vc->setLightState(operand<int32_t>(p, 0), boolAt(p, 4)); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_FOG_STATE:
+        vc->setFogState(boolAt(p, 0));
+        break;
+    case KV_DISPLAY_LIST_ATTR_CMD_LIGHTING_STATE:
+        vc->setLightingState(boolAt(p, 0));
+        break;
+    case KV_DISPLAY_LIST_ATTR_CMD_LIGHT_STATE:
+        vc->setLightState(operand<int32_t>(p, 0), boolAt(p, 4));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_MATERIAL:
         vc->setMaterial(colorAt(p, 0), colorAt(p, 16), colorAt(p, 32), colorAt(p, 48), operand<float>(p, 64));
         break;
     case KV_DISPLAY_LIST_ATTR_CMD_MATERIAL_MODE:
         vc->setMaterialColorMode(KV_GFX_MATERIAL_COMPONENT(enumAt(p, 0)));
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_MATERIAL_SPECULAR_STATE: vc->setMaterialSpecularState(boolAt(p, 0)); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_MATERIAL_SPECULAR_STATE:
+        vc->setMaterialSpecularState(boolAt(p, 0));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_MODELVIEW_MATRIX:
         vc->setMatrix(KV_GFX_MATRIX_STACK_MODELVIEW, matrixAt(p, 0));
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_POLYGON_MODE: vc->setRenderMode(KV_GFX_RENDER_MODE(enumAt(p, 0))); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_POLYGON_MODE:
+        vc->setRenderMode(KV_GFX_RENDER_MODE(enumAt(p, 0)));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_PROJECTION_MATRIX:
         vc->setMatrix(KV_GFX_MATRIX_STACK_PROJECTION, matrixAt(p, 0));
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_SCENE_AMBIENT_COLOR: vc->setSceneAmbient(colorAt(p, 0)); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_SCENE_AMBIENT_COLOR:
+        vc->setSceneAmbient(colorAt(p, 0));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_SCISSOR:
         vc->setScissor(operand<int32_t>(p, 0), operand<int32_t>(p, 4), operand<int32_t>(p, 8),
                        operand<int32_t>(p, 12));
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_SCISSOR_TYPE: vc->setScissorType(KV_GFX_SCISSOR_TYPE(enumAt(p, 0))); break;
-    case KV_DISPLAY_LIST_ATTR_CMD_SHADE_MODEL: vc->setShadingMode(KV_GFX_SHADING_MODE(enumAt(p, 0))); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_SCISSOR_TYPE:
+        vc->setScissorType(KV_GFX_SCISSOR_TYPE(enumAt(p, 0)));
+        break;
+    case KV_DISPLAY_LIST_ATTR_CMD_SHADE_MODEL:
+        vc->setShadingMode(KV_GFX_SHADING_MODE(enumAt(p, 0)));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_STENCIL_FUNCTION:
         vc->setStencilOps(KV_GFX_STENCIL_OPERATION(enumAt(p, 13)), KV_GFX_STENCIL_OPERATION(enumAt(p, 14)),
                           KV_GFX_STENCIL_OPERATION(enumAt(p, 15)));
@@ -248,10 +332,13 @@ void replay(kvVisualContext* vc, int command, const uint8_t* p) {
         vc->setStencilReadMask(operand<uint32_t>(p, 4));
         vc->setStencilWriteMask(operand<uint32_t>(p, 8));
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_STENCIL_STATE: vc->setStencilState(boolAt(p, 0)); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_STENCIL_STATE:
+        vc->setStencilState(boolAt(p, 0));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_TEXTURE_BIND: {
         const int texture = operand<int32_t>(p, 0);
-        vc->setTextureAddressingMode(texture, KV_GFX_TEXTURE_WRAP(enumAt(p, 8)), KV_GFX_TEXTURE_WRAP(enumAt(p, 9)));
+        vc->setTextureAddressingMode(texture, KV_GFX_TEXTURE_WRAP(enumAt(p, 8)),
+                                     KV_GFX_TEXTURE_WRAP(enumAt(p, 9)));
         vc->setTextureMinificationFilter(texture, KV_GFX_TEXTURE_FILTER(enumAt(p, 10)));
         vc->setTextureMagnificationFilter(texture, KV_GFX_TEXTURE_FILTER(enumAt(p, 11)));
         vc->setTexture(texture, operand<int32_t>(p, 4));
@@ -266,9 +353,15 @@ void replay(kvVisualContext* vc, int command, const uint8_t* p) {
     case KV_DISPLAY_LIST_ATTR_CMD_TEXTURE_MATRIX:
         vc->setMatrix(KV_GFX_MATRIX_STACK(KV_GFX_MATRIX_STACK_TEXTURE_0 + p[66]), matrixAt(p, 0));
         break;
-    case KV_DISPLAY_LIST_ATTR_CMD_TEXTURE_MATRIX_STATE: vc->setTextureMatrixState(p[1], boolAt(p, 0)); break;
-    case KV_DISPLAY_LIST_ATTR_CMD_TEXTURE_STATE: vc->setTextureStageState(p[1], boolAt(p, 0)); break;
-    case KV_DISPLAY_LIST_ATTR_CMD_VERTEX_BLEND_STATE: vc->setVertexBlendingState(boolAt(p, 0)); break;
+    case KV_DISPLAY_LIST_ATTR_CMD_TEXTURE_MATRIX_STATE:
+        vc->setTextureMatrixState(p[1], boolAt(p, 0));
+        break;
+    case KV_DISPLAY_LIST_ATTR_CMD_TEXTURE_STATE:
+        vc->setTextureStageState(p[1], boolAt(p, 0));
+        break;
+    case KV_DISPLAY_LIST_ATTR_CMD_VERTEX_BLEND_STATE:
+        vc->setVertexBlendingState(boolAt(p, 0));
+        break;
     case KV_DISPLAY_LIST_ATTR_CMD_VIEWPORT:
         vc->setViewport(operand<int32_t>(p, 0), operand<int32_t>(p, 4), operand<int32_t>(p, 8),
                         operand<int32_t>(p, 12), operand<float>(p, 16), operand<float>(p, 20));
@@ -281,8 +374,7 @@ void replay(kvVisualContext* vc, int command, const uint8_t* p) {
 // Walks a stream: fn(command, operands, offset) per command, in order. Stops at
 // END, at a byte that is no command and at a record that would pass the end of
 // the block. Answers whether END was reached.
-template <class Fn>
-bool walk(const uint8_t* stream, size_t size, Fn&& fn) {
+template <class Fn> bool walk(const uint8_t* stream, size_t size, Fn&& fn) {
     size_t at = 0;
     while (at < size) {
         const int command = stream[at];
@@ -379,7 +471,8 @@ void kvDisplayListAttr::setup(kvVisualContext* vc) {
         return;
     }
     const size_t used = parameters.position();
-    if (void* shrunk = kvCoreHeap::reallocate(kvCoreHeap::containingPool(_attributeArray), _attributeArray, used))
+    if (void* shrunk =
+            kvCoreHeap::reallocate(kvCoreHeap::containingPool(_attributeArray), _attributeArray, used))
         _attributeArray = static_cast<uint8_t*>(shrunk);
     for (auto it = compiled.rbegin(); it != compiled.rend(); ++it) {
         _contents->removeByValue(*it);
@@ -442,24 +535,26 @@ bool kvDisplayListAttr::rebindStream() {
         probe.padForWord(); // at 3: a padded record starts without NOPs
         const size_t start = probe.position();
         const bool recorded = attr->compile(&probe);
-        if (recorded && scratch && probe.position() > start && scratch[start] == KV_DISPLAY_LIST_ATTR_CMD_DEFAULT)
+        if (recorded && scratch && probe.position() > start &&
+            scratch[start] == KV_DISPLAY_LIST_ATTR_CMD_DEFAULT)
             byAddress.push_back(attr);
         if (scratch)
             kvCoreHeap::release(scratch);
     }
     size_t next = 0;
     bool bound = true;
-    const bool ended = walk(_attributeArray, kvCoreHeap::sizeOf(_attributeArray), [&](int command, const uint8_t* p) {
-        if (command != KV_DISPLAY_LIST_ATTR_CMD_DEFAULT)
+    const bool ended =
+        walk(_attributeArray, kvCoreHeap::sizeOf(_attributeArray), [&](int command, const uint8_t* p) {
+            if (command != KV_DISPLAY_LIST_ATTR_CMD_DEFAULT)
+                return true;
+            if (next >= byAddress.size()) {
+                bound = false;
+                return false;
+            }
+            kvAttr* attr = byAddress[next++];
+            std::memcpy(const_cast<uint8_t*>(p), &attr, sizeof attr);
             return true;
-        if (next >= byAddress.size()) {
-            bound = false;
-            return false;
-        }
-        kvAttr* attr = byAddress[next++];
-        std::memcpy(const_cast<uint8_t*>(p), &attr, sizeof attr);
-        return true;
-    });
+        });
     return ended && bound && next == byAddress.size();
 }
 

@@ -19,8 +19,24 @@ constexpr Values kValues;
 
 constexpr bool padded(int c) {
     switch (c) {
-    case 2: case 4: case 8: case 14: case 17: case 18: case 19: case 23: case 24:
-    case 25: case 27: case 28: case 29: case 32: case 34: case 36: case 39: case 43:
+    case 2:
+    case 4:
+    case 8:
+    case 14:
+    case 17:
+    case 18:
+    case 19:
+    case 23:
+    case 24:
+    case 25:
+    case 27:
+    case 28:
+    case 29:
+    case 32:
+    case 34:
+    case 36:
+    case 39:
+    case 43:
         return true;
     default:
         return false;
@@ -29,9 +45,15 @@ constexpr bool padded(int c) {
 
 } // namespace
 
-bool kvDisplayListCommandIsPadded(int command) { return padded(command); }
+bool kvDisplayListCommandIsPadded(int command) {
+    return padded(command);
+}
 
-const char* const* kvDisplayListCommandNames() { return kNames; }
-const int* kvDisplayListCommandValues() { return kValues.v; }
+const char* const* kvDisplayListCommandNames() {
+    return kNames;
+}
+const int* kvDisplayListCommandValues() {
+    return kValues.v;
+}
 
 } // namespace Zuz::Attrs

@@ -67,6 +67,7 @@
 
 #include <cstdint>
 
+// clang-format off
 #define KV_DISPLAY_LIST_ATTR_CMD_LIST(X)                                                                      \
     X(END, 0) X(NOP, 0) X(DEFAULT, sizeof(void*)) X(ALPHA_TEST_STATE, 1) X(ALPHA_TEST_FUNCTION, 5)             \
     X(BLEND_FUNCTION, 2) X(BLEND_STATE, 1) X(CLIPPING_STATE, 1) X(COLOR, 4) X(CULLFACE, 2)                     \
@@ -97,6 +98,7 @@
     X(TEXTURE_BIND_FILTER_PSX2, 6) X(TEXTURE_BIND_ADDRESS_PSX2, 6) X(TEXTURE_COORD_SOURCE_PSX2, 3)             \
     X(TEXTURE_FUNCTION_PSX2, 2) X(TEXTURE_MATRIX_PSX2, 65) X(TEXTURE_MATRIX_STATE_PSX2, 1)                     \
     X(TEXTURE_STATE_PSX2, 2) X(VIEWPORT_PSX2, 24) X(DRAW_PSX2, 4) X(MAX_COUNT, 0)
+// clang-format on
 
 namespace Zuz::Attrs {
 
@@ -115,7 +117,8 @@ static_assert(sizeof(kvDisplayListCommandSizes) == KV_DISPLAY_LIST_ATTR_CMD_MAX_
 
 // Operand bytes that follow a command byte; -1 for a byte that is no command.
 inline int kvDisplayListCommandSize(int command) {
-    return command >= 0 && command <= KV_DISPLAY_LIST_ATTR_CMD_MAX_COUNT ? kvDisplayListCommandSizes[command] : -1;
+    return command >= 0 && command <= KV_DISPLAY_LIST_ATTR_CMD_MAX_COUNT ? kvDisplayListCommandSizes[command]
+                                                                         : -1;
 }
 // Whether the command's operands start on a 4-byte boundary.
 bool kvDisplayListCommandIsPadded(int command);

@@ -37,7 +37,9 @@ KV_FIELDS_END
 
 KV_IMPLEMENT_OBJECT_LIST(kvGeometryAttrList, kvObjectList, kvGeometryAttr)
 
-void kvGeometryAttr::configureIndexArray(kvIndexArray* indices) { kvSmartPointerAssign(_indexArray, indices); }
+void kvGeometryAttr::configureIndexArray(kvIndexArray* indices) {
+    kvSmartPointerAssign(_indexArray, indices);
+}
 
 unsigned int kvGeometryAttr::getPrimitiveLength(unsigned int index) const {
     if (!_primLengths || index >= unsigned(_primLengths->getCount()))
@@ -45,7 +47,8 @@ unsigned int kvGeometryAttr::getPrimitiveLength(unsigned int index) const {
     return _primLengths->get(int(index));
 }
 
-bool kvGeometryAttr::intersectRay(const kvRay* ray, kvVec3f& point, kvVec3f& normal, kvRay::ISET_SIDES sides) {
+bool kvGeometryAttr::intersectRay(const kvRay* ray, kvVec3f& point, kvVec3f& normal,
+                                  kvRay::ISET_SIDES sides) {
     int primitive = -1, vertex = -1;
     return intersectRay(ray, point, normal, primitive, vertex, sides, false);
 }
@@ -54,9 +57,12 @@ bool kvGeometryAttr::intersectRay(const kvRay* ray, kvVec3f& point, kvVec3f& nor
 
 namespace {
 bool isStripType(int type) {
-    return type == KV_GFX_DRAW_LINE_STRIP || type == KV_GFX_DRAW_TRIANGLE_STRIP || type == KV_GFX_DRAW_TRIANGLE_FAN;
+    return type == KV_GFX_DRAW_LINE_STRIP || type == KV_GFX_DRAW_TRIANGLE_STRIP ||
+           type == KV_GFX_DRAW_TRIANGLE_FAN;
 }
-unsigned stripsHeld(const kvPrimLengthArray* lengths) { return lengths ? lengths->_numStrips : 0; }
+unsigned stripsHeld(const kvPrimLengthArray* lengths) {
+    return lengths ? lengths->_numStrips : 0;
+}
 } // namespace
 
 void kvGeometryPrimitives::configureStrips(kvPrimLengthArray*& lengths, kvMemoryPool* pool, int type,
@@ -110,7 +116,8 @@ void kvGeometryPrimitives::draw(kvVisualContext* vc, kvIndexArray* indices, kvPr
         vc->setIndexArray(nullptr);
 }
 
-unsigned int kvGeometryPrimitives::vertexCount(int primType, unsigned int numPrims, const kvPrimLengthArray* lengths) {
+unsigned int kvGeometryPrimitives::vertexCount(int primType, unsigned int numPrims,
+                                               const kvPrimLengthArray* lengths) {
     switch (primType) {
     case KV_GFX_DRAW_POINTS:
         return numPrims;
@@ -131,7 +138,9 @@ unsigned int kvGeometryPrimitives::vertexCount(int primType, unsigned int numPri
     }
 }
 
-unsigned int kvGeometryAttr1_5::stripCount() const { return stripsHeld(_stripLengths); }
+unsigned int kvGeometryAttr1_5::stripCount() const {
+    return stripsHeld(_stripLengths);
+}
 
 bool kvGeometryAttr1_5::configurePrimitive(KV_GFX_DRAW type, unsigned int count, unsigned int offset) {
     _primType = type;
@@ -141,8 +150,8 @@ bool kvGeometryAttr1_5::configurePrimitive(KV_GFX_DRAW type, unsigned int count,
     return true;
 }
 
-int kvGeometryAttr1_5::configureVertexArray(const kvVertexFormat& format, unsigned int count, unsigned int usage,
-                                            kvVisualContext* context) {
+int kvGeometryAttr1_5::configureVertexArray(const kvVertexFormat& format, unsigned int count,
+                                            unsigned int usage, kvVisualContext* context) {
     if (!_vertexArray)
         _vertexArray = kvVertexArray::_instantiateFromPool(getMemoryPool());
     return _vertexArray ? _vertexArray->configure(format, count, usage, context) : -1;
@@ -198,8 +207,8 @@ void kvGeometryAttr1_5::computeBound(kvVec3f* min, kvVec3f* max) {
         *max = hi;
 }
 
-bool kvGeometryAttr1_5::intersectRay(const kvRay* ray, kvVec3f& point, kvVec3f& normal, int& primitive, int& vertex,
-                                     kvRay::ISET_SIDES sides, bool continueSearch) {
+bool kvGeometryAttr1_5::intersectRay(const kvRay* ray, kvVec3f& point, kvVec3f& normal, int& primitive,
+                                     int& vertex, kvRay::ISET_SIDES sides, bool continueSearch) {
     if (!continueSearch || primitive == -1 || vertex == -1)
         primitive = vertex = -1;
     if (!ray || !_vertexArray || !(_vertexArray->getVertexFormat()._format & kvVertexFormat::kPosition))
@@ -306,7 +315,8 @@ Core::kvResult kvGeometryAttr1_5::setDirections(kvVec3fList* list, uint32_t bit)
     kvVertexFormat format = _vertexArray->getVertexFormat();
     if (!(format._format & bit)) {
         format._format |= bit;
-        if (_vertexArray->reconfigure(format, _vertexArray->_numVerts, _vertexArray->_usageFlags, nullptr) < 0)
+        if (_vertexArray->reconfigure(format, _vertexArray->_numVerts, _vertexArray->_usageFlags, nullptr) <
+            0)
             return Core::kFailure;
     }
     for (int i = 0; i < list->getCount(); ++i) {
@@ -318,7 +328,9 @@ Core::kvResult kvGeometryAttr1_5::setDirections(kvVec3fList* list, uint32_t bit)
     return Core::kSuccess;
 }
 
-Core::kvResult kvGeometryAttr1_5::setTangents(kvVec3fList* list) { return setDirections(list, kvVertexFormat::kTangent); }
+Core::kvResult kvGeometryAttr1_5::setTangents(kvVec3fList* list) {
+    return setDirections(list, kvVertexFormat::kTangent);
+}
 Core::kvResult kvGeometryAttr1_5::setBinormals(kvVec3fList* list) {
     return setDirections(list, kvVertexFormat::kBinormal);
 }
@@ -353,8 +365,10 @@ void kvGeometryAttr1_5::postFileRead() {
         return;
     if (_vertexArray) {
         kvVertexFormat format = _vertexArray->getVertexFormat();
-        format._format = _dPdt ? format._format | kvVertexFormat::kBinormal : format._format & ~kvVertexFormat::kBinormal;
-        format._format = _dPds ? format._format | kvVertexFormat::kTangent : format._format & ~kvVertexFormat::kTangent;
+        format._format =
+            _dPdt ? format._format | kvVertexFormat::kBinormal : format._format & ~kvVertexFormat::kBinormal;
+        format._format =
+            _dPds ? format._format | kvVertexFormat::kTangent : format._format & ~kvVertexFormat::kTangent;
         const unsigned vertices = _vertexArray->_numVerts;
         if (_vertexArray->reconfigure(format, vertices, _vertexArray->_usageFlags, nullptr) >= 0) {
             for (unsigned i = 0; _dPdt && i < vertices && i < unsigned(_dPdt->getCount()); ++i)

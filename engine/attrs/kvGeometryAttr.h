@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/attrs/kvAttr.h"
-#include "engine/core/kvDataLists.h"
 #include "engine/core/base/kvMemoryTypes.h"
+#include "engine/core/kvDataLists.h"
 #include "engine/gfx/kvGfxEnums.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray.h"
@@ -28,12 +28,13 @@ class kvGeometryAttr : public kvVisualAttribute {
     KV_ATTR_OVERLOADS
 
 public:
-    virtual int configureVertexArray(const Gfx::kvVertexFormat& format, unsigned int count, unsigned int usageFlags,
-                                     Gfx::kvVisualContext* context) = 0;
+    virtual int configureVertexArray(const Gfx::kvVertexFormat& format, unsigned int count,
+                                     unsigned int usageFlags, Gfx::kvVisualContext* context) = 0;
     virtual void transform(const Math::kvMatrix44f& m) = 0;
     virtual void computeBound(Math::kvVec3f* min, Math::kvVec3f* max) = 0;
-    virtual bool intersectRay(const Math::kvRay* ray, Math::kvVec3f& point, Math::kvVec3f& normal, int& primitive,
-                              int& vertex, Math::kvRay::ISET_SIDES sides, bool continueSearch) = 0;
+    virtual bool intersectRay(const Math::kvRay* ray, Math::kvVec3f& point, Math::kvVec3f& normal,
+                              int& primitive, int& vertex, Math::kvRay::ISET_SIDES sides,
+                              bool continueSearch) = 0;
     virtual Core::kvResult setTangents(Math::kvVec3fList* list) = 0;
     virtual Core::kvResult setBinormals(Math::kvVec3fList* list) = 0;
     virtual bool configurePrimitive(Gfx::KV_GFX_DRAW type, unsigned int count, unsigned int offset) = 0;
@@ -56,7 +57,8 @@ public:
     int32_t _handle = 0;
     Math::kvVec3fList* _dPds = nullptr;
     Math::kvVec3fList* _dPdt = nullptr;
-    KV_FIELD_HANDLES(_vertexArray, _indexArray, _primType, _numPrims, _offset, _primLengths, _handle, _dPds, _dPdt)
+    KV_FIELD_HANDLES(_vertexArray, _indexArray, _primType, _numPrims, _offset, _primLengths, _handle, _dPds,
+                     _dPdt)
 };
 
 class kvGeometryAttr1_5 : public kvGeometryAttr {
@@ -102,7 +104,8 @@ void draw(Gfx::kvVisualContext* vc, Gfx::kvIndexArray* indices, Gfx::kvPrimLengt
           unsigned int numPrims, unsigned int offset);
 // Strip types with a count get a strip-length array of at least count
 // entries (made in pool when missing; it never shrinks); other types release it.
-void configureStrips(Gfx::kvPrimLengthArray*& lengths, Core::kvMemoryPool* pool, int primType, unsigned int count);
+void configureStrips(Gfx::kvPrimLengthArray*& lengths, Core::kvMemoryPool* pool, int primType,
+                     unsigned int count);
 // Vertices the primitives use when no index array is set.
 unsigned int vertexCount(int primType, unsigned int numPrims, const Gfx::kvPrimLengthArray* lengths);
 } // namespace kvGeometryPrimitives

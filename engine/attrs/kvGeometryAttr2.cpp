@@ -85,13 +85,16 @@ kvMetaEnum* kvGeometrySetAttr::getATTR_FLAGSMetaEnum() {
     return kvLazyMetaEnum(&meta, "ATTR_FLAGS", names, values, 3);
 }
 
-void kvGeometrySetAttr::setVisualContext(kvVisualContext* vc) { kvSmartPointerAssign(_vc, vc); }
+void kvGeometrySetAttr::setVisualContext(kvVisualContext* vc) {
+    kvSmartPointerAssign(_vc, vc);
+}
 
 void kvGeometrySetAttr::applyGeometries(kvVisualContext* vc) {
     if (!_geometryAttrList)
         return;
     for (int i = 0; i < _geometryAttrList->getCount(); ++i)
-        if (kvObject* entry = _geometryAttrList->kvObjectList::get(i); entry && entry->isOfType(kvAttr::getClassMeta()))
+        if (kvObject* entry = _geometryAttrList->kvObjectList::get(i);
+            entry && entry->isOfType(kvAttr::getClassMeta()))
             static_cast<kvAttr*>(entry)->apply(vc);
 }
 
@@ -145,7 +148,8 @@ void kvGeometrySetAttr::setup(kvVisualContext* vc) {
 
 void kvGeometrySetAttr::reset() {
     for (int i = 0; _geometryAttrList && i < _geometryAttrList->getCount(); ++i)
-        if (kvObject* entry = _geometryAttrList->kvObjectList::get(i); entry && entry->isOfType(kvAttr::getClassMeta()))
+        if (kvObject* entry = _geometryAttrList->kvObjectList::get(i);
+            entry && entry->isOfType(kvAttr::getClassMeta()))
             static_cast<kvAttr*>(entry)->reset();
     if (_renderListHandle != -1 && _vc)
         _vc->deleteRenderList(_renderListHandle);
@@ -165,7 +169,11 @@ KV_FIELDS(kvGeometryMaskAttr)
 withDefault(KV_FIELD(_mask, kvUnsignedIntMetaField), 0xFFFFFFFFu);
 KV_FIELDS_END
 
-void kvGeometryMaskAttr::apply(kvVisualContext* vc) { vc->setVertexMask(kvVertexComponentFilter(_mask)); }
-void kvGeometryMaskAttr::synchronizeDefault(kvVisualContext* vc) { _mask = vc->getVertexMask()._mask; }
+void kvGeometryMaskAttr::apply(kvVisualContext* vc) {
+    vc->setVertexMask(kvVertexComponentFilter(_mask));
+}
+void kvGeometryMaskAttr::synchronizeDefault(kvVisualContext* vc) {
+    _mask = vc->getVertexMask()._mask;
+}
 
 } // namespace Zuz::Attrs

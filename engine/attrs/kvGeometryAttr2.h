@@ -45,7 +45,8 @@ public:
     uint32_t _offset = 0;
     uint32_t _unitID = 0;
     bool _drawState = true;
-    KV_FIELD_HANDLES(_vertexArray, _indexArray, _stripLengths, _primType, _numPrims, _offset, _unitID, _drawState)
+    KV_FIELD_HANDLES(_vertexArray, _indexArray, _stripLengths, _primType, _numPrims, _offset, _unitID,
+                     _drawState)
 };
 
 class kvGeometrySetAttr : public kvVisualAttribute {

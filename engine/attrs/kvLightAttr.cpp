@@ -1,8 +1,8 @@
 #include "engine/attrs/kvLightAttr.h"
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvFieldDeclarer.h"
 #include "engine/attrs/kvAttrRecord.h"
+#include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/gfx/kvVisualContext.h"
 
@@ -16,7 +16,8 @@ using namespace Attrs::Fields;
 KV_IMPLEMENT_CLASS(kvLightAttr, kvVisualAttribute)
 KV_FIELDS(kvLightAttr)
 auto changed = &kvLightAttr::lightChanged;
-onChange(enumOf(KV_FIELD(_lightType, kvEnumMetaField), &getKV_GFX_LIGHT_TYPEMetaEnum, KV_GFX_LIGHT_TYPE_POINT),
+onChange(enumOf(KV_FIELD(_lightType, kvEnumMetaField), &getKV_GFX_LIGHT_TYPEMetaEnum,
+                KV_GFX_LIGHT_TYPE_POINT),
          changed);
 runTimeHandle(withDefault(KV_FIELD(_lightId, kvIntMetaField), int32_t(-1)));
 onChange(KV_FIELD(_position, kvVec3fMetaField), changed);
@@ -35,17 +36,37 @@ notSaved(withDefault(KV_FIELD(_changed, kvBoolMetaField), true));
 notSaved(withDefault(KV_FIELD(_cacheable, kvBoolMetaField), true));
 KV_FIELDS_END
 
-void kvLightAttr::lightChanged(kvObject* o) { static_cast<kvLightAttr*>(o)->_changed = true; }
+void kvLightAttr::lightChanged(kvObject* o) {
+    static_cast<kvLightAttr*>(o)->_changed = true;
+}
 
-void kvLightAttr::setDiffuse(const kvVec4f& c) { _diffuse = c, _changed = true; }
-void kvLightAttr::setAmbient(const kvVec4f& c) { _ambient = c, _changed = true; }
-void kvLightAttr::setSpecular(const kvVec4f& c) { _specular = c, _changed = true; }
-void kvLightAttr::setPosition(const kvVec3f& p) { _position = p, _changed = true; }
-void kvLightAttr::setDirection(const kvVec3f& d) { _direction = d, _changed = true; }
-void kvLightAttr::setCutoffAngle(float degrees) { _cutoff = degrees, _changed = true; }
-void kvLightAttr::setFalloffRate(float rate) { _falloff = rate, _changed = true; }
-void kvLightAttr::setAttenuation(const kvVec3f& a) { _attenuation = a, _changed = true; }
-void kvLightAttr::setVisualContext(kvVisualContext* vc) { kvSmartPointerAssign(_vc, vc); }
+void kvLightAttr::setDiffuse(const kvVec4f& c) {
+    _diffuse = c, _changed = true;
+}
+void kvLightAttr::setAmbient(const kvVec4f& c) {
+    _ambient = c, _changed = true;
+}
+void kvLightAttr::setSpecular(const kvVec4f& c) {
+    _specular = c, _changed = true;
+}
+void kvLightAttr::setPosition(const kvVec3f& p) {
+    _position = p, _changed = true;
+}
+void kvLightAttr::setDirection(const kvVec3f& d) {
+    _direction = d, _changed = true;
+}
+void kvLightAttr::setCutoffAngle(float degrees) {
+    _cutoff = degrees, _changed = true;
+}
+void kvLightAttr::setFalloffRate(float rate) {
+    _falloff = rate, _changed = true;
+}
+void kvLightAttr::setAttenuation(const kvVec3f& a) {
+    _attenuation = a, _changed = true;
+}
+void kvLightAttr::setVisualContext(kvVisualContext* vc) {
+    kvSmartPointerAssign(_vc, vc);
+}
 
 void kvLightAttr::apply(kvVisualContext* vc) {
     if (_lightId == -1) {

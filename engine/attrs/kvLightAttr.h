@@ -50,8 +50,9 @@ public:
     Gfx::kvVisualContext* _vc = nullptr;
     bool _changed = true;
     bool _cacheable = true;
-    KV_FIELD_HANDLES(_lightType, _lightId, _position, _ambient, _diffuse, _specular, _direction, _falloff, _cutoff,
-                     _attenuation, _shininess, _cachedPosition, _cachedDirection, _vc, _changed, _cacheable)
+    KV_FIELD_HANDLES(_lightType, _lightId, _position, _ambient, _diffuse, _specular, _direction, _falloff,
+                     _cutoff, _attenuation, _shininess, _cachedPosition, _cachedDirection, _vc, _changed,
+                     _cacheable)
 };
 
 class kvLightStateAttr : public kvVisualAttribute {

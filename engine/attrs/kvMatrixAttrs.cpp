@@ -54,7 +54,9 @@ void kvModelViewMatrixAttr::userUnregister() {
     gIdentity = nullptr;
 }
 
-void kvModelViewMatrixAttr::apply(kvVisualContext* vc) { vc->setMatrix(KV_GFX_MATRIX_STACK_MODELVIEW, _m); }
+void kvModelViewMatrixAttr::apply(kvVisualContext* vc) {
+    vc->setMatrix(KV_GFX_MATRIX_STACK_MODELVIEW, _m);
+}
 void kvModelViewMatrixAttr::synchronizeDefault(kvVisualContext* vc) {
     setMatrix(readMatrix(vc, KV_GFX_MATRIX_STACK_MODELVIEW));
 }
@@ -67,7 +69,9 @@ KV_FIELDS(kvProjectionMatrixAttr)
 withDefault(KV_FIELD(_m, kvMatrix44fMetaField), kvMatrix44f::identityMatrix);
 KV_FIELDS_END
 
-void kvProjectionMatrixAttr::apply(kvVisualContext* vc) { vc->setMatrix(KV_GFX_MATRIX_STACK_PROJECTION, _m); }
+void kvProjectionMatrixAttr::apply(kvVisualContext* vc) {
+    vc->setMatrix(KV_GFX_MATRIX_STACK_PROJECTION, _m);
+}
 void kvProjectionMatrixAttr::synchronizeDefault(kvVisualContext* vc) {
     setMatrix(readMatrix(vc, KV_GFX_MATRIX_STACK_PROJECTION));
 }
@@ -90,7 +94,9 @@ void kvVertexBlendMatrixAttr::apply(kvVisualContext* vc) {
 void kvVertexBlendMatrixAttr::synchronizeDefault(kvVisualContext* vc) {
     setMatrix(readMatrix(vc, KV_GFX_MATRIX_STACK_VERTEX_BLEND_0 + _blendMatID));
 }
-bool kvVertexBlendMatrixAttr::compile(void* p) const { return kvAttr::compile(p); }
+bool kvVertexBlendMatrixAttr::compile(void* p) const {
+    return kvAttr::compile(p);
+}
 
 KV_IMPLEMENT_CLASS(kvTextureMatrixAttr, kvVisualAttribute)
 KV_FIELDS(kvTextureMatrixAttr)
@@ -100,7 +106,9 @@ withDefault(KV_FIELD(_outputElementCount, kvShortMetaField), int16_t(-1));
 KV_FIELD(_isProjective, kvBoolMetaField);
 KV_FIELDS_END
 
-int kvTextureMatrixAttr::getUnitCount(kvCapabilityManager* caps) { return textureStages(caps); }
+int kvTextureMatrixAttr::getUnitCount(kvCapabilityManager* caps) {
+    return textureStages(caps);
+}
 void kvTextureMatrixAttr::apply(kvVisualContext* vc) {
     vc->setMatrix(KV_GFX_MATRIX_STACK(KV_GFX_MATRIX_STACK_TEXTURE_0 + _unitID), _m);
 }
@@ -127,20 +135,26 @@ bool kvTexGenMatrixAttr::compile(void* p) const {
     return recordMatrix(p, this, KV_DISPLAY_LIST_ATTR_CMD_TEXGEN_MATRIX, m);
 }
 
-#define KV_UNIT_SWITCH_ATTR_IMPL(X, setter, getter, command)                                               \
-    KV_IMPLEMENT_CLASS(X, kvVisualAttribute)                                                               \
-    KV_FIELDS(X)                                                                                           \
-    KV_FIELD(_enabled, kvBoolMetaField);                                                                   \
-    onChange(KV_FIELD(_unitID, kvIntMetaField), &X::synchronizeCachedUnitID);                              \
-    KV_FIELDS_END                                                                                          \
-    int X::getUnitCount(kvCapabilityManager* caps) { return textureStages(caps); }                         \
-    void X::apply(kvVisualContext* vc) { vc->setter(_unitID, _enabled); }                                  \
-    void X::synchronizeDefault(kvVisualContext* vc) { setState(vc->getter(_unitID)); }                     \
-    bool X::compile(void* p) const {                                                                       \
-        return kvRecord(p, this, command, 6, kvOtherModes::nothing, [&](kvDisplayListAttrParameters& q) {  \
-            q._byte[0] = _enabled ? 1 : 0;                                                                 \
-            q._byte[1] = uint8_t(_unitID);                                                                 \
-        });                                                                                                \
+#define KV_UNIT_SWITCH_ATTR_IMPL(X, setter, getter, command)                                                 \
+    KV_IMPLEMENT_CLASS(X, kvVisualAttribute)                                                                 \
+    KV_FIELDS(X)                                                                                             \
+    KV_FIELD(_enabled, kvBoolMetaField);                                                                     \
+    onChange(KV_FIELD(_unitID, kvIntMetaField), &X::synchronizeCachedUnitID);                                \
+    KV_FIELDS_END                                                                                            \
+    int X::getUnitCount(kvCapabilityManager* caps) {                                                         \
+        return textureStages(caps);                                                                          \
+    }                                                                                                        \
+    void X::apply(kvVisualContext* vc) {                                                                     \
+        vc->setter(_unitID, _enabled);                                                                       \
+    }                                                                                                        \
+    void X::synchronizeDefault(kvVisualContext* vc) {                                                        \
+        setState(vc->getter(_unitID));                                                                       \
+    }                                                                                                        \
+    bool X::compile(void* p) const {                                                                         \
+        return kvRecord(p, this, command, 6, kvOtherModes::nothing, [&](kvDisplayListAttrParameters& q) {    \
+            q._byte[0] = _enabled ? 1 : 0;                                                                   \
+            q._byte[1] = uint8_t(_unitID);                                                                   \
+        });                                                                                                  \
     }
 
 KV_UNIT_SWITCH_ATTR_IMPL(kvTextureStateAttr, setTextureStageState, getTextureStageState,
@@ -150,12 +164,15 @@ KV_UNIT_SWITCH_ATTR_IMPL(kvTextureMatrixStateAttr, setTextureMatrixState, getTex
 
 KV_IMPLEMENT_CLASS(kvTextureCoordSourceAttr, kvVisualAttribute)
 KV_FIELDS(kvTextureCoordSourceAttr)
-enumOf(KV_FIELD(_mode, kvEnumMetaField), &getKV_GFX_TEXTURE_COORD_SOURCEMetaEnum, KV_GFX_TEXTURE_COORD_SOURCE_VERTEX);
+enumOf(KV_FIELD(_mode, kvEnumMetaField), &getKV_GFX_TEXTURE_COORD_SOURCEMetaEnum,
+       KV_GFX_TEXTURE_COORD_SOURCE_VERTEX);
 KV_FIELD(_texCoordIndex, kvIntMetaField);
 onChange(KV_FIELD(_unitID, kvIntMetaField), &kvTextureCoordSourceAttr::synchronizeCachedUnitID);
 KV_FIELDS_END
 
-int kvTextureCoordSourceAttr::getUnitCount(kvCapabilityManager* caps) { return textureStages(caps); }
+int kvTextureCoordSourceAttr::getUnitCount(kvCapabilityManager* caps) {
+    return textureStages(caps);
+}
 void kvTextureCoordSourceAttr::apply(kvVisualContext* vc) {
     vc->setTextureStageCoordSource(_unitID, KV_GFX_TEXTURE_COORD_SOURCE(_mode), _texCoordIndex);
 }

@@ -12,12 +12,14 @@
 
 namespace Zuz::Attrs {
 
-#define KV_MATRIX_ATTR_OPERATIONS                                                                          \
-    KV_ATTR_OVERLOADS                                                                                      \
-    void apply(Gfx::kvVisualContext* vc) override;                                                         \
-    void synchronizeDefault(Gfx::kvVisualContext* vc) override;                                            \
-    bool compile(void* parameters) const override;                                                         \
-    virtual void setMatrix(const Math::kvMatrix44f& m) { _m = m; }
+#define KV_MATRIX_ATTR_OPERATIONS                                                                            \
+    KV_ATTR_OVERLOADS                                                                                        \
+    void apply(Gfx::kvVisualContext* vc) override;                                                           \
+    void synchronizeDefault(Gfx::kvVisualContext* vc) override;                                              \
+    bool compile(void* parameters) const override;                                                           \
+    virtual void setMatrix(const Math::kvMatrix44f& m) {                                                     \
+        _m = m;                                                                                              \
+    }
 
 class kvModelViewMatrixAttr : public kvVisualAttribute {
     KV_DECLARE_CLASS(kvModelViewMatrixAttr)
@@ -70,6 +72,7 @@ class kvTexGenMatrixAttr : public kvVisualAttribute {
 };
 
 // A per-unit switch.
+// clang-format off
 #define KV_UNIT_SWITCH_ATTR(X)                                                                             \
     class X : public kvVisualAttribute {                                                                   \
         KV_DECLARE_CLASS(X)                                                                                \
@@ -84,6 +87,7 @@ class kvTexGenMatrixAttr : public kvVisualAttribute {
         int32_t _unitID = 0;                                                                               \
         KV_FIELD_HANDLES(_enabled, _unitID)                                                                \
     };
+// clang-format on
 
 KV_UNIT_SWITCH_ATTR(kvTextureStateAttr)
 KV_UNIT_SWITCH_ATTR(kvTextureMatrixStateAttr)

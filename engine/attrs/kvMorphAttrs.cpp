@@ -117,7 +117,8 @@ void kvVector3MorphData::morph(kvVertexArray* vertices) {
     const unsigned stride = info._stride ? info._stride : unsigned(sizeof(kvVec3f));
     if (kvVectorMorphing::_vectorMorphingFunction)
         kvVectorMorphing::_vectorMorphingFunction(_base->data(), targets.data(), _activeCoeff->data(), count,
-                                                  unsigned(_activeCount), static_cast<kvVec3f*>(info._data), stride);
+                                                  unsigned(_activeCount), static_cast<kvVec3f*>(info._data),
+                                                  stride);
     const bool direction =
         _component == KV_GFX_NORMAL || _component == KV_GFX_BINORMAL || _component == KV_GFX_TANGENT;
     if (direction && _normalizeMorphTarget)

@@ -29,7 +29,8 @@ public:
     int64_t _startTime = -1;
     float _time = 0.0f;
     float _offset = 0.0f;
-    KV_FIELD_HANDLES(_bUseCurrentTime, _particleArray, _particleNum, _particleOffset, _startTime, _time, _offset)
+    KV_FIELD_HANDLES(_bUseCurrentTime, _particleArray, _particleNum, _particleOffset, _startTime, _time,
+                     _offset)
 };
 
 KV_OBJECT_LIST_CLASS(kvParticleAttrList, kvParticleAttr)

@@ -30,7 +30,9 @@ withDefault(KV_FIELD(_divU, kvIntMetaField), int32_t(2));
 withDefault(KV_FIELD(_divV, kvIntMetaField), int32_t(2));
 KV_FIELDS_END
 
-void kvPatchTesselationAttr::apply(kvVisualContext* vc) { vc->setPatchSubdivision(_divU, _divV); }
+void kvPatchTesselationAttr::apply(kvVisualContext* vc) {
+    vc->setPatchSubdivision(_divU, _divV);
+}
 void kvPatchTesselationAttr::synchronizeDefault(kvVisualContext* vc) {
     int u = 0, v = 0;
     vc->getPatchSubdivision(u, v);
@@ -46,7 +48,9 @@ KV_FIELDS_END
 void kvVertexPipelineModeAttr::apply(kvVisualContext* vc) {
     vc->setVertexPipelineMode(KV_GFX_VERTEX_PIPELINE_MODE(_mode));
 }
-void kvVertexPipelineModeAttr::synchronizeDefault(kvVisualContext* vc) { _mode = vc->getVertexPipelineMode(); }
+void kvVertexPipelineModeAttr::synchronizeDefault(kvVisualContext* vc) {
+    _mode = vc->getVertexPipelineMode();
+}
 
 KV_IMPLEMENT_CLASS(kvPixelPipelineModeAttr, kvVisualAttribute)
 KV_FIELDS(kvPixelPipelineModeAttr)

@@ -41,8 +41,9 @@ public:
     int32_t _iDepthBitCount = -1;
     int32_t _iStencilBitCount = -1;
     Gfx::kvVisualContext* _vc = nullptr;
-    KV_FIELD_HANDLES(_iCreateMode, _iTexCreateMode, _iRDHandle, _bEnabled, _iPrevRDHandle, _pTex, _iType, _iSizeX,
-                     _iSizeY, _iColorBitCount, _iAlphaBitCount, _iDepthBitCount, _iStencilBitCount, _vc)
+    KV_FIELD_HANDLES(_iCreateMode, _iTexCreateMode, _iRDHandle, _bEnabled, _iPrevRDHandle, _pTex, _iType,
+                     _iSizeX, _iSizeY, _iColorBitCount, _iAlphaBitCount, _iDepthBitCount, _iStencilBitCount,
+                     _vc)
 };
 
 class kvSetRenderDestinationAttr : public kvVisualAttribute {

@@ -19,7 +19,7 @@ namespace {
 // Programs exist only on the OpenGL context.
 kvAGLEVisualContext* openGLContext(kvVisualContext* vc) {
     return vc && vc->isOfType(kvAGLEVisualContext::getClassMeta()) ? static_cast<kvAGLEVisualContext*>(vc)
-                                                                     : nullptr;
+                                                                   : nullptr;
 }
 } // namespace
 
@@ -110,8 +110,8 @@ void kvPixelShaderAttr::apply(kvVisualContext* vc) {
         return;
     kvAGLEVisualContext* gl = openGLContext(vc);
     if (gl && _textDefinition)
-        _iHandle = gl->createPixelShader_AGLE(_textDefinition.get(), _samplerList, _stateList, _entryPoint.get(),
-                                              _profile.get(), _defineList);
+        _iHandle = gl->createPixelShader_AGLE(_textDefinition.get(), _samplerList, _stateList,
+                                              _entryPoint.get(), _profile.get(), _defineList);
     if (_iHandle >= 0)
         _visualContext = vc;
 }

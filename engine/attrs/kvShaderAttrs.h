@@ -37,8 +37,9 @@ public:
     Gfx::kvVertexDataList* _inputList = nullptr;
     Gfx::kvGfxShaderDefineList* _defineList = nullptr;
     Gfx::kvVisualContext* _visualContext = nullptr;
-    KV_FIELD_HANDLES(_binaryDefinition, _textDefinition, _entryPoint, _profile, _dxDeclaration, _vertexShaderHandle,
-                     _usageFlags, _trackedElements, _stateList, _inputList, _defineList, _visualContext)
+    KV_FIELD_HANDLES(_binaryDefinition, _textDefinition, _entryPoint, _profile, _dxDeclaration,
+                     _vertexShaderHandle, _usageFlags, _trackedElements, _stateList, _inputList, _defineList,
+                     _visualContext)
 };
 
 class kvPixelShaderAttr : public kvVisualAttribute {
@@ -64,8 +65,8 @@ public:
     Gfx::kvTextureSamplerSourceList* _samplerList = nullptr;
     Gfx::kvGfxShaderConstantList* _stateList = nullptr;
     Gfx::kvGfxShaderDefineList* _defineList = nullptr;
-    KV_FIELD_HANDLES(_iHandle, _pData, _iBytes, _visualContext, _textDefinition, _entryPoint, _profile, _samplerList,
-                     _stateList, _defineList)
+    KV_FIELD_HANDLES(_iHandle, _pData, _iBytes, _visualContext, _textDefinition, _entryPoint, _profile,
+                     _samplerList, _stateList, _defineList)
 
 private:
     void freeShaderData();

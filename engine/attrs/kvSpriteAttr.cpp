@@ -13,7 +13,9 @@ using namespace Attrs::Fields;
 
 namespace {
 // Asked while an instance is being destroyed: it no longer counts itself.
-bool lastInstance(kvMetaObject* meta) { return !meta || meta->getInstanceCount(true) == 0; }
+bool lastInstance(kvMetaObject* meta) {
+    return !meta || meta->getInstanceCount(true) == 0;
+}
 } // namespace
 
 kvObject* kvSpriteAttr::_extension = nullptr;

@@ -20,7 +20,8 @@ public:
     void apply(Gfx::kvVisualContext* vc) override;
     void synchronizeDefault(Gfx::kvVisualContext* vc) override;
     void reset() override;
-    void configurePointSprite(Gfx::kvPointSpriteExt::KV_GFX_SPRITE_TYPE type, unsigned int count, unsigned int first);
+    void configurePointSprite(Gfx::kvPointSpriteExt::KV_GFX_SPRITE_TYPE type, unsigned int count,
+                              unsigned int first);
 
     int32_t _spriteType = 0;
     uint32_t _numPrims = 0;

@@ -21,46 +21,57 @@ using namespace Attrs::Fields;
 
 namespace {
 
-uint8_t low8(int32_t v) { return uint8_t(v & 0xFF); }
+uint8_t low8(int32_t v) {
+    return uint8_t(v & 0xFF);
+}
 
 // A switch: apply and default through one context setter and getter, the
 // record one command with the flag as its byte.
 template <class X>
 bool recordSwitch(void* p, const X* attr, KV_DISPLAY_LIST_ATTR_CMD command, bool on,
                   kvOtherModes other = kvOtherModes::parametersOnly) {
-    return kvRecord(p, attr, command, 2, other, [&](kvDisplayListAttrParameters& q) { q._byte[0] = on ? 1 : 0; });
+    return kvRecord(p, attr, command, 2, other,
+                    [&](kvDisplayListAttrParameters& q) { q._byte[0] = on ? 1 : 0; });
 }
 
 // Asked while an instance is being destroyed: it no longer counts itself.
-bool lastInstance(kvMetaObject* meta) { return !meta || meta->getInstanceCount(true) == 0; }
+bool lastInstance(kvMetaObject* meta) {
+    return !meta || meta->getInstanceCount(true) == 0;
+}
 
 } // namespace
 
-#define KV_SWITCH_ATTR_IMPL(X, def, setter, getter, command, other)                                        \
-    KV_IMPLEMENT_CLASS(X, kvVisualAttribute)                                                               \
-    KV_FIELDS(X)                                                                                           \
-    withDefault(KV_FIELD(_enabled, kvBoolMetaField), bool(def));                                           \
-    KV_FIELDS_END                                                                                          \
-    void X::apply(kvVisualContext* vc) { vc->setter(_enabled); }                                           \
-    void X::synchronizeDefault(kvVisualContext* vc) { setState(vc->getter()); }                            \
-    bool X::compile(void* p) const { return recordSwitch(p, this, command, _enabled, other); }
+#define KV_SWITCH_ATTR_IMPL(X, def, setter, getter, command, other)                                          \
+    KV_IMPLEMENT_CLASS(X, kvVisualAttribute)                                                                 \
+    KV_FIELDS(X)                                                                                             \
+    withDefault(KV_FIELD(_enabled, kvBoolMetaField), bool(def));                                             \
+    KV_FIELDS_END                                                                                            \
+    void X::apply(kvVisualContext* vc) {                                                                     \
+        vc->setter(_enabled);                                                                                \
+    }                                                                                                        \
+    void X::synchronizeDefault(kvVisualContext* vc) {                                                        \
+        setState(vc->getter());                                                                              \
+    }                                                                                                        \
+    bool X::compile(void* p) const {                                                                         \
+        return recordSwitch(p, this, command, _enabled, other);                                              \
+    }
 
 KV_SWITCH_ATTR_IMPL(kvAlphaStateAttr, false, setAlphaTestState, getAlphaTestState,
                     KV_DISPLAY_LIST_ATTR_CMD_ALPHA_TEST_STATE, kvOtherModes::parametersOnly)
-KV_SWITCH_ATTR_IMPL(kvBlendStateAttr, false, setBlendingState, getBlendingState, KV_DISPLAY_LIST_ATTR_CMD_BLEND_STATE,
-                    kvOtherModes::parametersOnly)
+KV_SWITCH_ATTR_IMPL(kvBlendStateAttr, false, setBlendingState, getBlendingState,
+                    KV_DISPLAY_LIST_ATTR_CMD_BLEND_STATE, kvOtherModes::parametersOnly)
 KV_SWITCH_ATTR_IMPL(kvClippingStateAttr, true, setViewportClippingState, getViewportClippingState,
                     KV_DISPLAY_LIST_ATTR_CMD_CLIPPING_STATE, kvOtherModes::parametersOnly)
-KV_SWITCH_ATTR_IMPL(kvDepthStateAttr, true, setDepthTestState, getDepthTestState, KV_DISPLAY_LIST_ATTR_CMD_DEPTH_STATE,
-                    kvOtherModes::parametersOnly)
+KV_SWITCH_ATTR_IMPL(kvDepthStateAttr, true, setDepthTestState, getDepthTestState,
+                    KV_DISPLAY_LIST_ATTR_CMD_DEPTH_STATE, kvOtherModes::parametersOnly)
 KV_SWITCH_ATTR_IMPL(kvDepthWriteStateAttr, true, setDepthWriteState, getDepthWriteState,
                     KV_DISPLAY_LIST_ATTR_CMD_DEPTH_WRITE_STATE, kvOtherModes::parametersOnly)
 KV_SWITCH_ATTR_IMPL(kvFogStateAttr, false, setFogState, getFogState, KV_DISPLAY_LIST_ATTR_CMD_FOG_STATE,
                     kvOtherModes::parametersOnly)
 KV_SWITCH_ATTR_IMPL(kvLightingStateAttr, false, setLightingState, getLightingState,
                     KV_DISPLAY_LIST_ATTR_CMD_LIGHTING_STATE, kvOtherModes::nothing)
-KV_SWITCH_ATTR_IMPL(kvStencilStateAttr, false, setStencilState, getStencilState, KV_DISPLAY_LIST_ATTR_CMD_STENCIL_STATE,
-                    kvOtherModes::nothing)
+KV_SWITCH_ATTR_IMPL(kvStencilStateAttr, false, setStencilState, getStencilState,
+                    KV_DISPLAY_LIST_ATTR_CMD_STENCIL_STATE, kvOtherModes::nothing)
 KV_SWITCH_ATTR_IMPL(kvVertexBlendStateAttr, false, setVertexBlendingState, getVertexBlendingState,
                     KV_DISPLAY_LIST_ATTR_CMD_VERTEX_BLEND_STATE, kvOtherModes::nothing)
 // Normalising normals has no command of its own: the base record.
@@ -68,9 +79,15 @@ KV_IMPLEMENT_CLASS(kvNormalizeNormalsStateAttr, kvVisualAttribute)
 KV_FIELDS(kvNormalizeNormalsStateAttr)
 KV_FIELD(_enabled, kvBoolMetaField);
 KV_FIELDS_END
-void kvNormalizeNormalsStateAttr::apply(kvVisualContext* vc) { vc->setNormalizeNormalsState(_enabled); }
-void kvNormalizeNormalsStateAttr::synchronizeDefault(kvVisualContext* vc) { _enabled = vc->getNormalizeNormalsState(); }
-bool kvNormalizeNormalsStateAttr::compile(void* p) const { return kvAttr::compile(p); }
+void kvNormalizeNormalsStateAttr::apply(kvVisualContext* vc) {
+    vc->setNormalizeNormalsState(_enabled);
+}
+void kvNormalizeNormalsStateAttr::synchronizeDefault(kvVisualContext* vc) {
+    _enabled = vc->getNormalizeNormalsState();
+}
+bool kvNormalizeNormalsStateAttr::compile(void* p) const {
+    return kvAttr::compile(p);
+}
 
 // Switches this back end keeps without sending.
 KV_IMPLEMENT_CLASS(kvDestinationAlphaStateAttr, kvVisualAttribute)
@@ -79,7 +96,9 @@ withDefault(KV_FIELD(_enabled, kvBoolMetaField), true);
 KV_FIELDS_END
 void kvDestinationAlphaStateAttr::apply(kvVisualContext*) {}
 void kvDestinationAlphaStateAttr::synchronizeDefault(kvVisualContext*) {}
-bool kvDestinationAlphaStateAttr::compile(void* p) const { return kvAttr::compile(p); }
+bool kvDestinationAlphaStateAttr::compile(void* p) const {
+    return kvAttr::compile(p);
+}
 
 KV_IMPLEMENT_CLASS(kvMatrixOptStateAttr, kvVisualAttribute)
 KV_FIELDS(kvMatrixOptStateAttr)
@@ -91,11 +110,13 @@ bool kvMatrixOptStateAttr::compile(void* p) const {
     return recordSwitch(p, this, KV_DISPLAY_LIST_ATTR_CMD_MATRIX_OPT_STATE, _enabled, kvOtherModes::nothing);
 }
 
+// clang-format off
 #define KV_INERT_SWITCH_ATTR_IMPL(X)                                                                       \
     KV_IMPLEMENT_CLASS(X, kvVisualAttribute)                                                               \
     KV_FIELDS(X)                                                                                           \
     KV_FIELD(_state, kvBoolMetaField);                                                                     \
     KV_FIELDS_END
+// clang-format on
 
 KV_INERT_SWITCH_ATTR_IMPL(kvBlendingControlStateAttr)
 KV_INERT_SWITCH_ATTR_IMPL(kvBlendingCorrectionStateAttr)
@@ -130,7 +151,8 @@ kvObject* kvBlendFunctionAttr::_extension = nullptr;
 
 KV_IMPLEMENT_CLASS(kvBlendFunctionAttr, kvVisualAttribute)
 KV_FIELDS(kvBlendFunctionAttr)
-enumOf(KV_FIELD(_src, kvEnumMetaField), &getKV_GFX_BLENDING_FUNCTIONMetaEnum, KV_GFX_BLENDING_FUNCTION_SOURCE_ALPHA);
+enumOf(KV_FIELD(_src, kvEnumMetaField), &getKV_GFX_BLENDING_FUNCTIONMetaEnum,
+       KV_GFX_BLENDING_FUNCTION_SOURCE_ALPHA);
 enumOf(KV_FIELD(_dst, kvEnumMetaField), &getKV_GFX_BLENDING_FUNCTIONMetaEnum,
        KV_GFX_BLENDING_FUNCTION_ONE_MINUS_SOURCE_ALPHA);
 enumOf(KV_FIELD(_eq, kvEnumMetaField), &getkvEnumMetaEnum, 0);
@@ -203,7 +225,9 @@ void kvBlendFunctionAttr::constantChanged(kvObject* o) {
     self->_blendConstant = uint8_t(int(self->_blendConstantFloat * 255.0f) & 0xFF);
 }
 
-void kvBlendFunctionAttr::reset() { _extension = nullptr; }
+void kvBlendFunctionAttr::reset() {
+    _extension = nullptr;
+}
 
 void kvBlendFunctionAttr::userDestruct() {
     if (lastInstance(getMeta()))
@@ -220,7 +244,9 @@ KV_FIELD(_currentMatrixCount, kvUnsignedIntMetaField);
 KV_FIELD(_matrixCacheCapacity, kvUnsignedIntMetaField);
 KV_FIELDS_END
 
-void kvBlendMatricesAttr::apply(kvVisualContext* vc) { vc->setBlendingMatrices(_currentMatrixCount, _matrixCache); }
+void kvBlendMatricesAttr::apply(kvVisualContext* vc) {
+    vc->setBlendingMatrices(_currentMatrixCount, _matrixCache);
+}
 
 void kvBlendMatricesAttr::postFileRead() {
     if (_matrixCacheCapacity == 0)
@@ -315,8 +341,12 @@ void kvColorAttr::set(const kvVec4f& color) {
     colorChanged(this);
 }
 
-void kvColorAttr::apply(kvVisualContext* vc) { vc->setColor(_colorPacked); }
-void kvColorAttr::synchronizeDefault(kvVisualContext* vc) { _colorPacked = vc->getColor(); }
+void kvColorAttr::apply(kvVisualContext* vc) {
+    vc->setColor(_colorPacked);
+}
+void kvColorAttr::synchronizeDefault(kvVisualContext* vc) {
+    _colorPacked = vc->getColor();
+}
 
 bool kvColorAttr::compile(void* p) const {
     return kvRecord(p, this, KV_DISPLAY_LIST_ATTR_CMD_COLOR, 15, kvOtherModes::alignedParameters,
@@ -344,8 +374,12 @@ void kvColorMaskAttr::setMask(bool r, bool g, bool b, bool a) {
     _blue = b;
     _alpha = a;
 }
-void kvColorMaskAttr::apply(kvVisualContext* vc) { vc->setColorMask(_red, _green, _blue, _alpha); }
-void kvColorMaskAttr::synchronizeDefault(kvVisualContext* vc) { vc->getColorMask(_red, _green, _blue, _alpha); }
+void kvColorMaskAttr::apply(kvVisualContext* vc) {
+    vc->setColorMask(_red, _green, _blue, _alpha);
+}
+void kvColorMaskAttr::synchronizeDefault(kvVisualContext* vc) {
+    vc->getColorMask(_red, _green, _blue, _alpha);
+}
 
 KV_IMPLEMENT_CLASS(kvColorScalerStateAttr, kvVisualAttribute)
 KV_FIELDS(kvColorScalerStateAttr)
@@ -370,9 +404,9 @@ KV_FIELDS_END
 
 kvMetaEnum* kvCopyRenderDestinationAttr::getCopyTypeMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"NOT_SET", "FROM_RENDERDESTINATION_TO_TEXTURE",
-                                        "FROM_RENDERDESTINATION_TO_MEMORY", "FROM_RENDERDESTINATION_DEPTH_TO_TEXTURE",
-                                        "FROM_RENDERDESTINATION_DEPTH_TO_MEMORY"};
+    static const char* const names[] = {
+        "NOT_SET", "FROM_RENDERDESTINATION_TO_TEXTURE", "FROM_RENDERDESTINATION_TO_MEMORY",
+        "FROM_RENDERDESTINATION_DEPTH_TO_TEXTURE", "FROM_RENDERDESTINATION_DEPTH_TO_MEMORY"};
     static const int values[] = {0, 1, 2, 3, 4};
     return kvLazyMetaEnum(&meta, "CopyType", names, values, 5);
 }
@@ -453,11 +487,16 @@ void kvDecalAttr::userDestruct() {
 
 KV_IMPLEMENT_CLASS(kvDepthFunctionAttr, kvVisualAttribute)
 KV_FIELDS(kvDepthFunctionAttr)
-enumOf(KV_FIELD(_func, kvEnumMetaField), &getKV_GFX_DEPTH_TEST_FUNCTIONMetaEnum, KV_GFX_DEPTH_TEST_FUNCTION_LEQUAL);
+enumOf(KV_FIELD(_func, kvEnumMetaField), &getKV_GFX_DEPTH_TEST_FUNCTIONMetaEnum,
+       KV_GFX_DEPTH_TEST_FUNCTION_LEQUAL);
 KV_FIELDS_END
 
-void kvDepthFunctionAttr::apply(kvVisualContext* vc) { vc->setDepthTestFunction(KV_GFX_DEPTH_TEST_FUNCTION(_func)); }
-void kvDepthFunctionAttr::synchronizeDefault(kvVisualContext* vc) { setFunc(vc->getDepthTestFunction()); }
+void kvDepthFunctionAttr::apply(kvVisualContext* vc) {
+    vc->setDepthTestFunction(KV_GFX_DEPTH_TEST_FUNCTION(_func));
+}
+void kvDepthFunctionAttr::synchronizeDefault(kvVisualContext* vc) {
+    setFunc(vc->getDepthTestFunction());
+}
 bool kvDepthFunctionAttr::compile(void* p) const {
     return kvRecord(p, this, KV_DISPLAY_LIST_ATTR_CMD_DEPTH_FUNCTION, 8, kvOtherModes::parametersOnly,
                     [&](kvDisplayListAttrParameters& q) { q._byte[1] = low8(_func); });
@@ -482,8 +521,12 @@ KV_FIELD(_enabled, kvBoolMetaField);
 withDefault(KV_FIELD(_matrix, kvUnsignedLongMetaField), uint64_t(0x4071263571603524ull));
 KV_FIELDS_END
 
-void kvDitherStateAttr::apply(kvVisualContext* vc) { vc->setDitherState(_enabled); }
-void kvDitherStateAttr::synchronizeDefault(kvVisualContext* vc) { setState(vc->_ditherState); }
+void kvDitherStateAttr::apply(kvVisualContext* vc) {
+    vc->setDitherState(_enabled);
+}
+void kvDitherStateAttr::synchronizeDefault(kvVisualContext* vc) {
+    setState(vc->_ditherState);
+}
 bool kvDitherStateAttr::compile(void* p) const {
     return recordSwitch(p, this, KV_DISPLAY_LIST_ATTR_CMD_DITHER_STATE, _enabled);
 }
@@ -550,10 +593,18 @@ withDefault(KV_FIELD(_specular, kvVec4fMetaField), kvVec4f(0, 0, 0, 1));
 KV_FIELD(_flags, kvUnsignedIntMetaField);
 KV_FIELDS_END
 
-void kvMaterialAttr::setDiffuse(const kvVec4f& c) { _diffuse = clamp01(c); }
-void kvMaterialAttr::setEmissive(const kvVec4f& c) { _emission = clamp01(c); }
-void kvMaterialAttr::setAmbient(const kvVec4f& c) { _ambient = clamp01(c); }
-void kvMaterialAttr::setSpecular(const kvVec4f& c) { _specular = clamp01(c); }
+void kvMaterialAttr::setDiffuse(const kvVec4f& c) {
+    _diffuse = clamp01(c);
+}
+void kvMaterialAttr::setEmissive(const kvVec4f& c) {
+    _emission = clamp01(c);
+}
+void kvMaterialAttr::setAmbient(const kvVec4f& c) {
+    _ambient = clamp01(c);
+}
+void kvMaterialAttr::setSpecular(const kvVec4f& c) {
+    _specular = clamp01(c);
+}
 
 void kvMaterialAttr::apply(kvVisualContext* vc) {
     vc->setMaterial(_ambient, _diffuse, _specular, _emission, _shininess);
@@ -585,11 +636,16 @@ bool kvMaterialAttr::compile(void* p) const {
 
 KV_IMPLEMENT_CLASS(kvMaterialModeAttr, kvVisualAttribute)
 KV_FIELDS(kvMaterialModeAttr)
-enumOf(KV_FIELD(_mode, kvEnumMetaField), &getKV_GFX_MATERIAL_COMPONENTMetaEnum, KV_GFX_MATERIAL_COMPONENT_NONE);
+enumOf(KV_FIELD(_mode, kvEnumMetaField), &getKV_GFX_MATERIAL_COMPONENTMetaEnum,
+       KV_GFX_MATERIAL_COMPONENT_NONE);
 KV_FIELDS_END
 
-void kvMaterialModeAttr::apply(kvVisualContext* vc) { vc->setMaterialColorMode(KV_GFX_MATERIAL_COMPONENT(_mode)); }
-void kvMaterialModeAttr::synchronizeDefault(kvVisualContext* vc) { _mode = vc->getMaterialColorMode(); }
+void kvMaterialModeAttr::apply(kvVisualContext* vc) {
+    vc->setMaterialColorMode(KV_GFX_MATERIAL_COMPONENT(_mode));
+}
+void kvMaterialModeAttr::synchronizeDefault(kvVisualContext* vc) {
+    _mode = vc->getMaterialColorMode();
+}
 bool kvMaterialModeAttr::compile(void* p) const {
     return kvRecord(p, this, KV_DISPLAY_LIST_ATTR_CMD_MATERIAL_MODE, 8, kvOtherModes::nothing,
                     [&](kvDisplayListAttrParameters& q) { q._byte[1] = low8(_mode); });
@@ -600,10 +656,15 @@ KV_FIELDS(kvMaterialSpecularStateAttr)
 KV_FIELD(_state, kvBoolMetaField);
 KV_FIELDS_END
 
-void kvMaterialSpecularStateAttr::apply(kvVisualContext* vc) { vc->setMaterialSpecularState(_state); }
-void kvMaterialSpecularStateAttr::synchronizeDefault(kvVisualContext* vc) { _state = vc->getMaterialSpecularState(); }
+void kvMaterialSpecularStateAttr::apply(kvVisualContext* vc) {
+    vc->setMaterialSpecularState(_state);
+}
+void kvMaterialSpecularStateAttr::synchronizeDefault(kvVisualContext* vc) {
+    _state = vc->getMaterialSpecularState();
+}
 bool kvMaterialSpecularStateAttr::compile(void* p) const {
-    return recordSwitch(p, this, KV_DISPLAY_LIST_ATTR_CMD_MATERIAL_SPECULAR_STATE, _state, kvOtherModes::nothing);
+    return recordSwitch(p, this, KV_DISPLAY_LIST_ATTR_CMD_MATERIAL_SPECULAR_STATE, _state,
+                        kvOtherModes::nothing);
 }
 
 KV_IMPLEMENT_CLASS(kvSceneAmbientColorAttr, kvVisualAttribute)
@@ -611,8 +672,12 @@ KV_FIELDS(kvSceneAmbientColorAttr)
 KV_FIELD(_color, kvVec4fMetaField);
 KV_FIELDS_END
 
-void kvSceneAmbientColorAttr::apply(kvVisualContext* vc) { vc->setSceneAmbient(_color); }
-void kvSceneAmbientColorAttr::synchronizeDefault(kvVisualContext* vc) { vc->getSceneAmbient(_color); }
+void kvSceneAmbientColorAttr::apply(kvVisualContext* vc) {
+    vc->setSceneAmbient(_color);
+}
+void kvSceneAmbientColorAttr::synchronizeDefault(kvVisualContext* vc) {
+    vc->getSceneAmbient(_color);
+}
 bool kvSceneAmbientColorAttr::compile(void* p) const {
     return kvRecord(p, this, KV_DISPLAY_LIST_ATTR_CMD_SCENE_AMBIENT_COLOR, 13, kvOtherModes::nothing,
                     [&](kvDisplayListAttrParameters& q) { q._color[0] = _color; });
@@ -623,8 +688,12 @@ KV_FIELDS(kvShadeModelAttr)
 enumOf(KV_FIELD(_mode, kvEnumMetaField), &getKV_GFX_SHADING_MODEMetaEnum, KV_GFX_SHADING_MODE_SMOOTH);
 KV_FIELDS_END
 
-void kvShadeModelAttr::apply(kvVisualContext* vc) { vc->setShadingMode(KV_GFX_SHADING_MODE(_mode)); }
-void kvShadeModelAttr::synchronizeDefault(kvVisualContext* vc) { setMode(vc->getShadingMode()); }
+void kvShadeModelAttr::apply(kvVisualContext* vc) {
+    vc->setShadingMode(KV_GFX_SHADING_MODE(_mode));
+}
+void kvShadeModelAttr::synchronizeDefault(kvVisualContext* vc) {
+    setMode(vc->getShadingMode());
+}
 bool kvShadeModelAttr::compile(void* p) const {
     return kvRecord(p, this, KV_DISPLAY_LIST_ATTR_CMD_SHADE_MODEL, 8, kvOtherModes::nothing,
                     [&](kvDisplayListAttrParameters& q) { q._byte[1] = low8(_mode); });
@@ -706,8 +775,12 @@ void kvScissorAttr::setRegion(int x, int y, int w, int h) {
     _w = w;
     _h = h;
 }
-void kvScissorAttr::apply(kvVisualContext* vc) { vc->setScissor(_x, _y, _w, _h); }
-void kvScissorAttr::synchronizeDefault(kvVisualContext* vc) { vc->getScissor(_x, _y, _w, _h); }
+void kvScissorAttr::apply(kvVisualContext* vc) {
+    vc->setScissor(_x, _y, _w, _h);
+}
+void kvScissorAttr::synchronizeDefault(kvVisualContext* vc) {
+    vc->getScissor(_x, _y, _w, _h);
+}
 bool kvScissorAttr::compile(void* p) const {
     return kvRecord(p, this, KV_DISPLAY_LIST_ATTR_CMD_SCISSOR, 26, kvOtherModes::nothing,
                     [&](kvDisplayListAttrParameters& q) {
@@ -720,11 +793,16 @@ bool kvScissorAttr::compile(void* p) const {
 
 KV_IMPLEMENT_CLASS(kvScissorTypeAttr, kvVisualAttribute)
 KV_FIELDS(kvScissorTypeAttr)
-enumOf(KV_FIELD(_type, kvEnumMetaField), &getKV_GFX_SCISSOR_TYPEMetaEnum, KV_GFX_SCISSOR_TYPE_EQUALS_VIEWPORT);
+enumOf(KV_FIELD(_type, kvEnumMetaField), &getKV_GFX_SCISSOR_TYPEMetaEnum,
+       KV_GFX_SCISSOR_TYPE_EQUALS_VIEWPORT);
 KV_FIELDS_END
 
-void kvScissorTypeAttr::apply(kvVisualContext* vc) { vc->setScissorType(KV_GFX_SCISSOR_TYPE(_type)); }
-void kvScissorTypeAttr::synchronizeDefault(kvVisualContext* vc) { _type = vc->getScissorType(); }
+void kvScissorTypeAttr::apply(kvVisualContext* vc) {
+    vc->setScissorType(KV_GFX_SCISSOR_TYPE(_type));
+}
+void kvScissorTypeAttr::synchronizeDefault(kvVisualContext* vc) {
+    _type = vc->getScissorType();
+}
 bool kvScissorTypeAttr::compile(void* p) const {
     return kvRecord(p, this, KV_DISPLAY_LIST_ATTR_CMD_SCISSOR_TYPE, 8, kvOtherModes::nothing,
                     [&](kvDisplayListAttrParameters& q) { q._byte[1] = low8(_type); });
@@ -749,8 +827,12 @@ void kvViewportAttr::setRegion(int x, int y, int w, int h, float nearZ, float fa
     _nearZ = nearZ;
     _farZ = farZ;
 }
-void kvViewportAttr::apply(kvVisualContext* vc) { vc->setViewport(_x, _y, _w, _h, _nearZ, _farZ); }
-void kvViewportAttr::synchronizeDefault(kvVisualContext* vc) { vc->getViewport(_x, _y, _w, _h, _nearZ, _farZ); }
+void kvViewportAttr::apply(kvVisualContext* vc) {
+    vc->setViewport(_x, _y, _w, _h, _nearZ, _farZ);
+}
+void kvViewportAttr::synchronizeDefault(kvVisualContext* vc) {
+    vc->getViewport(_x, _y, _w, _h, _nearZ, _farZ);
+}
 bool kvViewportAttr::compile(void* p) const {
     return kvRecord(p, this, KV_DISPLAY_LIST_ATTR_CMD_VIEWPORT, 29, kvOtherModes::nothing,
                     [&](kvDisplayListAttrParameters& q) {
@@ -768,8 +850,12 @@ KV_FIELDS(kvPolygonModeAttr)
 enumOf(KV_FIELD(_mode, kvEnumMetaField), &getKV_GFX_RENDER_MODEMetaEnum, KV_GFX_RENDER_MODE_FILL);
 KV_FIELDS_END
 
-void kvPolygonModeAttr::apply(kvVisualContext* vc) { vc->setRenderMode(KV_GFX_RENDER_MODE(_mode)); }
-void kvPolygonModeAttr::synchronizeDefault(kvVisualContext* vc) { setMode(vc->getRenderMode()); }
+void kvPolygonModeAttr::apply(kvVisualContext* vc) {
+    vc->setRenderMode(KV_GFX_RENDER_MODE(_mode));
+}
+void kvPolygonModeAttr::synchronizeDefault(kvVisualContext* vc) {
+    setMode(vc->getRenderMode());
+}
 bool kvPolygonModeAttr::compile(void* p) const {
     return kvRecord(p, this, KV_DISPLAY_LIST_ATTR_CMD_POLYGON_MODE, 8, kvOtherModes::nothing,
                     [&](kvDisplayListAttrParameters& q) { q._byte[1] = low8(_mode); });
@@ -813,7 +899,9 @@ void kvRenderListAttr::userDestruct() {
     kvVisualAttribute::userDestruct();
 }
 
-void kvRenderListAttr::setVisualContext(kvVisualContext* vc) { kvSmartPointerAssign(_vc, vc); }
+void kvRenderListAttr::setVisualContext(kvVisualContext* vc) {
+    kvSmartPointerAssign(_vc, vc);
+}
 
 KV_IMPLEMENT_CLASS(kvMacroTextureRegionAttr, kvVisualAttribute)
 KV_FIELDS(kvMacroTextureRegionAttr)
@@ -852,7 +940,11 @@ KV_FIELDS(kvTimeAttr)
 KV_FIELD(_time, kvLongMetaField);
 KV_FIELDS_END
 
-void kvTimeAttr::apply(kvVisualContext* vc) { vc->_renderingTime = _time; }
-void kvTimeAttr::synchronizeDefault(kvVisualContext* vc) { _time = vc->_renderingTime; }
+void kvTimeAttr::apply(kvVisualContext* vc) {
+    vc->_renderingTime = _time;
+}
+void kvTimeAttr::synchronizeDefault(kvVisualContext* vc) {
+    _time = vc->_renderingTime;
+}
 
 } // namespace Zuz::Attrs

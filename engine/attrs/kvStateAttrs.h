@@ -24,13 +24,14 @@ class kvTextureAttr;
 class kvRenderDestinationAttr;
 
 // The operations every state attribute overrides.
-#define KV_STATE_ATTR_OPERATIONS                                                                          \
-    KV_ATTR_OVERLOADS                                                                                      \
-    void apply(Gfx::kvVisualContext* vc) override;                                                         \
-    void synchronizeDefault(Gfx::kvVisualContext* vc) override;                                            \
+#define KV_STATE_ATTR_OPERATIONS                                                                             \
+    KV_ATTR_OVERLOADS                                                                                        \
+    void apply(Gfx::kvVisualContext* vc) override;                                                           \
+    void synchronizeDefault(Gfx::kvVisualContext* vc) override;                                              \
     bool compile(void* parameters) const override;
 
 // A state attribute that is one switch, set through setState.
+// clang-format off
 #define KV_SWITCH_ATTR(X)                                                                                  \
     class X : public kvVisualAttribute {                                                                   \
         KV_DECLARE_CLASS(X)                                                                                \
@@ -39,6 +40,7 @@ class kvRenderDestinationAttr;
         bool _enabled = false;                                                                             \
         KV_FIELD_HANDLES(_enabled)                                                                         \
     };
+// clang-format on
 
 KV_SWITCH_ATTR(kvAlphaStateAttr)
 KV_SWITCH_ATTR(kvBlendStateAttr)
@@ -54,6 +56,7 @@ KV_SWITCH_ATTR(kvMatrixOptStateAttr)
 KV_SWITCH_ATTR(kvNormalizeNormalsStateAttr)
 
 // A switch that this back end keeps, saves and compares but never sends.
+// clang-format off
 #define KV_INERT_SWITCH_ATTR(X)                                                                            \
     class X : public kvVisualAttribute {                                                                   \
         KV_DECLARE_CLASS(X)                                                                                \
@@ -61,6 +64,7 @@ KV_SWITCH_ATTR(kvNormalizeNormalsStateAttr)
         bool _state = false;                                                                               \
         KV_FIELD_HANDLES(_state)                                                                           \
     };
+// clang-format on
 
 KV_INERT_SWITCH_ATTR(kvBlendingControlStateAttr)
 KV_INERT_SWITCH_ATTR(kvBlendingCorrectionStateAttr)

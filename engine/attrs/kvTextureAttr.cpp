@@ -1,18 +1,18 @@
 #include "engine/attrs/kvTextureAttr.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "engine/agle/kvAGLERecords.h"
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvFieldDeclarer.h"
 #include "engine/attrs/kvAttrRecord.h"
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/gfx/kvCapabilityManager.h"
@@ -46,7 +46,9 @@ runTimeShared(KV_OBJECT_FIELD(_vc, kvVisualContext));
 notSaved(KV_FIELD(_videoBuffer, kvRawRefMetaField));
 KV_FIELDS_END
 
-void kvTextureAttr::setVisualContext(kvVisualContext* vc) { kvSmartPointerAssign(_vc, vc); }
+void kvTextureAttr::setVisualContext(kvVisualContext* vc) {
+    kvSmartPointerAssign(_vc, vc);
+}
 
 // ---------------------------------------------------------------------------
 // Keys
@@ -74,14 +76,14 @@ const char* keyName(const kvImage* image) {
 
 char* kvTextureAttr::generateKey(bool, kvMemoryPool* pool) {
     char buffer[kTextureKeyBufferSize];
-    const int length = std::snprintf(buffer, sizeof buffer, "%s %d %d %d %d %d %d %d %d", keyName(_image),
-                                     int32_t(_bColor), _magFilter, _minFilter, _wrapS, _wrapT, _mipmapMode, _source,
-                                     _paging ? 1 : 0);
+    const int length =
+        std::snprintf(buffer, sizeof buffer, "%s %d %d %d %d %d %d %d %d", keyName(_image), int32_t(_bColor),
+                      _magFilter, _minFilter, _wrapS, _wrapT, _mipmapMode, _source, _paging ? 1 : 0);
     // A key cut short would name another texture.
     if (length < 0 || length >= int(sizeof buffer))
         return nullptr;
-    auto* key = static_cast<char*>(
-        kvCoreHeap::allocate(pool ? pool : kvCoreHeap::poolByHandle(kKVMemoryPoolDefault), size_t(length) + 1));
+    auto* key = static_cast<char*>(kvCoreHeap::allocate(
+        pool ? pool : kvCoreHeap::poolByHandle(kKVMemoryPoolDefault), size_t(length) + 1));
     if (key)
         std::memcpy(key, buffer, size_t(length) + 1);
     return key;
@@ -115,8 +117,8 @@ bool kvTextureAttr::isKeyForAttr(const char* key) {
         at = end;
     }
     const char* name = keyName(_image);
-    const int32_t fields[8] = {int32_t(_bColor), _magFilter, _minFilter, _wrapS, _wrapT, _mipmapMode, _source,
-                               _paging ? 1 : 0};
+    const int32_t fields[8] = {int32_t(_bColor), _magFilter,  _minFilter, _wrapS,
+                               _wrapT,           _mipmapMode, _source,    _paging ? 1 : 0};
     return std::strlen(name) == wordLength && std::strncmp(name, word, wordLength) == 0 &&
            std::equal(values, values + 8, fields);
 }
@@ -227,7 +229,9 @@ int kvTextureBindAttr::getUnitCount(kvCapabilityManager* caps) {
     return caps ? caps->getCapability(KV_GFX_CAPABILITY_MAX_TEXTURE_STAGES) : 1;
 }
 
-void kvTextureBindAttr::setTexture(kvTextureAttr* texture) { kvSmartPointerAssign(_texture, texture); }
+void kvTextureBindAttr::setTexture(kvTextureAttr* texture) {
+    kvSmartPointerAssign(_texture, texture);
+}
 
 void kvTextureBindAttr::apply(kvVisualContext* vc) {
     if (!_texture)
@@ -237,7 +241,9 @@ void kvTextureBindAttr::apply(kvVisualContext* vc) {
         vc->setTexture(_texture->_texId, _unitID);
 }
 
-void kvTextureBindAttr::applyFast(kvVisualContext* vc) { vc->setTexture(_texture ? _texture->_texId : -1, _unitID); }
+void kvTextureBindAttr::applyFast(kvVisualContext* vc) {
+    vc->setTexture(_texture ? _texture->_texId : -1, _unitID);
+}
 
 void kvTextureBindAttr::reset() {
     if (_texture)

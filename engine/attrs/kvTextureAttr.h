@@ -73,8 +73,8 @@ public:
     kvImageMipMapList* _imageMipMaps = nullptr;
     Gfx::kvVisualContext* _vc = nullptr;
     void* _videoBuffer = nullptr;
-    KV_FIELD_HANDLES(_bColor, _magFilter, _minFilter, _wrapS, _wrapT, _texId, _mipmapMode, _source, _image, _paging,
-                     _tu, _imageCount, _imageMipMaps, _vc, _videoBuffer)
+    KV_FIELD_HANDLES(_bColor, _magFilter, _minFilter, _wrapS, _wrapT, _texId, _mipmapMode, _source, _image,
+                     _paging, _tu, _imageCount, _imageMipMaps, _vc, _videoBuffer)
 
 private:
     void discardPixels();

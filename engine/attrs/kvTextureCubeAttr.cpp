@@ -17,7 +17,8 @@ using namespace Attrs::Fields;
 KV_IMPLEMENT_CLASS(kvTextureCubeAttr, kvTextureAttr)
 KV_FIELDS(kvTextureCubeAttr)
 KV_GFX_OBJECT_ARRAY_FIELD(_cubeImage, kvImage, 6);
-enumOf(KV_FIELD(_applyType, kvEnumMetaField), &kvTextureCubeAttr::getApplyTypeMetaEnum, kvTextureCubeAttr::NOT_SET);
+enumOf(KV_FIELD(_applyType, kvEnumMetaField), &kvTextureCubeAttr::getApplyTypeMetaEnum,
+       kvTextureCubeAttr::NOT_SET);
 KV_FIELD(_unused, kvIntMetaField);
 KV_FIELDS_END
 
@@ -66,12 +67,11 @@ void kvTextureCubeAttr::apply(kvVisualContext* vc) {
             }
         // Cube textures exist only on the OpenGL context.
         auto* gl = vc->isOfType(kvAGLEVisualContext::getClassMeta()) ? static_cast<kvAGLEVisualContext*>(vc)
-                                                                      : nullptr;
+                                                                     : nullptr;
         const kvImage* first = _cubeImage[FACE_NEG_X];
-        const int id = gl ? gl->createTextureCubeEnvMap(int(first->_px), int(first->_py),
-                                                        KV_GFX_TEXTURE_FORMAT(first->_pfmt),
-                                                        KV_GFX_TEXTURE_SOURCE_IMAGE,
-                                                        KV_GFX_TEXTURE_MODE_AUTO_GENERATE_MIPMAPS, 1)
+        const int id = gl ? gl->createTextureCubeEnvMap(
+                                int(first->_px), int(first->_py), KV_GFX_TEXTURE_FORMAT(first->_pfmt),
+                                KV_GFX_TEXTURE_SOURCE_IMAGE, KV_GFX_TEXTURE_MODE_AUTO_GENERATE_MIPMAPS, 1)
                           : -1;
         if (id < 0) {
             _applyType = SPHERE_MAP;

@@ -17,7 +17,8 @@ using namespace Attrs::Fields;
 
 kvObject* kvTextureFunctionAttr::_extension = nullptr;
 
-KV_IMPLEMENT_CLASS_EX(kvTextureFunctionAttr, kvVisualAttribute, false, &kvTextureFunctionAttr::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvTextureFunctionAttr, kvVisualAttribute, false, &kvTextureFunctionAttr::userRegister,
+                      nullptr)
 KV_FIELDS(kvTextureFunctionAttr)
 enumOf(KV_FIELD(_mode, kvEnumMetaField), &getkvEnumMetaEnum, 1);
 onChange(KV_FIELD(_unitID, kvIntMetaField), &kvTextureFunctionAttr::synchronizeCachedUnitID);
@@ -36,7 +37,8 @@ void kvTextureFunctionAttr::userRegister() {
 
 kvMetaEnum* kvTextureFunctionAttr::getKV_TEXTURE_FUNCTION_ATTR_TYPEMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"KV_TEXTURE_FUNCTION_ATTR_TYPE_ALL", "KV_TEXTURE_FUNCTION_ATTR_TYPE_ARGS",
+    static const char* const names[] = {"KV_TEXTURE_FUNCTION_ATTR_TYPE_ALL",
+                                        "KV_TEXTURE_FUNCTION_ATTR_TYPE_ARGS",
                                         "KV_TEXTURE_FUNCTION_ATTR_TYPE_FUNC"};
     static const int values[] = {0, 1, 2};
     return kvLazyMetaEnum(&meta, "KV_TEXTURE_FUNCTION_ATTR_TYPE", names, values, 3);

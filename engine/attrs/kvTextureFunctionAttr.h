@@ -34,7 +34,9 @@ public:
     virtual void setStageType(Ext::TEXTURE_STAGE_TYPE type);
     virtual Ext::TEXTURE_STAGE_TYPE getStageType() const { return Ext::TEXTURE_STAGE_TYPE(_type); }
     virtual void setFunctionType(Ext::TEXTURE_FUNCTION_TYPE type) { _functionType = type; }
-    virtual Ext::TEXTURE_FUNCTION_TYPE getFunctionType() const { return Ext::TEXTURE_FUNCTION_TYPE(_functionType); }
+    virtual Ext::TEXTURE_FUNCTION_TYPE getFunctionType() const {
+        return Ext::TEXTURE_FUNCTION_TYPE(_functionType);
+    }
     void setArgument(int index, Ext::TEXTURE_ARGUMENT argument);
 
     int32_t _mode = 1;

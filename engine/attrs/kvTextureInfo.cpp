@@ -44,7 +44,8 @@ private:
 // The list's entry i when it is a texture (a file can put anything there).
 kvTextureAttr* textureAt(const kvTextureList* list, int i) {
     kvObject* entry = list->kvObjectList::get(i);
-    return entry && entry->isOfType(kvTextureAttr::getClassMeta()) ? static_cast<kvTextureAttr*>(entry) : nullptr;
+    return entry && entry->isOfType(kvTextureAttr::getClassMeta()) ? static_cast<kvTextureAttr*>(entry)
+                                                                   : nullptr;
 }
 
 } // namespace

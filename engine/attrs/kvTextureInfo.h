@@ -18,7 +18,9 @@ public:
     bool attemptResolve(Core::kvDirectory* directory, void* object) override;
     void* resolve(const char* key, Core::kvDirectory* directory) override;
     // Keys name textures of the library.
-    Core::kvDirEntry::ReferentKind getReferentKind(const char*) const override { return Core::kvDirEntry::kReferentObject; }
+    Core::kvDirEntry::ReferentKind getReferentKind(const char*) const override {
+        return Core::kvDirEntry::kReferentObject;
+    }
     // The held texture with tex's key, or tex itself, appended, when none.
     virtual Core::kvSmartPointer<kvTextureAttr> appendShared(Core::kvSmartPointer<kvTextureAttr> tex);
 

@@ -20,10 +20,13 @@ using namespace Attrs::Fields;
 KV_IMPLEMENT_CLASS(kvRefVertexBlendMatrixAttr, kvVisualAttribute)
 KV_FIELDS(kvRefVertexBlendMatrixAttr)
 KV_OBJECT_FIELD(_m, kvMatrixObject);
-onChange(KV_FIELD(_blendMatID, kvUnsignedShortMetaField), &kvRefVertexBlendMatrixAttr::synchronizeCachedUnitID);
+onChange(KV_FIELD(_blendMatID, kvUnsignedShortMetaField),
+         &kvRefVertexBlendMatrixAttr::synchronizeCachedUnitID);
 KV_FIELDS_END
 
-void kvRefVertexBlendMatrixAttr::setMatrixObject(kvMatrixObject* m) { kvSmartPointerAssign(_m, m); }
+void kvRefVertexBlendMatrixAttr::setMatrixObject(kvMatrixObject* m) {
+    kvSmartPointerAssign(_m, m);
+}
 
 void kvRefVertexBlendMatrixAttr::apply(kvVisualContext* vc) {
     if (_m)
@@ -43,7 +46,8 @@ notSaved(KV_FIELD(_isSkeletonTransformSet, kvBoolMetaField));
 notSaved(withDefault(KV_FIELD(_currentMatrixCount, kvIntMetaField), int32_t(-1)));
 KV_FIELDS_END
 
-void kvVertexBlendMatrixListAttr::setSkeletonTransform(const kvMatrix44f& transform, const kvMatrix44f& inverse) {
+void kvVertexBlendMatrixListAttr::setSkeletonTransform(const kvMatrix44f& transform,
+                                                       const kvMatrix44f& inverse) {
     bool identity = true;
     for (int k = 0; k < 16; ++k)
         if (!(std::fabs(transform[k] - kvMatrix44f::identityMatrix[k]) <= 1e-6f))

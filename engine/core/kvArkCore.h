@@ -10,7 +10,7 @@
 namespace Zuz {
 inline constexpr int kSuccess = 0;
 inline constexpr int kFailure = 1;
-}  // namespace Zuz
+} // namespace Zuz
 #endif
 
 namespace Zuz::Core {
@@ -32,84 +32,84 @@ constexpr int kKelvaneVersion = 3500;
 // The engine core: the class registry and the process-wide state of the
 // engine between the first engine reference and the last release.
 class kvArkCore {
- public:
-  static void* operator new(size_t size);
-  static void operator delete(void* p);
+public:
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
 
-  bool _initialized = false;
-  int _bootstrapClassCount = 0;
-  int _bootstrapMetaFieldCount = 0;
-  int _coreClassCount = 0;
-  int _coreMetaFieldCount = 0;
-  bool _bootstrapping = false;
-  bool _exitPrepared = false;
-  bool _shuttingDown = false;
-  __internalObjectList* _registry = nullptr;
-  __internalObjectList* _metaEnums = nullptr;
-  __internalFunctionList* _classDestructors = nullptr;
-  __internalFunctionList* _registrationCallbacks = nullptr;
-  kvDriverDatabase* _driverDatabase = nullptr;
-  kvResource* _resource = nullptr;  // the global resource manager, which owns itself
-  kvPluginHelper* _pluginHelper = nullptr;  // the global plug-in helper, which owns itself
-  kvStringTable* _vTableCache = nullptr;
-  kvStatisticContext* _statisticContext = nullptr;
-  kvMetaObject* _dummyMeta = nullptr;
-  kvSemaphore* _eventTrackerLock = nullptr;  // shared by the event trackers that ask for a global lock
-  bool _failOnDllVersionMismatch = true;
-  bool _warnOnDllDateMismatch = true;
-  bool _mismatchWavedThrough = false;
-  int _resourceTempMemoryPoolSize = 0;
-  int _moveVTablesToScratchPad = 0;
-  int _stringPoolStatisticsLevel = 0;
-  int _vTablePosition = 0;
-  kvStringRef _kelvanePath;
-  kvStringRef _applicationPath;
+    bool _initialized = false;
+    int _bootstrapClassCount = 0;
+    int _bootstrapMetaFieldCount = 0;
+    int _coreClassCount = 0;
+    int _coreMetaFieldCount = 0;
+    bool _bootstrapping = false;
+    bool _exitPrepared = false;
+    bool _shuttingDown = false;
+    __internalObjectList* _registry = nullptr;
+    __internalObjectList* _metaEnums = nullptr;
+    __internalFunctionList* _classDestructors = nullptr;
+    __internalFunctionList* _registrationCallbacks = nullptr;
+    kvDriverDatabase* _driverDatabase = nullptr;
+    kvResource* _resource = nullptr;         // the global resource manager, which owns itself
+    kvPluginHelper* _pluginHelper = nullptr; // the global plug-in helper, which owns itself
+    kvStringTable* _vTableCache = nullptr;
+    kvStatisticContext* _statisticContext = nullptr;
+    kvMetaObject* _dummyMeta = nullptr;
+    kvSemaphore* _eventTrackerLock = nullptr; // shared by the event trackers that ask for a global lock
+    bool _failOnDllVersionMismatch = true;
+    bool _warnOnDllDateMismatch = true;
+    bool _mismatchWavedThrough = false;
+    int _resourceTempMemoryPoolSize = 0;
+    int _moveVTablesToScratchPad = 0;
+    int _stringPoolStatisticsLevel = 0;
+    int _vTablePosition = 0;
+    kvStringRef _kelvanePath;
+    kvStringRef _applicationPath;
 
-  // Registry access; answers null or -1 while the registry is not up.
-  void addObjectMeta(kvMetaObject* meta);
-  kvMetaObject* getObjectMeta(int index) const;
-  kvMetaObject* getObjectMeta(const char* name) const;
-  int getNumObjectMetas() const;
-  void registerMetaEnum(kvMetaEnum* metaEnum);
-  void registerClassDestructor(void (*fn)());
-  void registerClassRegistrationCallback(void (*fn)(kvMetaObject*));
-  void callClassRegistrationFunctions(kvMetaObject* meta);
-  kvMetaObject* getDummyMetaObject();
-  int checkKelvaneVersion(int version);
+    // Registry access; answers null or -1 while the registry is not up.
+    void addObjectMeta(kvMetaObject* meta);
+    kvMetaObject* getObjectMeta(int index) const;
+    kvMetaObject* getObjectMeta(const char* name) const;
+    int getNumObjectMetas() const;
+    void registerMetaEnum(kvMetaEnum* metaEnum);
+    void registerClassDestructor(void (*fn)());
+    void registerClassRegistrationCallback(void (*fn)(kvMetaObject*));
+    void callClassRegistrationFunctions(kvMetaObject* meta);
+    kvMetaObject* getDummyMetaObject();
+    int checkKelvaneVersion(int version);
 
-  const char* getKelvanePath() const { return _kelvanePath.get(); }
-  const char* getApplicationPath() const { return _applicationPath.get(); }
-  void setKelvanePath(const char* path) { _kelvanePath.set(path); }
-  void setApplicationPath(const char* path) { _applicationPath.set(path); }
+    const char* getKelvanePath() const { return _kelvanePath.get(); }
+    const char* getApplicationPath() const { return _applicationPath.get(); }
+    void setKelvanePath(const char* path) { _kelvanePath.set(path); }
+    void setApplicationPath(const char* path) { _applicationPath.set(path); }
 
-  static const char* _kelvaneIniContents;
-  static pthread_mutex_t* _refCountCriticalSection;
+    static const char* _kelvaneIniContents;
+    static pthread_mutex_t* _refCountCriticalSection;
 
-  // Static slots of generated code (class meta objects, generic field
-  // descriptors, meta enums) that must not outlive the core.
-  static void rememberStaticSlot(void** slot);
+    // Static slots of generated code (class meta objects, generic field
+    // descriptors, meta enums) that must not outlive the core.
+    static void rememberStaticSlot(void** slot);
 
-  // Drops every class registered after the first classCount and every field
-  // kind after the first fieldKindCount, newest first, so that a later start
-  // registers them afresh. A class that still has live objects stays.
-  void cutRegistry(int classCount, int fieldKindCount);
+    // Drops every class registered after the first classCount and every field
+    // kind after the first fieldKindCount, newest first, so that a later start
+    // registers them afresh. A class that still has live objects stays.
+    void cutRegistry(int classCount, int fieldKindCount);
 
-  // Every meta object made for a class, registered or not yet: one that never
-  // reached the registry is released with it at the stop.
-  static void rememberMetaObject(kvMetaObject* meta);
-  static void forgetMetaObject(kvMetaObject* meta);
+    // Every meta object made for a class, registered or not yet: one that never
+    // reached the registry is released with it at the stop.
+    static void rememberMetaObject(kvMetaObject* meta);
+    static void forgetMetaObject(kvMetaObject* meta);
 
- private:
-  friend void kvShutDownCore();
-  void clearStaticSlots();
-  void forgetStaticSlotsOf(const void* value);
-  void releaseUnregisteredMetaObjects();
-  kvMetaObject** _metaObjects = nullptr;
-  int _metaObjectCount = 0;
-  int _metaObjectCapacity = 0;
-  void** _slots = nullptr;
-  int _slotCount = 0;
-  int _slotCapacity = 0;
+private:
+    friend void kvShutDownCore();
+    void clearStaticSlots();
+    void forgetStaticSlotsOf(const void* value);
+    void releaseUnregisteredMetaObjects();
+    kvMetaObject** _metaObjects = nullptr;
+    int _metaObjectCount = 0;
+    int _metaObjectCapacity = 0;
+    void** _slots = nullptr;
+    int _slotCount = 0;
+    int _slotCapacity = 0;
 };
 
 extern kvArkCore* ArkCore;
@@ -145,12 +145,12 @@ void libKVCore_arkRegister();
 // Services of other engine libraries that start with the core; each is
 // called once per core start and stop when set.
 struct kvCoreServiceHooks {
-  void (*start)() = nullptr;
-  void (*stop)() = nullptr;
+    void (*start)() = nullptr;
+    void (*stop)() = nullptr;
 };
 void kvAddCoreService(kvCoreServiceHooks hooks);
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core
 
 namespace Zuz {
 // Registration on the first use of a core class, once per engine start: the
@@ -160,4 +160,4 @@ void _libKVCore_Init();
 using Core::kvGetKelvaneRefCount;
 using Core::kvRefKelvane;
 using Core::kvReleaseKelvane;
-}  // namespace Zuz
+} // namespace Zuz

@@ -6,11 +6,11 @@
 namespace Zuz::Core {
 
 class kvArrayFieldKind {
- public:
-  virtual ~kvArrayFieldKind() = default;
-  // Bytes one element takes in memory.
-  virtual int getArrayElementSize() const = 0;
-  virtual void setArrayElementCount(int count) = 0;
+public:
+    virtual ~kvArrayFieldKind() = default;
+    // Bytes one element takes in memory.
+    virtual int getArrayElementSize() const = 0;
+    virtual void setArrayElementCount(int count) = 0;
 };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -4,11 +4,11 @@
 
 namespace Zuz::Core {
 
-#define KV_ARRAY_REGISTRATION(Name, Element) \
-  KV_IMPLEMENT_FIELD_KIND(Name, Element)     \
-  KV_FIELDS(Name)                            \
-  KV_FIELD(_num, kvIntMetaField)->setDefault(1); \
-  KV_FIELDS_END
+#define KV_ARRAY_REGISTRATION(Name, Element)                                                                 \
+    KV_IMPLEMENT_FIELD_KIND(Name, Element)                                                                   \
+    KV_FIELDS(Name)                                                                                          \
+    KV_FIELD(_num, kvIntMetaField)->setDefault(1);                                                           \
+    KV_FIELDS_END
 
 KV_ARRAY_REGISTRATION(kvBoolArrayMetaField, kvBoolMetaField)
 KV_ARRAY_REGISTRATION(kvCharArrayMetaField, kvCharMetaField)
@@ -23,4 +23,4 @@ KV_ARRAY_REGISTRATION(kvFloatArrayMetaField, kvFloatMetaField)
 KV_ARRAY_REGISTRATION(kvDoubleArrayMetaField, kvDoubleMetaField)
 KV_ARRAY_REGISTRATION(kvEnumArrayMetaField, kvEnumMetaField)
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

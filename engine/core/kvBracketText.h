@@ -15,4 +15,4 @@ int readBracketPair(kvFile* file, char* buffer, size_t size);
 // Reads until character (answered) or the end of the file (0).
 int ReadPastFileChar(kvFile* file, int character);
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvObject.h"
-#include "engine/core/kvArkCore.h"
 
 namespace Zuz::Core {
 

@@ -26,18 +26,18 @@ class __internalFunctionList;
 
 // Everything the registry needs to know about one class.
 struct kvClassRegistration {
-  bool abstract;
-  kvMetaObject** meta;
-  __internalFunctionList* (*parentRegister)();
-  kvMetaObject* (*parentGetter)();
-  kvMetaObject* (*getMetaSafe)();
-  const char* name;
-  size_t size;
-  void* (*retrieveVTable)();
-  kvObject* (*placementConstruct)(void*);
-  void (*initialize)();
-  void (*userRegister)();
-  void (*metaValidate)();
+    bool abstract;
+    kvMetaObject** meta;
+    __internalFunctionList* (*parentRegister)();
+    kvMetaObject* (*parentGetter)();
+    kvMetaObject* (*getMetaSafe)();
+    const char* name;
+    size_t size;
+    void* (*retrieveVTable)();
+    kvObject* (*placementConstruct)(void*);
+    void (*initialize)();
+    void (*userRegister)();
+    void (*metaValidate)();
 };
 
 __internalFunctionList* kvArkRegister(const kvClassRegistration& registration);
@@ -46,29 +46,28 @@ kvMetaObject* kvLazyMeta(kvMetaObject** slot);
 bool kvMetaIsComplete(const kvMetaObject* meta);
 kvObject* kvCreateFromMeta(kvMetaObject* meta, kvMemoryPool* pool);
 
-template <class X>
-void* kvRetrieveVTable() {
-  if constexpr (std::is_abstract_v<X>) {
-    return nullptr;
-  } else {
-    alignas(X) unsigned char buffer[sizeof(X)];
-    new (buffer) X();
-    void* table;
-    std::memcpy(&table, buffer, sizeof table);
-    return table;
-  }
+template <class X> void* kvRetrieveVTable() {
+    if constexpr (std::is_abstract_v<X>) {
+        return nullptr;
+    } else {
+        alignas(X) unsigned char buffer[sizeof(X)];
+        new (buffer) X();
+        void* table;
+        std::memcpy(&table, buffer, sizeof table);
+        return table;
+    }
 }
 
-template <class X>
-kvObject* kvPlacementConstruct(void* at) {
-  if constexpr (std::is_abstract_v<X>)
-    return nullptr;
-  else
-    return new (at) X();
+template <class X> kvObject* kvPlacementConstruct(void* at) {
+    if constexpr (std::is_abstract_v<X>)
+        return nullptr;
+    else
+        return new (at) X();
 }
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core
 
+// clang-format off
 #define KV_DECLARE_CLASS(X)                                                                     \
  public:                                                                                        \
   static ::Zuz::Core::kvMetaObject* _Meta;                                                      \
@@ -90,34 +89,44 @@ kvObject* kvPlacementConstruct(void* at) {
   static ::Zuz::Core::kvObject* placementConstruct(void* at) {                                  \
     return ::Zuz::Core::kvPlacementConstruct<X>(at);                                            \
   }
+// clang-format on
 
-#define KV_IMPLEMENT_CLASS_EX(X, Parent, isAbstract, userRegisterFn, metaValidateFn)             \
-  X* X::_instantiateFromPool(::Zuz::Core::kvMemoryPool* pool) {                                 \
-    arkRegister();                                                                              \
-    return static_cast<X*>(::Zuz::Core::kvCreateFromMeta(_Meta, pool));                        \
-  }                                                                                             \
-  KV_IMPLEMENT_CLASS_REGISTRATION_EX(X, Parent, isAbstract, userRegisterFn, metaValidateFn)
+#define KV_IMPLEMENT_CLASS_EX(X, Parent, isAbstract, userRegisterFn, metaValidateFn)                         \
+    X* X::_instantiateFromPool(::Zuz::Core::kvMemoryPool* pool) {                                            \
+        arkRegister();                                                                                       \
+        return static_cast<X*>(::Zuz::Core::kvCreateFromMeta(_Meta, pool));                                  \
+    }                                                                                                        \
+    KV_IMPLEMENT_CLASS_REGISTRATION_EX(X, Parent, isAbstract, userRegisterFn, metaValidateFn)
 
 // The same without _instantiateFromPool, for classes whose instances may also
 // be made before the registry exists; they define it themselves.
-#define KV_IMPLEMENT_CLASS_REGISTRATION_EX(X, Parent, isAbstract, userRegisterFn, metaValidateFn) \
-  ::Zuz::Core::kvMetaObject* X::_Meta = nullptr;                                                \
-  ::Zuz::Core::kvMetaObject* X::getClassMetaSafe() {                                            \
-    if (!::Zuz::Core::kvMetaIsComplete(_Meta))                                                  \
-      arkRegister();                                                                            \
-    return _Meta;                                                                               \
-  }                                                                                             \
-  ::Zuz::Core::__internalFunctionList* X::arkRegisterInternal() {                               \
-    static const ::Zuz::Core::kvClassRegistration registration{                                \
-        isAbstract,          &X::_Meta,           &Parent::arkRegisterInternal,                 \
-        &Parent::getClassMeta, &X::getClassMetaSafe, #X,                                       \
-        sizeof(X),           &X::retrieveVTablePointer, &X::placementConstruct,                 \
-        &X::arkRegisterInitialize, userRegisterFn, metaValidateFn};                             \
-    return ::Zuz::Core::kvArkRegister(registration);                                            \
-  }
+#define KV_IMPLEMENT_CLASS_REGISTRATION_EX(X, Parent, isAbstract, userRegisterFn, metaValidateFn)            \
+    ::Zuz::Core::kvMetaObject* X::_Meta = nullptr;                                                           \
+    ::Zuz::Core::kvMetaObject* X::getClassMetaSafe() {                                                       \
+        if (!::Zuz::Core::kvMetaIsComplete(_Meta))                                                           \
+            arkRegister();                                                                                   \
+        return _Meta;                                                                                        \
+    }                                                                                                        \
+    ::Zuz::Core::__internalFunctionList* X::arkRegisterInternal() {                                          \
+        static const ::Zuz::Core::kvClassRegistration registration{isAbstract,                               \
+                                                                   &X::_Meta,                                \
+                                                                   &Parent::arkRegisterInternal,             \
+                                                                   &Parent::getClassMeta,                    \
+                                                                   &X::getClassMetaSafe,                     \
+                                                                   #X,                                       \
+                                                                   sizeof(X),                                \
+                                                                   &X::retrieveVTablePointer,                \
+                                                                   &X::placementConstruct,                   \
+                                                                   &X::arkRegisterInitialize,                \
+                                                                   userRegisterFn,                           \
+                                                                   metaValidateFn};                          \
+        return ::Zuz::Core::kvArkRegister(registration);                                                     \
+    }
 
+// clang-format off
 #define KV_NO_FIELDS(X) \
   void X::arkRegisterInitialize() {}
+// clang-format on
 
 #define KV_IMPLEMENT_CLASS(X, Parent) KV_IMPLEMENT_CLASS_EX(X, Parent, false, nullptr, nullptr)
 #define KV_IMPLEMENT_ABSTRACT_CLASS(X, Parent) KV_IMPLEMENT_CLASS_EX(X, Parent, true, nullptr, nullptr)
@@ -129,28 +138,33 @@ kvObject* kvPlacementConstruct(void* at) {
 #define KV_EXPAND2(...) KV_EXPAND1(KV_EXPAND1(KV_EXPAND1(KV_EXPAND1(__VA_ARGS__))))
 #define KV_EXPAND1(...) __VA_ARGS__
 #define KV_FOR_EACH(macro, ...) __VA_OPT__(KV_EXPAND(KV_FOR_EACH_HELPER(macro, __VA_ARGS__)))
-#define KV_FOR_EACH_HELPER(macro, a1, ...) macro(a1) __VA_OPT__(KV_FOR_EACH_AGAIN KV_PARENS(macro, __VA_ARGS__))
+#define KV_FOR_EACH_HELPER(macro, a1, ...)                                                                   \
+    macro(a1) __VA_OPT__(KV_FOR_EACH_AGAIN KV_PARENS(macro, __VA_ARGS__))
 #define KV_FOR_EACH_AGAIN() KV_FOR_EACH_HELPER
 #define KV_FIELD_HANDLE(name) static inline ::Zuz::Core::kvMetaField* k##name = nullptr;
 #define KV_FIELD_HANDLES(...) KV_FOR_EACH(KV_FIELD_HANDLE, __VA_ARGS__)
 
 // Field kinds: a class with one generic descriptor of its own kind.
+// clang-format off
 #define KV_DECLARE_FIELD_KIND(X)                                                                \
   KV_DECLARE_CLASS(X)                                                                           \
   static ::Zuz::Core::kvMetaField* _MetaField;                                                  \
   static ::Zuz::Core::kvMetaField* getMetaField();                                              \
   ::Zuz::Core::kvMetaField* getGenericMetaField() const override { return getMetaField(); }     \
   static void arkRegisterMetaValidate();
+// clang-format on
 
-#define KV_IMPLEMENT_FIELD_KIND_EX(X, Parent, isAbstract)                                        \
-  KV_IMPLEMENT_CLASS_EX(X, Parent, isAbstract, nullptr, &X::arkRegisterMetaValidate)             \
-  ::Zuz::Core::kvMetaField* X::_MetaField = nullptr;                                            \
-  ::Zuz::Core::kvMetaField* X::getMetaField() {                                                 \
-    if (!_MetaField)                                                                            \
-      arkRegister();                                                                            \
-    return _MetaField;                                                                          \
-  }                                                                                             \
-  void X::arkRegisterMetaValidate() { ::Zuz::Core::kvMakeGenericMetaField<X>(&_MetaField, isAbstract); }
+#define KV_IMPLEMENT_FIELD_KIND_EX(X, Parent, isAbstract)                                                    \
+    KV_IMPLEMENT_CLASS_EX(X, Parent, isAbstract, nullptr, &X::arkRegisterMetaValidate)                       \
+    ::Zuz::Core::kvMetaField* X::_MetaField = nullptr;                                                       \
+    ::Zuz::Core::kvMetaField* X::getMetaField() {                                                            \
+        if (!_MetaField)                                                                                     \
+            arkRegister();                                                                                   \
+        return _MetaField;                                                                                   \
+    }                                                                                                        \
+    void X::arkRegisterMetaValidate() {                                                                      \
+        ::Zuz::Core::kvMakeGenericMetaField<X>(&_MetaField, isAbstract);                                     \
+    }
 
 #define KV_IMPLEMENT_FIELD_KIND(X, Parent) KV_IMPLEMENT_FIELD_KIND_EX(X, Parent, false)
 #define KV_IMPLEMENT_ABSTRACT_FIELD_KIND(X, Parent) KV_IMPLEMENT_FIELD_KIND_EX(X, Parent, true)

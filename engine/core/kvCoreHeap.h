@@ -38,5 +38,5 @@ void shutDown();
 // Blocks handed out and not yet returned (for leak checks in tests).
 long liveBlockCount();
 
-}  // namespace kvCoreHeap
-}  // namespace Zuz::Core
+} // namespace kvCoreHeap
+} // namespace Zuz::Core

@@ -9,4 +9,4 @@ void kvCoreFlush();
 // Reports an error; answers the report handler's choice (2: not again).
 int kvCoreReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

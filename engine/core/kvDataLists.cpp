@@ -8,13 +8,13 @@
 namespace Zuz::Core {
 
 void kvSetUpListBlockField(kvMemoryRefMetaField* field, kvMetaField* elementKind) {
-  if (!field)
-    return;
-  field->_destruct = true;
-  field->_releaseOnCopy = true;
-  field->_releaseOnReset = true;
-  field->_memSize = 0;
-  field->_memType = elementKind;
+    if (!field)
+        return;
+    field->_destruct = true;
+    field->_releaseOnCopy = true;
+    field->_releaseOnReset = true;
+    field->_memSize = 0;
+    field->_memType = elementKind;
 }
 
 KV_IMPLEMENT_DATA_LIST(kvBoolList, kvDataList, kvBoolMetaField)
@@ -37,4 +37,4 @@ KV_NO_FIELDS(kvIntListNoClean)
 KV_IMPLEMENT_CLASS(kvUnsignedIntListNoClean, kvUnsignedIntList)
 KV_NO_FIELDS(kvUnsignedIntListNoClean)
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -13,18 +13,18 @@ class kvMetaField;
 // Gives a list class's own block field the element kind of its list.
 void kvSetUpListBlockField(kvMemoryRefMetaField* field, kvMetaField* elementKind);
 
-#define KV_DATA_LIST_CLASS(Name, T)  \
-  class Name : public kvTDataList<T> { \
-    KV_DECLARE_CLASS(Name)             \
-    KV_FIELD_HANDLES(_data)            \
-  };
+#define KV_DATA_LIST_CLASS(Name, T)                                                                          \
+    class Name : public kvTDataList<T> {                                                                     \
+        KV_DECLARE_CLASS(Name)                                                                               \
+        KV_FIELD_HANDLES(_data)                                                                              \
+    };
 
-#define KV_NO_CLEAN_LIST_CLASS(Name, Parent) \
-  class Name : public Parent {               \
-    KV_DECLARE_CLASS(Name)                   \
-   public:                                   \
-    void clean() override {}                 \
-  };
+#define KV_NO_CLEAN_LIST_CLASS(Name, Parent)                                                                 \
+    class Name : public Parent {                                                                             \
+        KV_DECLARE_CLASS(Name)                                                                               \
+    public:                                                                                                  \
+        void clean() override {}                                                                             \
+    };
 
 KV_DATA_LIST_CLASS(kvBoolList, bool)
 KV_DATA_LIST_CLASS(kvCharList, char)
@@ -42,12 +42,12 @@ KV_NO_CLEAN_LIST_CLASS(kvCharListNoClean, kvCharList)
 KV_NO_CLEAN_LIST_CLASS(kvIntListNoClean, kvIntList)
 KV_NO_CLEAN_LIST_CLASS(kvUnsignedIntListNoClean, kvUnsignedIntList)
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core
 
 // Registration of a list class whose block holds elements of ElementKind.
-#define KV_IMPLEMENT_DATA_LIST(Name, Parent, ElementKind)                                        \
-  KV_IMPLEMENT_CLASS(Name, Parent)                                                               \
-  KV_FIELDS(Name)                                                                                \
-  ::Zuz::Core::kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, ::Zuz::Core::kvMemoryRefMetaField), \
-                                     ElementKind::getMetaField());                               \
-  KV_FIELDS_END
+#define KV_IMPLEMENT_DATA_LIST(Name, Parent, ElementKind)                                                    \
+    KV_IMPLEMENT_CLASS(Name, Parent)                                                                         \
+    KV_FIELDS(Name)                                                                                          \
+    ::Zuz::Core::kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, ::Zuz::Core::kvMemoryRefMetaField),         \
+                                       ElementKind::getMetaField());                                         \
+    KV_FIELDS_END

@@ -9,21 +9,21 @@ namespace Zuz::Core {
 class kvStringRefList;
 
 class kvDependencyList : public kvTDataList<kvDependency> {
-  KV_DECLARE_CLASS(kvDependencyList)
-  KV_FIELD_HANDLES(_data)
+    KV_DECLARE_CLASS(kvDependencyList)
+    KV_FIELD_HANDLES(_data)
 };
 
 // Before-and-after relations between objects, kept as scene-file data.
 class kvDependencyOrderedList : public kvObject {
-  KV_DECLARE_CLASS(kvDependencyOrderedList)
+    KV_DECLARE_CLASS(kvDependencyOrderedList)
 
- public:
-  kvObjectList* _objectList = nullptr;
-  kvDependencyList* _dependencies = nullptr;
-  kvPointerList* _order = nullptr;
-  kvStringRefList* _checkPoints = nullptr;
-  bool _hasCircularDependencies = false;
-  KV_FIELD_HANDLES(_objectList, _dependencies, _order, _checkPoints, _hasCircularDependencies)
+public:
+    kvObjectList* _objectList = nullptr;
+    kvDependencyList* _dependencies = nullptr;
+    kvPointerList* _order = nullptr;
+    kvStringRefList* _checkPoints = nullptr;
+    bool _hasCircularDependencies = false;
+    KV_FIELD_HANDLES(_objectList, _dependencies, _order, _checkPoints, _hasCircularDependencies)
 };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

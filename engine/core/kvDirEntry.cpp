@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/base/kvReportOnce.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvFieldDeclarer.h"
@@ -19,13 +20,11 @@
 #include "engine/core/kvResource.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
-#include "engine/core/base/kvReportOnce.h"
 
 namespace Zuz::Core {
 
 KV_IMPLEMENT_CLASS(kvDirEntry, kvNamedObject)
-KV_FIELDS(kvDirEntry)
-{
+KV_FIELDS(kvDirEntry) {
     kvIntMetaField* index = KV_FIELD(_index, kvIntMetaField);
     index->setDefault(-1);
     index->_persistent = false;
@@ -99,8 +98,9 @@ namespace {
 // machinery that reads it.
 bool classMayComeFromFile(kvMetaObject* meta) {
     static kvMetaObject* (*const refused[])() = {
-        &kvDirEntry::getClassMetaSafe, &kvDirectory::getClassMetaSafe, &kvResource::getClassMetaSafe,
-        &kvMetaObject::getClassMetaSafe, &kvMetaField::getClassMetaSafe, &kvKVBMetaInfoList::getClassMetaSafe};
+        &kvDirEntry::getClassMetaSafe,  &kvDirectory::getClassMetaSafe,
+        &kvResource::getClassMetaSafe,  &kvMetaObject::getClassMetaSafe,
+        &kvMetaField::getClassMetaSafe, &kvKVBMetaInfoList::getClassMetaSafe};
     for (auto get : refused)
         if (kvMetaObject* r = get(); r && meta->isOfType(r))
             return false;
@@ -291,9 +291,10 @@ bool kvExternalDirEntry::readSetup(kvKVBFile* file) {
     if (!_ref) {
         static kvReportOnce site;
         site([&] {
-            return kvReportWarning("kvKVBFile::readFile() - External Entry \"%s\" failed to load with base path "
-                                   "(\"%s\")\n",
-                                   _entryName.c_str(), _externalFilePath.c_str());
+            return kvReportWarning(
+                "kvKVBFile::readFile() - External Entry \"%s\" failed to load with base path "
+                "(\"%s\")\n",
+                _entryName.c_str(), _externalFilePath.c_str());
         });
         file->_hasCriticalFailure = true;
         return false;

@@ -19,159 +19,160 @@ class kvMetaField;
 class kvMetaObject;
 
 class kvDirEntry : public kvNamedObject {
-  KV_DECLARE_CLASS(kvDirEntry)
+    KV_DECLARE_CLASS(kvDirEntry)
 
- public:
-  enum ResolveMethod { kLocal = 0, kNameSpace = 1, kGlobal = 2 };
-  enum RefType { kObjectRef = 0, kMemoryRef = 1, kRawRef = 2 };
-  // What a slot's referent is, as far as references in a file may rely on.
-  enum ReferentKind { kReferentNone = 0, kReferentObject = 1, kReferentMemory = 2, kReferentRaw = 3 };
+public:
+    enum ResolveMethod { kLocal = 0, kNameSpace = 1, kGlobal = 2 };
+    enum RefType { kObjectRef = 0, kMemoryRef = 1, kRawRef = 2 };
+    // What a slot's referent is, as far as references in a file may rely on.
+    enum ReferentKind { kReferentNone = 0, kReferentObject = 1, kReferentMemory = 2, kReferentRaw = 3 };
 
-  void userDestruct() override { setRef(nullptr); }
+    void userDestruct() override { setRef(nullptr); }
 
-  virtual void setRef(void* p) { _ref = p; }
-  void* getRef() const { return _ref; }
-  virtual ReferentKind getReferentKind() const { return _ref ? kReferentRaw : kReferentNone; }
-  // Whether a shared write may give this entry and other one record.
-  virtual bool sharesWith(const kvDirEntry*) const { return false; }
-  virtual void setMemoryPoolHandle(int) {}
-  virtual int getMemoryPoolHandle() const { return -1; }
-  // Builds the referent once every entry of the file is known.
-  virtual bool readSetup(kvKVBFile*) { return true; }
-  virtual void readPostRead(kvKVBFile*) {}
-  virtual int getSize() const { return 0; }
-  virtual void cleanupOnFailure(kvDirectory*) { setRef(nullptr); }
+    virtual void setRef(void* p) { _ref = p; }
+    void* getRef() const { return _ref; }
+    virtual ReferentKind getReferentKind() const { return _ref ? kReferentRaw : kReferentNone; }
+    // Whether a shared write may give this entry and other one record.
+    virtual bool sharesWith(const kvDirEntry*) const { return false; }
+    virtual void setMemoryPoolHandle(int) {}
+    virtual int getMemoryPoolHandle() const { return -1; }
+    // Builds the referent once every entry of the file is known.
+    virtual bool readSetup(kvKVBFile*) { return true; }
+    virtual void readPostRead(kvKVBFile*) {}
+    virtual int getSize() const { return 0; }
+    virtual void cleanupOnFailure(kvDirectory*) { setRef(nullptr); }
 
-  int32_t _index = -1;
-  int32_t _resolveMethod = kLocal;
-  int32_t _refType = kObjectRef;
-  void* _ref = nullptr;
-  KV_FIELD_HANDLES(_index, _resolveMethod, _refType, _ref)
+    int32_t _index = -1;
+    int32_t _resolveMethod = kLocal;
+    int32_t _refType = kObjectRef;
+    void* _ref = nullptr;
+    KV_FIELD_HANDLES(_index, _resolveMethod, _refType, _ref)
 };
 
 // A slot holding an engine object; the entry holds one counted reference.
 class kvObjectDirEntry : public kvDirEntry {
-  KV_DECLARE_CLASS(kvObjectDirEntry)
+    KV_DECLARE_CLASS(kvObjectDirEntry)
 
- public:
-  void setRef(void* p) override;
-  ReferentKind getReferentKind() const override { return _ref ? kReferentObject : kReferentNone; }
-  bool sharesWith(const kvDirEntry* other) const override;
-  void setMemoryPoolHandle(int handle) override { _memoryPoolHandle = handle; }
-  int getMemoryPoolHandle() const override { return _memoryPoolHandle; }
-  bool readSetup(kvKVBFile* file) override;
-  void readPostRead(kvKVBFile* file) override;
-  int getSize() const override;
+public:
+    void setRef(void* p) override;
+    ReferentKind getReferentKind() const override { return _ref ? kReferentObject : kReferentNone; }
+    bool sharesWith(const kvDirEntry* other) const override;
+    void setMemoryPoolHandle(int handle) override { _memoryPoolHandle = handle; }
+    int getMemoryPoolHandle() const override { return _memoryPoolHandle; }
+    bool readSetup(kvKVBFile* file) override;
+    void readPostRead(kvKVBFile* file) override;
+    int getSize() const override;
 
-  void setTypeMeta(kvMetaObject* meta);
-  kvObject* getObject() const { return static_cast<kvObject*>(_ref); }
+    void setTypeMeta(kvMetaObject* meta);
+    kvObject* getObject() const { return static_cast<kvObject*>(_ref); }
 
-  kvMetaObject* _typeMeta = nullptr;
-  kvStringRef _typeMetaName;
-  int32_t _majorVersion = 0;
-  int32_t _minorVersion = 0;
-  int32_t _typeMetaIndex = -1;
-  int32_t _memoryPoolHandle = -1;
-  KV_FIELD_HANDLES(_typeMeta, _typeMetaName, _majorVersion, _minorVersion, _typeMetaIndex, _memoryPoolHandle)
+    kvMetaObject* _typeMeta = nullptr;
+    kvStringRef _typeMetaName;
+    int32_t _majorVersion = 0;
+    int32_t _minorVersion = 0;
+    int32_t _typeMetaIndex = -1;
+    int32_t _memoryPoolHandle = -1;
+    KV_FIELD_HANDLES(_typeMeta, _typeMetaName, _majorVersion, _minorVersion, _typeMetaIndex,
+                     _memoryPoolHandle)
 };
 
 // A slot holding a raw memory block of elements of one field kind. On disk a
 // block of reference elements has 4 bytes per element; in memory each
 // element is pointer-sized.
 class kvMemoryDirEntry : public kvDirEntry {
-  KV_DECLARE_CLASS(kvMemoryDirEntry)
+    KV_DECLARE_CLASS(kvMemoryDirEntry)
 
- public:
-  void userDestruct() override;
-  // Frees a block no field has taken over.
-  void cleanupOnFailure(kvDirectory*) override;
-  ReferentKind getReferentKind() const override { return _ref ? kReferentMemory : kReferentNone; }
-  bool sharesWith(const kvDirEntry* other) const override;
-  void setMemoryPoolHandle(int handle) override { _memoryPoolHandle = handle; }
-  int getMemoryPoolHandle() const override { return _memoryPoolHandle; }
-  bool readSetup(kvKVBFile* file) override;
-  int getSize() const override { return _memSize; }
+public:
+    void userDestruct() override;
+    // Frees a block no field has taken over.
+    void cleanupOnFailure(kvDirectory*) override;
+    ReferentKind getReferentKind() const override { return _ref ? kReferentMemory : kReferentNone; }
+    bool sharesWith(const kvDirEntry* other) const override;
+    void setMemoryPoolHandle(int handle) override { _memoryPoolHandle = handle; }
+    int getMemoryPoolHandle() const override { return _memoryPoolHandle; }
+    bool readSetup(kvKVBFile* file) override;
+    int getSize() const override { return _memSize; }
 
-  void setMemType(kvMetaField* kind);
-  bool elementsAreReferences() const;
-  // Bytes of the block in memory for a stored size.
-  size_t memoryBytes() const;
+    void setMemType(kvMetaField* kind);
+    bool elementsAreReferences() const;
+    // Bytes of the block in memory for a stored size.
+    size_t memoryBytes() const;
 
-  int32_t _memSize = 0;
-  int32_t _memTypeSize = -1;
-  kvMetaField* _memType = nullptr;
-  int32_t _memTypeIndex = -1;
-  bool _refCounted = true;
-  int32_t _alignmentTypeIndex = -1;
-  int32_t _memoryPoolHandle = -1;
-  KV_FIELD_HANDLES(_memSize, _memTypeSize, _memType, _memTypeIndex, _refCounted, _alignmentTypeIndex,
-                   _memoryPoolHandle)
+    int32_t _memSize = 0;
+    int32_t _memTypeSize = -1;
+    kvMetaField* _memType = nullptr;
+    int32_t _memTypeIndex = -1;
+    bool _refCounted = true;
+    int32_t _alignmentTypeIndex = -1;
+    int32_t _memoryPoolHandle = -1;
+    KV_FIELD_HANDLES(_memSize, _memTypeSize, _memType, _memTypeIndex, _refCounted, _alignmentTypeIndex,
+                     _memoryPoolHandle)
 
-  // A block read from a file belongs to its entry until a field takes it.
-  bool _ownsBlock = false;
-  bool _claimed = false;
+    // A block read from a file belongs to its entry until a field takes it.
+    bool _ownsBlock = false;
+    bool _claimed = false;
 };
 
 // A slot whose object lives in another scene file, found by that file's name
 // and an entry name (or slot).
 class kvExternalDirEntry : public kvDirEntry {
-  KV_DECLARE_CLASS(kvExternalDirEntry)
+    KV_DECLARE_CLASS(kvExternalDirEntry)
 
- public:
-  void userConstruct() override;
-  void setRef(void* p) override;
-  ReferentKind getReferentKind() const override { return _ref ? kReferentObject : kReferentNone; }
-  bool readSetup(kvKVBFile* file) override;
+public:
+    void userConstruct() override;
+    void setRef(void* p) override;
+    ReferentKind getReferentKind() const override { return _ref ? kReferentObject : kReferentNone; }
+    bool readSetup(kvKVBFile* file) override;
 
-  bool resolve(bool (*fn)(kvExternalDirEntry*));
-  bool load(bool (*fn)(kvExternalDirEntry*));
-  void setDirectoryName(const char* name) { _directoryName.set(name); }
-  void setEntryName(const char* name) { _entryName.set(name); }
+    bool resolve(bool (*fn)(kvExternalDirEntry*));
+    bool load(bool (*fn)(kvExternalDirEntry*));
+    void setDirectoryName(const char* name) { _directoryName.set(name); }
+    void setEntryName(const char* name) { _entryName.set(name); }
 
-  kvStringRef _directoryName;
-  kvStringRef _entryName;
-  int32_t _entryIndex = 0;
-  kvStringRef _externalFilePath;
-  KV_FIELD_HANDLES(_directoryName, _entryName, _entryIndex, _externalFilePath)
+    kvStringRef _directoryName;
+    kvStringRef _entryName;
+    int32_t _entryIndex = 0;
+    kvStringRef _externalFilePath;
+    KV_FIELD_HANDLES(_directoryName, _entryName, _entryIndex, _externalFilePath)
 };
 
 // A slot resolved by a named info object of a directory of the file's
 // external-directory table.
 class kvInfo;
 class kvExternalInfoEntry : public kvDirEntry {
-  KV_DECLARE_CLASS(kvExternalInfoEntry)
+    KV_DECLARE_CLASS(kvExternalInfoEntry)
 
- public:
-  ReferentKind getReferentKind() const override;
-  bool readSetup(kvKVBFile* file) override;
+public:
+    ReferentKind getReferentKind() const override;
+    bool readSetup(kvKVBFile* file) override;
 
-  static bool addToDirectory(kvDirectory* directory, kvInfo* info, const char* key, void* p);
+    static bool addToDirectory(kvDirectory* directory, kvInfo* info, const char* key, void* p);
 
-  kvStringRef _key;
-  int32_t _directoryIndex = -1;
-  kvStringRef _infoName;
-  KV_FIELD_HANDLES(_key, _directoryIndex, _infoName)
+    kvStringRef _key;
+    int32_t _directoryIndex = -1;
+    kvStringRef _infoName;
+    KV_FIELD_HANDLES(_key, _directoryIndex, _infoName)
 
-  ReferentKind _kind = kReferentNone;
+    ReferentKind _kind = kReferentNone;
 };
 
 // A slot of a directory of the external-directory table, by position.
 class kvExternalIndexedEntry : public kvDirEntry {
-  KV_DECLARE_CLASS(kvExternalIndexedEntry)
+    KV_DECLARE_CLASS(kvExternalIndexedEntry)
 
- public:
-  ReferentKind getReferentKind() const override { return _ref ? _kind : kReferentNone; }
-  bool readSetup(kvKVBFile* file) override;
+public:
+    ReferentKind getReferentKind() const override { return _ref ? _kind : kReferentNone; }
+    bool readSetup(kvKVBFile* file) override;
 
-  int32_t _directoryIndex = 0;
-  int32_t _entryIndex = 0;
-  kvMetaObject* _entryType = nullptr;
-  int32_t _entryTypeIndex = -1;
-  kvMetaObject* _objectType = nullptr;
-  int32_t _objectTypeIndex = -1;
-  KV_FIELD_HANDLES(_directoryIndex, _entryIndex, _entryType, _entryTypeIndex, _objectType, _objectTypeIndex)
+    int32_t _directoryIndex = 0;
+    int32_t _entryIndex = 0;
+    kvMetaObject* _entryType = nullptr;
+    int32_t _entryTypeIndex = -1;
+    kvMetaObject* _objectType = nullptr;
+    int32_t _objectTypeIndex = -1;
+    KV_FIELD_HANDLES(_directoryIndex, _entryIndex, _entryType, _entryTypeIndex, _objectType, _objectTypeIndex)
 
-  ReferentKind _kind = kReferentNone;
+    ReferentKind _kind = kReferentNone;
 };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -54,132 +54,137 @@ KV_FIELDS_END
 KV_IMPLEMENT_OBJECT_LIST(kvDirectoryList, kvObjectList, kvDirectory)
 
 struct kvDirectory::Lookup {
-  std::unordered_map<const void*, int> slots;
-  std::vector<const char*> strings;
-  std::unordered_map<const char*, int> stringIndex;
+    std::unordered_map<const void*, int> slots;
+    std::vector<const char*> strings;
+    std::unordered_map<const char*, int> stringIndex;
 };
 
 // Infos.
 
 bool kvInfo::attemptResolve(kvDirectory* target, void* p) {
-  if (!target || !p)
+    if (!target || !p)
+        return false;
+    if (p == this)
+        return kvExternalInfoEntry::addToDirectory(target, this,
+                                                   (std::string("__this_") + _name.c_str()).c_str(), p);
+    kvMetaObject* meta = getMeta();
+    for (int i = 0; i < meta->getMetaFieldCount(); ++i) {
+        auto* field = dynamic_cast<kvObjectRefMetaField*>(meta->getIndexedMetaField(i));
+        if (field && field->elementCount() == 1 && field->get(this) == p)
+            return kvExternalInfoEntry::addToDirectory(target, this, field->getFieldName(), p);
+    }
     return false;
-  if (p == this)
-    return kvExternalInfoEntry::addToDirectory(target, this, (std::string("__this_") + _name.c_str()).c_str(), p);
-  kvMetaObject* meta = getMeta();
-  for (int i = 0; i < meta->getMetaFieldCount(); ++i) {
-    auto* field = dynamic_cast<kvObjectRefMetaField*>(meta->getIndexedMetaField(i));
-    if (field && field->elementCount() == 1 && field->get(this) == p)
-      return kvExternalInfoEntry::addToDirectory(target, this, field->getFieldName(), p);
-  }
-  return false;
 }
 
 void* kvInfo::resolve(const char* key, kvDirectory*) {
-  if (!key)
-    return nullptr;
-  if (std::strncmp(key, "__this_", 7) == 0 && std::strcmp(key + 7, _name.c_str()) == 0)
-    return this;
-  kvMetaField* field = getMeta()->getMetaField(key);
-  auto* ref = dynamic_cast<kvRefMetaField*>(field);
-  return ref ? ref->pointerAt(this) : nullptr;
+    if (!key)
+        return nullptr;
+    if (std::strncmp(key, "__this_", 7) == 0 && std::strcmp(key + 7, _name.c_str()) == 0)
+        return this;
+    kvMetaField* field = getMeta()->getMetaField(key);
+    auto* ref = dynamic_cast<kvRefMetaField*>(field);
+    return ref ? ref->pointerAt(this) : nullptr;
 }
 
-kvDirEntry::ReferentKind kvInfo::getReferentKind(const char*) const { return kvDirEntry::kReferentRaw; }
+kvDirEntry::ReferentKind kvInfo::getReferentKind(const char*) const {
+    return kvDirEntry::kReferentRaw;
+}
 
 // Directory life.
 
 void kvDirectory::userConstruct() {
-  _lookup = new Lookup;
-  _infoList = kvInfoList::_instantiate();
-  _externalDirectoryList = kvDirectoryList::_instantiate();
+    _lookup = new Lookup;
+    _infoList = kvInfoList::_instantiate();
+    _externalDirectoryList = kvDirectoryList::_instantiate();
 }
 
 void kvDirectory::userDestruct() {
-  if (_infoList) {
-    for (int i = 0; i < _infoList->getCount(); ++i)
-      if (kvInfo* info = _infoList->get(i); info && info->_directory == this)
-        info->_directory = nullptr;
-    _infoList->decrementRefCount();
-    _infoList = nullptr;
-  }
-  if (_externalDirectoryList) {
-    _externalDirectoryList->decrementRefCount();
-    _externalDirectoryList = nullptr;
-  }
-  clearStrings();
-  delete _lookup;
-  _lookup = nullptr;
-  setCount(0);
-  if (kvSemaphore* semaphore = _loadingSemaphore) {
-    _loadingSemaphore = nullptr;
-    semaphore->deactivate();
-    semaphore->decrementRefCount();
-  }
+    if (_infoList) {
+        for (int i = 0; i < _infoList->getCount(); ++i)
+            if (kvInfo* info = _infoList->get(i); info && info->_directory == this)
+                info->_directory = nullptr;
+        _infoList->decrementRefCount();
+        _infoList = nullptr;
+    }
+    if (_externalDirectoryList) {
+        _externalDirectoryList->decrementRefCount();
+        _externalDirectoryList = nullptr;
+    }
+    clearStrings();
+    delete _lookup;
+    _lookup = nullptr;
+    setCount(0);
+    if (kvSemaphore* semaphore = _loadingSemaphore) {
+        _loadingSemaphore = nullptr;
+        semaphore->deactivate();
+        semaphore->decrementRefCount();
+    }
 }
 
-kvMetaObject* kvDirectory::getElementType() const { return kvDirEntry::getClassMetaSafe(); }
+kvMetaObject* kvDirectory::getElementType() const {
+    return kvDirEntry::getClassMetaSafe();
+}
 
 // Slots.
 
 kvDirEntry* kvDirectory::getEntry(int index) const {
-  if (index < 0 || index >= getCount())
-    return nullptr;
-  return get(index);
+    if (index < 0 || index >= getCount())
+        return nullptr;
+    return get(index);
 }
 
 void* kvDirectory::getRef(int index) const {
-  kvDirEntry* entry = getEntry(index);
-  return entry ? entry->getRef() : nullptr;
+    kvDirEntry* entry = getEntry(index);
+    return entry ? entry->getRef() : nullptr;
 }
 
 void kvDirectory::clearSlotIndex() {
-  if (_lookup)
-    _lookup->slots.clear();
+    if (_lookup)
+        _lookup->slots.clear();
 }
 
 void kvDirectory::indexReferent(const void* p, int slot) {
-  if (p && _lookup)
-    _lookup->slots.emplace(p, slot);
+    if (p && _lookup)
+        _lookup->slots.emplace(p, slot);
 }
 
 void kvDirectory::setRef(int index, void* p) {
-  kvDirEntry* entry = getEntry(index);
-  if (!entry)
-    return;
-  if (_lookup && entry->getRef()) {
-    auto found = _lookup->slots.find(entry->getRef());
-    if (found != _lookup->slots.end() && found->second == index)
-      _lookup->slots.erase(found);
-  }
-  entry->setRef(p);
-  indexReferent(p, index);
+    kvDirEntry* entry = getEntry(index);
+    if (!entry)
+        return;
+    if (_lookup && entry->getRef()) {
+        auto found = _lookup->slots.find(entry->getRef());
+        if (found != _lookup->slots.end() && found->second == index)
+            _lookup->slots.erase(found);
+    }
+    entry->setRef(p);
+    indexReferent(p, index);
 }
 
 int kvDirectory::appendSlot(kvDirEntry* entry) {
-  const int slot = getCount();
-  append(entry);
-  entry->_index = slot;
-  indexReferent(entry->getRef(), slot);
-  return slot;
+    const int slot = getCount();
+    append(entry);
+    entry->_index = slot;
+    indexReferent(entry->getRef(), slot);
+    return slot;
 }
 
 int kvDirectory::insertEntry(kvDirEntry* entry) {
-  if (!entry || (entry->getRef() && contains(entry->getRef())))
-    return -1;
-  return appendSlot(entry);
+    if (!entry || (entry->getRef() && contains(entry->getRef())))
+        return -1;
+    return appendSlot(entry);
 }
 
 int kvDirectory::fastFindRefEntry(const void* pointer) const {
-  if (!pointer || !_lookup)
-    return -1;
-  auto found = _lookup->slots.find(pointer);
-  return found == _lookup->slots.end() ? -1 : found->second;
+    if (!pointer || !_lookup)
+        return -1;
+    auto found = _lookup->slots.find(pointer);
+    return found == _lookup->slots.end() ? -1 : found->second;
 }
 
 kvMetaField* kvDirectory::getEntryElementType(int index) const {
-  auto* entry = dynamic_cast<kvMemoryDirEntry*>(getEntry(index));
-  return entry ? entry->_memType : nullptr;
+    auto* entry = dynamic_cast<kvMemoryDirEntry*>(getEntry(index));
+    return entry ? entry->_memType : nullptr;
 }
 
 // Adding.
@@ -187,504 +192,516 @@ kvMetaField* kvDirectory::getEntryElementType(int index) const {
 namespace {
 
 int addToDirectoryVisit(kvObject* object, kvMetaField* field, void* data) {
-  auto* directory = static_cast<kvDirectory*>(data);
-  if (!field) {
-    if (directory->contains(object))
-      return kTerminate;
-    if (kvObjectList* externals = directory->getExternalDirectoryList())
-      for (int i = 0; i < externals->getCount(); ++i)
-        if (auto* other = static_cast<kvDirectory*>(externals->get(i)); other && other->attemptResolve(directory, object))
-          return kTerminate;
-    directory->addObjectRef(object, nullptr, kvDirEntry::kLocal);
+    auto* directory = static_cast<kvDirectory*>(data);
+    if (!field) {
+        if (directory->contains(object))
+            return kTerminate;
+        if (kvObjectList* externals = directory->getExternalDirectoryList())
+            for (int i = 0; i < externals->getCount(); ++i)
+                if (auto* other = static_cast<kvDirectory*>(externals->get(i));
+                    other && other->attemptResolve(directory, object))
+                    return kTerminate;
+        directory->addObjectRef(object, nullptr, kvDirEntry::kLocal);
+        return kContinue;
+    }
+    if (!field->_persistent || field->_isRunTime)
+        return kTerminate;
+    kvMetaObject* meta = object->getMeta();
+    if (meta->_writeProxy)
+        if (kvMetaObject* proxy = meta->_writeProxy();
+            proxy && field->_internalIndex >= proxy->getMetaFieldCount())
+            return kTerminate;
+    field->addToDirectory(object, directory);
     return kContinue;
-  }
-  if (!field->_persistent || field->_isRunTime)
-    return kTerminate;
-  kvMetaObject* meta = object->getMeta();
-  if (meta->_writeProxy)
-    if (kvMetaObject* proxy = meta->_writeProxy(); proxy && field->_internalIndex >= proxy->getMetaFieldCount())
-      return kTerminate;
-  field->addToDirectory(object, directory);
-  return kContinue;
 }
 
-}  // namespace
+} // namespace
 
 int kvDirectory::addObject(kvObject* object, const char* name, int method) {
-  if (!object)
-    return -1;
-  object->traverseFields(&addToDirectoryVisit, this);
-  const int slot = fastFindRefEntry(object);
-  if (kvDirEntry* entry = getEntry(slot)) {
-    if (name)
-      entry->setName(name);
-    entry->_resolveMethod = method;
-  }
-  return slot;
+    if (!object)
+        return -1;
+    object->traverseFields(&addToDirectoryVisit, this);
+    const int slot = fastFindRefEntry(object);
+    if (kvDirEntry* entry = getEntry(slot)) {
+        if (name)
+            entry->setName(name);
+        entry->_resolveMethod = method;
+    }
+    return slot;
 }
 
 int kvDirectory::memoryPoolHandleToRecord(kvMemoryPool* own, const char* named) const {
-  if (!_useMemoryPoolAssignmentsState)
-    return -1;
-  kvMemoryPoolContext* context = kvMemoryPoolContext::getCurrentMemoryPoolContext();
-  if (!context)
-    return -1;
-  kvMemoryPool* pool = own;
-  if (_forceWriteMemoryPoolInfoFromMetaState && named && named[0])
-    if (kvMemoryPool* chosen = context->getMemoryPool(named))
-      pool = chosen;
-  const int handle = pool ? context->getMemoryPoolHandle(pool) : -1;
-  // Default and Current name no particular pool: the reader picks its own.
-  return handle == kDefaultPoolHandle || handle == kCurrentPoolHandle ? -1 : handle;
+    if (!_useMemoryPoolAssignmentsState)
+        return -1;
+    kvMemoryPoolContext* context = kvMemoryPoolContext::getCurrentMemoryPoolContext();
+    if (!context)
+        return -1;
+    kvMemoryPool* pool = own;
+    if (_forceWriteMemoryPoolInfoFromMetaState && named && named[0])
+        if (kvMemoryPool* chosen = context->getMemoryPool(named))
+            pool = chosen;
+    const int handle = pool ? context->getMemoryPoolHandle(pool) : -1;
+    // Default and Current name no particular pool: the reader picks its own.
+    return handle == kDefaultPoolHandle || handle == kCurrentPoolHandle ? -1 : handle;
 }
 
 int kvDirectory::addObjectRef(kvObject* object, const char* name, int method) {
-  if (!object || contains(object))
-    return -1;
-  object->clean();
-  kvMetaObject* meta = object->getMeta();
-  if (isOfType(kvKVBFile::getClassMetaSafe())) {
-    if (_autoWriteFilePreProcessState)
-      object->preFileWrite();
-    if (meta->_writeProxy)
-      if (kvMetaObject* proxy = meta->_writeProxy()) {
-        _concreteState = false;
-        object->makeAbstract(proxy);
-      }
-  }
-  kvObjectDirEntry* entry = kvObjectDirEntry::_instantiate();
-  if (!entry)
-    return -1;
-  entry->setName(name);
-  entry->_resolveMethod = method;
-  entry->_refType = kvDirEntry::kObjectRef;
-  entry->setRef(object);
-  entry->_memoryPoolHandle = memoryPoolHandleToRecord(object->getMemoryPool(), meta->getPool());
-  entry->setTypeMeta(meta);
-  const int slot = appendSlot(entry);
-  entry->decrementRefCount();
-  return slot;
+    if (!object || contains(object))
+        return -1;
+    object->clean();
+    kvMetaObject* meta = object->getMeta();
+    if (isOfType(kvKVBFile::getClassMetaSafe())) {
+        if (_autoWriteFilePreProcessState)
+            object->preFileWrite();
+        if (meta->_writeProxy)
+            if (kvMetaObject* proxy = meta->_writeProxy()) {
+                _concreteState = false;
+                object->makeAbstract(proxy);
+            }
+    }
+    kvObjectDirEntry* entry = kvObjectDirEntry::_instantiate();
+    if (!entry)
+        return -1;
+    entry->setName(name);
+    entry->_resolveMethod = method;
+    entry->_refType = kvDirEntry::kObjectRef;
+    entry->setRef(object);
+    entry->_memoryPoolHandle = memoryPoolHandleToRecord(object->getMemoryPool(), meta->getPool());
+    entry->setTypeMeta(meta);
+    const int slot = appendSlot(entry);
+    entry->decrementRefCount();
+    return slot;
 }
 
 int kvDirectory::addMemoryRef(kvMetaField* field, void* block, kvMetaField* elementType, int alignmentType,
                               const char* name, int resolveMethod, bool counted) {
-  if (!block || contains(block))
-    return -1;
-  kvMemoryDirEntry* entry = kvMemoryDirEntry::_instantiate();
-  if (!entry)
-    return -1;
-  entry->setName(name);
-  entry->_resolveMethod = resolveMethod;
-  entry->_refType = kvDirEntry::kMemoryRef;
-  entry->setMemType(elementType ? elementType->getGenericMetaField() ? elementType->getGenericMetaField()
-                                                                     : elementType
-                                : nullptr);
-  const size_t bytes = kvCoreHeap::sizeOf(block);
-  entry->_memSize = int32_t(entry->elementsAreReferences() ? bytes / sizeof(void*) * 4 : bytes);
-  entry->_alignmentTypeIndex = alignmentType;
-  entry->_refCounted = counted;
-  auto* blockField = dynamic_cast<kvMemoryRefMetaField*>(field);
-  entry->_memoryPoolHandle =
-      memoryPoolHandleToRecord(kvCoreHeap::containingPool(block), blockField ? blockField->getPool() : nullptr);
-  entry->setRef(block);
-  const int slot = appendSlot(entry);
-  entry->decrementRefCount();
-  return slot;
+    if (!block || contains(block))
+        return -1;
+    kvMemoryDirEntry* entry = kvMemoryDirEntry::_instantiate();
+    if (!entry)
+        return -1;
+    entry->setName(name);
+    entry->_resolveMethod = resolveMethod;
+    entry->_refType = kvDirEntry::kMemoryRef;
+    entry->setMemType(elementType ? elementType->getGenericMetaField() ? elementType->getGenericMetaField()
+                                                                       : elementType
+                                  : nullptr);
+    const size_t bytes = kvCoreHeap::sizeOf(block);
+    entry->_memSize = int32_t(entry->elementsAreReferences() ? bytes / sizeof(void*) * 4 : bytes);
+    entry->_alignmentTypeIndex = alignmentType;
+    entry->_refCounted = counted;
+    auto* blockField = dynamic_cast<kvMemoryRefMetaField*>(field);
+    entry->_memoryPoolHandle = memoryPoolHandleToRecord(kvCoreHeap::containingPool(block),
+                                                        blockField ? blockField->getPool() : nullptr);
+    entry->setRef(block);
+    const int slot = appendSlot(entry);
+    entry->decrementRefCount();
+    return slot;
 }
 
 int kvDirectory::addRawRef(void* pointer, const char* name, int resolveMethod) {
-  if (!pointer || contains(pointer))
-    return -1;
-  kvDirEntry* entry = kvDirEntry::_instantiate();
-  if (!entry)
-    return -1;
-  entry->setName(name);
-  entry->_resolveMethod = resolveMethod;
-  entry->_refType = kvDirEntry::kRawRef;
-  entry->setRef(pointer);
-  const int slot = appendSlot(entry);
-  entry->decrementRefCount();
-  return slot;
+    if (!pointer || contains(pointer))
+        return -1;
+    kvDirEntry* entry = kvDirEntry::_instantiate();
+    if (!entry)
+        return -1;
+    entry->setName(name);
+    entry->_resolveMethod = resolveMethod;
+    entry->_refType = kvDirEntry::kRawRef;
+    entry->setRef(pointer);
+    const int slot = appendSlot(entry);
+    entry->decrementRefCount();
+    return slot;
 }
 
-int kvDirectory::addGlobalRef(const char* name, void* p) { return addRawRef(p, name, kvDirEntry::kGlobal); }
+int kvDirectory::addGlobalRef(const char* name, void* p) {
+    return addRawRef(p, name, kvDirEntry::kGlobal);
+}
 
 int kvDirectory::addExternalRef(const char* directoryName, const char* entryName, void* p) {
-  if (p && contains(p))
-    return -1;
-  kvExternalDirEntry* entry = kvExternalDirEntry::_instantiate();
-  if (!entry)
-    return -1;
-  entry->setName(entryName);
-  entry->setDirectoryName(directoryName);
-  entry->setEntryName(entryName);
-  entry->_resolveMethod = kvDirEntry::kNameSpace;
-  entry->setRef(p);
-  const int slot = appendSlot(entry);
-  entry->decrementRefCount();
-  return slot;
+    if (p && contains(p))
+        return -1;
+    kvExternalDirEntry* entry = kvExternalDirEntry::_instantiate();
+    if (!entry)
+        return -1;
+    entry->setName(entryName);
+    entry->setDirectoryName(directoryName);
+    entry->setEntryName(entryName);
+    entry->_resolveMethod = kvDirEntry::kNameSpace;
+    entry->setRef(p);
+    const int slot = appendSlot(entry);
+    entry->decrementRefCount();
+    return slot;
 }
 
 int kvDirectory::addExternalIndexedRef(int directoryIndex, int slot, void* p) {
-  if (p && contains(p))
-    return -1;
-  auto* other = _externalDirectoryList && directoryIndex >= 0 && directoryIndex < _externalDirectoryList->getCount()
-                    ? static_cast<kvDirectory*>(_externalDirectoryList->get(directoryIndex))
-                    : nullptr;
-  kvDirEntry* target = other ? other->getEntry(slot) : nullptr;
-  kvExternalIndexedEntry* entry = kvExternalIndexedEntry::_instantiate();
-  if (!entry)
-    return -1;
-  entry->_directoryIndex = directoryIndex;
-  entry->_entryIndex = slot;
-  if (target) {
-    entry->_entryType = target->getMeta();
-    if (auto* objectEntry = dynamic_cast<kvObjectDirEntry*>(target))
-      entry->_objectType = objectEntry->_typeMeta;
-    entry->_kind = target->getReferentKind();
-  }
-  entry->setRef(p);
-  const int result = appendSlot(entry);
-  entry->decrementRefCount();
-  return result;
+    if (p && contains(p))
+        return -1;
+    auto* other =
+        _externalDirectoryList && directoryIndex >= 0 && directoryIndex < _externalDirectoryList->getCount()
+            ? static_cast<kvDirectory*>(_externalDirectoryList->get(directoryIndex))
+            : nullptr;
+    kvDirEntry* target = other ? other->getEntry(slot) : nullptr;
+    kvExternalIndexedEntry* entry = kvExternalIndexedEntry::_instantiate();
+    if (!entry)
+        return -1;
+    entry->_directoryIndex = directoryIndex;
+    entry->_entryIndex = slot;
+    if (target) {
+        entry->_entryType = target->getMeta();
+        if (auto* objectEntry = dynamic_cast<kvObjectDirEntry*>(target))
+            entry->_objectType = objectEntry->_typeMeta;
+        entry->_kind = target->getReferentKind();
+    }
+    entry->setRef(p);
+    const int result = appendSlot(entry);
+    entry->decrementRefCount();
+    return result;
 }
 
 void kvDirectory::addExternalDependency(kvDirectory* directory) {
-  if (!directory || !_externalDirectoryList)
-    return;
-  for (int i = 0; i < _externalDirectoryList->getCount(); ++i)
-    if (auto* d = static_cast<kvDirectory*>(_externalDirectoryList->get(i)); d && d->_name == directory->_name)
-      return;
-  _externalDirectoryList->append(directory);
+    if (!directory || !_externalDirectoryList)
+        return;
+    for (int i = 0; i < _externalDirectoryList->getCount(); ++i)
+        if (auto* d = static_cast<kvDirectory*>(_externalDirectoryList->get(i));
+            d && d->_name == directory->_name)
+            return;
+    _externalDirectoryList->append(directory);
 }
 
 // Finding and removing.
 
 kvDirEntry* kvDirectory::findEntryByEntryName(const char* name) const {
-  if (!name)
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < getCount(); ++i)
+        if (kvDirEntry* entry = get(i); entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
+            return entry;
     return nullptr;
-  for (int i = 0; i < getCount(); ++i)
-    if (kvDirEntry* entry = get(i); entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
-      return entry;
-  return nullptr;
 }
 
 void* kvDirectory::findRefByEntryName(const char* name) const {
-  kvDirEntry* entry = findEntryByEntryName(name);
-  return entry ? entry->getRef() : nullptr;
+    kvDirEntry* entry = findEntryByEntryName(name);
+    return entry ? entry->getRef() : nullptr;
 }
 
 kvObject* kvDirectory::findObjectRefByEntryName(const char* name) const {
-  if (!name)
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < getCount(); ++i)
+        if (auto* entry = dynamic_cast<kvObjectDirEntry*>(get(i));
+            entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
+            return entry->getObject();
     return nullptr;
-  for (int i = 0; i < getCount(); ++i)
-    if (auto* entry = dynamic_cast<kvObjectDirEntry*>(get(i));
-        entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
-      return entry->getObject();
-  return nullptr;
 }
 
 void* kvDirectory::findMemoryRefByEntryName(const char* name) const {
-  if (!name)
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < getCount(); ++i)
+        if (auto* entry = dynamic_cast<kvMemoryDirEntry*>(get(i));
+            entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
+            return entry->getRef();
     return nullptr;
-  for (int i = 0; i < getCount(); ++i)
-    if (auto* entry = dynamic_cast<kvMemoryDirEntry*>(get(i));
-        entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
-      return entry->getRef();
-  return nullptr;
 }
 
 kvDirEntry* kvDirectory::findEntryByEntryRef(const void* p) const {
-  for (int i = 0; i < getCount(); ++i)
-    if (kvDirEntry* entry = get(i); entry && entry->getRef() == p)
-      return entry;
-  return nullptr;
+    for (int i = 0; i < getCount(); ++i)
+        if (kvDirEntry* entry = get(i); entry && entry->getRef() == p)
+            return entry;
+    return nullptr;
 }
 
 kvObject* kvDirectory::findObjectRefByObjectName(const char* name) const {
-  if (!name)
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < getCount(); ++i) {
+        auto* entry = dynamic_cast<kvObjectDirEntry*>(get(i));
+        kvObject* object = entry ? entry->getObject() : nullptr;
+        if (!object)
+            continue;
+        auto* field = dynamic_cast<kvStringMetaField*>(object->getMeta()->getMetaField("_name"));
+        if (!field)
+            continue;
+        const char* text = field->get(object);
+        if (std::strcmp(text ? text : "", name) == 0)
+            return object;
+    }
     return nullptr;
-  for (int i = 0; i < getCount(); ++i) {
-    auto* entry = dynamic_cast<kvObjectDirEntry*>(get(i));
-    kvObject* object = entry ? entry->getObject() : nullptr;
-    if (!object)
-      continue;
-    auto* field = dynamic_cast<kvStringMetaField*>(object->getMeta()->getMetaField("_name"));
-    if (!field)
-      continue;
-    const char* text = field->get(object);
-    if (std::strcmp(text ? text : "", name) == 0)
-      return object;
-  }
-  return nullptr;
 }
 
 namespace {
 void reindex(kvDirectory* directory, std::unordered_map<const void*, int>& slots) {
-  slots.clear();
-  for (int i = 0; i < directory->getCount(); ++i)
-    if (kvDirEntry* entry = directory->getEntry(i)) {
-      entry->_index = i;
-      if (entry->getRef())
-        slots.emplace(entry->getRef(), i);
-    }
+    slots.clear();
+    for (int i = 0; i < directory->getCount(); ++i)
+        if (kvDirEntry* entry = directory->getEntry(i)) {
+            entry->_index = i;
+            if (entry->getRef())
+                slots.emplace(entry->getRef(), i);
+        }
 }
-}  // namespace
+} // namespace
 
 int kvDirectory::removeEntry(const char* name) {
-  kvDirEntry* entry = findEntryByEntryName(name);
-  if (!entry)
-    return -1;
-  const int slot = find(entry);
-  remove(slot);
-  reindex(this, _lookup->slots);
-  return slot;
+    kvDirEntry* entry = findEntryByEntryName(name);
+    if (!entry)
+        return -1;
+    const int slot = find(entry);
+    remove(slot);
+    reindex(this, _lookup->slots);
+    return slot;
 }
 
 int kvDirectory::removeEntry(const void* p) {
-  const int slot = fastFindRefEntry(p);
-  if (slot < 0)
-    return -1;
-  remove(slot);
-  reindex(this, _lookup->slots);
-  return slot;
+    const int slot = fastFindRefEntry(p);
+    if (slot < 0)
+        return -1;
+    remove(slot);
+    reindex(this, _lookup->slots);
+    return slot;
 }
 
 int kvDirectory::replaceObjectInstance(kvObject* oldObject, kvObject* newObject) {
-  if (!oldObject || oldObject == newObject)
-    return 0;
-  int replaced = 0;
-  if (newObject)
-    newObject->incrementRefCount();
-  oldObject->incrementRefCount();
-  for (int i = 0; i < getCount(); ++i)
-    if (getRef(i) == oldObject) {
-      setRef(i, newObject);
-      ++replaced;
-    }
-  for (int i = 0; i < getCount(); ++i) {
-    auto* entry = dynamic_cast<kvObjectDirEntry*>(get(i));
-    kvObject* object = entry ? entry->getObject() : nullptr;
-    if (!object)
-      continue;
-    kvMetaObject* meta = object->getMeta();
-    for (int f = 0; f < meta->getMetaFieldCount(); ++f) {
-      auto* field = dynamic_cast<kvObjectRefMetaField*>(meta->getIndexedMetaField(f));
-      if (!field)
-        continue;
-      for (int e = 0; e < field->elementCount(); ++e)
-        if (field->get(object, e) == oldObject) {
-          field->set(object, newObject, e);
-          ++replaced;
+    if (!oldObject || oldObject == newObject)
+        return 0;
+    int replaced = 0;
+    if (newObject)
+        newObject->incrementRefCount();
+    oldObject->incrementRefCount();
+    for (int i = 0; i < getCount(); ++i)
+        if (getRef(i) == oldObject) {
+            setRef(i, newObject);
+            ++replaced;
+        }
+    for (int i = 0; i < getCount(); ++i) {
+        auto* entry = dynamic_cast<kvObjectDirEntry*>(get(i));
+        kvObject* object = entry ? entry->getObject() : nullptr;
+        if (!object)
+            continue;
+        kvMetaObject* meta = object->getMeta();
+        for (int f = 0; f < meta->getMetaFieldCount(); ++f) {
+            auto* field = dynamic_cast<kvObjectRefMetaField*>(meta->getIndexedMetaField(f));
+            if (!field)
+                continue;
+            for (int e = 0; e < field->elementCount(); ++e)
+                if (field->get(object, e) == oldObject) {
+                    field->set(object, newObject, e);
+                    ++replaced;
+                }
         }
     }
-  }
-  for (int i = 0; _infoList && i < _infoList->getCount(); ++i)
-    if (_infoList->get(i) == oldObject) {
-      _infoList->remove(i);
-      --i;
-    }
-  oldObject->decrementRefCount();
-  if (newObject)
-    newObject->decrementRefCount();
-  return replaced;
+    for (int i = 0; _infoList && i < _infoList->getCount(); ++i)
+        if (_infoList->get(i) == oldObject) {
+            _infoList->remove(i);
+            --i;
+        }
+    oldObject->decrementRefCount();
+    if (newObject)
+        newObject->decrementRefCount();
+    return replaced;
 }
 
 // Strings.
 
 void kvDirectory::clearStrings() {
-  if (!_lookup)
-    return;
-  for (const char* s : _lookup->strings)
-    kvStringRef::releaseRef(s);
-  _lookup->strings.clear();
-  _lookup->stringIndex.clear();
+    if (!_lookup)
+        return;
+    for (const char* s : _lookup->strings)
+        kvStringRef::releaseRef(s);
+    _lookup->strings.clear();
+    _lookup->stringIndex.clear();
 }
 
 void kvDirectory::setStrings(int count) {
-  clearStrings();
-  _lookup->strings.assign(size_t(count), nullptr);
+    clearStrings();
+    _lookup->strings.assign(size_t(count), nullptr);
 }
 
 void kvDirectory::putString(int index, const char* pooled) {
-  kvStringRef::addRef(pooled);
-  kvStringRef::releaseRef(_lookup->strings[size_t(index)]);
-  _lookup->strings[size_t(index)] = pooled;
-  _lookup->stringIndex.emplace(pooled, index);
+    kvStringRef::addRef(pooled);
+    kvStringRef::releaseRef(_lookup->strings[size_t(index)]);
+    _lookup->strings[size_t(index)] = pooled;
+    _lookup->stringIndex.emplace(pooled, index);
 }
 
 int kvDirectory::useString(const char* pooled) {
-  if (!_lookup)
-    return -1;
-  auto found = _lookup->stringIndex.find(pooled);
-  if (found != _lookup->stringIndex.end())
-    return found->second;
-  const int index = int(_lookup->strings.size());
-  kvStringRef::addRef(pooled);
-  _lookup->strings.push_back(pooled);
-  _lookup->stringIndex.emplace(pooled, index);
-  return index;
+    if (!_lookup)
+        return -1;
+    auto found = _lookup->stringIndex.find(pooled);
+    if (found != _lookup->stringIndex.end())
+        return found->second;
+    const int index = int(_lookup->strings.size());
+    kvStringRef::addRef(pooled);
+    _lookup->strings.push_back(pooled);
+    _lookup->stringIndex.emplace(pooled, index);
+    return index;
 }
 
 const char* kvDirectory::getString(int index) const {
-  if (!_lookup || index < 0 || size_t(index) >= _lookup->strings.size())
-    return nullptr;
-  return _lookup->strings[size_t(index)];
+    if (!_lookup || index < 0 || size_t(index) >= _lookup->strings.size())
+        return nullptr;
+    return _lookup->strings[size_t(index)];
 }
 
-int kvDirectory::getStringCount() const { return _lookup ? int(_lookup->strings.size()) : 0; }
+int kvDirectory::getStringCount() const {
+    return _lookup ? int(_lookup->strings.size()) : 0;
+}
 
 // Infos.
 
 void kvDirectory::appendInfo(kvInfo* info) {
-  if (!info || !_infoList)
-    return;
-  if (!info->getName() || !info->getName()[0]) {
-    int same = 0;
-    for (int i = 0; i < _infoList->getCount(); ++i)
-      if (_infoList->get(i) && _infoList->get(i)->getMeta() == info->getMeta())
-        ++same;
-    char name[256];
-    std::snprintf(name, sizeof name, "%s%d", info->getMeta()->getName(), same);
-    info->setName(name);
-  }
-  if (_infoList->find(info) < 0)
-    _infoList->append(info);
-  info->_directory = this;
+    if (!info || !_infoList)
+        return;
+    if (!info->getName() || !info->getName()[0]) {
+        int same = 0;
+        for (int i = 0; i < _infoList->getCount(); ++i)
+            if (_infoList->get(i) && _infoList->get(i)->getMeta() == info->getMeta())
+                ++same;
+        char name[256];
+        std::snprintf(name, sizeof name, "%s%d", info->getMeta()->getName(), same);
+        info->setName(name);
+    }
+    if (_infoList->find(info) < 0)
+        _infoList->append(info);
+    info->_directory = this;
 }
 
 void kvDirectory::insertInfo(int position, kvInfo* info) {
-  if (!info || !_infoList)
-    return;
-  if (position < 0 || position > _infoList->getCount())
-    position = _infoList->getCount();
-  _infoList->append(nullptr);
-  for (int i = _infoList->getCount() - 1; i > position; --i) {
-    kvObject* moved = _infoList->get(i - 1);
-    _infoList->data()[i] = moved;
-  }
-  info->incrementRefCount();
-  _infoList->data()[position] = info;
-  info->_directory = this;
+    if (!info || !_infoList)
+        return;
+    if (position < 0 || position > _infoList->getCount())
+        position = _infoList->getCount();
+    _infoList->append(nullptr);
+    for (int i = _infoList->getCount() - 1; i > position; --i) {
+        kvObject* moved = _infoList->get(i - 1);
+        _infoList->data()[i] = moved;
+    }
+    info->incrementRefCount();
+    _infoList->data()[position] = info;
+    info->_directory = this;
 }
 
 kvInfo* kvDirectory::getInfo(const char* name) const {
-  if (!name || !_infoList)
+    if (!name || !_infoList)
+        return nullptr;
+    for (int i = 0; i < _infoList->getCount(); ++i)
+        if (kvInfo* info = _infoList->get(i); info && std::strcmp(info->_name.c_str(), name) == 0)
+            return info;
     return nullptr;
-  for (int i = 0; i < _infoList->getCount(); ++i)
-    if (kvInfo* info = _infoList->get(i); info && std::strcmp(info->_name.c_str(), name) == 0)
-      return info;
-  return nullptr;
 }
 
 kvInfo* kvDirectory::getInfo(int index) const {
-  if (!_infoList || index < 0 || index >= _infoList->getCount())
-    return nullptr;
-  return _infoList->get(index);
+    if (!_infoList || index < 0 || index >= _infoList->getCount())
+        return nullptr;
+    return _infoList->get(index);
 }
 
-int kvDirectory::getInfoCount() const { return _infoList ? _infoList->getCount() : 0; }
+int kvDirectory::getInfoCount() const {
+    return _infoList ? _infoList->getCount() : 0;
+}
 
 int kvDirectory::removeInfo(kvInfo* info) {
-  const int position = _infoList ? _infoList->find(info) : -1;
-  if (position >= 0)
-    _infoList->remove(position);
-  return position;
+    const int position = _infoList ? _infoList->find(info) : -1;
+    if (position >= 0)
+        _infoList->remove(position);
+    return position;
 }
 
-int kvDirectory::removeInfo(const char* name) { return removeInfo(getInfo(name)); }
+int kvDirectory::removeInfo(const char* name) {
+    return removeInfo(getInfo(name));
+}
 
 bool kvDirectory::attemptResolve(kvDirectory* target, void* p) {
-  for (int i = 0; i < getInfoCount(); ++i)
-    if (kvInfo* info = getInfo(i); info && info->_resolveState && info->attemptResolve(target, p))
-      return true;
-  return false;
+    for (int i = 0; i < getInfoCount(); ++i)
+        if (kvInfo* info = getInfo(i); info && info->_resolveState && info->attemptResolve(target, p))
+            return true;
+    return false;
 }
 
 void kvDirectory::releaseCachedInfoResources() {
-  for (int i = 0; i < getInfoCount(); ++i)
-    if (kvInfo* info = getInfo(i))
-      info->releaseCachedResources();
+    for (int i = 0; i < getInfoCount(); ++i)
+        if (kvInfo* info = getInfo(i))
+            info->releaseCachedResources();
 }
 
 // External entries and load counting.
 
 bool kvDirectory::resolveExternal(kvExternalDirEntry* entry) {
-  if (!entry)
-    return false;
-  kvDirEntry* found = entry->_entryName.get() ? findEntryByEntryName(entry->_entryName.get())
-                                              : getEntry(entry->_entryIndex);
-  if (!found || found->getReferentKind() != kvDirEntry::kReferentObject)
-    return false;
-  entry->setRef(found->getRef());
-  return true;
+    if (!entry)
+        return false;
+    kvDirEntry* found = entry->_entryName.get() ? findEntryByEntryName(entry->_entryName.get())
+                                                : getEntry(entry->_entryIndex);
+    if (!found || found->getReferentKind() != kvDirEntry::kReferentObject)
+        return false;
+    entry->setRef(found->getRef());
+    return true;
 }
 
 kvSemaphore* kvDirectory::createLoadingSemaphore() {
-  if (_loadingSemaphore)
-    return _loadingSemaphore;
-  kvSemaphore* semaphore = kvSemaphore::_instantiate();
-  if (!semaphore)
-    return nullptr;
-  if (semaphore->activate() != kSuccess) {
-    semaphore->decrementRefCount();
-    return nullptr;
-  }
-  _loadingSemaphore = semaphore;
-  return semaphore;
+    if (_loadingSemaphore)
+        return _loadingSemaphore;
+    kvSemaphore* semaphore = kvSemaphore::_instantiate();
+    if (!semaphore)
+        return nullptr;
+    if (semaphore->activate() != kSuccess) {
+        semaphore->decrementRefCount();
+        return nullptr;
+    }
+    _loadingSemaphore = semaphore;
+    return semaphore;
 }
 
 void kvDirectory::lockLoadCount() const {
-  if (_loadingSemaphore)
-    _loadingSemaphore->obtainResource(true);
-  else if (_managingResource)
-    _managingResource->lockDirectoryList();
+    if (_loadingSemaphore)
+        _loadingSemaphore->obtainResource(true);
+    else if (_managingResource)
+        _managingResource->lockDirectoryList();
 }
 
 void kvDirectory::unlockLoadCount() const {
-  if (_loadingSemaphore)
-    _loadingSemaphore->releaseResource();
-  else if (_managingResource)
-    _managingResource->unlockDirectoryList();
+    if (_loadingSemaphore)
+        _loadingSemaphore->releaseResource();
+    else if (_managingResource)
+        _managingResource->unlockDirectoryList();
 }
 
 int kvDirectory::loadRef() {
-  lockLoadCount();
-  const int count = ++_loadedRefCount;
-  unlockLoadCount();
-  return count;
+    lockLoadCount();
+    const int count = ++_loadedRefCount;
+    unlockLoadCount();
+    return count;
 }
 
 int kvDirectory::loadRelease() {
-  lockLoadCount();
-  const int count = --_loadedRefCount;
-  unlockLoadCount();
-  if (count < 1 && _managingResource) {
-    incrementRefCount();
-    _managingResource->removeDirectory(this);
-    decrementRefCount();
-  }
-  return count;
+    lockLoadCount();
+    const int count = --_loadedRefCount;
+    unlockLoadCount();
+    if (count < 1 && _managingResource) {
+        incrementRefCount();
+        _managingResource->removeDirectory(this);
+        decrementRefCount();
+    }
+    return count;
 }
 
 int kvDirectory::getLoadCount() const {
-  lockLoadCount();
-  const int count = _loadedRefCount;
-  unlockLoadCount();
-  return count;
+    lockLoadCount();
+    const int count = _loadedRefCount;
+    unlockLoadCount();
+    return count;
 }
 
 bool kvDirectory::isLoadPending() const {
-  lockLoadCount();
-  const bool pending = _loadPendingState;
-  unlockLoadCount();
-  return pending;
+    lockLoadCount();
+    const bool pending = _loadPendingState;
+    unlockLoadCount();
+    return pending;
 }
 
 void kvDirectory::setLoadPending(bool pending) {
-  lockLoadCount();
-  _loadPendingState = pending;
-  unlockLoadCount();
+    lockLoadCount();
+    _loadPendingState = pending;
+    unlockLoadCount();
 }
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -25,7 +25,8 @@ int defaultFormatSlot(int kind) {
 } // namespace
 
 void kvEventTracker::setDefaultReportFormat(int kind, const char* format) {
-    std::snprintf(gDefaultFormats[defaultFormatSlot(kind)], sizeof gDefaultFormats[0], "%s", format ? format : "");
+    std::snprintf(gDefaultFormats[defaultFormatSlot(kind)], sizeof gDefaultFormats[0], "%s",
+                  format ? format : "");
 }
 
 const char* kvEventTracker::getDefaultReportFormat(int kind) {

@@ -173,7 +173,9 @@ void dropGlobalTracker() {
 
 // The lock every tracker shares when asked to use a global one: the engine
 // core's, which lives from the core's start to its stop.
-kvSemaphore* globalLock() { return ArkCore ? ArkCore->_eventTrackerLock : nullptr; }
+kvSemaphore* globalLock() {
+    return ArkCore ? ArkCore->_eventTrackerLock : nullptr;
+}
 
 } // namespace
 

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvCallStack.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvLocationTable.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/kvSymbolTable.h"
-#include "engine/core/kvArkCore.h"
 
 namespace Zuz::Core {
 

@@ -67,9 +67,9 @@ kvMetaEnum* kvFile::OpenMode_Meta = nullptr;
 kvMetaEnum* kvFile::ReadMode_Meta = nullptr;
 
 kvMetaEnum* kvFile::getOpenModeMetaEnum() {
-    static const char* const names[] = {"kRead",        "kWrite",        "kAppend",          "kReadWrite",
-                                        "kReadBinary",  "kWriteBinary",  "kAppendBinary",    "kReadWriteBinary",
-                                        "kDefaultOpenMode"};
+    static const char* const names[] = {"kRead",         "kWrite",           "kAppend",
+                                        "kReadWrite",    "kReadBinary",      "kWriteBinary",
+                                        "kAppendBinary", "kReadWriteBinary", "kDefaultOpenMode"};
     static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     return kvLazyMetaEnum(&OpenMode_Meta, "OpenMode", names, values, 9);
 }

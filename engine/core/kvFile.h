@@ -90,8 +90,8 @@ public:
     int32_t _optimalWriteChunkSize = 1048576;
     int32_t _pageSize = 4096;
     kvStringRef _completeFilename;
-    KV_FIELD_HANDLES(_fileName, _readMode, _openMode, _fileHandle, _optimalReadChunkSize, _optimalWriteChunkSize,
-                     _pageSize, _completeFilename)
+    KV_FIELD_HANDLES(_fileName, _readMode, _openMode, _fileHandle, _optimalReadChunkSize,
+                     _optimalWriteChunkSize, _pageSize, _completeFilename)
 };
 
 class kvStandardFile : public kvFile {

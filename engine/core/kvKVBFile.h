@@ -19,116 +19,116 @@ class kvMetaField;
 class kvKVBMetaInfoList;
 
 class kvKVBFile : public kvDirectory {
-  KV_DECLARE_CLASS(kvKVBFile)
+    KV_DECLARE_CLASS(kvKVBFile)
 
- public:
-  static constexpr int kMagicCookie = 0xFADA;
-  static constexpr int kNewestVersion = 8;
-  static constexpr uint32_t kHasInfoBit = 1u << 31;
-  static constexpr uint32_t kHasExternalBit = 1u << 30;
-  static constexpr uint32_t kSharedEntriesBit = 1u << 29;
-  static constexpr uint32_t kHasMemoryPoolNamesBit = 1u << 28;
-  static constexpr int kMemoryPoolHandleCount = 73;
+public:
+    static constexpr int kMagicCookie = 0xFADA;
+    static constexpr int kNewestVersion = 8;
+    static constexpr uint32_t kHasInfoBit = 1u << 31;
+    static constexpr uint32_t kHasExternalBit = 1u << 30;
+    static constexpr uint32_t kSharedEntriesBit = 1u << 29;
+    static constexpr uint32_t kHasMemoryPoolNamesBit = 1u << 28;
+    static constexpr int kMemoryPoolHandleCount = 73;
 
-  void userDestruct() override;
+    void userDestruct() override;
 
-  // Slot count, or -1 when the file cannot be read. A file set with setFile
-  // is taken as open; name may then be null.
-  int readFile(const char* name);
-  // The same from bytes in memory; name names the directory and the folder
-  // that external references are relative to.
-  int readFromBuffer(const void* data, size_t size, const char* name);
-  // Slot count, or 0 when the file cannot be written. The file is written
-  // under a temporary name beside it and renamed over the old one at the end.
-  int writeFile(const char* name);
+    // Slot count, or -1 when the file cannot be read. A file set with setFile
+    // is taken as open; name may then be null.
+    int readFile(const char* name);
+    // The same from bytes in memory; name names the directory and the folder
+    // that external references are relative to.
+    int readFromBuffer(const void* data, size_t size, const char* name);
+    // Slot count, or 0 when the file cannot be written. The file is written
+    // under a temporary name beside it and renamed over the old one at the end.
+    int writeFile(const char* name);
 
-  int readFilePostProcess();
-  int readFilePostProcessRecursive();
-  // Checks that modules run over every file read, after the objects' own post-read hooks: one
-  // that answers false refuses the file, and its error says why. Added once, at registration.
-  using ReadCheck = bool (*)(kvKVBFile* file, std::string* error);
-  static void addReadCheck(ReadCheck check);
-  void writeFilePostProcess();
-  void setFile(kvFile* file);
-  // Holds a reference on the context for as long as the file uses it.
-  void setMemoryPoolContext(kvMemoryPoolContext* context);
+    int readFilePostProcess();
+    int readFilePostProcessRecursive();
+    // Checks that modules run over every file read, after the objects' own post-read hooks: one
+    // that answers false refuses the file, and its error says why. Added once, at registration.
+    using ReadCheck = bool (*)(kvKVBFile* file, std::string* error);
+    static void addReadCheck(ReadCheck check);
+    void writeFilePostProcess();
+    void setFile(kvFile* file);
+    // Holds a reference on the context for as long as the file uses it.
+    void setMemoryPoolContext(kvMemoryPoolContext* context);
 
-  kvMetaField* getMetaFieldInFile(int index) const;
-  const char* getMetaFieldNameByIndex(int index) const;
-  kvMemoryPool* getTemporaryMemoryPoolInternal() const;
+    kvMetaField* getMetaFieldInFile(int index) const;
+    const char* getMetaFieldNameByIndex(int index) const;
+    kvMemoryPool* getTemporaryMemoryPoolInternal() const;
 
-  // Settings (reader and writer).
-  int32_t _magicCookie = kMagicCookie;
-  int32_t _magicVersion = kNewestVersion;
-  int32_t _forceChunkSize = -1;
-  bool _endianSwap = false;
-  bool _autoReadFilePostProcessState = true;
-  bool _autoWriteFilePostProcessState = true;
-  bool _cacheMetaInfo = false;
-  // The per-class field lists of the last read with _cacheMetaInfo set (counted; kept until the
-  // next read or the file goes).
-  kvKVBMetaInfoList* _metaObjectInfoList = nullptr;
-  void setMetaObjectInfoList(kvKVBMetaInfoList* list);
-  bool (*_userLoadFunction)(kvExternalDirEntry*) = nullptr;
-  kvMemoryPool* _temporaryMemoryPool = nullptr;
-  kvMemoryPool* _dataMemoryPool = nullptr;
-  kvMemoryPool* _objectMemoryPool = nullptr;
-  // The context whose Temporary pool serves a read when no temporary pool is set (counted; set it
-  // with setMemoryPoolContext).
-  kvMemoryPoolContext* _memoryPoolContext = nullptr;
+    // Settings (reader and writer).
+    int32_t _magicCookie = kMagicCookie;
+    int32_t _magicVersion = kNewestVersion;
+    int32_t _forceChunkSize = -1;
+    bool _endianSwap = false;
+    bool _autoReadFilePostProcessState = true;
+    bool _autoWriteFilePostProcessState = true;
+    bool _cacheMetaInfo = false;
+    // The per-class field lists of the last read with _cacheMetaInfo set (counted; kept until the
+    // next read or the file goes).
+    kvKVBMetaInfoList* _metaObjectInfoList = nullptr;
+    void setMetaObjectInfoList(kvKVBMetaInfoList* list);
+    bool (*_userLoadFunction)(kvExternalDirEntry*) = nullptr;
+    kvMemoryPool* _temporaryMemoryPool = nullptr;
+    kvMemoryPool* _dataMemoryPool = nullptr;
+    kvMemoryPool* _objectMemoryPool = nullptr;
+    // The context whose Temporary pool serves a read when no temporary pool is set (counted; set it
+    // with setMemoryPoolContext).
+    kvMemoryPoolContext* _memoryPoolContext = nullptr;
 
-  // Header of the last file read or written.
-  int32_t _entryBufferSize = 0;
-  int32_t _entryCount = 0;
-  int32_t _metaObjectBufferSize = 0;
-  int32_t _metaObjectCount = 0;
-  int32_t _objectBufferSize = 0;
-  int32_t _objectCount = 0;
-  int32_t _memoryRefBufferSize = 0;
-  int32_t _memoryRefCount = 0;
-  int32_t _metaFieldBufferSize = 0;
-  int32_t _metaFieldCount = 0;
-  int32_t _indexBufferSize = 0;
-  int32_t _stringBufferSize = 0;
-  bool _hasInfo = false;
-  bool _hasExternal = false;
-  bool _sharedEntries = false;
-  bool _hasMemoryPoolNames = false;
-  bool _hasVersion1Cruft = false;
-  int32_t _infoListPlace = -1;
+    // Header of the last file read or written.
+    int32_t _entryBufferSize = 0;
+    int32_t _entryCount = 0;
+    int32_t _metaObjectBufferSize = 0;
+    int32_t _metaObjectCount = 0;
+    int32_t _objectBufferSize = 0;
+    int32_t _objectCount = 0;
+    int32_t _memoryRefBufferSize = 0;
+    int32_t _memoryRefCount = 0;
+    int32_t _metaFieldBufferSize = 0;
+    int32_t _metaFieldCount = 0;
+    int32_t _indexBufferSize = 0;
+    int32_t _stringBufferSize = 0;
+    bool _hasInfo = false;
+    bool _hasExternal = false;
+    bool _sharedEntries = false;
+    bool _hasMemoryPoolNames = false;
+    bool _hasVersion1Cruft = false;
+    int32_t _infoListPlace = -1;
 
-  bool _hasCriticalFailure = false;
-  bool _readFilePostProcessedState = false;
+    bool _hasCriticalFailure = false;
+    bool _readFilePostProcessedState = false;
 
-  // Class-wide switches from [CORE] of the engine's ini file.
-  static bool gBlindObjectEnabled;
-  static bool gCacheMetaInfoEnabled;
-  static bool gOverrideCacheMetaInfo;
+    // Class-wide switches from [CORE] of the engine's ini file.
+    static bool gBlindObjectEnabled;
+    static bool gCacheMetaInfoEnabled;
+    static bool gOverrideCacheMetaInfo;
 
-  // Statistics of the reads.
-  static int64_t gStatKvbCount;
-  static int64_t gStatKvbSize;
-  static int64_t gStatKvbObjectCount;
+    // Statistics of the reads.
+    static int64_t gStatKvbCount;
+    static int64_t gStatKvbSize;
+    static int64_t gStatKvbObjectCount;
 
-  // State of one read, used by the entries.
-  struct ReadState;
-  ReadState* _read = nullptr;
-  const char* basePath() const;
-  kvMetaObject* getMetaObjectInFile(int index) const;
-  // Takes stored bytes of a memory block from what the file's memory-block
-  // section can hold; false when the file asks for more.
-  bool reserveMemoryBlock(size_t stored);
-  int alignmentInFile(int index) const;
+    // State of one read, used by the entries.
+    struct ReadState;
+    ReadState* _read = nullptr;
+    const char* basePath() const;
+    kvMetaObject* getMetaObjectInFile(int index) const;
+    // Takes stored bytes of a memory block from what the file's memory-block
+    // section can hold; false when the file asks for more.
+    bool reserveMemoryBlock(size_t stored);
+    int alignmentInFile(int index) const;
 
- private:
-  friend struct ReadState;
-  void releaseExternals();
-  kvFile* _file = nullptr;
-  kvResource* _externalsLoader = nullptr;
+private:
+    friend struct ReadState;
+    void releaseExternals();
+    kvFile* _file = nullptr;
+    kvResource* _externalsLoader = nullptr;
 };
 
 // Whether a file name taken from a scene file stays below the folder it is
 // looked up in: not empty, not absolute, no ".." part.
 bool kvIsContainedFileName(const char* name);
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -11,31 +11,31 @@
 namespace Zuz::Core {
 
 struct kvKVBMetaInfoStruct {
-  // The first _persistentCount fields of _mfList are stored in the file, in file order; the next
-  // _constructCount are reference fields that construct their target; the next _resetCount take
-  // their defaults.
-  int32_t _persistentCount;
-  int32_t _constructCount;
-  int32_t _resetCount;
-  kvMetaFieldList* _mfList;
+    // The first _persistentCount fields of _mfList are stored in the file, in file order; the next
+    // _constructCount are reference fields that construct their target; the next _resetCount take
+    // their defaults.
+    int32_t _persistentCount;
+    int32_t _constructCount;
+    int32_t _resetCount;
+    kvMetaFieldList* _mfList;
 };
 
 class kvKVBMetaInfoStructMetaField : public kvCompoundMetaField {
-  KV_DECLARE_FIELD_KIND(kvKVBMetaInfoStructMetaField)
+    KV_DECLARE_FIELD_KIND(kvKVBMetaInfoStructMetaField)
 
- public:
-  int computeSize() const override { return int(sizeof(kvKVBMetaInfoStruct)); }
-  void arkRegisterCompoundFields(kvMetaFieldList* list) override;
+public:
+    int computeSize() const override { return int(sizeof(kvKVBMetaInfoStruct)); }
+    void arkRegisterCompoundFields(kvMetaFieldList* list) override;
 };
 
 // One element per class of a file's meta-object table. The list does not own the field lists:
 // whoever fills it releases them (releaseFieldLists).
 class kvKVBMetaInfoList : public kvTDataNoOperatorList<kvKVBMetaInfoStruct> {
-  KV_DECLARE_CLASS(kvKVBMetaInfoList)
+    KV_DECLARE_CLASS(kvKVBMetaInfoList)
 
- public:
-  void releaseFieldLists();
-  KV_FIELD_HANDLES(_data)
+public:
+    void releaseFieldLists();
+    KV_FIELD_HANDLES(_data)
 };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -2,9 +2,9 @@
 
 // Shared libraries opened at run time and the loader that opens them.
 
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvObjectList.h"
-#include "engine/core/kvArkCore.h"
 
 namespace Zuz::Core {
 

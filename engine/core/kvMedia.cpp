@@ -10,8 +10,8 @@
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvPlatformClass.h"
 #include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvReportHandler.h"
+#include "engine/core/kvScalarMetaField.h"
 
 namespace Zuz::Core {
 

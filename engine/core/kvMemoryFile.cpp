@@ -33,7 +33,8 @@ kvMemoryFileEntryList* kvMemoryFile::_entryList = nullptr;
 void kvMemoryFile::userRegister() {
     kvSetWriteProxy(_Meta, &kvFile::getClassTypeSafe);
     if (!_entryList)
-        _entryList = kvMemoryFileEntryList::_instantiateFromPool(kvCoreHeap::poolByHandle(kKVMemoryPoolSystem));
+        _entryList =
+            kvMemoryFileEntryList::_instantiateFromPool(kvCoreHeap::poolByHandle(kKVMemoryPoolSystem));
     kvMetaObject::registerClassDestructor(&kvMemoryFile::userUnregister);
 }
 

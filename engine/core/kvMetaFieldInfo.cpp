@@ -20,29 +20,31 @@ KV_FIELDS_END
 namespace {
 
 bool isRegistered(const kvMetaObject* meta) {
-  return meta && meta->_name.get() && kvMetaObject::findType(meta->_name.get()) == meta;
+    return meta && meta->_name.get() && kvMetaObject::findType(meta->_name.get()) == meta;
 }
 
-}  // namespace
+} // namespace
 
 bool kvMetaFieldInfo::attemptResolve(kvDirectory* target, void* p) {
-  if (!target || !p)
-    return false;
-  // The directory hands over the objects it walks.
-  kvObject* object = static_cast<kvObject*>(p);
-  object->incrementRefCount();
-  bool answer = false;
-  if (const auto* field = dynamic_cast<const kvMetaField*>(object)) {
-    const kvStringRef name = kvMetaFieldResolveName(field);
-    const bool known =
-        (field->_offset > 0 && isRegistered(field->_parentMetaObject)) || resolve(name.get(), target) != nullptr;
-    if (known)
-      answer = kvExternalInfoEntry::addToDirectory(target, this, name.get(), p);
-  }
-  object->decrementRefCount();
-  return answer;
+    if (!target || !p)
+        return false;
+    // The directory hands over the objects it walks.
+    kvObject* object = static_cast<kvObject*>(p);
+    object->incrementRefCount();
+    bool answer = false;
+    if (const auto* field = dynamic_cast<const kvMetaField*>(object)) {
+        const kvStringRef name = kvMetaFieldResolveName(field);
+        const bool known = (field->_offset > 0 && isRegistered(field->_parentMetaObject)) ||
+                           resolve(name.get(), target) != nullptr;
+        if (known)
+            answer = kvExternalInfoEntry::addToDirectory(target, this, name.get(), p);
+    }
+    object->decrementRefCount();
+    return answer;
 }
 
-void* kvMetaFieldInfo::resolve(const char* key, kvDirectory*) { return kvResolveMetaFieldByName(key); }
+void* kvMetaFieldInfo::resolve(const char* key, kvDirectory*) {
+    return kvResolveMetaFieldByName(key);
+}
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -7,20 +7,20 @@ namespace Zuz::Core {
 
 // Lets scene files refer to field descriptors by name instead of storing them.
 class kvMetaFieldInfo : public kvInfo {
-  KV_DECLARE_CLASS(kvMetaFieldInfo)
+    KV_DECLARE_CLASS(kvMetaFieldInfo)
 
- public:
-  bool attemptResolve(kvDirectory* target, void* p) override;
-  void* resolve(const char* key, kvDirectory* directory) override;
+public:
+    bool attemptResolve(kvDirectory* target, void* p) override;
+    void* resolve(const char* key, kvDirectory* directory) override;
 };
 
 // Carries an object string map in a scene file's info list.
 class kvObjectStringMapInfo : public kvInfo {
-  KV_DECLARE_CLASS(kvObjectStringMapInfo)
+    KV_DECLARE_CLASS(kvObjectStringMapInfo)
 
- public:
-  kvObjectStringMap* _objectStringMap = nullptr;
-  KV_FIELD_HANDLES(_objectStringMap)
+public:
+    kvObjectStringMap* _objectStringMap = nullptr;
+    KV_FIELD_HANDLES(_objectStringMap)
 };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

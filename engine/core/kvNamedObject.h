@@ -9,16 +9,16 @@ namespace Zuz::Core {
 
 // An engine object with a name.
 class kvNamedObject : public kvObject {
-  KV_DECLARE_CLASS(kvNamedObject)
+    KV_DECLARE_CLASS(kvNamedObject)
 
- public:
-  void setName(const char* text) { _name.set(text); }
-  const char* getName() const { return _name.get(); }
+public:
+    void setName(const char* text) { _name.set(text); }
+    const char* getName() const { return _name.get(); }
 
-  kvStringRef _name;
-  KV_FIELD_HANDLES(_name)
+    kvStringRef _name;
+    KV_FIELD_HANDLES(_name)
 };
 
 KV_OBJECT_LIST_CLASS(kvNamedObjectList, kvNamedObject)
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

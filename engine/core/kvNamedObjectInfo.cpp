@@ -17,42 +17,44 @@ KV_OBJECT_FIELD(_objects, kvNamedObjectList)->_construct = true;
 KV_FIELDS_END
 
 namespace {
-const char* nameOf(const kvNamedObject* object) { return object && object->getName() ? object->getName() : ""; }
-}  // namespace
+const char* nameOf(const kvNamedObject* object) {
+    return object && object->getName() ? object->getName() : "";
+}
+} // namespace
 
 void kvNamedObjectInfo::appendUnique(kvNamedObject* object) {
-  if (!object || !_objects)
-    return;
-  for (int i = 0; i < _objects->getCount(); ++i) {
-    const kvNamedObject* listed = _objects->get(i);
-    if (listed == object || (listed && std::strcmp(nameOf(listed), nameOf(object)) == 0))
-      return;
-  }
-  _objects->append(object);
+    if (!object || !_objects)
+        return;
+    for (int i = 0; i < _objects->getCount(); ++i) {
+        const kvNamedObject* listed = _objects->get(i);
+        if (listed == object || (listed && std::strcmp(nameOf(listed), nameOf(object)) == 0))
+            return;
+    }
+    _objects->append(object);
 }
 
 void kvNamedObjectInfo::remove(kvNamedObject* object) {
-  if (_objects)
-    _objects->removeByValue(object, 0);
+    if (_objects)
+        _objects->removeByValue(object, 0);
 }
 
 void kvNamedObjectInfo::remove(const char* name) {
-  if (!name || !_objects)
-    return;
-  for (int i = 0; i < _objects->getCount(); ++i)
-    if (_objects->get(i) && std::strcmp(nameOf(_objects->get(i)), name) == 0) {
-      _objects->kvObjectList::remove(i, 1);
-      return;
-    }
+    if (!name || !_objects)
+        return;
+    for (int i = 0; i < _objects->getCount(); ++i)
+        if (_objects->get(i) && std::strcmp(nameOf(_objects->get(i)), name) == 0) {
+            _objects->kvObjectList::remove(i, 1);
+            return;
+        }
 }
 
 void* kvNamedObjectInfo::resolve(const char* name, kvObject*) {
-  if (!name || !_objects)
+    if (!name || !_objects)
+        return nullptr;
+    for (int i = 0; i < _objects->getCount(); ++i)
+        if (_objects->get(i) && std::strcmp(nameOf(_objects->get(i)), name) == 0)
+            return _objects->get(i);
     return nullptr;
-  for (int i = 0; i < _objects->getCount(); ++i)
-    if (_objects->get(i) && std::strcmp(nameOf(_objects->get(i)), name) == 0)
-      return _objects->get(i);
-  return nullptr;
 }
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

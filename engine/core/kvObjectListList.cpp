@@ -16,4 +16,4 @@ KV_IMPLEMENT_OBJECT_LIST(kvStringRefListList, kvObjectList, kvStringRefList)
 KV_IMPLEMENT_OBJECT_LIST(kvMetaObjectList, kvObjectList, kvMetaObject)
 KV_IMPLEMENT_OBJECT_LIST(kvMetaObjectListList, kvObjectList, kvMetaObjectList)
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -22,4 +22,4 @@ KV_OBJECT_LIST_CLASS(kvStringRefListList, kvStringRefList)
 KV_OBJECT_LIST_CLASS(kvMetaObjectList, kvMetaObject)
 KV_OBJECT_LIST_CLASS(kvMetaObjectListList, kvMetaObjectList)
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

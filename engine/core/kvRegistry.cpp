@@ -1,5 +1,6 @@
 #include "engine/core/kvRegistry.h"
 
+#include "engine/core/base/kvReportOnce.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFolder.h"
 #include "engine/core/kvRefMetaField.h"
@@ -9,7 +10,6 @@
 #include "engine/core/kvStringObj.h"
 #include "engine/core/kvStringRef.h"
 #include "engine/core/kvStringRefList.h"
-#include "engine/core/base/kvReportOnce.h"
 
 #include <climits>
 #include <cmath>

@@ -10,17 +10,18 @@ namespace Zuz::Core {
 
 // Size, alignment and text form of one scalar kind; everything else is the
 // base's byte-wise behaviour. Text is the kind's conversion traits.
-template <class T, class Text>
-class kvTScalarMetaField : public kvMetaField {
- public:
-  using ValueType = T;
-  int computeSize() const override { return int(sizeof(T)); }
-  int computeRequiredAlignment() const override { return Text::kAlignment; }
-  int setMemoryByString(void* value, const char* text, kvFieldDirectory*) override {
-    return text ? Text::read(value, text) : 0;
-  }
-  kvStringRef getStringFromMemory(const void* value, kvFieldDirectory*) override { return Text::write(value); }
-  void setDefault(T value) { setDefaultMemory(&value); }
+template <class T, class Text> class kvTScalarMetaField : public kvMetaField {
+public:
+    using ValueType = T;
+    int computeSize() const override { return int(sizeof(T)); }
+    int computeRequiredAlignment() const override { return Text::kAlignment; }
+    int setMemoryByString(void* value, const char* text, kvFieldDirectory*) override {
+        return text ? Text::read(value, text) : 0;
+    }
+    kvStringRef getStringFromMemory(const void* value, kvFieldDirectory*) override {
+        return Text::write(value);
+    }
+    void setDefault(T value) { setDefaultMemory(&value); }
 };
 
 namespace kvScalarText {
@@ -35,14 +36,14 @@ struct Long;
 struct UnsignedLong;
 struct Float;
 struct Double;
-}  // namespace kvScalarText
+} // namespace kvScalarText
 
-#define KV_SCALAR_FIELD_KIND(Name, T, Text)                 \
-  class Name : public kvTScalarMetaField<T, kvScalarText::Text> { \
-    KV_DECLARE_FIELD_KIND(Name)                              \
-  };
+#define KV_SCALAR_FIELD_KIND(Name, T, Text)                                                                  \
+    class Name : public kvTScalarMetaField<T, kvScalarText::Text> {                                          \
+        KV_DECLARE_FIELD_KIND(Name)                                                                          \
+    };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core
 
 // Traits are complete before the kinds are instantiated.
 #include "engine/core/kvScalarText.h"
@@ -66,16 +67,16 @@ KV_SCALAR_FIELD_KIND(kvDoubleMetaField, double, Double)
 // An enumerator, shown and read by its name through the enumeration's
 // meta enum.
 class kvEnumMetaField : public kvTScalarMetaField<int32_t, kvScalarText::Int> {
-  KV_DECLARE_FIELD_KIND(kvEnumMetaField)
+    KV_DECLARE_FIELD_KIND(kvEnumMetaField)
 
- public:
-  using MetaEnumGetter = kvMetaEnum* (*)();
-  int setMemoryByString(void* value, const char* text, kvFieldDirectory* directory) override;
-  kvStringRef getStringFromMemory(const void* value, kvFieldDirectory* directory) override;
-  void setDefault(const int& value) { setDefaultMemory(&value); }
+public:
+    using MetaEnumGetter = kvMetaEnum* (*)();
+    int setMemoryByString(void* value, const char* text, kvFieldDirectory* directory) override;
+    kvStringRef getStringFromMemory(const void* value, kvFieldDirectory* directory) override;
+    void setDefault(const int& value) { setDefaultMemory(&value); }
 
-  MetaEnumGetter _getMetaEnumFunction = nullptr;
-  KV_FIELD_HANDLES(_getMetaEnumFunction)
+    MetaEnumGetter _getMetaEnumFunction = nullptr;
+    KV_FIELD_HANDLES(_getMetaEnumFunction)
 };
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

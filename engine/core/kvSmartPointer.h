@@ -6,8 +6,7 @@
 
 namespace Zuz::Core {
 
-template <typename T>
-class kvSmartPointer {
+template <typename T> class kvSmartPointer {
 public:
     kvSmartPointer() = default;
     kvSmartPointer(T* object) { kvSmartPointerAssign(_object, object); }

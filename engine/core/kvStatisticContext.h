@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvSpecialMetaFields.h"
-#include "engine/core/kvArkCore.h"
 
 namespace Zuz::Core {
 

@@ -17,35 +17,35 @@ KV_FIELD(_initialCapacity, kvUnsignedIntMetaField)->setDefault(1024u);
 KV_FIELDS_END
 
 void kvStringPool::activate() {
-  if (!_pool)
-    _pool = new kvInternalStringPool(_containerSize, _initialCapacity);
+    if (!_pool)
+        _pool = new kvInternalStringPool(_containerSize, _initialCapacity);
 }
 
 void kvStringPool::userDestruct() {
-  delete _pool;
-  _pool = nullptr;
+    delete _pool;
+    _pool = nullptr;
 }
 
 // The pool side of string references.
 
 namespace {
 kvInternalStringPool* poolFor(kvStringPool* pool) {
-  if (pool && pool->_pool)
-    return pool->_pool;
-  return kvInternalStringPool::getDefault();
+    if (pool && pool->_pool)
+        return pool->_pool;
+    return kvInternalStringPool::getDefault();
 }
-}  // namespace
+} // namespace
 
 const char* kvStringRef::intern(const char* text, kvStringPool* pool) {
-  return text ? poolFor(pool)->setString(text) : nullptr;
+    return text ? poolFor(pool)->setString(text) : nullptr;
 }
 
 kvStringRef::kvStringRef(const char* text, kvStringPool* pool) : _text(intern(text, pool)) {}
 
 void kvStringRef::set(const char* text, kvStringPool* pool) {
-  const char* pooled = intern(text, pool);
-  releaseRef(_text);
-  _text = pooled;
+    const char* pooled = intern(text, pool);
+    releaseRef(_text);
+    _text = pooled;
 }
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

@@ -10,8 +10,8 @@ KV_IMPLEMENT_FIELD_KIND(kvStructMetaField, kvMetaField)
 
 KV_FIELDS(kvStructMetaField)
 if (kvUnsignedShortMetaField* size = KV_REDECLARE_FIELD(_size, kvUnsignedShortMetaField)) {
-  size->setDefault(uint16_t(1));
-  size->_persistent = false;
+    size->setDefault(uint16_t(1));
+    size->_persistent = false;
 }
 KV_FIELD(_alignment, kvIntMetaField)->setDefault(1);
 kvStructMetaField::k_alignment->_persistent = false;
@@ -21,32 +21,32 @@ KV_FIELDS_END
 
 kvStructMetaField* kvStructMetaField::setRecord(uint16_t size, int alignment, InPlace constructor,
                                                 InPlace destructor) {
-  _size = size;
-  _alignment = alignment;
-  _cppConstructor = constructor;
-  _cppDestructor = destructor;
-  initDefaultMemory();
-  return this;
+    _size = size;
+    _alignment = alignment;
+    _cppConstructor = constructor;
+    _cppDestructor = destructor;
+    initDefaultMemory();
+    return this;
 }
 
 void kvStructMetaField::construct(kvObject* o) {
-  if (_cppConstructor)
-    _cppConstructor(valueOf(o));
+    if (_cppConstructor)
+        _cppConstructor(valueOf(o));
 }
 
 void kvStructMetaField::destruct(kvObject* o) {
-  if (_cppDestructor)
-    _cppDestructor(valueOf(o));
+    if (_cppDestructor)
+        _cppDestructor(valueOf(o));
 }
 
 void kvStructMetaField::resetByValue(kvObject* o) {
-  if (_cppConstructor) {
-    if (_cppDestructor)
-      _cppDestructor(valueOf(o));
-    _cppConstructor(valueOf(o));
-    return;
-  }
-  kvMetaField::resetByValue(o);
+    if (_cppConstructor) {
+        if (_cppDestructor)
+            _cppDestructor(valueOf(o));
+        _cppConstructor(valueOf(o));
+        return;
+    }
+    kvMetaField::resetByValue(o);
 }
 
-}  // namespace Zuz::Core
+} // namespace Zuz::Core

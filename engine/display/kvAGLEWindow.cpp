@@ -162,7 +162,9 @@ KV_FIELD(_bppDepth, kvIntMetaField)->setDefault(32);
 KV_OBJECT_FIELD(_keyboad, kvAGLEKeyboard)->_construct = true;
 KV_FIELDS_END
 
-void kvAGLEWindow::userRegister() { kvSetWriteProxy(_Meta, &kvWindow::getClassTypeSafe); }
+void kvAGLEWindow::userRegister() {
+    kvSetWriteProxy(_Meta, &kvWindow::getClassTypeSafe);
+}
 
 void kvAGLEWindow::userInstantiate(bool construct) {
     kvWindow::userInstantiate(construct);
@@ -214,7 +216,9 @@ bool kvAGLEWindow::open(const char* title, int width, int height) {
     return true;
 }
 
-bool kvAGLEWindow::open() { return open(_winName.get(), _width, _height); }
+bool kvAGLEWindow::open() {
+    return open(_winName.get(), _width, _height);
+}
 
 void kvAGLEWindow::close() {
     _renderDestinationHandle = -1;
@@ -242,7 +246,9 @@ void kvAGLEWindow::getSize(int* width, int* height) const {
         *height = 448;
 }
 
-void kvAGLEWindow::getScreenSize(int* width, int* height) const { getSize(width, height); }
+void kvAGLEWindow::getScreenSize(int* width, int* height) const {
+    getSize(width, height);
+}
 
 bool kvAGLEWindow::setVideoMode(bool, int width, int height, int bitsPerPixel) {
     _width = width;
@@ -269,7 +275,9 @@ bool kvAGLEWindow::setVisualContext(kvVisualContext* context) {
     return true;
 }
 
-int kvAGLEWindow::setDeviceState(DEVICE, bool) { return Core::kFailure; }
+int kvAGLEWindow::setDeviceState(DEVICE, bool) {
+    return Core::kFailure;
+}
 
 // Joystick controllers.
 
@@ -286,9 +294,13 @@ KV_DISPLAY_LIBRARY_START;
 KV_OBJECT_FIELD(_window, kvWindow);
 KV_FIELDS_END
 
-void kvAGLEController::setDevicePrefix(const char* prefix) { devicePrefix() = prefix ? prefix : "/dev/input/js"; }
+void kvAGLEController::setDevicePrefix(const char* prefix) {
+    devicePrefix() = prefix ? prefix : "/dev/input/js";
+}
 
-const std::string& kvAGLEController::getDevicePrefix() { return devicePrefix(); }
+const std::string& kvAGLEController::getDevicePrefix() {
+    return devicePrefix();
+}
 
 kvController::BUTTONS kvAGLEController::mapButton(unsigned number) {
     static const BUTTONS first16[16] = {
@@ -317,7 +329,9 @@ void kvAGLEController::userRelease() {
     kvController::userRelease();
 }
 
-void kvAGLEController::setWindow(kvWindow* window) { kvSmartPointerAssign(_window, window); }
+void kvAGLEController::setWindow(kvWindow* window) {
+    kvSmartPointerAssign(_window, window);
+}
 
 bool kvAGLEController::openDevice(int n) {
     const std::string path = devicePrefix() + std::to_string(n);

@@ -68,8 +68,8 @@ public:
     int32_t _alpha = 8;
     int32_t _bppDepth = 32;
     kvAGLEKeyboard* _keyboad = nullptr;
-    KV_FIELD_HANDLES(_width, _height, _originX, _originY, _winName, _vc, _open, _renderDestinationHandle, _bpp,
-                     _alpha, _bppDepth, _keyboad)
+    KV_FIELD_HANDLES(_width, _height, _originX, _originY, _winName, _vc, _open, _renderDestinationHandle,
+                     _bpp, _alpha, _bppDepth, _keyboad)
 
 private:
     bool createScreenDestination(int width, int height);

@@ -18,7 +18,9 @@ public:
     using tdButton = void (*)(kvWindow*, kvController*, kvController::BUTTONS);
     using tdPressure = void (*)(kvWindow*, kvController*, kvController::BUTTONS, float);
 
-    static kvDefaultInterfaceManager* _instantiateFromPool(void* = nullptr) { return new kvDefaultInterfaceManager; }
+    static kvDefaultInterfaceManager* _instantiateFromPool(void* = nullptr) {
+        return new kvDefaultInterfaceManager;
+    }
 
     void addEventProducer(kvEventProducer* p) { _producers.push_back(p); }
     void removeAllEventProducers() { _producers.clear(); }

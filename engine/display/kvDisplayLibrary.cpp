@@ -13,9 +13,13 @@ namespace {
 bool gDisplayStarted = false;
 }
 
-void _libKVDisplay_Init() { gDisplayStarted = true; }
+void _libKVDisplay_Init() {
+    gDisplayStarted = true;
+}
 
-bool kvDisplayLibraryStarted() { return gDisplayStarted; }
+bool kvDisplayLibraryStarted() {
+    return gDisplayStarted;
+}
 
 void libKVDisplay_arkRegister() {
     using namespace Display;
@@ -248,7 +252,7 @@ void kvInterfaceManager::addEventProducer(kvEventProducer* producer) {
 void kvInterfaceManager::removeAllEventProducers() {
     if (!_devices)
         return;
-    _devices->setCount(0); // releases every producer
+    _devices->setCount(0);                       // releases every producer
     _devices->setCapacity(0, sizeof(kvObject*)); // and gives back the storage
 }
 
@@ -274,18 +278,22 @@ notSaved(KV_FIELD(_keyDownFunction, kvRawRefMetaField));
 notSaved(KV_FIELD(_keyUpFunction, kvRawRefMetaField));
 KV_FIELDS_END
 
-#define KV_FORWARD(function, ...)                                                                               \
-    if (function)                                                                                               \
+#define KV_FORWARD(function, ...)                                                                            \
+    if (function)                                                                                            \
         function(__VA_ARGS__);
 
-void kvDefaultInterfaceManager::mouseMotion(kvWindow* w, kvMouse* m) { KV_FORWARD(_mouseMotionFunction, w, m) }
+void kvDefaultInterfaceManager::mouseMotion(kvWindow* w, kvMouse* m) {
+    KV_FORWARD(_mouseMotionFunction, w, m)
+}
 void kvDefaultInterfaceManager::mouseButtonDown(kvWindow* w, kvMouse* m, MOUSE_BUTTON b) {
     KV_FORWARD(_mouseButtonDownFunction, w, m, b)
 }
 void kvDefaultInterfaceManager::mouseButtonUp(kvWindow* w, kvMouse* m, MOUSE_BUTTON b) {
     KV_FORWARD(_mouseButtonUpFunction, w, m, b)
 }
-void kvDefaultInterfaceManager::windowMove(kvWindow* w, int x, int y) { KV_FORWARD(_windowMoveFunction, w, x, y) }
+void kvDefaultInterfaceManager::windowMove(kvWindow* w, int x, int y) {
+    KV_FORWARD(_windowMoveFunction, w, x, y)
+}
 void kvDefaultInterfaceManager::windowResize(kvWindow* w, int x, int y) {
     KV_FORWARD(_windowResizeFunction, w, x, y)
 }
@@ -294,8 +302,8 @@ void kvDefaultInterfaceManager::windowClose(kvWindow* w) {
     if (closeIt && w)
         w->close();
 }
-void kvDefaultInterfaceManager::controllerJoystickMotion(kvWindow* w, kvController* c, uint16_t stick, float x,
-                                                         float y) {
+void kvDefaultInterfaceManager::controllerJoystickMotion(kvWindow* w, kvController* c, uint16_t stick,
+                                                         float x, float y) {
     KV_FORWARD(_controllerJoystickMotionFunction, w, c, stick, x, y)
 }
 void kvDefaultInterfaceManager::controllerButtonDown(kvWindow* w, kvController* c, BUTTONS b) {
@@ -319,12 +327,13 @@ void kvDefaultInterfaceManager::controllerSlider(kvWindow* w, kvController* c, i
 void kvDefaultInterfaceManager::controllerPointOfView(kvWindow* w, kvController* c, int i, float v) {
     KV_FORWARD(_controllerPointOfViewFunction, w, c, i, v)
 }
-void kvDefaultInterfaceManager::keyDown(kvWindow* w, KEY_VALUES k) { KV_FORWARD(_keyDownFunction, w, k) }
-void kvDefaultInterfaceManager::keyUp(kvWindow* w, KEY_VALUES k) { KV_FORWARD(_keyUpFunction, w, k) }
+void kvDefaultInterfaceManager::keyDown(kvWindow* w, KEY_VALUES k) {
+    KV_FORWARD(_keyDownFunction, w, k)
+}
+void kvDefaultInterfaceManager::keyUp(kvWindow* w, KEY_VALUES k){KV_FORWARD(_keyUpFunction, w, k)}
 
 #undef KV_FORWARD
 
-KV_IMPLEMENT_CLASS(kvBlankInterfaceManager, kvInterfaceManager)
-KV_NO_FIELDS(kvBlankInterfaceManager)
+KV_IMPLEMENT_CLASS(kvBlankInterfaceManager, kvInterfaceManager) KV_NO_FIELDS(kvBlankInterfaceManager)
 
 } // namespace Zuz::Display

@@ -13,6 +13,6 @@ void libKVDisplay_arkRegister();
 } // namespace Zuz
 
 // The first step of every display class's field declaration.
-#define KV_DISPLAY_LIBRARY_START                                                                                \
-    ::Zuz::_libKVDisplay_Init();                                                                                \
+#define KV_DISPLAY_LIBRARY_START                                                                             \
+    ::Zuz::_libKVDisplay_Init();                                                                             \
     static_cast<void>(sizeof(Self))

@@ -24,6 +24,7 @@ class kvController;
 
 // Per-device counts and times of event handling. Declared for tools that
 // show them; nothing records them yet.
+// clang-format off
 #define KV_DISPLAY_STATISTIC_LIST(X)                                                                            \
     X(HANDLE_EVENTS_COUNT) X(HANDLE_EVENTS_TIME) X(MOUSE_COUNT) X(MOUSE_TIME) X(KEYBOARD_COUNT)                 \
     X(KEYBOARD_TIME) X(WINDOW_COUNT) X(WINDOW_TIME) X(CONTROLLER_COUNT) X(CONTROLLER_TIME) X(CONTROLLER0_COUNT) \
@@ -31,6 +32,7 @@ class kvController;
     X(CONTROLLER3_COUNT) X(CONTROLLER3_TIME) X(CONTROLLER4_COUNT) X(CONTROLLER4_TIME) X(CONTROLLER5_COUNT)      \
     X(CONTROLLER5_TIME) X(CONTROLLER6_COUNT) X(CONTROLLER6_TIME) X(CONTROLLER7_COUNT) X(CONTROLLER7_TIME)       \
     X(MAX_COUNT)
+// clang-format on
 #define KV_DISPLAY_STATISTIC_MEMBER(name) KV_DISPLAY_STATISTIC_##name,
 enum KV_DISPLAY_STATISTIC : int32_t { KV_DISPLAY_STATISTIC_LIST(KV_DISPLAY_STATISTIC_MEMBER) };
 #undef KV_DISPLAY_STATISTIC_MEMBER
@@ -99,13 +101,15 @@ public:
     bool _isNormal = false;
     float _normalizedX = 0.0f;
     float _normalizedY = 0.0f;
-    KV_FIELD_HANDLES(_buttonDown, _positionX, _positionY, _attachedWindow, _isNormal, _normalizedX, _normalizedY)
+    KV_FIELD_HANDLES(_buttonDown, _positionX, _positionY, _attachedWindow, _isNormal, _normalizedX,
+                     _normalizedY)
 };
 
 class kvKey : public Core::kvObject {
     KV_DECLARE_CLASS(kvKey)
 
 public:
+// clang-format off
 #define KV_KEY_VALUE_LIST(X)                                                                                    \
     X(UNKNOWN, 0) X(BACKSPACE, 8) X(TAB, 9) X(RETURN, 13) X(CAPS_LOCK, 20) X(ESCAPE, 27) X(SPACE, 32)           \
     X(APOSTROPHE, 39) X(TILDE, 96) X(COMMA, 44) X(MINUS, 45) X(DECIMAL, 46) X(SLASH, 47) X(SEMICOLON, 59)       \
@@ -123,6 +127,7 @@ public:
     X(F11, 182) X(F12, 183) X(NUM_LOCK, 184) X(PRINT_SCREEN, 185) X(SCROLL_LOCK, 186) X(BREAK, 187)           \
     X(LEFT_ALT, 200) X(RIGHT_ALT, 201) X(LEFT_SHIFT, 202) X(RIGHT_SHIFT, 203) X(LEFT_CTRL, 204)                \
     X(RIGHT_CTRL, 205) X(LEFT_WINDOWSKEY, 206) X(RIGHT_WINDOWSKEY, 207) X(CONTEXTMENU_WINDOWSKEY, 208)
+// clang-format on
 #define KV_KEY_VALUE_MEMBER(name, value) name = value,
     enum KEY_VALUES : int32_t { KV_KEY_VALUE_LIST(KV_KEY_VALUE_MEMBER) };
 #undef KV_KEY_VALUE_MEMBER
@@ -144,15 +149,55 @@ class kvController : public kvEventProducer {
 
 public:
     enum BUTTONS : int32_t {
-        BUTTON_0 = 0, SELECT_BUTTON = 0, BUTTON_1 = 1, LEFT_JOYSTICK_BUTTON = 1, BUTTON_2 = 2,
-        RIGHT_JOYSTICK_BUTTON = 2, BUTTON_3 = 3, START_BUTTON = 3, BUTTON_4 = 4, LEFT_PAD_UP_BUTTON = 4,
-        BUTTON_5 = 5, LEFT_PAD_RIGHT_BUTTON = 5, BUTTON_6 = 6, LEFT_PAD_DOWN_BUTTON = 6, BUTTON_7 = 7,
-        LEFT_PAD_LEFT_BUTTON = 7, BUTTON_8 = 8, LOWER_LEFT_TRIGGER = 8, BUTTON_9 = 9, LOWER_RIGHT_TRIGGER = 9,
-        BUTTON_10 = 10, UPPER_LEFT_TRIGGER = 10, BUTTON_11 = 11, UPPER_RIGHT_TRIGGER = 11, BUTTON_12 = 12,
-        RIGHT_PAD_UP_BUTTON = 12, BUTTON_13 = 13, RIGHT_PAD_RIGHT_BUTTON = 13, BUTTON_14 = 14,
-        RIGHT_PAD_DOWN_BUTTON = 14, BUTTON_15 = 15, RIGHT_PAD_LEFT_BUTTON = 15, BUTTON_16 = 16, BUTTON_17,
-        BUTTON_18, BUTTON_19, BUTTON_20, BUTTON_21, BUTTON_22, BUTTON_23, BUTTON_24, BUTTON_25, BUTTON_26,
-        BUTTON_27, BUTTON_28, BUTTON_29, BUTTON_30, BUTTON_31, MAX_BUTTONS = 32
+        BUTTON_0 = 0,
+        SELECT_BUTTON = 0,
+        BUTTON_1 = 1,
+        LEFT_JOYSTICK_BUTTON = 1,
+        BUTTON_2 = 2,
+        RIGHT_JOYSTICK_BUTTON = 2,
+        BUTTON_3 = 3,
+        START_BUTTON = 3,
+        BUTTON_4 = 4,
+        LEFT_PAD_UP_BUTTON = 4,
+        BUTTON_5 = 5,
+        LEFT_PAD_RIGHT_BUTTON = 5,
+        BUTTON_6 = 6,
+        LEFT_PAD_DOWN_BUTTON = 6,
+        BUTTON_7 = 7,
+        LEFT_PAD_LEFT_BUTTON = 7,
+        BUTTON_8 = 8,
+        LOWER_LEFT_TRIGGER = 8,
+        BUTTON_9 = 9,
+        LOWER_RIGHT_TRIGGER = 9,
+        BUTTON_10 = 10,
+        UPPER_LEFT_TRIGGER = 10,
+        BUTTON_11 = 11,
+        UPPER_RIGHT_TRIGGER = 11,
+        BUTTON_12 = 12,
+        RIGHT_PAD_UP_BUTTON = 12,
+        BUTTON_13 = 13,
+        RIGHT_PAD_RIGHT_BUTTON = 13,
+        BUTTON_14 = 14,
+        RIGHT_PAD_DOWN_BUTTON = 14,
+        BUTTON_15 = 15,
+        RIGHT_PAD_LEFT_BUTTON = 15,
+        BUTTON_16 = 16,
+        BUTTON_17,
+        BUTTON_18,
+        BUTTON_19,
+        BUTTON_20,
+        BUTTON_21,
+        BUTTON_22,
+        BUTTON_23,
+        BUTTON_24,
+        BUTTON_25,
+        BUTTON_26,
+        BUTTON_27,
+        BUTTON_28,
+        BUTTON_29,
+        BUTTON_30,
+        BUTTON_31,
+        MAX_BUTTONS = 32
     };
     // Bit n for button n (BUTTON_MASK_31 is the sign bit).
     static constexpr int32_t buttonMask(int n) { return int32_t(uint32_t(1) << n); }

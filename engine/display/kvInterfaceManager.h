@@ -33,7 +33,8 @@ public:
     virtual void controllerConnection(kvWindow* window, kvController* controller) = 0;
     virtual void controllerDisconnection(kvWindow* window, kvController* controller) = 0;
     virtual void controllerSlider(kvWindow* window, kvController* controller, int index, float value) = 0;
-    virtual void controllerPointOfView(kvWindow* window, kvController* controller, int index, float value) = 0;
+    virtual void controllerPointOfView(kvWindow* window, kvController* controller, int index,
+                                       float value) = 0;
     virtual void keyDown(kvWindow* window, KEY_VALUES key) = 0;
     virtual void keyUp(kvWindow* window, KEY_VALUES key) = 0;
     virtual void handleEvents();
@@ -89,11 +90,13 @@ public:
     void (*_controllerPointOfViewFunction)(kvWindow*, kvController*, int, float) = nullptr;
     void (*_keyDownFunction)(kvWindow*, KEY_VALUES) = nullptr;
     void (*_keyUpFunction)(kvWindow*, KEY_VALUES) = nullptr;
-    KV_FIELD_HANDLES(_mouseMotionFunction, _mouseButtonDownFunction, _mouseButtonUpFunction, _windowMoveFunction,
-                     _windowResizeFunction, _windowCloseFunction, _controllerJoystickMotionFunction,
-                     _controllerButtonDownFunction, _controllerButtonUpFunction, _controllerButtonPressureFunction,
-                     _controllerConnectionFunction, _controllerDisconnectionFunction, _controllerSliderFunction,
-                     _controllerPointOfViewFunction, _keyDownFunction, _keyUpFunction)
+    KV_FIELD_HANDLES(_mouseMotionFunction, _mouseButtonDownFunction, _mouseButtonUpFunction,
+                     _windowMoveFunction, _windowResizeFunction, _windowCloseFunction,
+                     _controllerJoystickMotionFunction, _controllerButtonDownFunction,
+                     _controllerButtonUpFunction, _controllerButtonPressureFunction,
+                     _controllerConnectionFunction, _controllerDisconnectionFunction,
+                     _controllerSliderFunction, _controllerPointOfViewFunction, _keyDownFunction,
+                     _keyUpFunction)
 };
 
 class kvBlankInterfaceManager : public kvInterfaceManager {

@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kCapabilityCount = KV_GFX_CAPABILITY_COUNT;
 
-#define KV_CAP(name, value) {name, #name, value}
+#define KV_CAP(name, value)                                                                                  \
+    { name, #name, value }
 
 // clang-format off
 const CapabilityStringEnum kPsp[kCapabilityCount] = {
@@ -131,41 +132,50 @@ KV_FIELDS(kvFileCapabilityManager)
 KV_GFX_LIBRARY_START;
 KV_FIELDS_END
 
-KV_IMPLEMENT_CLASS_EX(kvPSPCapabilityManager, kvCapabilityManager, false, &kvPSPCapabilityManager::userRegister,
-                      nullptr)
+KV_IMPLEMENT_CLASS_EX(kvPSPCapabilityManager, kvCapabilityManager, false,
+                      &kvPSPCapabilityManager::userRegister, nullptr)
 KV_FIELDS(kvPSPCapabilityManager)
 KV_GFX_LIBRARY_START;
 KV_FIELDS_END
-void kvPSPCapabilityManager::userRegister() { checkTable(kPsp, "PSP"); }
+void kvPSPCapabilityManager::userRegister() {
+    checkTable(kPsp, "PSP");
+}
 int kvPSPCapabilityManager::getCapability(KV_GFX_CAPABILITY capability) const {
     return getCapabilityFromArray(capability, kPsp, kCapabilityCount);
 }
 
-KV_IMPLEMENT_CLASS_EX(kvPsx2CapabilityManager, kvCapabilityManager, false, &kvPsx2CapabilityManager::userRegister,
-                      nullptr)
+KV_IMPLEMENT_CLASS_EX(kvPsx2CapabilityManager, kvCapabilityManager, false,
+                      &kvPsx2CapabilityManager::userRegister, nullptr)
 KV_FIELDS(kvPsx2CapabilityManager)
 KV_GFX_LIBRARY_START;
 KV_FIELDS_END
-void kvPsx2CapabilityManager::userRegister() { checkTable(psx2().rows, "Psx2"); }
+void kvPsx2CapabilityManager::userRegister() {
+    checkTable(psx2().rows, "Psx2");
+}
 int kvPsx2CapabilityManager::getCapability(KV_GFX_CAPABILITY capability) const {
     return getCapabilityFromArray(capability, psx2().rows, kCapabilityCount);
 }
 
-KV_IMPLEMENT_CLASS_EX(kvXboxCapabilityManager, kvObject, false, &kvXboxCapabilityManager::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvXboxCapabilityManager, kvObject, false, &kvXboxCapabilityManager::userRegister,
+                      nullptr)
 KV_FIELDS(kvXboxCapabilityManager)
 KV_GFX_LIBRARY_START;
 KV_FIELDS_END
-void kvXboxCapabilityManager::userRegister() { checkTable(xbox().rows, "Xbox"); }
+void kvXboxCapabilityManager::userRegister() {
+    checkTable(xbox().rows, "Xbox");
+}
 int kvXboxCapabilityManager::getCapability(KV_GFX_CAPABILITY capability) const {
     return getCapabilityFromArray(capability, xbox().rows, kCapabilityCount);
 }
 
-KV_IMPLEMENT_CLASS_EX(kvGamecubeCapabilityManager, kvObject, false, &kvGamecubeCapabilityManager::userRegister,
-                      nullptr)
+KV_IMPLEMENT_CLASS_EX(kvGamecubeCapabilityManager, kvObject, false,
+                      &kvGamecubeCapabilityManager::userRegister, nullptr)
 KV_FIELDS(kvGamecubeCapabilityManager)
 KV_GFX_LIBRARY_START;
 KV_FIELDS_END
-void kvGamecubeCapabilityManager::userRegister() { checkTable(gamecube().rows, "Gamecube"); }
+void kvGamecubeCapabilityManager::userRegister() {
+    checkTable(gamecube().rows, "Gamecube");
+}
 int kvGamecubeCapabilityManager::getCapability(KV_GFX_CAPABILITY capability) const {
     return getCapabilityFromArray(capability, gamecube().rows, kCapabilityCount);
 }

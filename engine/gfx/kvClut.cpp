@@ -44,7 +44,8 @@ void kvClut::userDestruct() {
     kvObject::userDestruct();
 }
 
-void kvClut::estimateClutSizeAndStride(KV_GFX_TEXTURE_FORMAT format, unsigned int count, int& size, int& stride) {
+void kvClut::estimateClutSizeAndStride(KV_GFX_TEXTURE_FORMAT format, unsigned int count, int& size,
+                                       int& stride) {
     switch (format) {
     case KV_GFX_TEXTURE_FORMAT_L_8:
     case KV_GFX_TEXTURE_FORMAT_A_8:
@@ -81,8 +82,10 @@ bool kvClut::loadBuffer(KV_GFX_TEXTURE_FORMAT format, unsigned int count, const 
     if (stride < 0)
         return false;
     // The source may be this table's own block, which is replaced below.
-    unsigned char* block = size > 0 ? static_cast<unsigned char*>(kvCoreHeap::allocateAligned(getMemoryPool(), size_t(size), 128))
-                                    : nullptr;
+    unsigned char* block =
+        size > 0
+            ? static_cast<unsigned char*>(kvCoreHeap::allocateAligned(getMemoryPool(), size_t(size), 128))
+            : nullptr;
     if (size > 0 && !block)
         return false;
     if (block) {
@@ -113,8 +116,8 @@ bool kvClut::resize(unsigned int count) {
     if (bytes == 0) {
         freeEntries();
     } else {
-        void* block = kvCoreHeap::reallocateAligned(_pData ? kvCoreHeap::containingPool(_pData) : getMemoryPool(),
-                                                    _pData, bytes, 128);
+        void* block = kvCoreHeap::reallocateAligned(
+            _pData ? kvCoreHeap::containingPool(_pData) : getMemoryPool(), _pData, bytes, 128);
         if (!block)
             return false;
         _pData = static_cast<unsigned char*>(block);
@@ -140,7 +143,8 @@ bool kvClut::copy(const kvClut* source, bool deep) {
     _isAlphaScaled = source->_isAlphaScaled;
     _clutSize = source->_clutSize;
     if (deep && source->_pData && _clutSize > 0) {
-        _pData = static_cast<unsigned char*>(kvCoreHeap::allocateAligned(getMemoryPool(), size_t(_clutSize), 128));
+        _pData =
+            static_cast<unsigned char*>(kvCoreHeap::allocateAligned(getMemoryPool(), size_t(_clutSize), 128));
         if (!_pData)
             return false;
         std::memcpy(_pData, source->_pData, size_t(_clutSize));
@@ -210,7 +214,8 @@ bool kvClut::loadAct(const char* fileName) {
     unsigned char rgb[768];
     const int read = file->fread(rgb, 1, 768);
     file->fclose();
-    unsigned char* block = static_cast<unsigned char*>(kvCoreHeap::allocateAligned(getMemoryPool(), 1024, 128));
+    unsigned char* block =
+        static_cast<unsigned char*>(kvCoreHeap::allocateAligned(getMemoryPool(), 1024, 128));
     if (!block)
         return false;
     // Entries the file lacks are black and opaque.

@@ -20,7 +20,8 @@ public:
     virtual bool load(KV_GFX_TEXTURE_FORMAT format, unsigned int count, const void* data);
     virtual bool loadBuffer(KV_GFX_TEXTURE_FORMAT format, unsigned int count, const void* data);
 
-    static void estimateClutSizeAndStride(KV_GFX_TEXTURE_FORMAT format, unsigned int count, int& size, int& stride);
+    static void estimateClutSizeAndStride(KV_GFX_TEXTURE_FORMAT format, unsigned int count, int& size,
+                                          int& stride);
     bool loadAct(const char* fileName);
     bool saveAsACT(const char* fileName) const;
     bool resize(unsigned int count);

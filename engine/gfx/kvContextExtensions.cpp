@@ -16,7 +16,9 @@ KV_GFX_LIBRARY_START;
 enumOf(KV_FIELD(_equation, kvEnumMetaField), &getkvEnumMetaEnum);
 KV_FIELDS_END
 
-void kvBlendEquationExt::userRegister() { kvSetPlatformProxy(_Meta, &kvPlatformBlendEquationExtMeta); }
+void kvBlendEquationExt::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvPlatformBlendEquationExtMeta);
+}
 
 kvMetaEnum* kvBlendEquationExt::getBLEND_EQUATIONMetaEnum() {
     static kvMetaEnum* meta = nullptr;
@@ -31,11 +33,14 @@ KV_FIELDS(kvMultiTextureExt)
 KV_GFX_LIBRARY_START;
 KV_FIELDS_END
 
-void kvMultiTextureExt::userRegister() { kvSetPlatformProxy(_Meta, &kvPlatformMultiTextureExtMeta); }
+void kvMultiTextureExt::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvPlatformMultiTextureExtMeta);
+}
 
 kvMetaEnum* kvMultiTextureExt::getTEXTURE_FUNCTION_TYPEMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"KV_MULTITEXTURE_FUNCTION_TYPE_COLOR", "KV_MULTITEXTURE_FUNCTION_TYPE_ALPHA",
+    static const char* const names[] = {"KV_MULTITEXTURE_FUNCTION_TYPE_COLOR",
+                                        "KV_MULTITEXTURE_FUNCTION_TYPE_ALPHA",
                                         "KV_MULTITEXTURE_FUNCTION_TYPE_COLOR_AND_ALPHA"};
     static const int values[] = {0, 1, 2};
     return kvLazyMetaEnum(&meta, "TEXTURE_FUNCTION_TYPE", names, values, 3);
@@ -51,16 +56,17 @@ kvMetaEnum* kvMultiTextureExt::getTEXTURE_STAGE_TYPEMetaEnum() {
 
 kvMetaEnum* kvMultiTextureExt::getTEXTURE_FUNCTIONMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"KV_MULTITEXTURE_FUNCTION_REPLACE", "KV_MULTITEXTURE_FUNCTION_MODULATE",
-                                        "KV_MULTITEXTURE_FUNCTION_ADD"};
+    static const char* const names[] = {"KV_MULTITEXTURE_FUNCTION_REPLACE",
+                                        "KV_MULTITEXTURE_FUNCTION_MODULATE", "KV_MULTITEXTURE_FUNCTION_ADD"};
     static const int values[] = {0, 1, 2};
     return kvLazyMetaEnum(&meta, "TEXTURE_FUNCTION", names, values, 3);
 }
 
 kvMetaEnum* kvMultiTextureExt::getTEXTURE_ARGUMENTMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"KV_MULTITEXTURE_ARGUMENT_PREV_STAGE_OUTPUT", "KV_MULTITEXTURE_ARGUMENT_DIFFUSE",
-                                        "KV_MULTITEXTURE_ARGUMENT_SPECULAR", "KV_MULTITEXTURE_ARGUMENT_TEXTURE"};
+    static const char* const names[] = {
+        "KV_MULTITEXTURE_ARGUMENT_PREV_STAGE_OUTPUT", "KV_MULTITEXTURE_ARGUMENT_DIFFUSE",
+        "KV_MULTITEXTURE_ARGUMENT_SPECULAR", "KV_MULTITEXTURE_ARGUMENT_TEXTURE"};
     static const int values[] = {0, 1, 2, 3};
     return kvLazyMetaEnum(&meta, "TEXTURE_ARGUMENT", names, values, 4);
 }
@@ -85,12 +91,19 @@ KV_FIELDS_END
 
 kvMetaEnum* kvDisableExt::getKV_GFX_DISABLE_STATEMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {
-        "KV_GFX_DISABLE_TEXTURE",         "KV_GFX_DISABLE_LIGHTING",           "KV_GFX_DISABLE_BLENDING",
-        "KV_GFX_DISABLE_TEXTUREMATRIX",   "KV_GFX_DISABLE_FOG",                "KV_GFX_DISABLE_DEPTHTEST",
-        "KV_GFX_DISABLE_VERTEXBLENDING",  "KV_GFX_DISABLE_ALPHATEST",          "KV_GFX_DISABLE_CLIPPING",
-        "KV_GFX_DISABLE_CULLFACE",        "KV_GFX_DISABLE_VERTEXBLENDING_VU1", "KV_GFX_DISABLE_MATRIX_OPTIMIZATION",
-        "KV_GFX_DISABLE_PARTICLERENDER_VU1"};
+    static const char* const names[] = {"KV_GFX_DISABLE_TEXTURE",
+                                        "KV_GFX_DISABLE_LIGHTING",
+                                        "KV_GFX_DISABLE_BLENDING",
+                                        "KV_GFX_DISABLE_TEXTUREMATRIX",
+                                        "KV_GFX_DISABLE_FOG",
+                                        "KV_GFX_DISABLE_DEPTHTEST",
+                                        "KV_GFX_DISABLE_VERTEXBLENDING",
+                                        "KV_GFX_DISABLE_ALPHATEST",
+                                        "KV_GFX_DISABLE_CLIPPING",
+                                        "KV_GFX_DISABLE_CULLFACE",
+                                        "KV_GFX_DISABLE_VERTEXBLENDING_VU1",
+                                        "KV_GFX_DISABLE_MATRIX_OPTIMIZATION",
+                                        "KV_GFX_DISABLE_PARTICLERENDER_VU1"};
     static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     return kvLazyMetaEnum(&meta, "KV_GFX_DISABLE_STATE", names, values, 13);
 }

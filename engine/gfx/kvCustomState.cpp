@@ -36,15 +36,16 @@ KV_FIELDS(kvCustomStateCollection)
 KV_GFX_LIBRARY_START;
 KV_DEFER(kvCustomState);
 KV_FIELD(_name, kvStringMetaField);
-enumOf(KV_FIELD(_flags, kvEnumMetaField), &kvCustomStateCollection::getKV_CUSTOM_STATE_COLLECTION_FLAGSMetaEnum);
+enumOf(KV_FIELD(_flags, kvEnumMetaField),
+       &kvCustomStateCollection::getKV_CUSTOM_STATE_COLLECTION_FLAGSMetaEnum);
 KV_FIELDS_END
 
 kvMetaEnum* kvCustomStateCollection::KV_CUSTOM_STATE_COLLECTION_FLAGS_Meta = nullptr;
 kvMetaEnum* kvCustomStateCollection::getKV_CUSTOM_STATE_COLLECTION_FLAGSMetaEnum() {
     static const char* const names[] = {"KV_CUSTOM_STATE_COLLECTION_FLAG_LIGHTS"};
     static const int values[] = {KV_CUSTOM_STATE_COLLECTION_FLAG_LIGHTS};
-    return kvLazyMetaEnum(&KV_CUSTOM_STATE_COLLECTION_FLAGS_Meta, "KV_CUSTOM_STATE_COLLECTION_FLAGS", names, values,
-                          1);
+    return kvLazyMetaEnum(&KV_CUSTOM_STATE_COLLECTION_FLAGS_Meta, "KV_CUSTOM_STATE_COLLECTION_FLAGS", names,
+                          values, 1);
 }
 
 KV_IMPLEMENT_CLASS(kvCustomStateField, kvNamedObject)
@@ -124,7 +125,8 @@ kvMetaEnum* getCONTEXT_TRACKABLEMetaEnum() {
                                         "TRACK_DIRECTIONAL_LIGHT_BUNDLE_WORLD",
                                         "TRACK_POINT_LIGHT_BUNDLE_WORLD",
                                         "TRACK_TRACKABLE_COUNT"};
-    static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    static const int values[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     return kvLazyMetaEnum(&meta, "CONTEXT_TRACKABLE", names, values, 22);
 }
 
@@ -151,7 +153,8 @@ void kvTrackedElementMetaField::arkRegisterCompoundFields(kvMetaFieldList* list)
 KV_IMPLEMENT_CLASS(kvTrackedElementList, kvDataList)
 KV_FIELDS(kvTrackedElementList)
 KV_GFX_LIBRARY_START;
-kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, kvMemoryRefMetaField), kvTrackedElementMetaField::getMetaField());
+kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, kvMemoryRefMetaField),
+                      kvTrackedElementMetaField::getMetaField());
 KV_FIELDS_END
 
 KV_IMPLEMENT_OBJECT_LIST(kvCustomStateCollectionList, kvObjectList, kvCustomStateCollection)

@@ -9,6 +9,7 @@
 #include "engine/core/kvMetaEnum.h"
 
 // clang-format off
+// clang-format off
 #define KV_GFX_ENUM_CAPABILITY(X) \
     X(KV_GFX_CAPABILITY_MAX_SIZE_X, 0) \
     X(KV_GFX_CAPABILITY_MAX_SIZE_Y, 1) \
@@ -39,16 +40,22 @@
     X(KV_GFX_CAPABILITY_HARDWARE_PIXEL_SHADER_SUPPORT_MAX_MAJOR_VERSION, 26) \
     X(KV_GFX_CAPABILITY_HARDWARE_PIXEL_SHADER_SUPPORT_MAX_MINOR_VERSION, 27) \
     X(KV_GFX_CAPABILITY_COUNT, 28)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_CONTEXT_ERROR(X) \
     X(KV_GFX_CONTEXT_ERROR_NONE, 0) \
     X(KV_GFX_CONTEXT_ERROR_INVALID_DEVICE_STATE, 1)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_RENDERDESTINATION_TYPE(X) \
     X(KV_GFX_RENDERDESTINATION_SINGLE_BUFFERED_VISUAL, 0) \
     X(KV_GFX_RENDERDESTINATION_DOUBLE_BUFFERED_VISUAL, 1) \
     X(KV_GFX_RENDERDESTINATION_TEXTURE, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_BUFFER_SELECT(X) \
     X(KV_GFX_BUFFER_SELECT_BACK_BUFFER, 0) \
     X(KV_GFX_BUFFER_SELECT_FRONT_BUFFER, 1) \
@@ -58,12 +65,16 @@
     X(KV_GFX_BUFFER_SELECT_LEFT_FRONT_BUFFER, 5) \
     X(KV_GFX_BUFFER_SELECT_RIGHT_BACK_BUFFER, 6) \
     X(KV_GFX_BUFFER_SELECT_RIGHT_FRONT_BUFFER, 7)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_RENDER_BUFFER_BITS(X) \
     X(KV_GFX_RENDER_BUFFER_BITS_COLOR, 1) \
     X(KV_GFX_RENDER_BUFFER_BITS_DEPTH, 2) \
     X(KV_GFX_RENDER_BUFFER_BITS_STENCIL, 4)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_DRAW(X) \
     X(KV_GFX_DRAW_POINTS, 0) \
     X(KV_GFX_DRAW_LINES, 1) \
@@ -71,16 +82,22 @@
     X(KV_GFX_DRAW_TRIANGLES, 3) \
     X(KV_GFX_DRAW_TRIANGLE_STRIP, 4) \
     X(KV_GFX_DRAW_TRIANGLE_FAN, 5)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_DRAW_MULTIPLE(X) \
     X(KV_GFX_DRAW_MULTIPLE_LINE_STRIPS, 0) \
     X(KV_GFX_DRAW_MULTIPLE_TRIANGLE_STRIPS, 1) \
     X(KV_GFX_DRAW_MULTIPLE_TRIANGLE_FANS, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_DRAW_PATCH(X) \
     X(KV_GFX_DRAW_PATCH_BEZIER, 0) \
     X(KV_GFX_DRAW_PATCH_BSPLINE, 1)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_PATCH_FLAGS(X) \
     X(KV_GFX_PATCH_FLAGS_OPEN_OPEN_U, 1) \
     X(KV_GFX_PATCH_FLAGS_OPEN_CLOSED_U, 2) \
@@ -90,11 +107,15 @@
     X(KV_GFX_PATCH_FLAGS_OPEN_CLOSED_V, 32) \
     X(KV_GFX_PATCH_FLAGS_CLOSED_OPEN_V, 64) \
     X(KV_GFX_PATCH_FLAGS_CLOSED_CLOSED_V, 128)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_SCISSOR_TYPE(X) \
     X(KV_GFX_SCISSOR_TYPE_EQUALS_VIEWPORT, 0) \
     X(KV_GFX_SCISSOR_TYPE_INDEPENDENT, 1)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_VIDEO_FORMAT(X) \
     X(KV_GFX_VIDEO_FORMAT_NTSC, 0) \
     X(KV_GFX_VIDEO_FORMAT_PAL, 1) \
@@ -104,7 +125,9 @@
     X(KV_GFX_VIDEO_FORMAT_EUR60, 5) \
     X(KV_GFX_VIDEO_FORMAT_PROGRESSIVE, 6) \
     X(KV_GFX_VIDEO_FORMAT_WIDESCREEN, 8)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_VIDEO_MODE(X) \
     X(KV_GFX_VIDEO_MODE_FULL_SCREEN, 0) \
     X(KV_GFX_VIDEO_MODE_SIZE_TO_WINDOW, 1) \
@@ -117,7 +140,9 @@
     X(KV_GFX_VIDEO_MODE_800h_600vp, 8) \
     X(KV_GFX_VIDEO_MODE_1024h_768vp, 9) \
     X(KV_GFX_VIDEO_MODE_1280h_1024vp, 10)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_DEFAULT_STATE(X) \
     X(KV_GFX_DEFAULT_STATE_LIGHTING, 1) \
     X(KV_GFX_DEFAULT_STATE_MATERIAL, 2) \
@@ -128,22 +153,30 @@
     X(KV_GFX_DEFAULT_STATE_MODES, 64) \
     X(KV_GFX_DEFAULT_STATE_STENCIL, 128) \
     X(KV_GFX_DEFAULT_STATE_ALL, -1)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_LIGHT_TYPE(X) \
     X(KV_GFX_LIGHT_TYPE_DIRECTIONAL, 0) \
     X(KV_GFX_LIGHT_TYPE_POINT, 1) \
     X(KV_GFX_LIGHT_TYPE_SPOT, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_LIGHT_ATTENUATION(X) \
     X(KV_GFX_LIGHT_ATTENUATION_CONSTANT, 0) \
     X(KV_GFX_LIGHT_ATTENUATION_LINEAR, 1) \
     X(KV_GFX_LIGHT_ATTENUATION_QUADRATIC, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_MATERIAL_SIDE(X) \
     X(KV_GFX_MATERIAL_SIDE_FRONT, 0) \
     X(KV_GFX_MATERIAL_SIDE_BACK, 1) \
     X(KV_GFX_MATERIAL_SIDE_FRONT_AND_BACK, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_MATERIAL_COMPONENT(X) \
     X(KV_GFX_MATERIAL_COMPONENT_NONE, 0) \
     X(KV_GFX_MATERIAL_COMPONENT_AMBIENT, 1) \
@@ -151,7 +184,9 @@
     X(KV_GFX_MATERIAL_COMPONENT_AMBIENT_AND_DIFFUSE, 3) \
     X(KV_GFX_MATERIAL_COMPONENT_SPECULAR, 4) \
     X(KV_GFX_MATERIAL_COMPONENT_EMISSIVE, 5)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_IMAGE_ORDER(X) \
     X(KV_GFX_IMAGE_ORDER_INVALID, -1) \
     X(KV_GFX_IMAGE_ORDER_DEFAULT, 100) \
@@ -165,7 +200,9 @@
     X(KV_GFX_IMAGE_ORDER_ABGR, 1) \
     X(KV_GFX_IMAGE_ORDER_ARGB, 2) \
     X(KV_GFX_IMAGE_ORDER_BGRA, 3)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_IMAGE_CMPNT(X) \
     X(KV_GFX_IMAGE_CMPNT_INVALID, -1) \
     X(KV_GFX_IMAGE_CMPNT_R, 0) \
@@ -174,7 +211,9 @@
     X(KV_GFX_IMAGE_CMPNT_A, 3) \
     X(KV_GFX_IMAGE_CMPNT_L, 4) \
     X(KV_GFX_IMAGE_CMPNT_X, 5)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_TEXTURE_FILTER(X) \
     X(KV_GFX_TEXTURE_FILTER_NEAREST, 0) \
     X(KV_GFX_TEXTURE_FILTER_LINEAR, 1) \
@@ -182,36 +221,48 @@
     X(KV_GFX_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR, 3) \
     X(KV_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST, 4) \
     X(KV_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR, 5)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_TEXTURE_WRAP(X) \
     X(KV_GFX_TEXTURE_WRAP_CLAMP, 0) \
     X(KV_GFX_TEXTURE_WRAP_REPEAT, 1) \
     X(KV_GFX_TEXTURE_WRAP_REGION_CLAMP, 2) \
     X(KV_GFX_TEXTURE_WRAP_REGION_REPEAT, 3)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_TEXTURE_SOURCE(X) \
     X(KV_GFX_TEXTURE_SOURCE_IMAGE, 0) \
     X(KV_GFX_TEXTURE_SOURCE_IMAGE_REF, 1) \
     X(KV_GFX_TEXTURE_SOURCE_VIDEO, 2) \
     X(KV_GFX_TEXTURE_SOURCE_BUFFER, 3) \
     X(KV_GFX_TEXTURE_SOURCE_BUFFER_REF, 4)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_TEXTURE_MEMORY(X) \
     X(KV_GFX_TEXTURE_MEMORY_DEFINED, 0) \
     X(KV_GFX_TEXTURE_MEMORY_LOADED, 1) \
     X(KV_GFX_TEXTURE_MEMORY_MEMORY_AVAILABLE, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_TEXTURE_MODE(X) \
     X(KV_GFX_TEXTURE_MODE_NONE, 0) \
     X(KV_GFX_TEXTURE_MODE_AUTO_GENERATE_MIPMAPS, 1) \
     X(KV_GFX_TEXTURE_MODE_AUTO_LOAD_MIPMAPS, 2) \
     X(KV_GFX_TEXTURE_MODE_SUB_IMAGE, 4)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_TEXTURE_FUNCTION(X) \
     X(KV_GFX_TEXTURE_FUNCTION_REPLACE, 0) \
     X(KV_GFX_TEXTURE_FUNCTION_MODULATE, 1) \
     X(KV_GFX_TEXTURE_FUNCTION_ADD, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_TEXTURE_COORD_SOURCE(X) \
     X(KV_GFX_TEXTURE_COORD_SOURCE_VERTEX, 0) \
     X(KV_GFX_TEXTURE_COORD_SOURCE_CAMERA_SPACE_POSITION, 1) \
@@ -219,12 +270,16 @@
     X(KV_GFX_TEXTURE_COORD_SOURCE_CAMERA_SPACE_NORMAL, 3) \
     X(KV_GFX_TEXTURE_COORD_SOURCE_CAMERA_SPACE_REFLECTION_VEC, 4) \
     X(KV_GFX_TEXTURE_COORD_SOURCE_CAMERA_SPACE_POSITION_WITH_COLOR_PS2, 5)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_COLOR_TABLE_FORMAT(X) \
     X(KV_GFX_COLOR_TABLE_FORMAT_1, 0) \
     X(KV_GFX_COLOR_TABLE_FORMAT_2, 1) \
     X(KV_GFX_COLOR_TABLE_FORMAT_3, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_BLENDING_FUNCTION(X) \
     X(KV_GFX_BLENDING_FUNCTION_ZERO, 0) \
     X(KV_GFX_BLENDING_FUNCTION_ONE, 1) \
@@ -237,14 +292,18 @@
     X(KV_GFX_BLENDING_FUNCTION_DESTINATION_ALPHA, 8) \
     X(KV_GFX_BLENDING_FUNCTION_ONE_MINUS_DESTINATION_ALPHA, 9) \
     X(KV_GFX_BLENDING_FUNCTION_SOURCE_ALPHA_SATURATE, 10)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_BLENDING_EQUATION(X) \
     X(KV_GFX_BLENDING_EQUATION_ADD, 0) \
     X(KV_GFX_BLENDING_EQUATION_SUBTRACT, 1) \
     X(KV_GFX_BLENDING_EQUATION_REVERSE_SUBTRACT, 2) \
     X(KV_GFX_BLENDING_EQUATION_MIN, 3) \
     X(KV_GFX_BLENDING_EQUATION_MAX, 4)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_MATRIX_STACK(X) \
     X(KV_GFX_MATRIX_STACK_PROJECTION, 0) \
     X(KV_GFX_MATRIX_STACK_MODELVIEW, 1) \
@@ -260,7 +319,9 @@
     X(KV_GFX_MATRIX_STACK_VERTEX_BLEND_1, 11) \
     X(KV_GFX_MATRIX_STACK_VERTEX_BLEND_2, 12) \
     X(KV_GFX_MATRIX_STACK_VERTEX_BLEND_3, 13)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_ALPHA_FUNCTION(X) \
     X(KV_GFX_ALPHA_FUNCTION_NEVER, 0) \
     X(KV_GFX_ALPHA_FUNCTION_LESS, 1) \
@@ -270,15 +331,21 @@
     X(KV_GFX_ALPHA_FUNCTION_NOTEQUAL, 5) \
     X(KV_GFX_ALPHA_FUNCTION_GEQUAL, 6) \
     X(KV_GFX_ALPHA_FUNCTION_ALWAYS, 7)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_SHADING_MODE(X) \
     X(KV_GFX_SHADING_MODE_FACET, 0) \
     X(KV_GFX_SHADING_MODE_SMOOTH, 1)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_CULL_FACE_MODE(X) \
     X(KV_GFX_CULL_FACE_MODE_BACK, 0) \
     X(KV_GFX_CULL_FACE_MODE_FRONT, 1)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_DEPTH_TEST_FUNCTION(X) \
     X(KV_GFX_DEPTH_TEST_FUNCTION_NEVER, 0) \
     X(KV_GFX_DEPTH_TEST_FUNCTION_LESS, 1) \
@@ -288,22 +355,30 @@
     X(KV_GFX_DEPTH_TEST_FUNCTION_NOT_EQUAL, 5) \
     X(KV_GFX_DEPTH_TEST_FUNCTION_GEQUAL, 6) \
     X(KV_GFX_DEPTH_TEST_FUNCTION_ALWAYS, 7)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_RENDER_MODE(X) \
     X(KV_GFX_RENDER_MODE_FILL, 0) \
     X(KV_GFX_RENDER_MODE_LINES, 1) \
     X(KV_GFX_RENDER_MODE_POINTS, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_RENDER_SIDE(X) \
     X(KV_GFX_RENDER_SIDE_FRONT, 0) \
     X(KV_GFX_RENDER_SIDE_BACK, 1) \
     X(KV_GFX_RENDER_SIDE_FRONT_AND_BACK, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_FOG_MODE(X) \
     X(KV_GFX_FOG_MODE_LINEAR, 0) \
     X(KV_GFX_FOG_MODE_EXP, 1) \
     X(KV_GFX_FOG_MODE_EXP2, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_STENCIL_FUNCTION(X) \
     X(KV_GFX_STENCIL_FUNCTION_NEVER, 0) \
     X(KV_GFX_STENCIL_FUNCTION_LESS, 1) \
@@ -313,7 +388,9 @@
     X(KV_GFX_STENCIL_FUNCTION_NOTEQUAL, 5) \
     X(KV_GFX_STENCIL_FUNCTION_GEQUAL, 6) \
     X(KV_GFX_STENCIL_FUNCTION_ALWAYS, 7)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_STENCIL_OPERATION(X) \
     X(KV_GFX_STENCIL_OPERATION_KEEP, 0) \
     X(KV_GFX_STENCIL_OPERATION_ZERO, 1) \
@@ -323,18 +400,24 @@
     X(KV_GFX_STENCIL_OPERATION_DECR, 5) \
     X(KV_GFX_STENCIL_OPERATION_DECR_WRAP, 6) \
     X(KV_GFX_STENCIL_OPERATION_INVERT, 7)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_VERTEX_PIPELINE_MODE(X) \
     X(KV_GFX_VERTEX_PIPELINE_MODE_DEFAULT, 0) \
     X(KV_GFX_VERTEX_PIPELINE_MODE_SHADER, 1)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_PIXEL_PIPELINE_MODE(X) \
     X(KV_GFX_PIXEL_PIPELINE_MODE_DEFAULT, 0) \
     X(KV_GFX_PIXEL_PIPELINE_MODE_DX_FIXED_FUNCTION, 1) \
     X(KV_GFX_PIXEL_PIPELINE_MODE_DX_PIXEL_SHADER, 2) \
     X(KV_GFX_PIXEL_PIPELINE_MODE_SHADER, 2) \
     X(KV_GFX_PIXEL_PIPELINE_MODE_PSX2_MULTISTAGE, 3)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_STATE_MODIFIER(X) \
     X(KV_GFX_STATE_MODIFIER_NONE, 0) \
     X(KV_GFX_STATE_MODIFIER_TRANSPOSE, 1) \
@@ -363,7 +446,9 @@
     X(KV_GFX_STATE_MODIFIER_NEGATE4, 24) \
     X(KV_GFX_STATE_MODIFIER_W_ZERO, 25) \
     X(KV_GFX_STATE_MODIFIER_W_ONE, 26)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_VERTEX_FIELDS(X) \
     X(KV_GFX_VERTEX_FIELD_POSITION, 1) \
     X(KV_GFX_VERTEX_FIELD_NORMAL, 4) \
@@ -380,7 +465,9 @@
     X(KV_GFX_VERTEX_FIELD_TEXTURE_COORD_1, 131072) \
     X(KV_GFX_VERTEX_FIELD_TEXTURE_COORD_2, 262144) \
     X(KV_GFX_VERTEX_FIELD_TEXTURE_COORD_3, 524288)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_VERTEX_FIELD_SHIFT(X) \
     X(KV_GFX_VERTEX_FIELD_SHIFT_POSITION, 0) \
     X(KV_GFX_VERTEX_FIELD_SHIFT_NORMAL, 2) \
@@ -388,7 +475,9 @@
     X(KV_GFX_VERTEX_FIELD_SHIFT_BLEND_WEIGHT, 8) \
     X(KV_GFX_VERTEX_FIELD_SHIFT_BLEND_MATRIX_INDEX, 12) \
     X(KV_GFX_VERTEX_FIELD_SHIFT_TEXTURE_COORD, 16)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_VERTEX_FIELD_MASK(X) \
     X(KV_GFX_VERTEX_FIELD_MASK_POSITION, 3) \
     X(KV_GFX_VERTEX_FIELD_MASK_NORMAL, 12) \
@@ -396,7 +485,9 @@
     X(KV_GFX_VERTEX_FIELD_MASK_BLEND_WEIGHT, 3840) \
     X(KV_GFX_VERTEX_FIELD_MASK_BLEND_MATRIX_INDEX, 61440) \
     X(KV_GFX_VERTEX_FIELD_MASK_TEXTURE_COORD, 983040)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_VERTEX_COMPONENT(X) \
     X(KV_GFX_POSITION, 0) \
     X(KV_GFX_NORMAL, 1) \
@@ -408,7 +499,9 @@
     X(KV_GFX_BINORMAL, 7) \
     X(KV_GFX_TANGENT, 8) \
     X(KV_GFX_POINT_SPRITE_RADIAN, 9)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_USAGE_FLAGS(X) \
     X(KV_GFX_USAGE_WRITE_ONLY, 1) \
     X(KV_GFX_USAGE_FREQUENT_UPDATES, 2) \
@@ -418,18 +511,26 @@
     X(KV_GFX_USAGE_DOUBLE_BUFFER_DX, 32) \
     X(KV_GFX_USAGE_TRIPLE_BUFFER_DX, 64) \
     X(KV_GFX_USAGE_RT_PATCH, 128)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_EDIT_FLAGS(X) \
     X(KV_GFX_EDIT_DISCARD_CONTENTS, 1)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_COMMIT_FLAGS(X) \
     X(KV_GFX_COMMIT_UNCHANGED, 1) \
     X(KV_GFX_COMMIT_NO_OVERWRITE, 2)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_INDEX_DATA_SIZE(X) \
     X(KV_GFX_INDEX_SIZE_16_BIT, 0) \
     X(KV_GFX_INDEX_SIZE_32_BIT, 1)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_TEXTURE_FORMAT(X) \
     X(KV_GFX_TEXTURE_FORMAT_INVALID, -1) \
     X(KV_GFX_TEXTURE_FORMAT_L_8, 0) \
@@ -496,7 +597,9 @@
     X(KV_GFX_TEXTURE_FORMAT_CLUT_INDEX8, 0x10000) \
     X(KV_GFX_TEXTURE_FORMAT_CLUT_INDEX4, 0x10001) \
     X(KV_GFX_TEXTURE_FORMAT_CLUT_INDEX_ALPHA_16, 0x10002)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_STATE(X) \
     X(KV_GFX_STATE_CONSTANT_ZERO, 0) \
     X(KV_GFX_STATE_CONSTANT_BLENDHELPER, 1) \
@@ -546,7 +649,9 @@
     X(KV_GFX_STATE_MATRIX_TEXTURE, 45) \
     X(KV_GFX_STATE_MATRIX_BLENDING, 46) \
     X(KV_GFX_STATE_COUNT, 47)
+// clang-format on
 
+// clang-format off
 #define KV_GFX_ENUM_STATISTIC(X) \
     X(KV_GFX_STATISTIC_VERTEX_COUNT, 0) \
     X(KV_GFX_STATISTIC_TRIANGLE_COUNT, 1) \
@@ -750,69 +855,70 @@
     X(KV_GFX_STATISTIC_REDUNDANT_TEXTURE_COORD_INDEX_6, 198) \
     X(KV_GFX_STATISTIC_REDUNDANT_TEXTURE_COORD_INDEX_7, 199) \
     X(KV_GFX_STATISTIC_REDUNDANT_END, 199)
+// clang-format on
 
-#define KV_GFX_ENUMERATIONS(E) \
-    E(KV_GFX_CAPABILITY, KV_GFX_ENUM_CAPABILITY) \
-    E(KV_GFX_CONTEXT_ERROR, KV_GFX_ENUM_CONTEXT_ERROR) \
-    E(KV_GFX_RENDERDESTINATION_TYPE, KV_GFX_ENUM_RENDERDESTINATION_TYPE) \
-    E(KV_GFX_BUFFER_SELECT, KV_GFX_ENUM_BUFFER_SELECT) \
-    E(KV_GFX_RENDER_BUFFER_BITS, KV_GFX_ENUM_RENDER_BUFFER_BITS) \
-    E(KV_GFX_DRAW, KV_GFX_ENUM_DRAW) \
-    E(KV_GFX_DRAW_MULTIPLE, KV_GFX_ENUM_DRAW_MULTIPLE) \
-    E(KV_GFX_DRAW_PATCH, KV_GFX_ENUM_DRAW_PATCH) \
-    E(KV_GFX_PATCH_FLAGS, KV_GFX_ENUM_PATCH_FLAGS) \
-    E(KV_GFX_SCISSOR_TYPE, KV_GFX_ENUM_SCISSOR_TYPE) \
-    E(KV_GFX_VIDEO_FORMAT, KV_GFX_ENUM_VIDEO_FORMAT) \
-    E(KV_GFX_VIDEO_MODE, KV_GFX_ENUM_VIDEO_MODE) \
-    E(KV_GFX_DEFAULT_STATE, KV_GFX_ENUM_DEFAULT_STATE) \
-    E(KV_GFX_LIGHT_TYPE, KV_GFX_ENUM_LIGHT_TYPE) \
-    E(KV_GFX_LIGHT_ATTENUATION, KV_GFX_ENUM_LIGHT_ATTENUATION) \
-    E(KV_GFX_MATERIAL_SIDE, KV_GFX_ENUM_MATERIAL_SIDE) \
-    E(KV_GFX_MATERIAL_COMPONENT, KV_GFX_ENUM_MATERIAL_COMPONENT) \
-    E(KV_GFX_IMAGE_ORDER, KV_GFX_ENUM_IMAGE_ORDER) \
-    E(KV_GFX_IMAGE_CMPNT, KV_GFX_ENUM_IMAGE_CMPNT) \
-    E(KV_GFX_TEXTURE_FILTER, KV_GFX_ENUM_TEXTURE_FILTER) \
-    E(KV_GFX_TEXTURE_WRAP, KV_GFX_ENUM_TEXTURE_WRAP) \
-    E(KV_GFX_TEXTURE_SOURCE, KV_GFX_ENUM_TEXTURE_SOURCE) \
-    E(KV_GFX_TEXTURE_MEMORY, KV_GFX_ENUM_TEXTURE_MEMORY) \
-    E(KV_GFX_TEXTURE_MODE, KV_GFX_ENUM_TEXTURE_MODE) \
-    E(KV_GFX_TEXTURE_FUNCTION, KV_GFX_ENUM_TEXTURE_FUNCTION) \
-    E(KV_GFX_TEXTURE_COORD_SOURCE, KV_GFX_ENUM_TEXTURE_COORD_SOURCE) \
-    E(KV_GFX_COLOR_TABLE_FORMAT, KV_GFX_ENUM_COLOR_TABLE_FORMAT) \
-    E(KV_GFX_BLENDING_FUNCTION, KV_GFX_ENUM_BLENDING_FUNCTION) \
-    E(KV_GFX_BLENDING_EQUATION, KV_GFX_ENUM_BLENDING_EQUATION) \
-    E(KV_GFX_MATRIX_STACK, KV_GFX_ENUM_MATRIX_STACK) \
-    E(KV_GFX_ALPHA_FUNCTION, KV_GFX_ENUM_ALPHA_FUNCTION) \
-    E(KV_GFX_SHADING_MODE, KV_GFX_ENUM_SHADING_MODE) \
-    E(KV_GFX_CULL_FACE_MODE, KV_GFX_ENUM_CULL_FACE_MODE) \
-    E(KV_GFX_DEPTH_TEST_FUNCTION, KV_GFX_ENUM_DEPTH_TEST_FUNCTION) \
-    E(KV_GFX_RENDER_MODE, KV_GFX_ENUM_RENDER_MODE) \
-    E(KV_GFX_RENDER_SIDE, KV_GFX_ENUM_RENDER_SIDE) \
-    E(KV_GFX_FOG_MODE, KV_GFX_ENUM_FOG_MODE) \
-    E(KV_GFX_STENCIL_FUNCTION, KV_GFX_ENUM_STENCIL_FUNCTION) \
-    E(KV_GFX_STENCIL_OPERATION, KV_GFX_ENUM_STENCIL_OPERATION) \
-    E(KV_GFX_VERTEX_PIPELINE_MODE, KV_GFX_ENUM_VERTEX_PIPELINE_MODE) \
-    E(KV_GFX_PIXEL_PIPELINE_MODE, KV_GFX_ENUM_PIXEL_PIPELINE_MODE) \
-    E(KV_GFX_STATE_MODIFIER, KV_GFX_ENUM_STATE_MODIFIER) \
-    E(KV_GFX_VERTEX_FIELDS, KV_GFX_ENUM_VERTEX_FIELDS) \
-    E(KV_GFX_VERTEX_FIELD_SHIFT, KV_GFX_ENUM_VERTEX_FIELD_SHIFT) \
-    E(KV_GFX_VERTEX_FIELD_MASK, KV_GFX_ENUM_VERTEX_FIELD_MASK) \
-    E(KV_GFX_VERTEX_COMPONENT, KV_GFX_ENUM_VERTEX_COMPONENT) \
-    E(KV_GFX_USAGE_FLAGS, KV_GFX_ENUM_USAGE_FLAGS) \
-    E(KV_GFX_EDIT_FLAGS, KV_GFX_ENUM_EDIT_FLAGS) \
-    E(KV_GFX_COMMIT_FLAGS, KV_GFX_ENUM_COMMIT_FLAGS) \
-    E(KV_GFX_INDEX_DATA_SIZE, KV_GFX_ENUM_INDEX_DATA_SIZE) \
-    E(KV_GFX_TEXTURE_FORMAT, KV_GFX_ENUM_TEXTURE_FORMAT) \
-    E(KV_GFX_STATE, KV_GFX_ENUM_STATE) \
+#define KV_GFX_ENUMERATIONS(E)                                                                               \
+    E(KV_GFX_CAPABILITY, KV_GFX_ENUM_CAPABILITY)                                                             \
+    E(KV_GFX_CONTEXT_ERROR, KV_GFX_ENUM_CONTEXT_ERROR)                                                       \
+    E(KV_GFX_RENDERDESTINATION_TYPE, KV_GFX_ENUM_RENDERDESTINATION_TYPE)                                     \
+    E(KV_GFX_BUFFER_SELECT, KV_GFX_ENUM_BUFFER_SELECT)                                                       \
+    E(KV_GFX_RENDER_BUFFER_BITS, KV_GFX_ENUM_RENDER_BUFFER_BITS)                                             \
+    E(KV_GFX_DRAW, KV_GFX_ENUM_DRAW)                                                                         \
+    E(KV_GFX_DRAW_MULTIPLE, KV_GFX_ENUM_DRAW_MULTIPLE)                                                       \
+    E(KV_GFX_DRAW_PATCH, KV_GFX_ENUM_DRAW_PATCH)                                                             \
+    E(KV_GFX_PATCH_FLAGS, KV_GFX_ENUM_PATCH_FLAGS)                                                           \
+    E(KV_GFX_SCISSOR_TYPE, KV_GFX_ENUM_SCISSOR_TYPE)                                                         \
+    E(KV_GFX_VIDEO_FORMAT, KV_GFX_ENUM_VIDEO_FORMAT)                                                         \
+    E(KV_GFX_VIDEO_MODE, KV_GFX_ENUM_VIDEO_MODE)                                                             \
+    E(KV_GFX_DEFAULT_STATE, KV_GFX_ENUM_DEFAULT_STATE)                                                       \
+    E(KV_GFX_LIGHT_TYPE, KV_GFX_ENUM_LIGHT_TYPE)                                                             \
+    E(KV_GFX_LIGHT_ATTENUATION, KV_GFX_ENUM_LIGHT_ATTENUATION)                                               \
+    E(KV_GFX_MATERIAL_SIDE, KV_GFX_ENUM_MATERIAL_SIDE)                                                       \
+    E(KV_GFX_MATERIAL_COMPONENT, KV_GFX_ENUM_MATERIAL_COMPONENT)                                             \
+    E(KV_GFX_IMAGE_ORDER, KV_GFX_ENUM_IMAGE_ORDER)                                                           \
+    E(KV_GFX_IMAGE_CMPNT, KV_GFX_ENUM_IMAGE_CMPNT)                                                           \
+    E(KV_GFX_TEXTURE_FILTER, KV_GFX_ENUM_TEXTURE_FILTER)                                                     \
+    E(KV_GFX_TEXTURE_WRAP, KV_GFX_ENUM_TEXTURE_WRAP)                                                         \
+    E(KV_GFX_TEXTURE_SOURCE, KV_GFX_ENUM_TEXTURE_SOURCE)                                                     \
+    E(KV_GFX_TEXTURE_MEMORY, KV_GFX_ENUM_TEXTURE_MEMORY)                                                     \
+    E(KV_GFX_TEXTURE_MODE, KV_GFX_ENUM_TEXTURE_MODE)                                                         \
+    E(KV_GFX_TEXTURE_FUNCTION, KV_GFX_ENUM_TEXTURE_FUNCTION)                                                 \
+    E(KV_GFX_TEXTURE_COORD_SOURCE, KV_GFX_ENUM_TEXTURE_COORD_SOURCE)                                         \
+    E(KV_GFX_COLOR_TABLE_FORMAT, KV_GFX_ENUM_COLOR_TABLE_FORMAT)                                             \
+    E(KV_GFX_BLENDING_FUNCTION, KV_GFX_ENUM_BLENDING_FUNCTION)                                               \
+    E(KV_GFX_BLENDING_EQUATION, KV_GFX_ENUM_BLENDING_EQUATION)                                               \
+    E(KV_GFX_MATRIX_STACK, KV_GFX_ENUM_MATRIX_STACK)                                                         \
+    E(KV_GFX_ALPHA_FUNCTION, KV_GFX_ENUM_ALPHA_FUNCTION)                                                     \
+    E(KV_GFX_SHADING_MODE, KV_GFX_ENUM_SHADING_MODE)                                                         \
+    E(KV_GFX_CULL_FACE_MODE, KV_GFX_ENUM_CULL_FACE_MODE)                                                     \
+    E(KV_GFX_DEPTH_TEST_FUNCTION, KV_GFX_ENUM_DEPTH_TEST_FUNCTION)                                           \
+    E(KV_GFX_RENDER_MODE, KV_GFX_ENUM_RENDER_MODE)                                                           \
+    E(KV_GFX_RENDER_SIDE, KV_GFX_ENUM_RENDER_SIDE)                                                           \
+    E(KV_GFX_FOG_MODE, KV_GFX_ENUM_FOG_MODE)                                                                 \
+    E(KV_GFX_STENCIL_FUNCTION, KV_GFX_ENUM_STENCIL_FUNCTION)                                                 \
+    E(KV_GFX_STENCIL_OPERATION, KV_GFX_ENUM_STENCIL_OPERATION)                                               \
+    E(KV_GFX_VERTEX_PIPELINE_MODE, KV_GFX_ENUM_VERTEX_PIPELINE_MODE)                                         \
+    E(KV_GFX_PIXEL_PIPELINE_MODE, KV_GFX_ENUM_PIXEL_PIPELINE_MODE)                                           \
+    E(KV_GFX_STATE_MODIFIER, KV_GFX_ENUM_STATE_MODIFIER)                                                     \
+    E(KV_GFX_VERTEX_FIELDS, KV_GFX_ENUM_VERTEX_FIELDS)                                                       \
+    E(KV_GFX_VERTEX_FIELD_SHIFT, KV_GFX_ENUM_VERTEX_FIELD_SHIFT)                                             \
+    E(KV_GFX_VERTEX_FIELD_MASK, KV_GFX_ENUM_VERTEX_FIELD_MASK)                                               \
+    E(KV_GFX_VERTEX_COMPONENT, KV_GFX_ENUM_VERTEX_COMPONENT)                                                 \
+    E(KV_GFX_USAGE_FLAGS, KV_GFX_ENUM_USAGE_FLAGS)                                                           \
+    E(KV_GFX_EDIT_FLAGS, KV_GFX_ENUM_EDIT_FLAGS)                                                             \
+    E(KV_GFX_COMMIT_FLAGS, KV_GFX_ENUM_COMMIT_FLAGS)                                                         \
+    E(KV_GFX_INDEX_DATA_SIZE, KV_GFX_ENUM_INDEX_DATA_SIZE)                                                   \
+    E(KV_GFX_TEXTURE_FORMAT, KV_GFX_ENUM_TEXTURE_FORMAT)                                                     \
+    E(KV_GFX_STATE, KV_GFX_ENUM_STATE)                                                                       \
     E(KV_GFX_STATISTIC, KV_GFX_ENUM_STATISTIC)
 // clang-format on
 
 namespace Zuz::Gfx {
 
 #define KV_GFX_ENUM_MEMBER(name, value) name = (value),
-#define KV_GFX_DECLARE_ENUM(Name, List)                                                                         \
-    enum Name : int32_t { List(KV_GFX_ENUM_MEMBER) };                                                           \
-    Core::kvMetaEnum* get##Name##MetaEnum();                                                                    \
+#define KV_GFX_DECLARE_ENUM(Name, List)                                                                      \
+    enum Name : int32_t { List(KV_GFX_ENUM_MEMBER) };                                                        \
+    Core::kvMetaEnum* get##Name##MetaEnum();                                                                 \
     extern Core::kvMetaEnum* Name##_Meta;
 
 KV_GFX_ENUMERATIONS(KV_GFX_DECLARE_ENUM)

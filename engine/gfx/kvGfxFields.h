@@ -18,23 +18,22 @@ namespace Zuz::Gfx::Fields {
 using Core::kvMetaField;
 
 // Kept out of scene files.
-template <class K>
-K* notSaved(K* field) {
+template <class K> K* notSaved(K* field) {
     if (field)
         field->_persistent = false;
     return field;
 }
 
 // A field reset leaves the value as it is.
-template <class K>
-K* kept(K* field) {
+template <class K> K* kept(K* field) {
     if (field)
         field->_resetMethod = kvMetaField::kResetByNoReset;
     return field;
 }
 
 // An enumeration field bound to its meta enumeration.
-inline Core::kvEnumMetaField* enumOf(Core::kvEnumMetaField* field, Core::kvMetaEnum* (*getter)(), int value = 0) {
+inline Core::kvEnumMetaField* enumOf(Core::kvEnumMetaField* field, Core::kvMetaEnum* (*getter)(),
+                                     int value = 0) {
     if (field) {
         field->_getMetaEnumFunction = getter;
         field->setDefault(value);
@@ -42,8 +41,7 @@ inline Core::kvEnumMetaField* enumOf(Core::kvEnumMetaField* field, Core::kvMetaE
     return field;
 }
 
-template <class A>
-A* arrayOf(A* field, int count) {
+template <class A> A* arrayOf(A* field, int count) {
     if (field)
         field->setArrayElementCount(count);
     return field;
@@ -72,8 +70,8 @@ inline Core::kvObjectRefArrayMetaField* objectArrayOf(Core::kvObjectRefArrayMeta
 } // namespace Zuz::Gfx::Fields
 
 // An array of count object references to Target.
-#define KV_GFX_OBJECT_ARRAY_FIELD(name, Target, count)                                                          \
-    (KV_DEFER(Target), ::Zuz::Gfx::Fields::objectArrayOf(                                                      \
-                           kvFields.declare<::Zuz::Core::kvObjectRefArrayMetaField>(#name, &Self::k##name,      \
-                                                                                    int(offsetof(Self, name))), \
-                           &Target::getClassTypeLazy, count))
+#define KV_GFX_OBJECT_ARRAY_FIELD(name, Target, count)                                                       \
+    (KV_DEFER(Target),                                                                                       \
+     ::Zuz::Gfx::Fields::objectArrayOf(kvFields.declare<::Zuz::Core::kvObjectRefArrayMetaField>(             \
+                                           #name, &Self::k##name, int(offsetof(Self, name))),                \
+                                       &Target::getClassTypeLazy, count))

@@ -30,7 +30,9 @@ void _libKVGfx_Init() {
     Gfx::kvUserUCodeExt::arkRegister();
 }
 
-bool kvGfxLibraryStarted() { return gLibraryStarted; }
+bool kvGfxLibraryStarted() {
+    return gLibraryStarted;
+}
 
 void libKVGfx_arkRegister() {
     using namespace Gfx;
@@ -122,12 +124,18 @@ KV_FIELDS(kvEnumHelper)
 KV_GFX_LIBRARY_START;
 KV_FIELDS_END
 
-void kvSetGfxPlatform(const kvGfxPlatform* platform) { gPlatform = platform ? *platform : kvGfxPlatform(); }
+void kvSetGfxPlatform(const kvGfxPlatform* platform) {
+    gPlatform = platform ? *platform : kvGfxPlatform();
+}
 
-const kvGfxPlatform& kvGetGfxPlatform() { return gPlatform; }
+const kvGfxPlatform& kvGetGfxPlatform() {
+    return gPlatform;
+}
 
-#define KV_GFX_PLATFORM_PROXY(Name, member)                                                                     \
-    Core::kvMetaObject* Name() { return gPlatform.member ? gPlatform.member() : nullptr; }
+#define KV_GFX_PLATFORM_PROXY(Name, member)                                                                  \
+    Core::kvMetaObject* Name() {                                                                             \
+        return gPlatform.member ? gPlatform.member() : nullptr;                                              \
+    }
 
 KV_GFX_PLATFORM_PROXY(kvPlatformVisualContextMeta, visualContext)
 KV_GFX_PLATFORM_PROXY(kvPlatformImageMeta, image)

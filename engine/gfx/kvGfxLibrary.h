@@ -30,6 +30,6 @@ class kvEnumHelper : public Core::kvObject {
 } // namespace Zuz
 
 // The first step of every graphics class's field declaration.
-#define KV_GFX_LIBRARY_START                                                                                    \
-    ::Zuz::_libKVGfx_Init();                                                                                    \
+#define KV_GFX_LIBRARY_START                                                                                 \
+    ::Zuz::_libKVGfx_Init();                                                                                 \
     static_cast<void>(sizeof(Self))

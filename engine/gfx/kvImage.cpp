@@ -34,7 +34,8 @@ KV_FIELD(_bitsRed, kvUnsignedIntMetaField);
 KV_FIELD(_bitsGrn, kvUnsignedIntMetaField);
 KV_FIELD(_bitsBlu, kvUnsignedIntMetaField);
 KV_FIELD(_bitsAlpha, kvUnsignedIntMetaField);
-enumOf(KV_FIELD(_pfmt, kvEnumMetaField), &getKV_GFX_TEXTURE_FORMATMetaEnum, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32);
+enumOf(KV_FIELD(_pfmt, kvEnumMetaField), &getKV_GFX_TEXTURE_FORMATMetaEnum,
+       KV_GFX_TEXTURE_FORMAT_RGBA_8888_32);
 KV_FIELD(_imageSize, kvIntMetaField)->setDefault(-2);
 {
     // The image frees the pixels itself, and only those it owns (its destruction drops the
@@ -181,7 +182,9 @@ const FormatRule* ruleOf(KV_GFX_TEXTURE_FORMAT format) {
     return nullptr;
 }
 
-int64_t atLeastOne(int64_t v) { return v == 0 ? 1 : v; }
+int64_t atLeastOne(int64_t v) {
+    return v == 0 ? 1 : v;
+}
 
 } // namespace
 
@@ -192,7 +195,9 @@ bool kvImage::isPacked(KV_GFX_TEXTURE_FORMAT format) {
     const FormatRule* rule = ruleOf(format);
     return rule && rule->packed;
 }
-bool kvImage::isPackedSubByte(KV_GFX_TEXTURE_FORMAT format) { return format == KV_GFX_TEXTURE_FORMAT_X_4; }
+bool kvImage::isPackedSubByte(KV_GFX_TEXTURE_FORMAT format) {
+    return format == KV_GFX_TEXTURE_FORMAT_X_4;
+}
 bool kvImage::hasAlpha(KV_GFX_TEXTURE_FORMAT format) {
     const FormatRule* rule = ruleOf(format);
     return rule && rule->alpha;
@@ -224,16 +229,36 @@ int kvImage::estimateImageSize(KV_GFX_TEXTURE_FORMAT format, int width, int heig
     const int64_t bw = atLeastOne(w / 4), bh = atLeastOne(h / 4), bh8 = atLeastOne(h / 8);
     int64_t row = 0;
     switch (rule->row) {
-    case kRowW: row = w; break;
-    case kRow2W: row = 2 * w; break;
-    case kRow3W: row = 3 * w; break;
-    case kRow4W: row = 4 * w; break;
-    case kRow8W: row = 8 * w; break;
-    case kRow16W: row = 16 * w; break;
-    case kRowHalf: row = (w + 1) / 2; break;
-    case kRow4B: row = 4 * bw; break;
-    case kRow8B: row = 8 * bw; break;
-    case kRow16B: row = 16 * bw; break;
+    case kRowW:
+        row = w;
+        break;
+    case kRow2W:
+        row = 2 * w;
+        break;
+    case kRow3W:
+        row = 3 * w;
+        break;
+    case kRow4W:
+        row = 4 * w;
+        break;
+    case kRow8W:
+        row = 8 * w;
+        break;
+    case kRow16W:
+        row = 16 * w;
+        break;
+    case kRowHalf:
+        row = (w + 1) / 2;
+        break;
+    case kRow4B:
+        row = 4 * bw;
+        break;
+    case kRow8B:
+        row = 8 * bw;
+        break;
+    case kRow16B:
+        row = 16 * bw;
+        break;
     }
     int64_t total = 0;
     switch (rule->size) {
@@ -244,12 +269,24 @@ int kvImage::estimateImageSize(KV_GFX_TEXTURE_FORMAT format, int width, int heig
         total = h * row;
         break;
     }
-    case kSize8: total = 8 * bw * bh; break;
-    case kSize16: total = 16 * bw * bh; break;
-    case kSize32: total = 32 * bw * bh; break;
-    case kSize32H8: total = 32 * bw * bh8; break;
-    case kSize64H8: total = 64 * bw * bh8; break;
-    case kSize64: total = 64 * bw * bh; break;
+    case kSize8:
+        total = 8 * bw * bh;
+        break;
+    case kSize16:
+        total = 16 * bw * bh;
+        break;
+    case kSize32:
+        total = 32 * bw * bh;
+        break;
+    case kSize32H8:
+        total = 32 * bw * bh8;
+        break;
+    case kSize64H8:
+        total = 64 * bw * bh8;
+        break;
+    case kSize64:
+        total = 64 * bw * bh;
+        break;
     }
     // Too large to address: no valid size.
     if (total > INT_MAX || row > INT_MAX)
@@ -261,8 +298,8 @@ int kvImage::estimateImageSize(KV_GFX_TEXTURE_FORMAT format, int width, int heig
 }
 
 void kvImage::estimateBitDepths(KV_GFX_TEXTURE_FORMAT format, unsigned int& intensity, unsigned int& index,
-                                unsigned int& red, unsigned int& green, unsigned int& blue, unsigned int& alpha,
-                                unsigned int& depth) {
+                                unsigned int& red, unsigned int& green, unsigned int& blue,
+                                unsigned int& alpha, unsigned int& depth) {
     if (isUninterpreted(format))
         return;
     intensity = index = red = green = blue = alpha = depth = 0;
@@ -278,18 +315,24 @@ void kvImage::estimateBitDepths(KV_GFX_TEXTURE_FORMAT format, unsigned int& inte
 }
 
 void kvImage::estimateBitDepths(KV_GFX_TEXTURE_FORMAT format, unsigned int& intensity, unsigned int& index,
-                                unsigned int& red, unsigned int& green, unsigned int& blue, unsigned int& alpha) {
+                                unsigned int& red, unsigned int& green, unsigned int& blue,
+                                unsigned int& alpha) {
     unsigned int depth = 0;
     estimateBitDepths(format, intensity, index, red, green, blue, alpha, depth);
 }
 
 KV_GFX_TEXTURE_FORMAT kvImage::guessPixelFormatFromNumComponents(int count) {
     switch (count) {
-    case 1: return KV_GFX_TEXTURE_FORMAT_L_8;
-    case 2: return KV_GFX_TEXTURE_FORMAT_LA_88_16;
-    case 3: return KV_GFX_TEXTURE_FORMAT_RGB_888_24;
-    case 4: return KV_GFX_TEXTURE_FORMAT_RGBA_8888_32;
-    default: return KV_GFX_TEXTURE_FORMAT_INVALID;
+    case 1:
+        return KV_GFX_TEXTURE_FORMAT_L_8;
+    case 2:
+        return KV_GFX_TEXTURE_FORMAT_LA_88_16;
+    case 3:
+        return KV_GFX_TEXTURE_FORMAT_RGB_888_24;
+    case 4:
+        return KV_GFX_TEXTURE_FORMAT_RGBA_8888_32;
+    default:
+        return KV_GFX_TEXTURE_FORMAT_INVALID;
     }
 }
 
@@ -334,7 +377,8 @@ bool kvImage::getComponentSize(unsigned int& bits, unsigned int& alphaBits, bool
     return indexed;
 }
 
-void kvImage::getIndexFromComponentOrder(KV_GFX_IMAGE_ORDER order, int& red, int& green, int& blue, int& alpha) {
+void kvImage::getIndexFromComponentOrder(KV_GFX_IMAGE_ORDER order, int& red, int& green, int& blue,
+                                         int& alpha) {
     switch (order) {
     case KV_GFX_IMAGE_ORDER_ABGR:
         red = 3, green = 2, blue = 1, alpha = 0;
@@ -389,7 +433,9 @@ unsigned char* kvImage::allocatePixels(size_t bytes) {
         kvCoreHeap::allocateAligned(kvGetMemoryPool(kKVMemoryPoolImage), bytes, kPixelAlignment));
 }
 
-void kvImage::freePixels(void* pixels) { kvCoreHeap::release(pixels); }
+void kvImage::freePixels(void* pixels) {
+    kvCoreHeap::release(pixels);
+}
 
 void kvImage::releaseOwnedPixels() {
     if (_localImage && _pImage)
@@ -480,7 +526,9 @@ void kvImage::setPixel(int x, int y, const unsigned char* bytes) {
     std::memcpy(_pImage + at, bytes, length);
 }
 
-void kvImage::setClut(kvClut* clut) { kvSmartPointerAssign(_pClut, clut); }
+void kvImage::setClut(kvClut* clut) {
+    kvSmartPointerAssign(_pClut, clut);
+}
 
 void kvImage::takeHeader(const kvImage* source) {
     _px = source->_px;
@@ -607,7 +655,8 @@ int kvImage::diff(const kvImage* other, int threshold) {
     const int n = _imageSize < other->_imageSize ? _imageSize : other->_imageSize;
     int count = 0;
     for (int i = 0; i < n; ++i) {
-        const int d = int(static_cast<signed char>(static_cast<unsigned char>(_pImage[i] - other->_pImage[i])));
+        const int d =
+            int(static_cast<signed char>(static_cast<unsigned char>(_pImage[i] - other->_pImage[i])));
         const int magnitude = d < 0 ? -d : d;
         if (magnitude > threshold) {
             _pImage[i] = 255;

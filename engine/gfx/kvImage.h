@@ -66,13 +66,14 @@ public:
     bool loadBuffer(const void* buffer, KV_GFX_TEXTURE_FORMAT format, int width, int height);
 
     // Format rules.
-    int estimateImageSize(KV_GFX_TEXTURE_FORMAT format, int width, int height, int& size, unsigned int& components,
-                          int& bytesPerRow);
+    int estimateImageSize(KV_GFX_TEXTURE_FORMAT format, int width, int height, int& size,
+                          unsigned int& components, int& bytesPerRow);
     static void estimateBitDepths(KV_GFX_TEXTURE_FORMAT format, unsigned int& intensity, unsigned int& index,
-                                  unsigned int& red, unsigned int& green, unsigned int& blue, unsigned int& alpha,
-                                  unsigned int& depth);
+                                  unsigned int& red, unsigned int& green, unsigned int& blue,
+                                  unsigned int& alpha, unsigned int& depth);
     static void estimateBitDepths(KV_GFX_TEXTURE_FORMAT format, unsigned int& intensity, unsigned int& index,
-                                  unsigned int& red, unsigned int& green, unsigned int& blue, unsigned int& alpha);
+                                  unsigned int& red, unsigned int& green, unsigned int& blue,
+                                  unsigned int& alpha);
     static KV_GFX_TEXTURE_FORMAT guessPixelFormatFromNumComponents(int count);
     static bool isIndexed(KV_GFX_TEXTURE_FORMAT format);
     static bool isPacked(KV_GFX_TEXTURE_FORMAT format);
@@ -80,13 +81,18 @@ public:
     static bool hasAlpha(KV_GFX_TEXTURE_FORMAT format);
     static bool hasRGB(KV_GFX_TEXTURE_FORMAT format);
     static bool hasGray(KV_GFX_TEXTURE_FORMAT format);
-    static bool isUninterpreted(KV_GFX_TEXTURE_FORMAT format) { return format == KV_GFX_TEXTURE_FORMAT_UNINTERPRETED; }
+    static bool isUninterpreted(KV_GFX_TEXTURE_FORMAT format) {
+        return format == KV_GFX_TEXTURE_FORMAT_UNINTERPRETED;
+    }
     static bool isBlockCompressed(KV_GFX_TEXTURE_FORMAT format);
-    static KV_GFX_TEXTURE_FORMAT estimateUnpackedFmt2(KV_GFX_TEXTURE_FORMAT) { return KV_GFX_TEXTURE_FORMAT_INVALID; }
+    static KV_GFX_TEXTURE_FORMAT estimateUnpackedFmt2(KV_GFX_TEXTURE_FORMAT) {
+        return KV_GFX_TEXTURE_FORMAT_INVALID;
+    }
     bool hasComponent(KV_GFX_IMAGE_CMPNT component) const;
     int getOffsetOfComponent(KV_GFX_IMAGE_CMPNT component) const;
     bool getComponentSize(unsigned int& bits, unsigned int& alphaBits, bool& indexed) const;
-    static void getIndexFromComponentOrder(KV_GFX_IMAGE_ORDER order, int& red, int& green, int& blue, int& alpha);
+    static void getIndexFromComponentOrder(KV_GFX_IMAGE_ORDER order, int& red, int& green, int& blue,
+                                           int& alpha);
     static KV_GFX_IMAGE_ORDER getPlatformSpecificOrder() { return KV_GFX_IMAGE_ORDER_OGL; }
     void setPlatformSpecificOrder() { _order = KV_GFX_IMAGE_ORDER_OGL; }
     // Sum of the seven bit counts.
@@ -163,9 +169,9 @@ public:
     bool _compressed = false;
     uint32_t _bitsDepth = 0;
     Core::kvStringRef _pNameString;
-    KV_FIELD_HANDLES(_px, _py, _pz, _ps, _order, _bitsRed, _bitsGrn, _bitsBlu, _bitsAlpha, _pfmt, _imageSize, _pImage,
-                     _pName, _localImage, _bitsInt, _pClut, _bitsIdx, _bytesPerRow, _compressed, _bitsDepth,
-                     _pNameString)
+    KV_FIELD_HANDLES(_px, _py, _pz, _ps, _order, _bitsRed, _bitsGrn, _bitsBlu, _bitsAlpha, _pfmt, _imageSize,
+                     _pImage, _pName, _localImage, _bitsInt, _pClut, _bitsIdx, _bytesPerRow, _compressed,
+                     _bitsDepth, _pNameString)
 
 protected:
     // Takes over the parameters of another image (copy of the header only).

@@ -29,11 +29,15 @@ KV_FIELDS(kvImageConvert)
 KV_GFX_LIBRARY_START;
 KV_FIELDS_END
 
-void kvImageConvert::userRegister() { kvSetPlatformProxy(_Meta, &kvPlatformImageConvertMeta); }
+void kvImageConvert::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvPlatformImageConvertMeta);
+}
 
 // Names and list files.
 
-const char* kvImageUtils::getExt(const char* name) { return name ? std::strrchr(name, '.') : nullptr; }
+const char* kvImageUtils::getExt(const char* name) {
+    return name ? std::strrchr(name, '.') : nullptr;
+}
 
 const char* kvImageUtils::getFileName(const char* name) {
     if (!name)
@@ -78,8 +82,8 @@ kvImageRowFunction kvImageConvert::getPackConversionFn(KV_GFX_IMAGE_ORDER, KV_GF
     return nullptr;
 }
 
-kvImageRowFunction kvImageConvert::getConversionFn(KV_GFX_IMAGE_ORDER, KV_GFX_TEXTURE_FORMAT, KV_GFX_TEXTURE_FORMAT,
-                                                   int, int) {
+kvImageRowFunction kvImageConvert::getConversionFn(KV_GFX_IMAGE_ORDER, KV_GFX_TEXTURE_FORMAT,
+                                                   KV_GFX_TEXTURE_FORMAT, int, int) {
     return nullptr;
 }
 
@@ -103,7 +107,8 @@ KV_GFX_TEXTURE_FORMAT kvImageConvert::estimateUnpackedFormat(KV_GFX_TEXTURE_FORM
     }
 }
 
-void kvImageConvert::pal_8_To_pal_4(unsigned char* destination, const unsigned char* source, int count, void*) {
+void kvImageConvert::pal_8_To_pal_4(unsigned char* destination, const unsigned char* source, int count,
+                                    void*) {
     int i = 0;
     for (; i + 1 < count; i += 2)
         destination[i / 2] = static_cast<unsigned char>((source[i] & 15) | (source[i + 1] << 4));
@@ -111,7 +116,8 @@ void kvImageConvert::pal_8_To_pal_4(unsigned char* destination, const unsigned c
         destination[i / 2] = static_cast<unsigned char>(source[i] * 16);
 }
 
-void kvImageConvert::pal_4_To_pal_8(unsigned char* destination, const unsigned char* source, int count, void*) {
+void kvImageConvert::pal_4_To_pal_8(unsigned char* destination, const unsigned char* source, int count,
+                                    void*) {
     for (int i = count - 1; i >= 0; --i) {
         const unsigned char byte = source[i / 2];
         const bool high = (i & 1) || ((count & 1) && i == count - 1);
@@ -119,14 +125,14 @@ void kvImageConvert::pal_4_To_pal_8(unsigned char* destination, const unsigned c
     }
 }
 
-void kvImageConvert::alpha_8_To_luminance_8(unsigned char* destination, const unsigned char* source, int count,
-                                            void*) {
+void kvImageConvert::alpha_8_To_luminance_8(unsigned char* destination, const unsigned char* source,
+                                            int count, void*) {
     if (destination != source && count > 0)
         std::memmove(destination, source, size_t(count));
 }
 
-void kvImageConvert::luminance_8_To_alpha_8(unsigned char* destination, const unsigned char* source, int count,
-                                            void*) {
+void kvImageConvert::luminance_8_To_alpha_8(unsigned char* destination, const unsigned char* source,
+                                            int count, void*) {
     if (destination != source && count > 0)
         std::memmove(destination, source, size_t(count));
 }
@@ -142,7 +148,9 @@ int comparePixel(const unsigned char* a, const unsigned char* b, int n) {
 
 // Conversion of images.
 
-kvImageConvert* kvImage::makeConverter() const { return kvImageConvert::_instantiateFromPool(getMemoryPool()); }
+kvImageConvert* kvImage::makeConverter() const {
+    return kvImageConvert::_instantiateFromPool(getMemoryPool());
+}
 
 bool kvImage::canConvert(KV_GFX_TEXTURE_FORMAT format, kvImageConvert* converter) const {
     if (format == _pfmt)
@@ -173,8 +181,9 @@ bool kvImage::convert(KV_GFX_TEXTURE_FORMAT format, const kvImage* source) {
         return false;
     if (platformConvert(format, source))
         return true;
-    kvImageRowFunction row = converter->getConversionFn(KV_GFX_IMAGE_ORDER(source->_order), source->getPixelFormat(),
-                                                        format, int(source->_px), int(source->_py));
+    kvImageRowFunction row =
+        converter->getConversionFn(KV_GFX_IMAGE_ORDER(source->_order), source->getPixelFormat(), format,
+                                   int(source->_px), int(source->_py));
     if (!row || !source->_pImage)
         return false;
 
@@ -222,8 +231,8 @@ bool kvImage::convert(KV_GFX_TEXTURE_FORMAT format, const kvImage* source) {
         _compressed = true;
     } else {
         for (uint32_t y = 0; y < height; ++y)
-            row(block + size_t(y) * size_t(bytesPerRow), sourcePixels + size_t(y) * size_t(sourceRow), int(width),
-                user);
+            row(block + size_t(y) * size_t(bytesPerRow), sourcePixels + size_t(y) * size_t(sourceRow),
+                int(width), user);
     }
     if (!sourceIsOther && sourceOwned)
         freePixels(sourcePixels);
@@ -236,7 +245,8 @@ bool kvImage::convert(KV_GFX_TEXTURE_FORMAT format, const kvImage* source) {
     if (format == KV_GFX_TEXTURE_FORMAT_TILED_RGBA_5553_16_GAMECUBE ||
         (format >= KV_GFX_TEXTURE_FORMAT_TILED_RGB_565_16_GAMECUBE &&
          format <= KV_GFX_TEXTURE_FORMAT_TILED_LA_44_8_GAMECUBE) ||
-        format == KV_GFX_TEXTURE_FORMAT_TILED_DXT1_GAMECUBE || format == KV_GFX_TEXTURE_FORMAT_TILED_RGBA_8888_32_GAMECUBE) {
+        format == KV_GFX_TEXTURE_FORMAT_TILED_DXT1_GAMECUBE ||
+        format == KV_GFX_TEXTURE_FORMAT_TILED_RGBA_8888_32_GAMECUBE) {
         if (unsigned char* tiled = allocatePixels(size_t(_imageSize))) {
             std::memset(tiled, 0, size_t(_imageSize));
             makeTiled_Gamecube(this, tiled);
@@ -272,7 +282,8 @@ bool kvImage::swapComponentOrder() {
         break;
     case KV_GFX_TEXTURE_FORMAT_RGB_888_24:
         for (uint32_t y = 0; _pImage && y < _py; ++y)
-            converter->swapComponentOrderForRGB_24(_pImage + size_t(y) * size_t(_bytesPerRow), int(_px), _order);
+            converter->swapComponentOrderForRGB_24(_pImage + size_t(y) * size_t(_bytesPerRow), int(_px),
+                                                   _order);
         break;
     case KV_GFX_TEXTURE_FORMAT_RGBA_5551_16:
         if (_pImage)

@@ -17,7 +17,8 @@ namespace Zuz::Gfx {
 
 // Converts count pixels of one row (or, for block formats, the whole picture
 // with count = height << 16 | width); user is the source's colour table.
-using kvImageRowFunction = void (*)(unsigned char* destination, const unsigned char* source, int count, void* user);
+using kvImageRowFunction = void (*)(unsigned char* destination, const unsigned char* source, int count,
+                                    void* user);
 
 class kvImageUtils : public Core::kvObject {
     KV_DECLARE_CLASS(kvImageUtils)
@@ -56,11 +57,15 @@ public:
     // one; an unpacked format answers itself.
     static KV_GFX_TEXTURE_FORMAT estimateUnpackedFormat(KV_GFX_TEXTURE_FORMAT format);
     // 8-bit to 4-bit palette indices: two a byte, the even pixel in the low nibble.
-    static void pal_8_To_pal_4(unsigned char* destination, const unsigned char* source, int count, void* user);
+    static void pal_8_To_pal_4(unsigned char* destination, const unsigned char* source, int count,
+                               void* user);
     // The reverse; works from the end of the row, so one buffer may serve both.
-    static void pal_4_To_pal_8(unsigned char* destination, const unsigned char* source, int count, void* user);
-    static void alpha_8_To_luminance_8(unsigned char* destination, const unsigned char* source, int count, void* user);
-    static void luminance_8_To_alpha_8(unsigned char* destination, const unsigned char* source, int count, void* user);
+    static void pal_4_To_pal_8(unsigned char* destination, const unsigned char* source, int count,
+                               void* user);
+    static void alpha_8_To_luminance_8(unsigned char* destination, const unsigned char* source, int count,
+                                       void* user);
+    static void luminance_8_To_alpha_8(unsigned char* destination, const unsigned char* source, int count,
+                                       void* user);
     static void assertAndReturnOnUndef() {}
 
     static void userRegister();

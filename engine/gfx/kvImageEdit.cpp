@@ -28,8 +28,8 @@ unsigned pixelBytes(KV_GFX_TEXTURE_FORMAT format) {
 // Reads rows of an image in a byte-per-component form, unpacking packed
 // formats through the converter, and writes rows back the same way.
 struct RowAccess {
-    KV_GFX_TEXTURE_FORMAT format = KV_GFX_TEXTURE_FORMAT_INVALID;   // of the pixels as stored
-    KV_GFX_TEXTURE_FORMAT working = KV_GFX_TEXTURE_FORMAT_INVALID;  // of the rows handed out
+    KV_GFX_TEXTURE_FORMAT format = KV_GFX_TEXTURE_FORMAT_INVALID;  // of the pixels as stored
+    KV_GFX_TEXTURE_FORMAT working = KV_GFX_TEXTURE_FORMAT_INVALID; // of the rows handed out
     kvImageRowFunction unpack = nullptr;
     kvImageRowFunction pack = nullptr;
     unsigned pixel = 0;
@@ -53,7 +53,8 @@ struct RowAccess {
     }
     bool packed() const { return unpack != nullptr; }
     // The row as working pixels: the stored row itself, or unpacked into scratch.
-    const unsigned char* read(const unsigned char* stored, int width, std::vector<unsigned char>& scratch) const {
+    const unsigned char* read(const unsigned char* stored, int width,
+                              std::vector<unsigned char>& scratch) const {
         if (!packed())
             return stored;
         scratch.resize(size_t(width) * pixel + 16);
@@ -68,7 +69,9 @@ struct RowAccess {
     }
 };
 
-float roundedStep(float value) { return static_cast<float>(value); }
+float roundedStep(float value) {
+    return static_cast<float>(value);
+}
 
 } // namespace
 
@@ -187,7 +190,9 @@ bool kvImage::reduceAux(kvImage* source, bool pick) {
                 } else if (H == 1) {
                     value = (a0 + a[size_t(c1) * p + byte]) >> 1;
                 } else {
-                    value = (a0 + a[size_t(c1) * p + byte] + b[size_t(c0) * p + byte] + b[size_t(c1) * p + byte]) >> 2;
+                    value = (a0 + a[size_t(c1) * p + byte] + b[size_t(c0) * p + byte] +
+                             b[size_t(c1) * p + byte]) >>
+                            2;
                 }
                 out[size_t(x) * p + byte] = static_cast<unsigned char>(value);
             }
@@ -271,7 +276,8 @@ bool kvImage::rotate(kvImage* source, float degrees) {
     std::vector<unsigned char> pixels(size_t(W) * size_t(H) * p), scratch;
     for (int y = 0; y < H; ++y)
         std::memcpy(pixels.data() + size_t(y) * W * p,
-                    access.read(from->_pImage + size_t(y) * size_t(from->_bytesPerRow), W, scratch), size_t(W) * p);
+                    access.read(from->_pImage + size_t(y) * size_t(from->_bytesPerRow), W, scratch),
+                    size_t(W) * p);
     kvSmartPointer<kvClut> sourceClut = from->_pClut;
     const uint32_t order = from->_order;
     const KV_GFX_TEXTURE_FORMAT format = from->getPixelFormat();
@@ -338,7 +344,8 @@ bool kvImage::copySubImage(const kvImage* source, int x, int y, int width, int h
     const size_t offset = size_t(x) * (from->getPixelBits() / 8);
     for (int k = 0; k < height; ++k)
         std::memcpy(_pImage + size_t(k) * size_t(_bytesPerRow),
-                    from->_pImage + size_t(y + k) * size_t(from->_bytesPerRow) + offset, size_t(_bytesPerRow));
+                    from->_pImage + size_t(y + k) * size_t(from->_bytesPerRow) + offset,
+                    size_t(_bytesPerRow));
     if (from->_pClut) {
         kvClut* clut = kvClut::_instantiate(getMemoryPool());
         if (clut) {
@@ -489,11 +496,20 @@ void makeTiled_Gamecube(const kvImage* image, unsigned char* destination) {
     const unsigned bits = image->getPixelBits();
     int tileW = 0, tileH = 0;
     switch (bits) {
-    case 4: tileW = 8, tileH = 8; break;
-    case 8: tileW = 8, tileH = 4; break;
-    case 16: tileW = 4, tileH = 4; break;
-    case 32: tileW = 4, tileH = 4; break;
-    default: return;
+    case 4:
+        tileW = 8, tileH = 8;
+        break;
+    case 8:
+        tileW = 8, tileH = 4;
+        break;
+    case 16:
+        tileW = 4, tileH = 4;
+        break;
+    case 32:
+        tileW = 4, tileH = 4;
+        break;
+    default:
+        return;
     }
     const int W = int(image->_px), H = int(image->_py);
     const int across = (W + tileW - 1) / tileW, down = (H + tileH - 1) / tileH;
@@ -514,8 +530,8 @@ void makeTiled_Gamecube(const kvImage* image, unsigned char* destination) {
                 for (int y = 0; y < tileH; ++y)
                     for (int x = 0; x < tileW; ++x) {
                         const unsigned char* p = sourceAt(tx * tileW + x, ty * tileH + y);
-                        const uint32_t value = p ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                                       uint32_t(p[3]) << 24
+                        const uint32_t value = p ? uint32_t(p[0]) | uint32_t(p[1]) << 8 |
+                                                       uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
                                                  : 0;
                         const size_t k = size_t(y * tileW + x) * 2;
                         const uint16_t high = uint16_t(value >> 16), low = uint16_t(value);

@@ -116,7 +116,8 @@ bool kvImage::loadUsingFileTypeMap(const char* fileName) {
     kvObject* found = _gFileTypeMap->findObject(dot + 1);
     if (!found || !found->isOfType(kvMetaObject::getClassMeta()))
         return false;
-    kvObject* loader = static_cast<kvMetaObject*>(found)->createInstance(kvGetMemoryPool(kKVMemoryPoolTemporary));
+    kvObject* loader =
+        static_cast<kvMetaObject*>(found)->createInstance(kvGetMemoryPool(kKVMemoryPoolTemporary));
     if (!loader || !loader->isOfType(kvImageLoader::getClassMetaSafe())) {
         if (loader)
             loader->release();
@@ -152,9 +153,13 @@ png_voidp kvPngMalloc(png_structp png, png_alloc_size_t size) {
     return kvCoreHeap::allocate(owner ? owner->getMemoryPool() : kvCoreHeap::currentPool(), size_t(size));
 }
 
-void kvPngFree(png_structp, png_voidp block) { kvCoreHeap::release(block); }
+void kvPngFree(png_structp, png_voidp block) {
+    kvCoreHeap::release(block);
+}
 
-[[noreturn]] void kvPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void kvPngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void kvPngWarn(png_structp, png_const_charp) {}
 
 void kvPngRead(png_structp png, png_bytep data, size_t length) {
@@ -367,7 +372,8 @@ bool kvPngLoader::load(const char* fileName, kvImage* image) {
         return false;
     }
     PngRead s;
-    s.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, &kvPngError, &kvPngWarn, this, &kvPngMalloc, &kvPngFree);
+    s.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, &kvPngError, &kvPngWarn, this,
+                                     &kvPngMalloc, &kvPngFree);
     if (s.png) {
         s.info = png_create_info_struct(s.png);
         s.endInfo = png_create_info_struct(s.png);
@@ -441,8 +447,8 @@ bool encodePng(PngWrite& s, kvFile* file, kvImage* image, KV_GFX_TEXTURE_FORMAT 
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         kvClut* clut = image->_pClut;
-        if (!clut || clut->_fmt != KV_GFX_TEXTURE_FORMAT_RGBA_8888_32 || !clut->_pData || clut->_numEntries == 0 ||
-            clut->_numEntries > 256)
+        if (!clut || clut->_fmt != KV_GFX_TEXTURE_FORMAT_RGBA_8888_32 || !clut->_pData ||
+            clut->_numEntries == 0 || clut->_numEntries > 256)
             return false;
         clut->_clutDirty = true;
         png_color colors[256];
@@ -493,9 +499,15 @@ bool encodePng(PngWrite& s, kvFile* file, kvImage* image, KV_GFX_TEXTURE_FORMAT 
 
 // The writer's own callbacks: the same allocation, release and silent
 // error handling as the reader's.
-png_voidp kvImagePngMalloc(png_structp png, png_alloc_size_t size) { return kvPngMalloc(png, size); }
-void kvImagePngFree(png_structp png, png_voidp block) { kvPngFree(png, block); }
-[[noreturn]] void kvImagePngError(png_structp png, png_const_charp text) { kvPngError(png, text); }
+png_voidp kvImagePngMalloc(png_structp png, png_alloc_size_t size) {
+    return kvPngMalloc(png, size);
+}
+void kvImagePngFree(png_structp png, png_voidp block) {
+    kvPngFree(png, block);
+}
+[[noreturn]] void kvImagePngError(png_structp png, png_const_charp text) {
+    kvPngError(png, text);
+}
 void kvImagePngWarn(png_structp, png_const_charp) {}
 
 } // namespace
@@ -509,7 +521,8 @@ bool kvImage::saveAsPNG(const char* fileName) {
     kvSmartPointer<kvImageConvert> converter;
     if (isPacked(written) && written != KV_GFX_TEXTURE_FORMAT_X_4) {
         converter.adopt(makeConverter());
-        unpackRow = converter ? converter->getPackConversionFn(KV_GFX_IMAGE_ORDER(_order), written, true) : nullptr;
+        unpackRow =
+            converter ? converter->getPackConversionFn(KV_GFX_IMAGE_ORDER(_order), written, true) : nullptr;
         if (!unpackRow)
             return false;
         written = kvImageConvert::estimateUnpackedFormat(written);
@@ -559,10 +572,10 @@ int kvTgaLoader::estimateImageFormat(int imageType, int pixelBytes, int width, K
         KV_GFX_TEXTURE_FORMAT format;
     };
     static const Kind kinds[12] = {
-        {1, 1, KV_GFX_TEXTURE_FORMAT_X_8},         {1, 2, KV_GFX_TEXTURE_FORMAT_X_8},
-        {2, 2, KV_GFX_TEXTURE_FORMAT_RGBA_5551_16}, {2, 3, KV_GFX_TEXTURE_FORMAT_RGB_888_24},
-        {2, 4, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32}, {3, 1, KV_GFX_TEXTURE_FORMAT_L_8},
-        {9, 1, KV_GFX_TEXTURE_FORMAT_X_8},         {9, 2, KV_GFX_TEXTURE_FORMAT_X_8},
+        {1, 1, KV_GFX_TEXTURE_FORMAT_X_8},           {1, 2, KV_GFX_TEXTURE_FORMAT_X_8},
+        {2, 2, KV_GFX_TEXTURE_FORMAT_RGBA_5551_16},  {2, 3, KV_GFX_TEXTURE_FORMAT_RGB_888_24},
+        {2, 4, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32},  {3, 1, KV_GFX_TEXTURE_FORMAT_L_8},
+        {9, 1, KV_GFX_TEXTURE_FORMAT_X_8},           {9, 2, KV_GFX_TEXTURE_FORMAT_X_8},
         {10, 2, KV_GFX_TEXTURE_FORMAT_RGBA_5551_16}, {10, 3, KV_GFX_TEXTURE_FORMAT_RGB_888_24},
         {10, 4, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32}, {11, 1, KV_GFX_TEXTURE_FORMAT_L_8},
     };
@@ -629,7 +642,9 @@ bool kvTgaLoader::cleanup(bool result) {
 
 namespace {
 
-unsigned char widen5(unsigned v) { return static_cast<unsigned char>((v & 31u) * 255u / 31u); }
+unsigned char widen5(unsigned v) {
+    return static_cast<unsigned char>((v & 31u) * 255u / 31u);
+}
 
 // The file's 1-5-5-5 word (attribute bit on top) as 5-5-5-1 with the alpha bit
 // at the bottom.
@@ -702,7 +717,8 @@ bool kvTgaLoader::load(const char* fileName, kvImage* image) {
         if (!_tempMap || _file->fread(_tempMap, 1, int(mapBytes)) != int(mapBytes))
             return cleanup(false);
         if (colourMapped) {
-            _palette = static_cast<unsigned char*>(kvCoreHeap::allocate(getMemoryPool(), size_t(mapLength) * 4));
+            _palette =
+                static_cast<unsigned char*>(kvCoreHeap::allocate(getMemoryPool(), size_t(mapLength) * 4));
             if (!_palette)
                 return cleanup(false);
             for (int i = 0; i < mapLength; ++i) {
@@ -763,7 +779,7 @@ bool kvTgaLoader::load(const char* fileName, kvImage* image) {
             case 7:
             case 12: // one byte: index or grey
             case 2:
-            case 8:  // 16-bit index: its low byte
+            case 8: // 16-bit index: its low byte
                 row[x] = p[0];
                 break;
             case 3:

@@ -31,7 +31,8 @@ public:
 
     // The format of a decoded PNG and, in natural, the format its rows
     // arrive in; INVALID when the colour type is not read.
-    static KV_GFX_TEXTURE_FORMAT computeFormatPng(int bitDepth, int colorType, const uint8_t significantBits[5],
+    static KV_GFX_TEXTURE_FORMAT computeFormatPng(int bitDepth, int colorType,
+                                                  const uint8_t significantBits[5],
                                                   KV_GFX_TEXTURE_FORMAT& natural);
 };
 
@@ -63,7 +64,8 @@ public:
     int32_t _nextChar = 0;
     int32_t _limitChar = 0;
     int32_t _sbpr = 0;
-    KV_FIELD_HANDLES(_file, _palette, _tempMap, _tempRow, _bCount, _bType, _psize, _nextChar, _limitChar, _sbpr)
+    KV_FIELD_HANDLES(_file, _palette, _tempMap, _tempRow, _bCount, _bType, _psize, _nextChar, _limitChar,
+                     _sbpr)
 };
 
 class kvFileImagePng : public kvFileImage {

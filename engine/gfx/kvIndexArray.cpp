@@ -26,7 +26,9 @@ KV_FIELD(_usageFlags, kvUnsignedIntMetaField);
 notSaved(KV_OBJECT_FIELD(_memPool, kvMemoryPool));
 KV_FIELDS_END
 
-void kvIndexArray::userRegister() { kvSetPlatformProxy(_Meta, &kvPlatformIndexArrayMeta); }
+void kvIndexArray::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvPlatformIndexArrayMeta);
+}
 
 int kvIndexArray::configure(unsigned int count, unsigned int usage, KV_GFX_INDEX_DATA_SIZE size,
                             kvVisualContext*) {
@@ -78,10 +80,18 @@ uint32_t* kvIndexArray::getEditableIndices32(unsigned int, unsigned int first, u
     return _indexData ? reinterpret_cast<uint32_t*>(_indexData) + first : nullptr;
 }
 
-void kvIndexArray::setIndex16(unsigned int i, uint16_t value) { reinterpret_cast<uint16_t*>(_indexData)[i] = value; }
-void kvIndexArray::setIndex32(unsigned int i, uint32_t value) { reinterpret_cast<uint32_t*>(_indexData)[i] = value; }
-uint16_t kvIndexArray::getIndex16(unsigned int i) { return reinterpret_cast<uint16_t*>(_indexData)[i]; }
-uint32_t kvIndexArray::getIndex32(unsigned int i) { return reinterpret_cast<uint32_t*>(_indexData)[i]; }
+void kvIndexArray::setIndex16(unsigned int i, uint16_t value) {
+    reinterpret_cast<uint16_t*>(_indexData)[i] = value;
+}
+void kvIndexArray::setIndex32(unsigned int i, uint32_t value) {
+    reinterpret_cast<uint32_t*>(_indexData)[i] = value;
+}
+uint16_t kvIndexArray::getIndex16(unsigned int i) {
+    return reinterpret_cast<uint16_t*>(_indexData)[i];
+}
+uint32_t kvIndexArray::getIndex32(unsigned int i) {
+    return reinterpret_cast<uint32_t*>(_indexData)[i];
+}
 
 void kvIndexArray::setIndex(unsigned int i, unsigned int value) {
     if (_dataSize == KV_GFX_INDEX_SIZE_16_BIT)
@@ -110,10 +120,14 @@ KV_FIELD(_dataSize, kvUnsignedIntMetaField)->setDefault(32);
 KV_FIELDS_END
 
 namespace {
-kvMetaObject* primLength11Meta() { return kvPrimLengthArray1_1::getClassMetaSafe(); }
+kvMetaObject* primLength11Meta() {
+    return kvPrimLengthArray1_1::getClassMetaSafe();
+}
 } // namespace
 
-void kvPrimLengthArray::userRegister() { kvSetPlatformProxy(_Meta, &primLength11Meta); }
+void kvPrimLengthArray::userRegister() {
+    kvSetPlatformProxy(_Meta, &primLength11Meta);
+}
 
 KV_IMPLEMENT_CLASS(kvPrimLengthArray1_1, kvPrimLengthArray)
 KV_FIELDS(kvPrimLengthArray1_1)
@@ -130,8 +144,8 @@ int kvPrimLengthArray::configure(unsigned int count, int dataSize, kvVisualConte
         return 0;
     }
     const size_t bytes = size_t(count) * 4;
-    void* block = kvCoreHeap::reallocate(_lengthData ? kvCoreHeap::containingPool(_lengthData) : getMemoryPool(),
-                                         _lengthData, bytes);
+    void* block = kvCoreHeap::reallocate(
+        _lengthData ? kvCoreHeap::containingPool(_lengthData) : getMemoryPool(), _lengthData, bytes);
     if (!block) {
         _numStrips = 0;
         return 0;

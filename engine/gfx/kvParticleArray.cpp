@@ -32,14 +32,17 @@ using Coord = kvParticleFormat::KV_GFX_PARTICLE_COORD;
 constexpr Coord kNone = kvParticleFormat::KV_GFX_PARTICLE_COORD_NONE;
 constexpr Coord kConstant = kvParticleFormat::KV_GFX_PARTICLE_COORD_CONSTANT;
 
-uint32_t packRGBA(const kvVec4f& color) { return color.packColor(Math::KV_MATH_COLORSPACE_FORMAT_RGBA); }
+uint32_t packRGBA(const kvVec4f& color) {
+    return color.packColor(Math::KV_MATH_COLORSPACE_FORMAT_RGBA);
+}
 
-template <class V>
-V poly(const V& start, const V& linear, const V& quadratic, float t) {
+template <class V> V poly(const V& start, const V& linear, const V& quadratic, float t) {
     return start + linear * t + quadratic * (t * t);
 }
 
-float poly(float start, float linear, float quadratic, float t) { return start + linear * t + quadratic * (t * t); }
+float poly(float start, float linear, float quadratic, float t) {
+    return start + linear * t + quadratic * (t * t);
+}
 } // namespace
 
 // Registration.
@@ -103,7 +106,8 @@ KV_OBJECT_FIELD(_primLengthArray, kvPrimLengthArray);
 notSaved(KV_FIELD(_setConstant, kvBoolMetaField));
 notSaved(KV_FIELD(_configured, kvBoolMetaField));
 notSaved(KV_FIELD(_updateFunction, kvRawRefMetaField));
-enumOf(KV_FIELD(_timeControlState, kvEnumMetaField), &kvParticleArray::getKV_GFX_PARTICLE_ARRAY_LIFE_CONTROLMetaEnum);
+enumOf(KV_FIELD(_timeControlState, kvEnumMetaField),
+       &kvParticleArray::getKV_GFX_PARTICLE_ARRAY_LIFE_CONTROLMetaEnum);
 KV_FIELD(_particleLifetimeEndOffset, kvFloatMetaField);
 notSaved(KV_FIELD(_aliveParticleNum, kvUnsignedIntMetaField));
 KV_FIELD(_useIndexArray, kvBoolMetaField);
@@ -157,9 +161,10 @@ KV_FIELDS_END
 
 kvMetaEnum* kvParticleArrayHelper::getKV_GFX_PARTICLE_ARRAY_HELPER_COMPONENTMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"KV_GFX_PARTICLE_ARRAY_HELPER_POSITION", "KV_GFX_PARTICLE_ARRAY_HELPER_COLOR",
-                                        "KV_GFX_PARTICLE_ARRAY_HELPER_SIZE", "KV_GFX_PARTICLE_ARRAY_HELPER_RADIAN",
-                                        "KV_GFX_PARTICLE_ARRAY_HELPER_LIFETIME"};
+    static const char* const names[] = {
+        "KV_GFX_PARTICLE_ARRAY_HELPER_POSITION", "KV_GFX_PARTICLE_ARRAY_HELPER_COLOR",
+        "KV_GFX_PARTICLE_ARRAY_HELPER_SIZE", "KV_GFX_PARTICLE_ARRAY_HELPER_RADIAN",
+        "KV_GFX_PARTICLE_ARRAY_HELPER_LIFETIME"};
     static const int values[] = {0, 1, 2, 3, 4};
     return kvLazyMetaEnum(&meta, "KV_GFX_PARTICLE_ARRAY_HELPER_COMPONENT", names, values, 5);
 }
@@ -168,13 +173,14 @@ kvMetaEnum* kvParticleArrayHelper::getKV_GFX_PARTICLE_ARRAY_HELPER_COMPONENTMeta
 // size degree (int: not written, kvVec2f: linear, kvVec3f: quadratic) and
 // size form (float: one value, kvVec2f: width and height).
 
-template <class PositionType, class ColorType, class SizeType, class SizeForm>
-struct updateFormat {
+template <class PositionType, class ColorType, class SizeType, class SizeForm> struct updateFormat {
     template <class T>
-    static constexpr int degree = std::is_same_v<T, int> ? 0 : std::is_same_v<T, kvVec2f> ? 1 : 2;
+    static constexpr int degree = std::is_same_v<T, int>       ? 0
+                                  : std::is_same_v<T, kvVec2f> ? 1
+                                                               : 2;
 
-    static void updateAll(float t, unsigned int count, unsigned int first, float* records, unsigned int stride,
-                          kvVertexArray* vertexArray, kvPointSpriteExt* sprites) {
+    static void updateAll(float t, unsigned int count, unsigned int first, float* records,
+                          unsigned int stride, kvVertexArray* vertexArray, kvPointSpriteExt* sprites) {
         constexpr int P = degree<PositionType>, C = degree<ColorType>, S = degree<SizeType>;
         const float q = t * t;
         kvIndexArray* keptIndex = nullptr;
@@ -185,8 +191,8 @@ struct updateFormat {
         // Without the extension sizes go to the array only when it has them.
         const bool arraySizes = vertexArray && vertexArray->getVertexFormat().getSpriteSizeCount() > 0;
         for (unsigned i = first; i < first + count; ++i) {
-            const kvParticle& p =
-                *reinterpret_cast<const kvParticle*>(reinterpret_cast<unsigned char*>(records) + size_t(i) * stride);
+            const kvParticle& p = *reinterpret_cast<const kvParticle*>(
+                reinterpret_cast<unsigned char*>(records) + size_t(i) * stride);
             kvVec3f position = p.startPosition + p.positionLinear * t;
             if constexpr (P == 2)
                 position = position + p.positionQuadratic * q;
@@ -233,8 +239,7 @@ namespace {
 template <class T>
 using TypeOf = std::conditional_t<T::value == 0, int, std::conditional_t<T::value == 1, kvVec2f, kvVec3f>>;
 
-template <int Index>
-constexpr kvParticleUpdateFunction tableEntry() {
+template <int Index> constexpr kvParticleUpdateFunction tableEntry() {
     constexpr int d = Index % 2;
     constexpr int w = (Index / 2) % 3;
     constexpr int c = (Index / 6) % 3;
@@ -252,7 +257,8 @@ constexpr std::array<kvParticleUpdateFunction, sizeof...(I)> makeTable(std::inte
     return {tableEntry<I>()...};
 }
 
-const std::array<kvParticleUpdateFunction, 36> gUpdateTable = makeTable(std::make_integer_sequence<int, 36>());
+const std::array<kvParticleUpdateFunction, 36> gUpdateTable =
+    makeTable(std::make_integer_sequence<int, 36>());
 
 } // namespace
 
@@ -325,8 +331,8 @@ void kvParticleArray::reset() {
 
 // Set-up.
 
-int kvParticleArray::configure(const kvParticleFormat* format, unsigned int maxNum, float lifeStart, float lifeEnd,
-                               kvContext* context) {
+int kvParticleArray::configure(const kvParticleFormat* format, unsigned int maxNum, float lifeStart,
+                               float lifeEnd, kvContext* context) {
     _particleLifeStart = lifeStart;
     _particleLifeEnd = lifeEnd;
     _maxNum = maxNum;
@@ -397,14 +403,15 @@ int kvParticleArray::configure(const kvParticleFormat* format, unsigned int maxN
             return 0;
         _pointSpriteInterface->setSizeSpace(f._spriteSpace);
         kvIndexArray* indexArray = _useIndexArray ? _internalIndexArray : nullptr;
-        total += std::max(0, _pointSpriteInterface->configure(_internalVertexArray, vertexFormat, maxNum, 0, indexArray));
-        total += std::max(0, _pointSpriteInterface->configure(_internalVertexArrayDouble, vertexFormat, maxNum, 0,
-                                                            indexArray));
+        total += std::max(
+            0, _pointSpriteInterface->configure(_internalVertexArray, vertexFormat, maxNum, 0, indexArray));
+        total += std::max(0, _pointSpriteInterface->configure(_internalVertexArrayDouble, vertexFormat,
+                                                              maxNum, 0, indexArray));
         _pointSpriteInterface->bindArrays(nullptr, nullptr);
     }
     if (!_updateFunction)
-        _updateFunction = chooseUpdateFunction(f, _internalVertexArray->getVertexFormat(), _xImageCount, _yImageCount,
-                                               _hasTextureCoordinates, _continuousTime);
+        _updateFunction = chooseUpdateFunction(f, _internalVertexArray->getVertexFormat(), _xImageCount,
+                                               _yImageCount, _hasTextureCoordinates, _continuousTime);
     if (total > 0)
         _configured = true;
     return total;
@@ -429,7 +436,9 @@ kvParticle* kvParticleArray::getEditableParticle(unsigned int slot) {
     return slot < _arrayIndex && _particleArray ? record(slot) : nullptr;
 }
 
-void kvParticleArray::commitParticleEdits(const kvParticle&) { _setConstant = _setConstantDouble = false; }
+void kvParticleArray::commitParticleEdits(const kvParticle&) {
+    _setConstant = _setConstantDouble = false;
+}
 
 void kvParticleArray::setPrimLengthArray(kvPrimLengthArray* array, unsigned int num, unsigned int offset) {
     kvSmartPointerAssign(_primLengthArray, array);
@@ -453,7 +462,8 @@ void kvParticleArray::snapToImageGrid(kvVec2f& corner) const {
 bool kvParticleArray::computeParticleLifetime(const kvVec2f& lifetime, float& t) const {
     const Coord kind = _particleFormat ? _particleFormat->_lifetime : kNone;
     t = kind == kNone || kind == kConstant ? lifetime.y : _currentTime * lifetime.x + lifetime.y;
-    if ((_timeControlState & KV_GFX_PARTICLE_ARRAY_START_END) && (t < _particleLifeStart || t > _particleLifeEnd))
+    if ((_timeControlState & KV_GFX_PARTICLE_ARRAY_START_END) &&
+        (t < _particleLifeStart || t > _particleLifeEnd))
         return false;
     if (_timeControlState & KV_GFX_PARTICLE_ARRAY_LOOP)
         t = std::fmod(t, 1.0f);
@@ -521,7 +531,8 @@ void kvParticleArray::setNonConstantParticle(bool perParticleTime, Coord thresho
             continue;
         const kvVec3f position = poly(p.startPosition, p.positionLinear, p.positionQuadratic, t);
         const bool writeColor = threshold < f._color;
-        const uint32_t color = writeColor ? packRGBA(poly(p.startColor, p.colorLinear, p.colorQuadratic, t)) : 0u;
+        const uint32_t color =
+            writeColor ? packRGBA(poly(p.startColor, p.colorLinear, p.colorQuadratic, t)) : 0u;
         if (!ext) {
             _internalVertexArray->setPosition(k, position);
             if (writeColor)
@@ -580,7 +591,8 @@ bool kvParticleArray::updateParticle(float time, unsigned int count, unsigned in
     if (!_context) {
         kvSmartPointerAssign(_context, kvVisualContext::findVisualContext());
         if (_context && _configured && _particleFormat &&
-            _particleFormat->_spriteType != kvPointSpriteExt::KV_GFX_SPRITE_TYPE_NONE && !_pointSpriteInterface) {
+            _particleFormat->_spriteType != kvPointSpriteExt::KV_GFX_SPRITE_TYPE_NONE &&
+            !_pointSpriteInterface) {
             kvContextExt* ext = _context->getExt("kvPointSpriteExt");
             if (ext && ext->isOfType(kvPointSpriteExt::getClassMetaSafe()))
                 kvSmartPointerAssign(_pointSpriteInterface, static_cast<kvPointSpriteExt*>(ext));
@@ -649,7 +661,9 @@ void kvParticleArray::renderParticle() {
         _pointSpriteInterface->endSpriteDraw();
     } else {
         const KV_GFX_DRAW type = _particleFormat->_primType;
-        const int L = _primLengthArray && _primLengthArray->_numStrips > 0 ? int(_primLengthArray->getPrimLength(0)) : n;
+        const int L = _primLengthArray && _primLengthArray->_numStrips > 0
+                          ? int(_primLengthArray->getPrimLength(0))
+                          : n;
         int primitives = 0;
         bool multiple = false;
         KV_GFX_DRAW_MULTIPLE kind = KV_GFX_DRAW_MULTIPLE_LINE_STRIPS;

@@ -79,7 +79,8 @@ public:
     KV_GFX_PARTICLE_COORD _textureCoord = KV_GFX_PARTICLE_COORD_NONE;
     KV_GFX_DRAW _primType = KV_GFX_DRAW_POINTS;
     kvPointSpriteExt::KV_GFX_SPRITE_TYPE _spriteType = kvPointSpriteExt::KV_GFX_SPRITE_TYPE_POINTS;
-    kvPointSpriteExt::KV_GFX_SPRITE_SIZE_SPACE _spriteSpace = kvPointSpriteExt::KV_GFX_SPRITE_SIZE_WORLD_COORDINATE;
+    kvPointSpriteExt::KV_GFX_SPRITE_SIZE_SPACE _spriteSpace =
+        kvPointSpriteExt::KV_GFX_SPRITE_SIZE_WORLD_COORDINATE;
     KV_GFX_PARTICLE_COORD _rotation = KV_GFX_PARTICLE_COORD_NONE;
     KV_GFX_PARTICLE_COORD _lifetime = KV_GFX_PARTICLE_COORD_NONE;
     KV_FIELD_HANDLES(_position, _color, _width, _height, _textureCoord, _primType, _spriteType, _spriteSpace,
@@ -123,7 +124,8 @@ public:
     virtual void setParticle(kvParticle* particle, unsigned int slot);
     virtual kvParticle* getEditableParticle(unsigned int slot);
     virtual void commitParticleEdits(const kvParticle&);
-    virtual bool updateParticle(float time, unsigned int count, unsigned int offset, KV_GFX_PARTICLE_ARRAY_LIFE* status);
+    virtual bool updateParticle(float time, unsigned int count, unsigned int offset,
+                                KV_GFX_PARTICLE_ARRAY_LIFE* status);
     virtual void renderParticle();
     virtual void setPrimLengthArray(kvPrimLengthArray* array, unsigned int num, unsigned int offset);
     virtual unsigned int getParticleCount() { return _maxNum; }
@@ -137,9 +139,10 @@ public:
     virtual void setTimeControlState(KV_GFX_PARTICLE_ARRAY_LIFE_CONTROL state) { _timeControlState = state; }
 
     // The evaluator chosen for a format, or null when the general one must run.
-    static kvParticleUpdateFunction chooseUpdateFunction(const kvParticleFormat& format, kvVertexFormat vertexFormat,
-                                                         float xImageCount, float yImageCount,
-                                                         bool hasTextureCoordinates, bool continuousTime);
+    static kvParticleUpdateFunction chooseUpdateFunction(const kvParticleFormat& format,
+                                                         kvVertexFormat vertexFormat, float xImageCount,
+                                                         float yImageCount, bool hasTextureCoordinates,
+                                                         bool continuousTime);
     // Entry i of the 36-entry evaluator table.
     static kvParticleUpdateFunction getUpdateFunction(unsigned index);
 
@@ -180,13 +183,14 @@ public:
     bool _whichVertexArray = false;
     bool _setConstantDouble = false;
     bool _hardwareSupport = false;
-    KV_FIELD_HANDLES(_particleFormat, _maxNum, _arrayIndex, _particleLifeStart, _particleLifeEnd, _currentTime,
-                     _particleDataSize, _particleArray, _internalVertexArray, _context, _pointSpriteInterface,
-                     _particleOffset, _particleNum, _primLengthArrayNum, _primLengthArrayOffset, _primLengthArray,
-                     _setConstant, _configured, _updateFunction, _timeControlState, _particleLifetimeEndOffset,
-                     _aliveParticleNum, _useIndexArray, _internalIndexArray, _xImageCount, _yImageCount, _loopTime,
-                     _continuousTime, _startOffset, _hasTextureCoordinates, _internalVertexArrayDouble,
-                     _whichVertexArray, _setConstantDouble, _hardwareSupport)
+    KV_FIELD_HANDLES(_particleFormat, _maxNum, _arrayIndex, _particleLifeStart, _particleLifeEnd,
+                     _currentTime, _particleDataSize, _particleArray, _internalVertexArray, _context,
+                     _pointSpriteInterface, _particleOffset, _particleNum, _primLengthArrayNum,
+                     _primLengthArrayOffset, _primLengthArray, _setConstant, _configured, _updateFunction,
+                     _timeControlState, _particleLifetimeEndOffset, _aliveParticleNum, _useIndexArray,
+                     _internalIndexArray, _xImageCount, _yImageCount, _loopTime, _continuousTime,
+                     _startOffset, _hasTextureCoordinates, _internalVertexArrayDouble, _whichVertexArray,
+                     _setConstantDouble, _hardwareSupport)
 
     static kvIndexArray* _sharedIndexArray;
 

@@ -26,7 +26,8 @@ notSaved(KV_FIELD(_context, kvRawRefMetaField));
 notSaved(KV_OBJECT_FIELD(_vertexArray, kvVertexArray));
 notSaved(KV_FIELD(_spriteSize, kvFloatMetaField))->setDefault(1.0f);
 notSaved(KV_FIELD(_inSpriteMode, kvBoolMetaField));
-notSaved(enumOf(KV_FIELD(_spriteSizeSpace, kvEnumMetaField), &kvPointSpriteExt::getKV_GFX_SPRITE_SIZE_SPACEMetaEnum));
+notSaved(enumOf(KV_FIELD(_spriteSizeSpace, kvEnumMetaField),
+                &kvPointSpriteExt::getKV_GFX_SPRITE_SIZE_SPACEMetaEnum));
 notSaved(KV_FIELD(_previousModelview, Math::kvMatrix44fMetaField));
 notSaved(KV_FIELD(_previousProjection, Math::kvMatrix44fMetaField));
 notSaved(KV_FIELD(_orthoMatrix, Math::kvMatrix44fMetaField));
@@ -50,7 +51,8 @@ void kvPointSpriteExt::userRegister() {
 
 kvMetaEnum* kvPointSpriteExt::getKV_GFX_SPRITE_SIZE_SPACEMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"KV_GFX_SPRITE_SIZE_WORLD_COORDINATE", "KV_GFX_SPRITE_SIZE_SCREEN_COORDINATE"};
+    static const char* const names[] = {"KV_GFX_SPRITE_SIZE_WORLD_COORDINATE",
+                                        "KV_GFX_SPRITE_SIZE_SCREEN_COORDINATE"};
     static const int values[] = {0, 1};
     return kvLazyMetaEnum(&meta, "KV_GFX_SPRITE_SIZE_SPACE", names, values, 2);
 }
@@ -77,8 +79,9 @@ void kvPointSpriteExt::bindArrays(kvVertexArray* vertexArray, kvIndexArray* inde
 namespace {
 
 kvVertexArray1_1* singleBuffer(kvVertexArray* array) {
-    return array && array->isOfType(kvVertexArray1_1::getClassMetaSafe()) ? static_cast<kvVertexArray1_1*>(array)
-                                                                           : nullptr;
+    return array && array->isOfType(kvVertexArray1_1::getClassMetaSafe())
+               ? static_cast<kvVertexArray1_1*>(array)
+               : nullptr;
 }
 
 } // namespace

@@ -17,8 +17,7 @@ namespace {
 
 constexpr uint32_t kCountFields[3][2] = {{4, 0xF0u}, {8, 0xF00u}, {16, 0xF0000u}};
 
-template <class Pick>
-kvVertexFormat combine(uint32_t bits, uint32_t a, uint32_t b, Pick pick) {
+template <class Pick> kvVertexFormat combine(uint32_t bits, uint32_t a, uint32_t b, Pick pick) {
     for (const auto& field : kCountFields) {
         const uint32_t na = (a & field[1]) >> field[0];
         const uint32_t nb = (b & field[1]) >> field[0];
@@ -39,7 +38,9 @@ kvVertexFormat kvVertexFormat::operator&(const kvVertexFormat& other) const {
                    [](uint32_t x, uint32_t y) { return std::min(x, y); });
 }
 
-unsigned getBitCount(unsigned int value) { return unsigned(__builtin_popcount(value)); }
+unsigned getBitCount(unsigned int value) {
+    return unsigned(__builtin_popcount(value));
+}
 
 kvVertexFormat getVertexFormatFromOldFlags(unsigned int old) {
     kvVertexFormat format;
@@ -99,7 +100,9 @@ KV_FIELD(_vtype, kvUnsignedIntMetaField);
 KV_FIELD(_usageFlags, kvUnsignedIntMetaField);
 KV_FIELDS_END
 
-void kvVertexArray::userRegister() { kvSetPlatformProxy(_Meta, &kvPlatformVertexArrayMeta); }
+void kvVertexArray::userRegister() {
+    kvSetPlatformProxy(_Meta, &kvPlatformVertexArrayMeta);
+}
 
 KV_IMPLEMENT_OBJECT_LIST(kvVertexArrayList, kvObjectList, kvVertexArray)
 

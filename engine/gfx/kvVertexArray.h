@@ -23,7 +23,8 @@ class kvVertexArray : public Core::kvObject {
 
 public:
     // Old-style set-up from the one-bit-per-field word.
-    virtual int configure(unsigned int oldFlags, unsigned int count, unsigned int usage, kvVisualContext* context);
+    virtual int configure(unsigned int oldFlags, unsigned int count, unsigned int usage,
+                          kvVisualContext* context);
     virtual int configure(const kvVertexFormat& format, unsigned int count, unsigned int usage,
                           kvVisualContext* context) = 0;
     virtual const kvVertexFormat& getVertexFormat() const = 0;

@@ -291,7 +291,8 @@ void kvVertexArray1_1::makeConcrete(kvMetaObject* meta) {
     const unsigned m = _vertexFormat.getBlendIndexCount();
     if (n > 0) {
         kvCoreHeap::release(_blendWeights);
-        _blendWeights = static_cast<float*>(kvCoreHeap::allocateAligned(_memPool, size_t(_numVerts) * n * 4, 16));
+        _blendWeights =
+            static_cast<float*>(kvCoreHeap::allocateAligned(_memPool, size_t(_numVerts) * n * 4, 16));
         for (unsigned i = 0; i < n && i < 4; ++i) {
             const float* old = slotAs<float>(kSlotOldWeight0 + int(i));
             for (unsigned v = 0; _blendWeights && v < _numVerts; ++v)
@@ -360,7 +361,8 @@ void kvVertexArray1_1::indexedBlendVectors(const kvVec3f* sources, unsigned int 
                                            kvVec3f* destinations, unsigned int destinationStride) {
     const float threshold = 0.0001f;
     for (unsigned int i = 0; i < count; ++i) {
-        kvVec3f* out = reinterpret_cast<kvVec3f*>(reinterpret_cast<char*>(destinations) + size_t(i) * destinationStride);
+        kvVec3f* out =
+            reinterpret_cast<kvVec3f*>(reinterpret_cast<char*>(destinations) + size_t(i) * destinationStride);
         kvVec3f sum(0.0f, 0.0f, 0.0f);
         for (unsigned int e = 0; e < perVertex; ++e) {
             const float w = weights[i * perVertex + e];

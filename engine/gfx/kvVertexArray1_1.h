@@ -36,7 +36,8 @@ public:
     };
 
     using kvVertexArray::configure;
-    int configure(unsigned int oldFlags, unsigned int count, unsigned int usage, kvVisualContext* context) override;
+    int configure(unsigned int oldFlags, unsigned int count, unsigned int usage,
+                  kvVisualContext* context) override;
     const kvVertexFormat& getVertexFormat() const override { return _vertexFormat; }
     void setBinormal(unsigned int v, const kvVec3f& value) override;
     void getBinormal(unsigned int v, kvVec3f& value) const override;
@@ -81,10 +82,7 @@ public:
 
     // The block of one table entry.
     void* slot(int entry) const { return _vdata ? _vdata[entry] : nullptr; }
-    template <class T>
-    T* slotAs(int entry) const {
-        return static_cast<T*>(slot(entry));
-    }
+    template <class T> T* slotAs(int entry) const { return static_cast<T*>(slot(entry)); }
     void freeSlot(int entry);
     void* allocateSlot(int entry, size_t bytes);
 

@@ -39,10 +39,10 @@ KV_FIELDS_END
 kvMetaEnum* kvVertexData::KV_VERTEX_COMPONENT_TYPE_Meta = nullptr;
 kvMetaEnum* kvVertexData::getKV_VERTEX_COMPONENT_TYPEMetaEnum() {
     static const char* const names[] = {
-        "KV_VERTEX_COMPONENT_NONE",     "KV_VERTEX_COMPONENT_POSITION",   "KV_VERTEX_COMPONENT_COLOR",
-        "KV_VERTEX_COMPONENT_NORMAL",   "KV_VERTEX_COMPONENT_TEXCOORD",   "KV_VERTEX_COMPONENT_WEIGHT",
-        "KV_VERTEX_COMPONENT_INDEX",    "KV_VERTEX_COMPONENT_BINORMAL",   "KV_VERTEX_COMPONENT_TANGENT",
-        "KV_VERTEX_COMPONENT_SIZE",     "KV_VERTEX_COMPONENT_CUSTOM",     "KV_VERTEX_COMPONENT_STREAM_PS2",
+        "KV_VERTEX_COMPONENT_NONE",     "KV_VERTEX_COMPONENT_POSITION", "KV_VERTEX_COMPONENT_COLOR",
+        "KV_VERTEX_COMPONENT_NORMAL",   "KV_VERTEX_COMPONENT_TEXCOORD", "KV_VERTEX_COMPONENT_WEIGHT",
+        "KV_VERTEX_COMPONENT_INDEX",    "KV_VERTEX_COMPONENT_BINORMAL", "KV_VERTEX_COMPONENT_TANGENT",
+        "KV_VERTEX_COMPONENT_SIZE",     "KV_VERTEX_COMPONENT_CUSTOM",   "KV_VERTEX_COMPONENT_STREAM_PS2",
         "KV_VERTEX_COMPONENT_STREAM_GC"};
     static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     return kvLazyMetaEnum(&KV_VERTEX_COMPONENT_TYPE_Meta, "KV_VERTEX_COMPONENT_TYPE", names, values, 13);
@@ -59,12 +59,13 @@ kvVertexData* kvVertexDataList::findVertexData(KV_VERTEX_COMPONENT_TYPE type, un
     return nullptr;
 }
 
-const kvVertexData* kvVertexDataList::findVertexData(KV_VERTEX_COMPONENT_TYPE type, unsigned int index) const {
+const kvVertexData* kvVertexDataList::findVertexData(KV_VERTEX_COMPONENT_TYPE type,
+                                                     unsigned int index) const {
     return const_cast<kvVertexDataList*>(this)->findVertexData(type, index);
 }
 
 kvVertexData* kvVertexDataList::findVertexDataByUserID(KV_VERTEX_COMPONENT_TYPE type, unsigned int userID,
-                                                        unsigned int index) {
+                                                       unsigned int index) {
     for (int i = 0; i < getCount(); ++i) {
         kvVertexData* data = get(i);
         if (data && data->_componentType == type && unsigned(data->_userID) == userID &&
@@ -98,10 +99,12 @@ kvMetaEnum* kvVertexStream::getKV_VERTEX_ACCESS_MODEMetaEnum() {
 }
 
 kvMetaEnum* kvVertexStream::getKV_VERTEX_STREAM_COMPILE_MODEMetaEnum() {
-    static const char* const names[] = {"KV_VERTEX_STREAM_COMPILE_ALL", "KV_VERTEX_STREAM_COMPILE_COMPACT_MAX",
+    static const char* const names[] = {"KV_VERTEX_STREAM_COMPILE_ALL",
+                                        "KV_VERTEX_STREAM_COMPILE_COMPACT_MAX",
                                         "KV_VERTEX_STREAM_COMPILE_EVERYTHING"};
     static const int values[] = {0, 1, 2};
-    return kvLazyMetaEnum(&KV_VERTEX_STREAM_COMPILE_MODE_Meta, "KV_VERTEX_STREAM_COMPILE_MODE", names, values, 3);
+    return kvLazyMetaEnum(&KV_VERTEX_STREAM_COMPILE_MODE_Meta, "KV_VERTEX_STREAM_COMPILE_MODE", names, values,
+                          3);
 }
 
 void kvVertexStream::reset() {
@@ -123,13 +126,11 @@ KV_IMPLEMENT_OBJECT_LIST(kvVertexArray2List, kvObjectList, kvVertexArray2)
 
 namespace {
 
-template <class L>
-bool holds(const kvVertexData* data) {
+template <class L> bool holds(const kvVertexData* data) {
     return data && data->_data && data->_data->isOfType(L::getClassMetaSafe());
 }
 
-template <class L>
-L* listOf(const kvVertexData* data) {
+template <class L> L* listOf(const kvVertexData* data) {
     return holds<L>(data) ? static_cast<L*>(data->_data) : nullptr;
 }
 
@@ -258,8 +259,7 @@ int kvVertexArray2::configure(KV_GFX_DRAW, kvIndexArray*, kvPrimLengthArray*, kv
 
 namespace {
 
-template <class L>
-void realignList(L* list, int alignment) {
+template <class L> void realignList(L* list, int alignment) {
     const size_t bytes = size_t(list->getCapacity()) * sizeof(*list->data());
     if (bytes == 0 || alignment <= 0)
         return;
@@ -273,11 +273,12 @@ void realignList(L* list, int alignment) {
 
 } // namespace
 
-KV_IMPLEMENT_CLASS_EX(kvUnsignedIntAlignedList, kvUnsignedIntList, false, &kvUnsignedIntAlignedList::userRegister,
-                      nullptr)
+KV_IMPLEMENT_CLASS_EX(kvUnsignedIntAlignedList, kvUnsignedIntList, false,
+                      &kvUnsignedIntAlignedList::userRegister, nullptr)
 KV_FIELDS(kvUnsignedIntAlignedList)
 KV_GFX_LIBRARY_START;
-kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, kvMemoryRefMetaField), kvUnsignedIntMetaField::getMetaField());
+kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, kvMemoryRefMetaField),
+                      kvUnsignedIntMetaField::getMetaField());
 KV_FIELDS_END
 
 void kvUnsignedIntAlignedList::userRegister() {
@@ -287,13 +288,16 @@ void kvUnsignedIntAlignedList::userRegister() {
         static_cast<kvMemoryRefMetaField*>(k_data)->setAlignmentType("VertexData");
 }
 
-void kvUnsignedIntAlignedList::realign(int alignment) { realignList(this, alignment); }
+void kvUnsignedIntAlignedList::realign(int alignment) {
+    realignList(this, alignment);
+}
 
 KV_IMPLEMENT_CLASS_EX(kvUnsignedCharAlignedList, kvUnsignedCharList, false,
                       &kvUnsignedCharAlignedList::userRegister, nullptr)
 KV_FIELDS(kvUnsignedCharAlignedList)
 KV_GFX_LIBRARY_START;
-kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, kvMemoryRefMetaField), kvUnsignedCharMetaField::getMetaField());
+kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, kvMemoryRefMetaField),
+                      kvUnsignedCharMetaField::getMetaField());
 KV_FIELDS_END
 
 void kvUnsignedCharAlignedList::userRegister() {
@@ -303,6 +307,8 @@ void kvUnsignedCharAlignedList::userRegister() {
         static_cast<kvMemoryRefMetaField*>(k_data)->setAlignmentType("GCVertexData");
 }
 
-void kvUnsignedCharAlignedList::realign(int alignment) { realignList(this, alignment); }
+void kvUnsignedCharAlignedList::realign(int alignment) {
+    realignList(this, alignment);
+}
 
 } // namespace Zuz::Gfx

@@ -63,7 +63,8 @@ class kvVertexDataList : public Core::kvTObjectList<kvVertexData> {
 public:
     kvVertexData* findVertexData(KV_VERTEX_COMPONENT_TYPE type, unsigned int index);
     const kvVertexData* findVertexData(KV_VERTEX_COMPONENT_TYPE type, unsigned int index) const;
-    kvVertexData* findVertexDataByUserID(KV_VERTEX_COMPONENT_TYPE type, unsigned int userID, unsigned int index);
+    kvVertexData* findVertexDataByUserID(KV_VERTEX_COMPONENT_TYPE type, unsigned int userID,
+                                         unsigned int index);
 };
 
 // How a stream array is handed to a device; no device in this system derives

@@ -28,14 +28,12 @@ KV_FIELDS_END
 
 namespace {
 
-template <class L>
-L* listOf(const kvVertexData* data) {
+template <class L> L* listOf(const kvVertexData* data) {
     return data && data->_data && data->_data->isOfType(L::getClassMetaSafe()) ? static_cast<L*>(data->_data)
-                                                                                : nullptr;
+                                                                               : nullptr;
 }
 
-template <class L>
-L* makeList(kvMemoryPool* pool, int count) {
+template <class L> L* makeList(kvMemoryPool* pool, int count) {
     L* list = L::_instantiate(pool);
     if (!list)
         return nullptr;
@@ -91,10 +89,11 @@ int kvVertexArray2Helper::configure(const kvVertexFormat& format, unsigned int c
     for (unsigned set = 0; set < format.getTextureCoordCount(); ++set)
         appendData(owner, pool, VD::KV_VERTEX_COMPONENT_TEXCOORD, makeList<kvVec2fList>(pool, n), set);
     if (const unsigned w = format.getWeightCount())
-        appendData(owner, pool, VD::KV_VERTEX_COMPONENT_WEIGHT, makeList<kvFloatList>(pool, n * int(w)), 0, w);
+        appendData(owner, pool, VD::KV_VERTEX_COMPONENT_WEIGHT, makeList<kvFloatList>(pool, n * int(w)), 0,
+                   w);
     if (const unsigned m = format.getBlendIndexCount())
-        appendData(owner, pool, VD::KV_VERTEX_COMPONENT_INDEX, makeList<kvUnsignedCharList>(pool, n * int(m)), 0,
-                   m);
+        appendData(owner, pool, VD::KV_VERTEX_COMPONENT_INDEX, makeList<kvUnsignedCharList>(pool, n * int(m)),
+                   0, m);
     if (format.getSpriteSizeCount() == 1)
         appendData(owner, pool, VD::KV_VERTEX_COMPONENT_SIZE, makeList<kvFloatList>(pool, n));
     else if (format.getSpriteSizeCount() == 2)
@@ -162,16 +161,18 @@ kvVec3f* kvVertexArray2Helper::vec3At(KV_VERTEX_COMPONENT_TYPE type, unsigned in
     return list && int(v) < list->getCount() ? &(*list)[int(v)] : nullptr;
 }
 
-#define KV_HELPER_VEC3(Name, Type)                                                                              \
-    void kvVertexArray2Helper::set##Name(unsigned int v, const kvVec3f& value) {                                 \
-        if (kvVec3f* at = vec3At(Type, v))                                                                      \
-            *at = value;                                                                                        \
-    }                                                                                                           \
-    void kvVertexArray2Helper::get##Name(unsigned int v, kvVec3f& value) const {                                 \
-        const kvVec3f* at = vec3At(Type, v);                                                                    \
-        value = at ? *at : kvVec3f(0.0f, 0.0f, 0.0f);                                                           \
-    }                                                                                                           \
-    kvVec3f* kvVertexArray2Helper::get##Name(unsigned int v) const { return vec3At(Type, v); }
+#define KV_HELPER_VEC3(Name, Type)                                                                           \
+    void kvVertexArray2Helper::set##Name(unsigned int v, const kvVec3f& value) {                             \
+        if (kvVec3f* at = vec3At(Type, v))                                                                   \
+            *at = value;                                                                                     \
+    }                                                                                                        \
+    void kvVertexArray2Helper::get##Name(unsigned int v, kvVec3f& value) const {                             \
+        const kvVec3f* at = vec3At(Type, v);                                                                 \
+        value = at ? *at : kvVec3f(0.0f, 0.0f, 0.0f);                                                        \
+    }                                                                                                        \
+    kvVec3f* kvVertexArray2Helper::get##Name(unsigned int v) const {                                         \
+        return vec3At(Type, v);                                                                              \
+    }
 
 KV_HELPER_VEC3(Position, VD::KV_VERTEX_COMPONENT_POSITION)
 KV_HELPER_VEC3(Normal, VD::KV_VERTEX_COMPONENT_NORMAL)
@@ -198,7 +199,9 @@ void kvVertexArray2Helper::setColor(unsigned int v, unsigned int packed) {
         std::memcpy(at, &packed, 4);
 }
 
-void kvVertexArray2Helper::setColor(unsigned int v, const kvVec4f& color) { setColor(v, color.packColor(kRgba)); }
+void kvVertexArray2Helper::setColor(unsigned int v, const kvVec4f& color) {
+    setColor(v, color.packColor(kRgba));
+}
 
 unsigned int kvVertexArray2Helper::getColor(unsigned int v) const {
     uint32_t value = 0;
@@ -207,7 +210,9 @@ unsigned int kvVertexArray2Helper::getColor(unsigned int v) const {
     return value;
 }
 
-void kvVertexArray2Helper::getColor(unsigned int v, kvVec4f& color) const { color.unpackColor(kRgba, getColor(v)); }
+void kvVertexArray2Helper::getColor(unsigned int v, kvVec4f& color) const {
+    color.unpackColor(kRgba, getColor(v));
+}
 
 // Weights and blend indices.
 
@@ -306,7 +311,9 @@ void kvVertexArray2Helper::getPointSpriteSize(unsigned int v, kvVec2f& size) con
     size = list && int(v) < list->getCount() ? (*list)[int(v)] : kvVec2f(0.0f, 0.0f);
 }
 
-void kvVertexArray2Helper::reset() { kvSmartPointerAssign(_vertexArray, static_cast<kvVertexArray2*>(nullptr)); }
+void kvVertexArray2Helper::reset() {
+    kvSmartPointerAssign(_vertexArray, static_cast<kvVertexArray2*>(nullptr));
+}
 
 // The format the streams describe; ORed into the caller's word.
 
@@ -417,7 +424,8 @@ void kvVertexArray2Helper::copyVertex(unsigned int dv, const kvVertexArray* src,
 
 // Value ranges.
 
-void kvVertexArray2Helper::scanRange(KV_VERTEX_COMPONENT_TYPE type, float& value, int index, bool minimum) const {
+void kvVertexArray2Helper::scanRange(KV_VERTEX_COMPONENT_TYPE type, float& value, int index,
+                                     bool minimum) const {
     value = minimum ? 1e23f : -1e23f;
     const kvVertexData* data = find(type, unsigned(index));
     kvDataList* list = nullptr;
@@ -491,8 +499,9 @@ float calculate2sComplement(int code, int fractionBits, int integerBits) {
     return negative ? -value : value;
 }
 
-float kvVertexArray2Helper::compressVertexData(KV_VERTEX_COMPONENT_TYPE type, int bytesPerValue, bool twosComplement,
-                                               bool isSigned, unsigned int fractionBits, int index) {
+float kvVertexArray2Helper::compressVertexData(KV_VERTEX_COMPONENT_TYPE type, int bytesPerValue,
+                                               bool twosComplement, bool isSigned, unsigned int fractionBits,
+                                               int index) {
     kvVertexData* data = find(type, unsigned(index));
     if (!data)
         return -1.0f;

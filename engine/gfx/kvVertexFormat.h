@@ -75,7 +75,8 @@ struct kvComponentEditInfo {
     uint32_t _platformData = 0;
 
     kvComponentEditInfo() = default;
-    kvComponentEditInfo(KV_GFX_VERTEX_COMPONENT component, uint32_t index, uint32_t first = 0, uint32_t count = 0)
+    kvComponentEditInfo(KV_GFX_VERTEX_COMPONENT component, uint32_t index, uint32_t first = 0,
+                        uint32_t count = 0)
         : _componentIndex(index), _component(component), _firstVertex(first), _vertexCount(count) {}
 };
 

@@ -1,6 +1,7 @@
 #include "engine/gfx/kvVisualContext.h"
 
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvDataLists.h"
 #include "engine/core/kvDriverDatabase.h"
 #include "engine/core/kvPlatformClass.h"
 #include "engine/core/kvRegistry.h"
@@ -15,7 +16,6 @@
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "engine/gfx/kvVertexArray2.h"
-#include "engine/core/kvDataLists.h"
 #include "engine/math/kvMathLists.h"
 #include "engine/math/kvMathMetaField.h"
 
@@ -38,13 +38,16 @@ KV_FIELD(_primitiveCount, kvIntMetaField);
 KV_FIELD(_frameStartTime, kvFloatMetaField);
 notSaved(KV_FIELD(_blendMatricesCount, kvIntMetaField));
 notSaved(KV_FIELD(_blendIndex, kvUnsignedIntMetaField));
-notSaved(blockOf(KV_FIELD(_inverseTranspose, kvMemoryRefMetaField), Math::kvMatrix44fMetaField::getMetaField()));
+notSaved(blockOf(KV_FIELD(_inverseTranspose, kvMemoryRefMetaField),
+                 Math::kvMatrix44fMetaField::getMetaField()));
 notSaved(KV_FIELD(_blendMatrices, kvRawRefMetaField));
 notSaved(KV_FIELD(_inverseTransposeCount, kvUnsignedIntMetaField));
 notSaved(KV_FIELD(_renderingTime, kvLongMetaField));
 enumOf(KV_FIELD(_scissorType, kvEnumMetaField), &getKV_GFX_SCISSOR_TYPEMetaEnum);
-notSaved(KV_FIELD(_viewMatrixHint, Math::kvMatrix44fMetaField))->setDefault(Math::kvMatrix44f::identityMatrix);
-notSaved(KV_FIELD(_viewMatrixInverse, Math::kvMatrix44fMetaField))->setDefault(Math::kvMatrix44f::identityMatrix);
+notSaved(KV_FIELD(_viewMatrixHint, Math::kvMatrix44fMetaField))
+    ->setDefault(Math::kvMatrix44f::identityMatrix);
+notSaved(KV_FIELD(_viewMatrixInverse, Math::kvMatrix44fMetaField))
+    ->setDefault(Math::kvMatrix44f::identityMatrix);
 notSaved(KV_FIELD(_viewMatrixDirty, kvBoolMetaField))->setDefault(true);
 notSaved(KV_FIELD(_patchDivU, kvIntMetaField))->setDefault(2);
 notSaved(KV_FIELD(_patchDivV, kvIntMetaField))->setDefault(2);
@@ -180,7 +183,9 @@ void kvVisualContext::setViewMatrixHint(const kvMatrix44f& matrix) {
     _viewMatrixDirty = true;
 }
 
-void kvVisualContext::getViewMatrixHint(kvMatrix44f& matrix) const { matrix = _viewMatrixHint; }
+void kvVisualContext::getViewMatrixHint(kvMatrix44f& matrix) const {
+    matrix = _viewMatrixHint;
+}
 
 void kvVisualContext::getViewMatrixInverse(kvMatrix44f& matrix) {
     if (_viewMatrixDirty) {
@@ -211,10 +216,16 @@ kvVertexArray2* kvVisualContext::getVertexArray(unsigned int stream) {
 
 // Memory pools.
 
-#define KV_GFX_CONTEXT_POOL(Name, field, handle)                                                                \
-    void kvVisualContext::set##Name##MemoryPool(kvMemoryPool* pool) { kvSmartPointerAssign(field, pool); }        \
-    kvMemoryPool* kvVisualContext::get##Name##MemoryPool() const { return field ? field : kvGetMemoryPool(handle); } \
-    kvMemoryPool* kvVisualContext::get##Name##MemoryPoolDefault() { return kvGetMemoryPool(handle); }
+#define KV_GFX_CONTEXT_POOL(Name, field, handle)                                                             \
+    void kvVisualContext::set##Name##MemoryPool(kvMemoryPool* pool) {                                        \
+        kvSmartPointerAssign(field, pool);                                                                   \
+    }                                                                                                        \
+    kvMemoryPool* kvVisualContext::get##Name##MemoryPool() const {                                           \
+        return field ? field : kvGetMemoryPool(handle);                                                      \
+    }                                                                                                        \
+    kvMemoryPool* kvVisualContext::get##Name##MemoryPoolDefault() {                                          \
+        return kvGetMemoryPool(handle);                                                                      \
+    }
 
 KV_GFX_CONTEXT_POOL(DriverData, _driverDataMemoryPool, kKVMemoryPoolDriverData)
 KV_GFX_CONTEXT_POOL(Vertex, _vertexMemoryPool, kKVMemoryPoolVertex)
@@ -227,15 +238,29 @@ KV_GFX_CONTEXT_POOL(List, _listMemoryPool, kKVMemoryPoolList)
 
 #undef KV_GFX_CONTEXT_POOL
 
-void kvVisualContext::setDriverDataMemoryPoolDefault(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolDriverData, pool); }
-void kvVisualContext::setVertexMemoryPoolDefault(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolVertex, pool); }
+void kvVisualContext::setDriverDataMemoryPoolDefault(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolDriverData, pool);
+}
+void kvVisualContext::setVertexMemoryPoolDefault(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolVertex, pool);
+}
 // The internal pool's default is the System pool, which this does not replace.
 void kvVisualContext::setInternalMemoryPoolDefault(kvMemoryPool*) {}
-void kvVisualContext::setTemporaryMemoryPoolDefault(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolTemporary, pool); }
-void kvVisualContext::setImageMemoryPoolDefault(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolImage, pool); }
-void kvVisualContext::setTextureMemoryPoolDefault(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolTexture, pool); }
-void kvVisualContext::setStatisticsMemoryPoolDefault(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolStatistics, pool); }
-void kvVisualContext::setListMemoryPoolDefault(kvMemoryPool* pool) { kvSetMemoryPool(kKVMemoryPoolList, pool); }
+void kvVisualContext::setTemporaryMemoryPoolDefault(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolTemporary, pool);
+}
+void kvVisualContext::setImageMemoryPoolDefault(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolImage, pool);
+}
+void kvVisualContext::setTextureMemoryPoolDefault(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolTexture, pool);
+}
+void kvVisualContext::setStatisticsMemoryPoolDefault(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolStatistics, pool);
+}
+void kvVisualContext::setListMemoryPoolDefault(kvMemoryPool* pool) {
+    kvSetMemoryPool(kKVMemoryPoolList, pool);
+}
 
 // Patch subdivision.
 

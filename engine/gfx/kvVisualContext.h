@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "engine/core/base/kvMemoryTypes.h"
 #include "engine/core/kvContext.h"
 #include "engine/core/kvSmartPointer.h"
-#include "engine/core/base/kvMemoryTypes.h"
 #include "engine/gfx/kvGfxTypes.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvVec2f.h"
@@ -165,18 +165,18 @@ public:
     // Textures and texture stages.
     virtual void setTextureStageState(int stage, bool on) = 0;
     virtual bool getTextureStageState(int stage) const = 0;
-    virtual int createTexture(int width, int height, KV_GFX_TEXTURE_FORMAT format, KV_GFX_TEXTURE_SOURCE source,
-                              unsigned int mode, unsigned int levels) = 0;
-    virtual int createTexture(int width, int height, KV_GFX_TEXTURE_FORMAT format, KV_GFX_TEXTURE_SOURCE source,
-                              unsigned int mode) = 0;
+    virtual int createTexture(int width, int height, KV_GFX_TEXTURE_FORMAT format,
+                              KV_GFX_TEXTURE_SOURCE source, unsigned int mode, unsigned int levels) = 0;
+    virtual int createTexture(int width, int height, KV_GFX_TEXTURE_FORMAT format,
+                              KV_GFX_TEXTURE_SOURCE source, unsigned int mode) = 0;
     virtual void getTextureInfo(int texture, int& width, int& height, int& format, int& source,
                                 unsigned int& mode) const = 0;
     virtual void setTextureRegion(int texture, int x, int y, int width, int height, kvImage* image) = 0;
     virtual bool setTextureComponentSize(int texture, unsigned int red, unsigned int green, unsigned int blue,
                                          unsigned int alpha, bool, bool) = 0;
     virtual bool setTextureComponentSize(int texture, unsigned int color, unsigned int alpha, bool, bool) = 0;
-    virtual void getTextureComponentSize(int texture, unsigned int& red, unsigned int& green, unsigned int& blue,
-                                         unsigned int& alpha, bool& flag) const = 0;
+    virtual void getTextureComponentSize(int texture, unsigned int& red, unsigned int& green,
+                                         unsigned int& blue, unsigned int& alpha, bool& flag) const = 0;
     virtual void getTextureComponentSize(int texture, unsigned int& color, unsigned int& alpha,
                                          bool& flag) const = 0;
     virtual bool setTexture(int texture, int stage) = 0;
@@ -189,18 +189,22 @@ public:
     virtual bool setTextureSource(int texture, int buffer) = 0;
     virtual kvImage* getTextureImage(int texture) const = 0;
     virtual void setTextureAddressingMode(int texture, KV_GFX_TEXTURE_WRAP s, KV_GFX_TEXTURE_WRAP t) = 0;
-    virtual void getTextureAddressingMode(int texture, KV_GFX_TEXTURE_WRAP& s, KV_GFX_TEXTURE_WRAP& t) const = 0;
+    virtual void getTextureAddressingMode(int texture, KV_GFX_TEXTURE_WRAP& s,
+                                          KV_GFX_TEXTURE_WRAP& t) const = 0;
     virtual void setTextureMinificationFilter(int texture, KV_GFX_TEXTURE_FILTER filter) = 0;
     virtual KV_GFX_TEXTURE_FILTER getTextureMinificationFilter(int texture) const = 0;
     virtual void setTextureMagnificationFilter(int texture, KV_GFX_TEXTURE_FILTER filter) = 0;
     virtual KV_GFX_TEXTURE_FILTER getTextureMagnificationFilter(int texture) const = 0;
     virtual int getAvailableTextureMemory(KV_GFX_TEXTURE_MEMORY kind) const = 0;
     virtual void setPixelPipelineMode(KV_GFX_PIXEL_PIPELINE_MODE) {}
-    virtual KV_GFX_PIXEL_PIPELINE_MODE getPixelPipelineMode() const { return KV_GFX_PIXEL_PIPELINE_MODE_DEFAULT; }
+    virtual KV_GFX_PIXEL_PIPELINE_MODE getPixelPipelineMode() const {
+        return KV_GFX_PIXEL_PIPELINE_MODE_DEFAULT;
+    }
     virtual void setTextureStageFunc(int stage, KV_GFX_TEXTURE_FUNCTION function) = 0;
     virtual KV_GFX_TEXTURE_FUNCTION getTextureStageFunc(int stage) const = 0;
     virtual void setTextureStageCoordSource(int stage, KV_GFX_TEXTURE_COORD_SOURCE source, int index) = 0;
-    virtual void getTextureStageCoordSource(int stage, KV_GFX_TEXTURE_COORD_SOURCE& source, int& index) const = 0;
+    virtual void getTextureStageCoordSource(int stage, KV_GFX_TEXTURE_COORD_SOURCE& source,
+                                            int& index) const = 0;
 
     // Blending.
     virtual void setBlendingState(bool on) = 0;
@@ -229,8 +233,8 @@ public:
     virtual unsigned int getStencilWriteMask() const = 0;
 
     // Copies and frame.
-    virtual bool copyRenderDestinationToTexture(int destination, int texture, int x, int y, int width, int height,
-                                                int targetX, int targetY) = 0;
+    virtual bool copyRenderDestinationToTexture(int destination, int texture, int x, int y, int width,
+                                                int height, int targetX, int targetY) = 0;
     virtual bool copyRenderDestinationToMemory(int destination, kvImage* image, int x, int y, int width,
                                                int height) = 0;
     virtual bool beginDraw() = 0;
@@ -251,7 +255,8 @@ public:
     // Viewport and scissor.
     virtual void setViewport(int x, int y, int width, int height, float nearDepth, float farDepth) = 0;
     virtual void getViewport(int& x, int& y, int& width, int& height) const = 0;
-    virtual void getViewport(int& x, int& y, int& width, int& height, float& nearDepth, float& farDepth) const = 0;
+    virtual void getViewport(int& x, int& y, int& width, int& height, float& nearDepth,
+                             float& farDepth) const = 0;
     virtual void setScissor(int x, int y, int width, int height) = 0;
     virtual void getScissor(int& x, int& y, int& width, int& height) const = 0;
     virtual void setScissorType(KV_GFX_SCISSOR_TYPE type) = 0;
@@ -349,7 +354,9 @@ public:
 
     // Pipeline modes and dither.
     virtual void setVertexPipelineMode(KV_GFX_VERTEX_PIPELINE_MODE) {}
-    virtual KV_GFX_VERTEX_PIPELINE_MODE getVertexPipelineMode() const { return KV_GFX_VERTEX_PIPELINE_MODE_DEFAULT; }
+    virtual KV_GFX_VERTEX_PIPELINE_MODE getVertexPipelineMode() const {
+        return KV_GFX_VERTEX_PIPELINE_MODE_DEFAULT;
+    }
     virtual void setDitherState(bool on) { _ditherState = on; }
 
     // Blending matrices, view matrix, raw texture source, vertex streams.
@@ -462,11 +469,11 @@ public:
     Core::kvStatisticDataList* _statisticContext = nullptr;
     KV_FIELD_HANDLES(_contextIndex, _timer, _showFrameRate, _commandLineFrameRate, _primitiveCount,
                      _frameStartTime, _blendMatricesCount, _blendIndex, _inverseTranspose, _blendMatrices,
-                     _inverseTransposeCount, _renderingTime, _scissorType, _viewMatrixHint, _viewMatrixInverse,
-                     _viewMatrixDirty, _patchDivU, _patchDivV, _vertexArray2, _customStates, _customFields,
-                     _ditherState, _driverDataMemoryPool, _vertexMemoryPool, _internalMemoryPool,
-                     _temporaryMemoryPool, _imageMemoryPool, _textureMemoryPool, _statisticsMemoryPool,
-                     _listMemoryPool, _statisticContext)
+                     _inverseTransposeCount, _renderingTime, _scissorType, _viewMatrixHint,
+                     _viewMatrixInverse, _viewMatrixDirty, _patchDivU, _patchDivV, _vertexArray2,
+                     _customStates, _customFields, _ditherState, _driverDataMemoryPool, _vertexMemoryPool,
+                     _internalMemoryPool, _temporaryMemoryPool, _imageMemoryPool, _textureMemoryPool,
+                     _statisticsMemoryPool, _listMemoryPool, _statisticContext)
 };
 
 // The list of live visual contexts; it holds no references.

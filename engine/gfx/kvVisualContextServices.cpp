@@ -87,7 +87,8 @@ void kvVisualContext::resetToDefault(KV_GFX_DEFAULT_STATE groups) {
         setStencilFunc(KV_GFX_STENCIL_FUNCTION_ALWAYS);
         setStencilReadMask(0xFFFFFFFFu);
         setStencilWriteMask(0xFFFFFFFFu);
-        setStencilOps(KV_GFX_STENCIL_OPERATION_KEEP, KV_GFX_STENCIL_OPERATION_KEEP, KV_GFX_STENCIL_OPERATION_KEEP);
+        setStencilOps(KV_GFX_STENCIL_OPERATION_KEEP, KV_GFX_STENCIL_OPERATION_KEEP,
+                      KV_GFX_STENCIL_OPERATION_KEEP);
     }
     if (bits & KV_GFX_DEFAULT_STATE_FOG) {
         setFogState(false);
@@ -329,13 +330,20 @@ kvVertexDataList* kvVisualContext::createStandardInputList() {
         unsigned size;
     };
     static const Entry entries[14] = {
-        {kvVertexData::KV_VERTEX_COMPONENT_POSITION, 0, 3}, {kvVertexData::KV_VERTEX_COMPONENT_WEIGHT, 0, 4},
-        {kvVertexData::KV_VERTEX_COMPONENT_INDEX, 0, 4},    {kvVertexData::KV_VERTEX_COMPONENT_NORMAL, 0, 3},
-        {kvVertexData::KV_VERTEX_COMPONENT_COLOR, 0, 4},    {kvVertexData::KV_VERTEX_COMPONENT_SIZE, 0, 4},
-        {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 0, 2}, {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 1, 2},
-        {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 2, 2}, {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 3, 2},
-        {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 4, 2}, {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 5, 2},
-        {kvVertexData::KV_VERTEX_COMPONENT_BINORMAL, 0, 4}, {kvVertexData::KV_VERTEX_COMPONENT_TANGENT, 0, 4},
+        {kvVertexData::KV_VERTEX_COMPONENT_POSITION, 0, 3},
+        {kvVertexData::KV_VERTEX_COMPONENT_WEIGHT, 0, 4},
+        {kvVertexData::KV_VERTEX_COMPONENT_INDEX, 0, 4},
+        {kvVertexData::KV_VERTEX_COMPONENT_NORMAL, 0, 3},
+        {kvVertexData::KV_VERTEX_COMPONENT_COLOR, 0, 4},
+        {kvVertexData::KV_VERTEX_COMPONENT_SIZE, 0, 4},
+        {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 0, 2},
+        {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 1, 2},
+        {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 2, 2},
+        {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 3, 2},
+        {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 4, 2},
+        {kvVertexData::KV_VERTEX_COMPONENT_TEXCOORD, 5, 2},
+        {kvVertexData::KV_VERTEX_COMPONENT_BINORMAL, 0, 4},
+        {kvVertexData::KV_VERTEX_COMPONENT_TANGENT, 0, 4},
     };
     kvVertexDataList* list = kvVertexDataList::_instantiate(getMemoryPool());
     if (!list)
@@ -437,9 +445,9 @@ kvVertexArray* kvVisualContext::softwareBlendVertex(const kvVertexArray* source)
     }
     if (format.hasNormal()) {
         const size_t bytes = size_t(_blendMatricesCount > 0 ? _blendMatricesCount : 0) * sizeof(kvMatrix44f);
-        kvMatrix44f* normals =
-            bytes ? static_cast<kvMatrix44f*>(kvCoreHeap::allocate(kvGetMemoryPool(kKVMemoryPoolTemporary), bytes))
-                  : nullptr;
+        kvMatrix44f* normals = bytes ? static_cast<kvMatrix44f*>(kvCoreHeap::allocate(
+                                           kvGetMemoryPool(kKVMemoryPoolTemporary), bytes))
+                                     : nullptr;
         for (int k = 0; normals && _blendMatrices && k < _blendMatricesCount; ++k)
             normals[k] = normalMatrix(_blendMatrices[k], false);
         for (unsigned v = 0; v < n; ++v) {
@@ -518,7 +526,9 @@ struct Bernstein {
     }
 };
 
-unsigned char truncByte(float x) { return static_cast<unsigned char>(int(x) & 0xFF); }
+unsigned char truncByte(float x) {
+    return static_cast<unsigned char>(int(x) & 0xFF);
+}
 
 } // namespace
 
@@ -564,7 +574,8 @@ void kvVisualContext::softwareTesselatePatch(KV_GFX_DRAW_PATCH, int controlU, in
     auto at = [](const kvComponentEditInfo& info, int v) -> char* {
         return static_cast<char*>(info._data) + size_t(v) * info._stride;
     };
-    const bool ready = outPos._data && outNormal._data && inPos._data && (!colors || (outColor._data && inColor._data)) &&
+    const bool ready = outPos._data && outNormal._data && inPos._data &&
+                       (!colors || (outColor._data && inColor._data)) &&
                        (!texture || (outUv._data && inUv._data));
 
     for (int j = 0; ready && j <= dv; ++j) {
@@ -612,8 +623,8 @@ void kvVisualContext::softwareTesselatePatch(KV_GFX_DRAW_PATCH, int controlU, in
         for (int i = 0; i < du; ++i) {
             const int a = j * nu + i;
             const int b = (j + 1) * nu + i;
-            const uint16_t cell[6] = {uint16_t(a), uint16_t(b), uint16_t(a + 1), uint16_t(b), uint16_t(b + 1),
-                                      uint16_t(a + 1)};
+            const uint16_t cell[6] = {uint16_t(a), uint16_t(b),     uint16_t(a + 1),
+                                      uint16_t(b), uint16_t(b + 1), uint16_t(a + 1)};
             std::memcpy(out, cell, sizeof cell);
             out += 6;
             const kvVec3f& pa = *reinterpret_cast<const kvVec3f*>(at(outPos, a));
@@ -621,7 +632,8 @@ void kvVisualContext::softwareTesselatePatch(KV_GFX_DRAW_PATCH, int controlU, in
             const kvVec3f& pa1 = *reinterpret_cast<const kvVec3f*>(at(outPos, a + 1));
             kvVec3f normal;
             normal.cross(pb - pa, pa1 - pa);
-            normal = normal * (1.0f / std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z));
+            normal =
+                normal * (1.0f / std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z));
             for (const int corner : {a, a + 1, b, b + 1})
                 *reinterpret_cast<kvVec3f*>(at(outNormal, corner)) = normal;
         }

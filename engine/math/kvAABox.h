@@ -11,8 +11,7 @@ class kvAABox : public kvVolume {
 
 public:
     void getCorners(kvVec3f* eight) const { VolumeGeometry::corners(shape(), eight); }
-    void getCorner(KV_MATH_SPATIAL_REGION region, kvVec3f& out) const
-    {
+    void getCorner(KV_MATH_SPATIAL_REGION region, kvVec3f& out) const {
         VolumeGeometry::corner(shape(), region, out);
     }
     void transform(const kvMatrix44f& m);

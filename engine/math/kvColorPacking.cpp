@@ -7,8 +7,7 @@
 
 namespace Zuz::Math::ColorPacking {
 
-uint32_t pack(int format, const Bytes& c)
-{
+uint32_t pack(int format, const Bytes& c) {
     switch (static_cast<unsigned>(format)) {
     case KV_MATH_COLORSPACE_FORMAT_ABGR:
         return c.a | c.b << 8 | c.g << 16 | c.r << 24;
@@ -27,8 +26,7 @@ uint32_t pack(int format, const Bytes& c)
     }
 }
 
-bool unpack(int format, uint32_t word, Bytes& c, bool& hasAlpha)
-{
+bool unpack(int format, uint32_t word, Bytes& c, bool& hasAlpha) {
     const unsigned b0 = word & 0xff, b1 = (word >> 8) & 0xff, b2 = (word >> 16) & 0xff, b3 = word >> 24;
     hasAlpha = true;
     switch (static_cast<unsigned>(format)) {
@@ -58,8 +56,7 @@ bool unpack(int format, uint32_t word, Bytes& c, bool& hasAlpha)
 }
 
 // Channels are clamped by the caller; a NaN that got through becomes 0 rather than an undefined cast.
-unsigned floatToByte(float channel)
-{
+unsigned floatToByte(float channel) {
     const float scaled = channel * 255.0f + 0.5f;
     if (!(scaled >= 0.0f))
         return 0;
@@ -68,8 +65,7 @@ unsigned floatToByte(float channel)
     return static_cast<unsigned>(scaled);
 }
 
-unsigned doubleToByte(double channel)
-{
+unsigned doubleToByte(double channel) {
     const double scaled = channel * 255.0 + 0.5;
     if (!(scaled >= 0.0))
         return 0;
@@ -78,8 +74,7 @@ unsigned doubleToByte(double channel)
     return static_cast<unsigned>(scaled);
 }
 
-template <class Real> void rgbToHsv(Real& r, Real& g, Real& b)
-{
+template <class Real> void rgbToHsv(Real& r, Real& g, Real& b) {
     const Real maxC = std::max(r, std::max(g, b));
     const Real minC = std::min(r, std::min(g, b));
     const Real delta = maxC - minC;
@@ -103,8 +98,7 @@ template <class Real> void rgbToHsv(Real& r, Real& g, Real& b)
     b = v;
 }
 
-template <class Real> bool hsvToRgb(Real& x, Real& y, Real& z)
-{
+template <class Real> bool hsvToRgb(Real& x, Real& y, Real& z) {
     const Real hue = x, s = y, v = z;
     if (s == 0) {
         const Real grey = hue < 0 ? v : Real(0);
@@ -119,12 +113,24 @@ template <class Real> bool hsvToRgb(Real& x, Real& y, Real& z)
     const Real f = h - fl;
     const Real p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (i) {
-    case 0: x = v, y = t, z = p; break;
-    case 1: x = q, y = v, z = p; break;
-    case 2: x = p, y = v, z = t; break;
-    case 3: x = p, y = q, z = v; break;
-    case 4: x = t, y = p, z = v; break;
-    default: x = v, y = p, z = q; break;
+    case 0:
+        x = v, y = t, z = p;
+        break;
+    case 1:
+        x = q, y = v, z = p;
+        break;
+    case 2:
+        x = p, y = v, z = t;
+        break;
+    case 3:
+        x = p, y = q, z = v;
+        break;
+    case 4:
+        x = t, y = p, z = v;
+        break;
+    default:
+        x = v, y = p, z = q;
+        break;
     }
     return true;
 }

@@ -11,30 +11,36 @@ namespace {
 
 constexpr int tokenLimit = 512;
 
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-const char* skipBlanks(const char* p)
-{
+const char* skipBlanks(const char* p) {
     while (*p && isBlank(*p))
         ++p;
     return p;
 }
 
-char closerFor(char c)
-{
+char closerFor(char c) {
     switch (c) {
-    case '<': return '>';
-    case '(': return ')';
-    case '[': return ']';
-    case '{': return '}';
-    default: return 0;
+    case '<':
+        return '>';
+    case '(':
+        return ')';
+    case '[':
+        return ']';
+    case '{':
+        return '}';
+    default:
+        return 0;
     }
 }
 
 // Scans one number; returns its end, or null when the grammar is violated.
-const char* scanNumber(const char* p, bool isFloat)
-{
+const char* scanNumber(const char* p, bool isFloat) {
     if (!(isDigit(*p) || *p == '-' || (isFloat && *p == '.')))
         return nullptr;
     if (*p == '-')
@@ -62,8 +68,7 @@ const char* scanNumber(const char* p, bool isFloat)
     return p;
 }
 
-bool store(void* out, int index, int elementSize, bool isFloat, const char* token)
-{
+bool store(void* out, int index, int elementSize, bool isFloat, const char* token) {
     unsigned char* slot = static_cast<unsigned char*>(out) + static_cast<size_t>(index) * elementSize;
     if (isFloat) {
         double value;
@@ -108,8 +113,7 @@ bool store(void* out, int index, int elementSize, bool isFloat, const char* toke
 
 } // namespace
 
-int kvConvertStringToArray(const char* text, void* out, int count, int elementSize, bool isFloat)
-{
+int kvConvertStringToArray(const char* text, void* out, int count, int elementSize, bool isFloat) {
     if (!text || !out || count <= 0 || elementSize == 0)
         return 0;
     const char* p = skipBlanks(text);

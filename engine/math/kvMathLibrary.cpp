@@ -17,8 +17,7 @@ namespace {
 bool libraryStarted = false;
 }
 
-void _libKVMath_Init()
-{
+void _libKVMath_Init() {
     if (libraryStarted)
         return;
     libraryStarted = true;
@@ -27,8 +26,7 @@ void _libKVMath_Init()
     registerMultiplyAlignedFunction();
 }
 
-void libKVMath_arkRegister()
-{
+void libKVMath_arkRegister() {
     kvNonRefCountedAABoxList::arkRegister();
     kvAABoxList::arkRegister();
     kvAABox::arkRegister();
@@ -87,8 +85,7 @@ void libKVMath_arkRegister()
     kvVolumeList::arkRegister();
 }
 
-void kvArkRegisterForKVBFiles()
-{
+void kvArkRegisterForKVBFiles() {
     kvVolume::arkRegister();
     kvPlane::arkRegister();
     kvAABox::arkRegister();
@@ -111,23 +108,23 @@ kvBlendingFunction kvVectorBlending::_vectorBlendingOneWeightFunction = nullptr;
 kvMorphingFunction kvVectorMorphing::_vectorMorphingFunction = nullptr;
 kvMorphingFunction kvVectorMorphing::_vectorMorphingAlignedFunction = nullptr;
 
-void kvVectorBlending::userRegister()
-{
+void kvVectorBlending::userRegister() {
     _vectorBlendingFunction = indexedBlendAligned4Vectors;
     _vectorBlendingOneWeightFunction = indexedBlendAligned4VectorsOneWeight;
 }
 
-void kvVectorMorphing::userRegister()
-{
+void kvVectorMorphing::userRegister() {
     _vectorMorphingFunction = morphNonAligned;
     _vectorMorphingAlignedFunction = morphNonAligned;
 }
 
-KV_IMPLEMENT_CLASS_EX(kvVectorBlending, ::Zuz::Core::kvObject, false, &kvVectorBlending::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvVectorBlending, ::Zuz::Core::kvObject, false, &kvVectorBlending::userRegister,
+                      nullptr)
 KV_FIELDS(kvVectorBlending)
 KV_MATH_LIBRARY_START;
 KV_FIELDS_END
-KV_IMPLEMENT_CLASS_EX(kvVectorMorphing, ::Zuz::Core::kvObject, false, &kvVectorMorphing::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvVectorMorphing, ::Zuz::Core::kvObject, false, &kvVectorMorphing::userRegister,
+                      nullptr)
 KV_FIELDS(kvVectorMorphing)
 KV_MATH_LIBRARY_START;
 KV_FIELDS_END
@@ -138,44 +135,42 @@ Core::kvMetaEnum* KV_MATH_PLANAR_REGION_Meta = nullptr;
 Core::kvMetaEnum* KV_MATH_COLORSPACE_FORMAT_Meta = nullptr;
 Core::kvMetaEnum* KV_MATH_MATRIX_DECOMPOSITION_Meta = nullptr;
 
-Core::kvMetaEnum* getKV_MATH_CONTAINMENT_RESULTSMetaEnum()
-{
-    static const char* const names[] = {"KV_MATH_CONTAINMENT_RESULTS_NONE", "KV_MATH_CONTAINMENT_RESULTS_PARTIAL",
+Core::kvMetaEnum* getKV_MATH_CONTAINMENT_RESULTSMetaEnum() {
+    static const char* const names[] = {"KV_MATH_CONTAINMENT_RESULTS_NONE",
+                                        "KV_MATH_CONTAINMENT_RESULTS_PARTIAL",
                                         "KV_MATH_CONTAINMENT_RESULTS_ALL"};
     static const int values[] = {0, 1, 2};
-    return Core::kvLazyMetaEnum(&KV_MATH_CONTAINMENT_RESULTS_Meta, "KV_MATH_CONTAINMENT_RESULTS", names, values, 3);
+    return Core::kvLazyMetaEnum(&KV_MATH_CONTAINMENT_RESULTS_Meta, "KV_MATH_CONTAINMENT_RESULTS", names,
+                                values, 3);
 }
 
-Core::kvMetaEnum* getKV_MATH_SPATIAL_REGIONMetaEnum()
-{
-    static const char* const names[] = {
-        "KV_MATH_SPATIAL_REGION_XP_YP_ZP", "KV_MATH_SPATIAL_REGION_XP_YP_ZN", "KV_MATH_SPATIAL_REGION_XP_YN_ZP",
-        "KV_MATH_SPATIAL_REGION_XP_YN_ZN", "KV_MATH_SPATIAL_REGION_XN_YP_ZP", "KV_MATH_SPATIAL_REGION_XN_YP_ZN",
-        "KV_MATH_SPATIAL_REGION_XN_YN_ZP", "KV_MATH_SPATIAL_REGION_XN_YN_ZN"};
+Core::kvMetaEnum* getKV_MATH_SPATIAL_REGIONMetaEnum() {
+    static const char* const names[] = {"KV_MATH_SPATIAL_REGION_XP_YP_ZP", "KV_MATH_SPATIAL_REGION_XP_YP_ZN",
+                                        "KV_MATH_SPATIAL_REGION_XP_YN_ZP", "KV_MATH_SPATIAL_REGION_XP_YN_ZN",
+                                        "KV_MATH_SPATIAL_REGION_XN_YP_ZP", "KV_MATH_SPATIAL_REGION_XN_YP_ZN",
+                                        "KV_MATH_SPATIAL_REGION_XN_YN_ZP", "KV_MATH_SPATIAL_REGION_XN_YN_ZN"};
     static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7};
     return Core::kvLazyMetaEnum(&KV_MATH_SPATIAL_REGION_Meta, "KV_MATH_SPATIAL_REGION", names, values, 8);
 }
 
-Core::kvMetaEnum* getKV_MATH_PLANAR_REGIONMetaEnum()
-{
+Core::kvMetaEnum* getKV_MATH_PLANAR_REGIONMetaEnum() {
     static const char* const names[] = {"KV_MATH_PLANAR_REGION_XP_YP", "KV_MATH_PLANAR_REGION_XP_YN",
                                         "KV_MATH_PLANAR_REGION_XN_YP", "KV_MATH_PLANAR_REGION_XN_YN"};
     static const int values[] = {0, 1, 2, 3};
     return Core::kvLazyMetaEnum(&KV_MATH_PLANAR_REGION_Meta, "KV_MATH_PLANAR_REGION", names, values, 4);
 }
 
-Core::kvMetaEnum* getKV_MATH_COLORSPACE_FORMATMetaEnum()
-{
+Core::kvMetaEnum* getKV_MATH_COLORSPACE_FORMATMetaEnum() {
     static const char* const names[] = {"KV_MATH_COLORSPACE_FORMAT_ABGR", "KV_MATH_COLORSPACE_FORMAT_RGBA",
                                         "KV_MATH_COLORSPACE_FORMAT_ARGB", "KV_MATH_COLORSPACE_FORMAT_BGR",
                                         "KV_MATH_COLORSPACE_FORMAT_RGB",  "KV_MATH_COLORSPACE_FORMAT_HSV",
                                         "KV_MATH_COLORSPACE_FORMAT_BGRA"};
     static const int values[] = {0, 1, 2, 3, 4, 5, 6};
-    return Core::kvLazyMetaEnum(&KV_MATH_COLORSPACE_FORMAT_Meta, "KV_MATH_COLORSPACE_FORMAT", names, values, 7);
+    return Core::kvLazyMetaEnum(&KV_MATH_COLORSPACE_FORMAT_Meta, "KV_MATH_COLORSPACE_FORMAT", names, values,
+                                7);
 }
 
-Core::kvMetaEnum* getKV_MATH_MATRIX_DECOMPOSITIONMetaEnum()
-{
+Core::kvMetaEnum* getKV_MATH_MATRIX_DECOMPOSITIONMetaEnum() {
     static const char* const names[] = {
         "KV_MATH_MATRIX_DECOMPOSITION_TRANSLATE_X", "KV_MATH_MATRIX_DECOMPOSITION_TRANSLATE_Y",
         "KV_MATH_MATRIX_DECOMPOSITION_TRANSLATE_Z", "KV_MATH_MATRIX_DECOMPOSITION_ROTATE_X",
@@ -184,8 +179,8 @@ Core::kvMetaEnum* getKV_MATH_MATRIX_DECOMPOSITIONMetaEnum()
         "KV_MATH_MATRIX_DECOMPOSITION_SCALE_Z",     "KV_MATH_MATRIX_DECOMPOSITION_SHEAR_XY",
         "KV_MATH_MATRIX_DECOMPOSITION_SHEAR_XZ",    "KV_MATH_MATRIX_DECOMPOSITION_SHEAR_YZ"};
     static const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-    return Core::kvLazyMetaEnum(&KV_MATH_MATRIX_DECOMPOSITION_Meta, "KV_MATH_MATRIX_DECOMPOSITION", names, values,
-                                12);
+    return Core::kvLazyMetaEnum(&KV_MATH_MATRIX_DECOMPOSITION_Meta, "KV_MATH_MATRIX_DECOMPOSITION", names,
+                                values, 12);
 }
 
 } // namespace Zuz::Math

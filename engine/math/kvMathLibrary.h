@@ -12,8 +12,8 @@
 namespace Zuz::Math {
 
 // The first step of every Math class's field declaration.
-#define KV_MATH_LIBRARY_START                                                                                   \
-    ::Zuz::Math::_libKVMath_Init();                                                                             \
+#define KV_MATH_LIBRARY_START                                                                                \
+    ::Zuz::Math::_libKVMath_Init();                                                                          \
     static_cast<void>(sizeof(Self))
 
 // Starts the library once: registers the kernel holders, which fill their function slots.

@@ -8,12 +8,12 @@
 
 namespace Zuz::Math {
 
-#define KV_MATH_DATA_LIST_REGISTRATION(Name, ElementKind)                                                       \
-    KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvDataList)                                                           \
-    KV_FIELDS(Name)                                                                                             \
-    KV_MATH_LIBRARY_START;                                                                                      \
-    ::Zuz::Core::kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, ::Zuz::Core::kvMemoryRefMetaField),          \
-                                       ElementKind::getMetaField());                                           \
+#define KV_MATH_DATA_LIST_REGISTRATION(Name, ElementKind)                                                    \
+    KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvDataList)                                                        \
+    KV_FIELDS(Name)                                                                                          \
+    KV_MATH_LIBRARY_START;                                                                                   \
+    ::Zuz::Core::kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, ::Zuz::Core::kvMemoryRefMetaField),         \
+                                       ElementKind::getMetaField());                                         \
     KV_FIELDS_END
 
 KV_MATH_DATA_LIST_REGISTRATION(kvVec2fList, kvVec2fMetaField)
@@ -24,11 +24,11 @@ KV_MATH_DATA_LIST_REGISTRATION(kvVec4ucList, kvVec4ucMetaField)
 KV_MATH_DATA_LIST_REGISTRATION(kvQuaternionfList, kvVec4fMetaField)
 KV_MATH_DATA_LIST_REGISTRATION(kvMatrix44fList, kvMatrix44fMetaField)
 
-#define KV_MATH_LIST_LIST(Name, Element)                                                                        \
-    KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvObjectList)                                                         \
-    KV_FIELDS(Name)                                                                                             \
-    KV_MATH_LIBRARY_START;                                                                                      \
-    KV_DEFER(Element);                                                                                          \
+#define KV_MATH_LIST_LIST(Name, Element)                                                                     \
+    KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvObjectList)                                                      \
+    KV_FIELDS(Name)                                                                                          \
+    KV_MATH_LIBRARY_START;                                                                                   \
+    KV_DEFER(Element);                                                                                       \
     KV_FIELDS_END
 
 KV_MATH_LIST_LIST(kvVec2fListList, kvVec2fList)

@@ -11,10 +11,10 @@
 
 namespace Zuz::Math {
 
-#define KV_MATH_DATA_LIST(Name, T)                                                                              \
-    class Name : public Core::kvTDataNoOperatorList<T> {                                                        \
-        KV_DECLARE_CLASS(Name)                                                                                  \
-        KV_FIELD_HANDLES(_data)                                                                                 \
+#define KV_MATH_DATA_LIST(Name, T)                                                                           \
+    class Name : public Core::kvTDataNoOperatorList<T> {                                                     \
+        KV_DECLARE_CLASS(Name)                                                                               \
+        KV_FIELD_HANDLES(_data)                                                                              \
     };
 
 KV_MATH_DATA_LIST(kvVec2fList, kvVec2f)

@@ -41,8 +41,7 @@ public:
 
     int computeSize() const override { return int(sizeof(T)); }
     int computeRequiredAlignment() const override { return Traits::kAlignment; }
-    void endianSwapMemory(void* memory, int count) override
-    {
+    void endianSwapMemory(void* memory, int count) override {
         if (count <= 0 || sizeof(Scalar) == 1)
             return;
         if (Core::kvMetaField* scalar = Traits::Kind::getMetaField())
@@ -59,13 +58,11 @@ public:
     using ValueType = typename Single::ValueType;
 
     int computeSize() const override { return _num * int(sizeof(ValueType)); }
-    void endianSwapMemory(void* memory, int count) override
-    {
+    void endianSwapMemory(void* memory, int count) override {
         if (Core::kvMetaField* single = Single::getMetaField())
             single->endianSwapMemory(memory, count * _num);
     }
-    void setDefault(unsigned index, const ValueType& value)
-    {
+    void setDefault(unsigned index, const ValueType& value) {
         this->setDefaultMemory(nullptr);
         if (index < unsigned(_num) && this->_default)
             static_cast<ValueType*>(this->_default)[index] = value;
@@ -74,13 +71,13 @@ public:
     int _num = 1;
 };
 
-#define KV_MATH_FIELD_KIND(Name, ArrayName, T, Traits, Count)                                                  \
-    class Name : public kvTMathMetaField<T, MetaFieldTraits::Traits, Count> {                                   \
-        KV_DECLARE_FIELD_KIND(Name)                                                                             \
-    };                                                                                                          \
-    class ArrayName : public kvTMathArrayMetaField<Name> {                                                      \
-        KV_DECLARE_FIELD_KIND(ArrayName)                                                                        \
-        KV_FIELD_HANDLES(_num)                                                                                  \
+#define KV_MATH_FIELD_KIND(Name, ArrayName, T, Traits, Count)                                                \
+    class Name : public kvTMathMetaField<T, MetaFieldTraits::Traits, Count> {                                \
+        KV_DECLARE_FIELD_KIND(Name)                                                                          \
+    };                                                                                                       \
+    class ArrayName : public kvTMathArrayMetaField<Name> {                                                   \
+        KV_DECLARE_FIELD_KIND(ArrayName)                                                                     \
+        KV_FIELD_HANDLES(_num)                                                                               \
     };
 
 KV_MATH_FIELD_KIND(kvVec2fMetaField, kvVec2fArrayMetaField, kvVec2f, Float, 2)

@@ -24,15 +24,13 @@ template <> struct Limits<double> {
 constexpr float eps6 = 1e-6f;
 constexpr float singlePi = 3.14159274f;
 
-template <class Vec> void normaliseIfLong(Vec& v, double minSquared)
-{
+template <class Vec> void normaliseIfLong(Vec& v, double minSquared) {
     const auto sq = v.lengthSquared();
     if (sq > minSquared)
         v *= decltype(sq)(1) / std::sqrt(sq);
 }
 
-template <class Real> void sinCos(Real angle, Real& s, Real& c)
-{
+template <class Real> void sinCos(Real angle, Real& s, Real& c) {
     if (angle == 0) {
         s = 0;
         c = 1;
@@ -49,8 +47,7 @@ template <class Real> struct Orthonormal {
     bool reflected;
 };
 
-template <class Real> Orthonormal<Real> orthonormalise(kvTVec3<Real> r0, kvTVec3<Real> r1, kvTVec3<Real> r2)
-{
+template <class Real> Orthonormal<Real> orthonormalise(kvTVec3<Real> r0, kvTVec3<Real> r1, kvTVec3<Real> r2) {
     Orthonormal<Real> o;
     o.sx = r0.length();
     r0 *= Real(1) / o.sx;
@@ -74,8 +71,7 @@ template <class Real> Orthonormal<Real> orthonormalise(kvTVec3<Real> r0, kvTVec3
     return o;
 }
 
-template <class Real> Orthonormal<Real> orthonormaliseScaled(const kvTMatrix44<Real>& mat)
-{
+template <class Real> Orthonormal<Real> orthonormaliseScaled(const kvTMatrix44<Real>& mat) {
     kvTVec3<Real> r0(mat[0], mat[1], mat[2]), r1(mat[4], mat[5], mat[6]), r2(mat[8], mat[9], mat[10]);
     if (mat[15] != 1) {
         const Real inv = Real(1) / mat[15];
@@ -84,8 +80,7 @@ template <class Real> Orthonormal<Real> orthonormaliseScaled(const kvTMatrix44<R
     return orthonormalise(r0, r1, r2);
 }
 
-template <class Real> void eulerFromRows(const Orthonormal<Real>& o, Real& x, Real& y, Real& z)
-{
+template <class Real> void eulerFromRows(const Orthonormal<Real>& o, Real& x, Real& y, Real& z) {
     Real k = -o.r0.z;
     if (!(k > -1))
         k = -1;
@@ -102,8 +97,7 @@ template <class Real> void eulerFromRows(const Orthonormal<Real>& o, Real& x, Re
 }
 
 // Cofactors are summed in double: the float inverse then stays accurate to its last bits.
-template <class Real> double minor3(const kvTMatrix44<Real>& s, int row, int col)
-{
+template <class Real> double minor3(const kvTMatrix44<Real>& s, int row, int col) {
     int r[3], c[3];
     for (int i = 0, n = 0; i < 4; ++i)
         if (i != row)
@@ -112,33 +106,30 @@ template <class Real> double minor3(const kvTMatrix44<Real>& s, int row, int col
         if (j != col)
             c[n++] = j;
     const auto e = [&](int i, int j) { return static_cast<double>(s(r[i], c[j])); };
-    return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) - e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
+    return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) -
+           e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
            e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
 }
 
 } // namespace
 
-template <class Real> void kvTMatrix44<Real>::copyMatrix(Real* dst, const Real* src)
-{
+template <class Real> void kvTMatrix44<Real>::copyMatrix(Real* dst, const Real* src) {
     for (int k = 0; k < 16; ++k)
         dst[k] = src[k];
 }
 
-template <class Real> void kvTMatrix44<Real>::transpose(const kvTMatrix44& s)
-{
+template <class Real> void kvTMatrix44<Real>::transpose(const kvTMatrix44& s) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             (*this)(r, c) = s(c, r);
 }
 
-template <class Real> void kvTMatrix44<Real>::transpose()
-{
+template <class Real> void kvTMatrix44<Real>::transpose() {
     const kvTMatrix44 s = *this;
     transpose(s);
 }
 
-template <class Real> void kvTMatrix44<Real>::multiply(const kvTMatrix44& a, const kvTMatrix44& b)
-{
+template <class Real> void kvTMatrix44<Real>::multiply(const kvTMatrix44& a, const kvTMatrix44& b) {
     kvTMatrix44 r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -146,59 +137,50 @@ template <class Real> void kvTMatrix44<Real>::multiply(const kvTMatrix44& a, con
     *this = r;
 }
 
-template <class Real> void kvTMatrix44<Real>::multiply(const kvTMatrix44& b)
-{
+template <class Real> void kvTMatrix44<Real>::multiply(const kvTMatrix44& b) {
     multiply(b, kvTMatrix44(*this));
 }
 
-template <class Real> void kvTMatrix44<Real>::add(const kvTMatrix44& a, const kvTMatrix44& b)
-{
+template <class Real> void kvTMatrix44<Real>::add(const kvTMatrix44& a, const kvTMatrix44& b) {
     for (int k = 0; k < 16; ++k)
         m[k] = a.m[k] + b.m[k];
 }
 
-template <class Real> void kvTMatrix44<Real>::subtract(const kvTMatrix44& a, const kvTMatrix44& b)
-{
+template <class Real> void kvTMatrix44<Real>::subtract(const kvTMatrix44& a, const kvTMatrix44& b) {
     for (int k = 0; k < 16; ++k)
         m[k] = a.m[k] - b.m[k];
 }
 
-template <class Real> void kvTMatrix44<Real>::divide(const kvTMatrix44& a, const kvTMatrix44& b)
-{
+template <class Real> void kvTMatrix44<Real>::divide(const kvTMatrix44& a, const kvTMatrix44& b) {
     for (int k = 0; k < 16; ++k)
         m[k] = a.m[k] / b.m[k];
 }
 
-template <class Real> bool kvTMatrix44<Real>::operator==(const kvTMatrix44& s) const
-{
+template <class Real> bool kvTMatrix44<Real>::operator==(const kvTMatrix44& s) const {
     for (int k = 0; k < 16; ++k)
         if (!(static_cast<float>(std::fabs(s.m[k] - m[k])) < kvMathEpsilon))
             return false;
     return true;
 }
 
-template <class Real> void kvTMatrix44<Real>::makeTranslation(const Vec3& t)
-{
+template <class Real> void kvTMatrix44<Real>::makeTranslation(const Vec3& t) {
     makeIdentity();
     setTranslation(t);
 }
 
-template <class Real> void kvTMatrix44<Real>::getTranslation(kvTMatrix44& out, bool full) const
-{
+template <class Real> void kvTMatrix44<Real>::getTranslation(kvTMatrix44& out, bool full) const {
     if (full)
         out.makeTranslation(Vec3(m[12], m[13], m[14]));
     else
         out.setTranslation(Vec3(m[12], m[13], m[14]));
 }
 
-template <class Real> void kvTMatrix44<Real>::preTranslation(const Vec3& t)
-{
+template <class Real> void kvTMatrix44<Real>::preTranslation(const Vec3& t) {
     for (int c = 0; c < 4; ++c)
         m[12 + c] += t.x * m[c] + t.y * m[4 + c] + t.z * m[8 + c];
 }
 
-template <class Real> void kvTMatrix44<Real>::postTranslation(const Vec3& t)
-{
+template <class Real> void kvTMatrix44<Real>::postTranslation(const Vec3& t) {
     for (int r = 0; r < 4; ++r) {
         const Real w = m[4 * r + 3];
         m[4 * r] += w * t.x;
@@ -207,26 +189,22 @@ template <class Real> void kvTMatrix44<Real>::postTranslation(const Vec3& t)
     }
 }
 
-template <class Real> void kvTMatrix44<Real>::makeScale(const Vec3& s)
-{
+template <class Real> void kvTMatrix44<Real>::makeScale(const Vec3& s) {
     makeIdentity();
     setScale(s);
 }
 
-template <class Real> void kvTMatrix44<Real>::makeScale(Real f)
-{
+template <class Real> void kvTMatrix44<Real>::makeScale(Real f) {
     makeIdentity();
     m[0] = m[5] = m[10] = f;
 }
 
-template <class Real> void kvTMatrix44<Real>::makeScale(const Vec3& s, const Vec3& h)
-{
+template <class Real> void kvTMatrix44<Real>::makeScale(const Vec3& s, const Vec3& h) {
     makeIdentity();
     setScale(s, h);
 }
 
-template <class Real> void kvTMatrix44<Real>::setScale(const Vec3& s, const Vec3& h)
-{
+template <class Real> void kvTMatrix44<Real>::setScale(const Vec3& s, const Vec3& h) {
     m[0] = s.x;
     m[4] = s.y * h.x;
     m[5] = s.y;
@@ -235,8 +213,7 @@ template <class Real> void kvTMatrix44<Real>::setScale(const Vec3& s, const Vec3
     m[10] = s.z;
 }
 
-template <class Real> void kvTMatrix44<Real>::preScale(const Vec3& s)
-{
+template <class Real> void kvTMatrix44<Real>::preScale(const Vec3& s) {
     for (int c = 0; c < 4; ++c) {
         m[c] *= s.x;
         m[4 + c] *= s.y;
@@ -244,8 +221,7 @@ template <class Real> void kvTMatrix44<Real>::preScale(const Vec3& s)
     }
 }
 
-template <class Real> void kvTMatrix44<Real>::postScale(const Vec3& s)
-{
+template <class Real> void kvTMatrix44<Real>::postScale(const Vec3& s) {
     for (int r = 0; r < 4; ++r) {
         m[4 * r] *= s.x;
         m[4 * r + 1] *= s.y;
@@ -253,8 +229,7 @@ template <class Real> void kvTMatrix44<Real>::postScale(const Vec3& s)
     }
 }
 
-template <class Real> void kvTMatrix44<Real>::setRotationRadians(Real x, Real y, Real z)
-{
+template <class Real> void kvTMatrix44<Real>::setRotationRadians(Real x, Real y, Real z) {
     Real sx, cx, sy, cy, sz, cz;
     sinCos(x, sx, cx);
     sinCos(y, sy, cy);
@@ -270,8 +245,7 @@ template <class Real> void kvTMatrix44<Real>::setRotationRadians(Real x, Real y,
     m[10] = cx * cy;
 }
 
-template <class Real> void kvTMatrix44<Real>::setRotationRadians(Real a, const Vec3& u)
-{
+template <class Real> void kvTMatrix44<Real>::setRotationRadians(Real a, const Vec3& u) {
     const Real c = std::cos(a), s = std::sin(a), t = 1 - c;
     m[0] = t * u.x * u.x + c;
     m[1] = t * u.x * u.y + s * u.z;
@@ -285,44 +259,37 @@ template <class Real> void kvTMatrix44<Real>::setRotationRadians(Real a, const V
 }
 
 namespace {
-template <class Real> void clearProjective(kvTMatrix44<Real>& mat)
-{
+template <class Real> void clearProjective(kvTMatrix44<Real>& mat) {
     mat[3] = mat[7] = mat[11] = 0;
     mat[12] = mat[13] = mat[14] = 0;
     mat[15] = 1;
 }
 } // namespace
 
-template <class Real> void kvTMatrix44<Real>::makeRotationRadians(Real x, Real y, Real z)
-{
+template <class Real> void kvTMatrix44<Real>::makeRotationRadians(Real x, Real y, Real z) {
     setRotationRadians(x, y, z);
     clearProjective(*this);
 }
 
-template <class Real> void kvTMatrix44<Real>::makeRotationRadians(Real a, const Vec3& axis)
-{
+template <class Real> void kvTMatrix44<Real>::makeRotationRadians(Real a, const Vec3& axis) {
     setRotationRadians(a, axis);
     clearProjective(*this);
 }
 
-template <class Real> void kvTMatrix44<Real>::preRotationRadians(Real a, const Vec3& axis)
-{
+template <class Real> void kvTMatrix44<Real>::preRotationRadians(Real a, const Vec3& axis) {
     kvTMatrix44 r;
     r.makeRotationRadians(a, axis);
     multiply(r, kvTMatrix44(*this));
 }
 
-template <class Real> void kvTMatrix44<Real>::postRotationRadians(Real a, const Vec3& axis)
-{
+template <class Real> void kvTMatrix44<Real>::postRotationRadians(Real a, const Vec3& axis) {
     kvTMatrix44 r;
     r.makeRotationRadians(a, axis);
     multiply(kvTMatrix44(*this), r);
 }
 
 template <class Real>
-void kvTMatrix44<Real>::makeRotation(const Vec3& from, const Vec3& to)
-    requires std::is_same_v<Real, float>
-{
+void kvTMatrix44<Real>::makeRotation(const Vec3& from, const Vec3& to) requires std::is_same_v<Real, float> {
     const Real d = to.dot(from);
     if (std::fabs(d - 1) <= eps6) {
         makeIdentity();
@@ -355,13 +322,11 @@ void kvTMatrix44<Real>::makeRotation(const Vec3& from, const Vec3& to)
     multiply(kvTMatrix44(*this), f);
 }
 
-template <class Real> void kvTMatrix44<Real>::getRotationRadians(Real& x, Real& y, Real& z) const
-{
+template <class Real> void kvTMatrix44<Real>::getRotationRadians(Real& x, Real& y, Real& z) const {
     eulerFromRows(orthonormaliseScaled(*this), x, y, z);
 }
 
-template <class Real> void kvTMatrix44<Real>::getRotation(kvTMatrix44& out, bool full) const
-{
+template <class Real> void kvTMatrix44<Real>::getRotation(kvTMatrix44& out, bool full) const {
     const Orthonormal<Real> o = orthonormaliseScaled(*this);
     out[0] = o.r0.x, out[1] = o.r0.y, out[2] = o.r0.z;
     out[4] = o.r1.x, out[5] = o.r1.y, out[6] = o.r1.z;
@@ -370,8 +335,7 @@ template <class Real> void kvTMatrix44<Real>::getRotation(kvTMatrix44& out, bool
         clearProjective(out);
 }
 
-template <class Real> void kvTMatrix44<Real>::getScale(kvTMatrix44& out, bool full) const
-{
+template <class Real> void kvTMatrix44<Real>::getScale(kvTMatrix44& out, bool full) const {
     const Orthonormal<Real> o = orthonormaliseScaled(*this);
     if (full)
         out.makeIdentity();
@@ -384,8 +348,7 @@ template <class Real> void kvTMatrix44<Real>::getScale(kvTMatrix44& out, bool fu
     out[10] = sign * o.sz;
 }
 
-template <class Real> void kvTMatrix44<Real>::setQuaternion(const Quat& q)
-{
+template <class Real> void kvTMatrix44<Real>::setQuaternion(const Quat& q) {
     const Real len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     const Real x = q.x / len, y = q.y / len, z = q.z / len, w = q.w / len;
     m[0] = 1 - 2 * (y * y + z * z);
@@ -399,14 +362,13 @@ template <class Real> void kvTMatrix44<Real>::setQuaternion(const Quat& q)
     m[10] = 1 - 2 * (x * x + y * y);
 }
 
-template <class Real> void kvTMatrix44<Real>::makeQuaternion(const Quat& q)
-{
+template <class Real> void kvTMatrix44<Real>::makeQuaternion(const Quat& q) {
     setQuaternion(q);
     clearProjective(*this);
 }
 
-template <class Real> kvMathResult kvTMatrix44<Real>::decomposeMatrixRadians(const kvTMatrix44& s, Real* v) const
-{
+template <class Real>
+kvMathResult kvTMatrix44<Real>::decomposeMatrixRadians(const kvTMatrix44& s, Real* v) const {
     kvTMatrix44 w = s;
     if (w[15] == 0)
         return kFailure;
@@ -420,8 +382,8 @@ template <class Real> kvMathResult kvTMatrix44<Real>::decomposeMatrixRadians(con
     if (determinant(w) == 0)
         return kFailure;
     v[0] = w[12], v[1] = w[13], v[2] = w[14];
-    const Orthonormal<Real> o =
-        orthonormalise(kvTVec3<Real>(w[0], w[1], w[2]), kvTVec3<Real>(w[4], w[5], w[6]), kvTVec3<Real>(w[8], w[9], w[10]));
+    const Orthonormal<Real> o = orthonormalise(
+        kvTVec3<Real>(w[0], w[1], w[2]), kvTVec3<Real>(w[4], w[5], w[6]), kvTVec3<Real>(w[8], w[9], w[10]));
     v[9] = o.hxy / o.sy;
     v[10] = o.hxz / o.sz;
     v[11] = o.hyz / o.sz;
@@ -431,8 +393,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::decomposeMatrixRadians(con
     return kSuccess;
 }
 
-template <class Real> void kvTMatrix44<Real>::composeMatrixRadians(kvTMatrix44& out, const Real* v) const
-{
+template <class Real> void kvTMatrix44<Real>::composeMatrixRadians(kvTMatrix44& out, const Real* v) const {
     kvTMatrix44 s;
     s.makeScale(Vec3(v[6], v[7], v[8]), Vec3(v[9], v[10], v[11]));
     out.makeRotationRadians(v[3], v[4], v[5]);
@@ -440,8 +401,7 @@ template <class Real> void kvTMatrix44<Real>::composeMatrixRadians(kvTMatrix44& 
     out[12] = v[0], out[13] = v[1], out[14] = v[2];
 }
 
-template <class Real> void kvTMatrix44<Real>::composeMatrixDegrees(kvTMatrix44& out, const Real* v) const
-{
+template <class Real> void kvTMatrix44<Real>::composeMatrixDegrees(kvTMatrix44& out, const Real* v) const {
     Real radians[12];
     for (int i = 0; i < 12; ++i)
         radians[i] = v[i];
@@ -451,8 +411,7 @@ template <class Real> void kvTMatrix44<Real>::composeMatrixDegrees(kvTMatrix44& 
 }
 
 template <class Real>
-void kvTMatrix44<Real>::makeOrthographicProjection(Real l, Real r, Real b, Real t, Real n, Real f)
-{
+void kvTMatrix44<Real>::makeOrthographicProjection(Real l, Real r, Real b, Real t, Real n, Real f) {
     *this = zeroMatrix;
     m[0] = 2 / (r - l);
     m[5] = 2 / (t - b);
@@ -464,8 +423,7 @@ void kvTMatrix44<Real>::makeOrthographicProjection(Real l, Real r, Real b, Real 
 }
 
 template <class Real>
-void kvTMatrix44<Real>::makePerspectiveProjection(Real l, Real r, Real b, Real t, Real n, Real f)
-{
+void kvTMatrix44<Real>::makePerspectiveProjection(Real l, Real r, Real b, Real t, Real n, Real f) {
     *this = zeroMatrix;
     m[0] = 2 * n / (r - l);
     m[5] = 2 * n / (t - b);
@@ -477,8 +435,7 @@ void kvTMatrix44<Real>::makePerspectiveProjection(Real l, Real r, Real b, Real t
 }
 
 template <class Real>
-void kvTMatrix44<Real>::makePerspectiveProjectionRadians(Real fovX, Real fovY, Real aspect, Real n, Real f)
-{
+void kvTMatrix44<Real>::makePerspectiveProjectionRadians(Real fovX, Real fovY, Real aspect, Real n, Real f) {
     Real h, v;
     if (!(fovX < 0)) {
         h = fovX;
@@ -493,8 +450,7 @@ void kvTMatrix44<Real>::makePerspectiveProjectionRadians(Real fovX, Real fovY, R
 }
 
 template <class Real>
-void kvTMatrix44<Real>::getFrustumParameters(Real& l, Real& r, Real& b, Real& t, Real& n, Real& f) const
-{
+void kvTMatrix44<Real>::getFrustumParameters(Real& l, Real& r, Real& b, Real& t, Real& n, Real& f) const {
     const Real k = m[14] / 2, a = 1 - m[10], c = m[10] + 1;
     if (a == 0 || c == 0 || m[0] == 0)
         return;
@@ -508,14 +464,13 @@ void kvTMatrix44<Real>::getFrustumParameters(Real& l, Real& r, Real& b, Real& t,
     t = b + 2 * ky;
 }
 
-template <class Real> void kvTMatrix44<Real>::makeLookAt(const Vec3& eye, const Vec3& center, const Vec3& up)
-{
+template <class Real>
+void kvTMatrix44<Real>::makeLookAt(const Vec3& eye, const Vec3& center, const Vec3& up) {
     makeLookAtDirection(eye, center - eye, up);
 }
 
 template <class Real>
-void kvTMatrix44<Real>::makeLookAtDirection(const Vec3& eye, const Vec3& direction, const Vec3& up)
-{
+void kvTMatrix44<Real>::makeLookAtDirection(const Vec3& eye, const Vec3& direction, const Vec3& up) {
     Vec3 z = -direction, u = up, x, y;
     normaliseIfLong(z, Limits<Real>::normaliseMin);
     normaliseIfLong(u, Limits<Real>::normaliseMin);
@@ -528,8 +483,7 @@ void kvTMatrix44<Real>::makeLookAtDirection(const Vec3& eye, const Vec3& directi
     m[12] = -x.dot(eye), m[13] = -y.dot(eye), m[14] = -z.dot(eye), m[15] = 1;
 }
 
-template <class Real> void kvTMatrix44<Real>::adjoint(const kvTMatrix44& s, kvTMatrix44& out) const
-{
+template <class Real> void kvTMatrix44<Real>::adjoint(const kvTMatrix44& s, kvTMatrix44& out) const {
     kvTMatrix44 r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -537,14 +491,12 @@ template <class Real> void kvTMatrix44<Real>::adjoint(const kvTMatrix44& s, kvTM
     out = r;
 }
 
-template <class Real> Real kvTMatrix44<Real>::determinant(const kvTMatrix44& s)
-{
+template <class Real> Real kvTMatrix44<Real>::determinant(const kvTMatrix44& s) {
     return static_cast<Real>(s[0] * minor3(s, 0, 0) - s[1] * minor3(s, 0, 1) + s[2] * minor3(s, 0, 2) -
                              s[3] * minor3(s, 0, 3));
 }
 
-template <class Real> kvMathResult kvTMatrix44<Real>::invert(const kvTMatrix44& s)
-{
+template <class Real> kvMathResult kvTMatrix44<Real>::invert(const kvTMatrix44& s) {
     kvTMatrix44 t;
     adjoint(s, t);
     const Real d = determinant(s);
@@ -556,17 +508,15 @@ template <class Real> kvMathResult kvTMatrix44<Real>::invert(const kvTMatrix44& 
     return kSuccess;
 }
 
-template <class Real> void kvTMatrix44<Real>::setInverseTranslationRow(const kvTMatrix44& s)
-{
+template <class Real> void kvTMatrix44<Real>::setInverseTranslationRow(const kvTMatrix44& s) {
     for (int c = 0; c < 3; ++c)
         m[12 + c] = -(s[12] * m[c] + s[13] * m[4 + c] + s[14] * m[8 + c]);
     m[3] = m[7] = m[11] = 0;
     m[15] = 1;
 }
 
-template <class Real> kvMathResult kvTMatrix44<Real>::invertAffine(const kvTMatrix44& s)
-{
-    const Real terms[6] = {s[0] * s[5] * s[10],  s[1] * s[6] * s[8],   s[2] * s[4] * s[9],
+template <class Real> kvMathResult kvTMatrix44<Real>::invertAffine(const kvTMatrix44& s) {
+    const Real terms[6] = {s[0] * s[5] * s[10], s[1] * s[6] * s[8],   s[2] * s[4] * s[9],
                            -s[2] * s[5] * s[8], -s[1] * s[4] * s[10], -s[0] * s[6] * s[9]};
     Real pos = 0, neg = 0;
     for (Real term : terms)
@@ -588,8 +538,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::invertAffine(const kvTMatr
     return kSuccess;
 }
 
-template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthonormal(const kvTMatrix44& s)
-{
+template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthonormal(const kvTMatrix44& s) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             (*this)(r, c) = s(c, r);
@@ -597,8 +546,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthonormal(const kv
     return kSuccess;
 }
 
-template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthogonal(const kvTMatrix44& s)
-{
+template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthogonal(const kvTMatrix44& s) {
     const Real q = s[0] * s[0] + s[1] * s[1] + s[2] * s[2];
     if (std::fabs(q) < kvMathEpsilon)
         return invert(s);
@@ -610,8 +558,7 @@ template <class Real> kvMathResult kvTMatrix44<Real>::invertOrthogonal(const kvT
     return kSuccess;
 }
 
-template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec3* src, Vec3* dst, unsigned n) const
-{
+template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec3* src, Vec3* dst, unsigned n) const {
     // A local copy: stores through dst could otherwise alias the elements and force reloads.
     const kvTMatrix44 local = *this;
     const Real* e = local.m;
@@ -622,8 +569,7 @@ template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec3* src, 
     }
 }
 
-template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec3* src, Vec3* dst, unsigned n) const
-{
+template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec3* src, Vec3* dst, unsigned n) const {
     // A local copy: stores through dst could otherwise alias the elements and force reloads.
     const kvTMatrix44 local = *this;
     const Real* e = local.m;
@@ -634,15 +580,15 @@ template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec3* src, V
         Real z = v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14];
         const Real w = v.x * e[3] + v.y * e[7] + v.z * e[11] + e[15];
         if (w != 1) {
-            const Real inv = Real(1) / (std::fabs(static_cast<float>(w)) < kvMathEpsilon ? Real(kvMathEpsilon) : w);
+            const Real inv =
+                Real(1) / (std::fabs(static_cast<float>(w)) < kvMathEpsilon ? Real(kvMathEpsilon) : w);
             x *= inv, y *= inv, z *= inv;
         }
         dst[i].set(x, y, z);
     }
 }
 
-template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec4* src, Vec4* dst, unsigned n) const
-{
+template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec4* src, Vec4* dst, unsigned n) const {
     // A local copy: stores through dst could otherwise alias the elements and force reloads.
     const kvTMatrix44 local = *this;
     const Real* e = local.m;
@@ -655,8 +601,7 @@ template <class Real> void kvTMatrix44<Real>::transformVectors(const Vec4* src, 
     }
 }
 
-template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec4* src, Vec4* dst, unsigned n) const
-{
+template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec4* src, Vec4* dst, unsigned n) const {
     // A local copy: stores through dst could otherwise alias the elements and force reloads.
     const kvTMatrix44 local = *this;
     const Real* e = local.m;
@@ -669,8 +614,7 @@ template <class Real> void kvTMatrix44<Real>::transformPoints(const Vec4* src, V
     }
 }
 
-template <class Real> Real kvTMatrix44<Real>::getMaxElement() const
-{
+template <class Real> Real kvTMatrix44<Real>::getMaxElement() const {
     Real largest = 0;
     for (Real e : m)
         if (std::fabs(e) > largest)
@@ -678,16 +622,14 @@ template <class Real> Real kvTMatrix44<Real>::getMaxElement() const
     return largest;
 }
 
-bool kvAlmostEqual(const kvMatrix44d& a, const kvMatrix44d& b, double tol)
-{
+bool kvAlmostEqual(const kvMatrix44d& a, const kvMatrix44d& b, double tol) {
     for (int k = 0; k < 16; ++k)
         if (!(std::fabs(a[k] - b[k]) <= tol))
             return false;
     return true;
 }
 
-bool kvAlmostEqualf(const kvMatrix44f& a, const kvMatrix44f& b, float tol)
-{
+bool kvAlmostEqualf(const kvMatrix44f& a, const kvMatrix44f& b, float tol) {
     for (int k = 0; k < 16; ++k)
         if (!(static_cast<float>(std::fabs(a[k] - b[k])) <= tol))
             return false;

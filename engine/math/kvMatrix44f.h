@@ -32,11 +32,9 @@ public:
     Real m[16] = {};
 
     constexpr kvTMatrix44() = default;
-    constexpr kvTMatrix44(Real m0, Real m1, Real m2, Real m3, Real m4, Real m5, Real m6, Real m7, Real m8, Real m9,
-                          Real m10, Real m11, Real m12, Real m13, Real m14, Real m15)
-        : m{m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15}
-    {
-    }
+    constexpr kvTMatrix44(Real m0, Real m1, Real m2, Real m3, Real m4, Real m5, Real m6, Real m7, Real m8,
+                          Real m9, Real m10, Real m11, Real m12, Real m13, Real m14, Real m15)
+        : m{m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15} {}
 
     static const kvTMatrix44 identityMatrix;
     static const kvTMatrix44 zeroMatrix;
@@ -79,8 +77,7 @@ public:
     void makeRotationRadians(Real a, const Vec3& axis);
     void preRotationRadians(Real a, const Vec3& axis);
     void postRotationRadians(Real a, const Vec3& axis);
-    void makeRotation(const Vec3& from, const Vec3& to)
-        requires std::is_same_v<Real, float>;
+    void makeRotation(const Vec3& from, const Vec3& to) requires std::is_same_v<Real, float>;
     void getRotationRadians(Real& x, Real& y, Real& z) const;
     void getRotation(kvTMatrix44& out, bool full) const;
     void getScale(kvTMatrix44& out, bool full) const;

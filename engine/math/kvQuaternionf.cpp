@@ -24,8 +24,7 @@ constexpr float weightB[4][4] = {
     {-0.436042488f, 0.58481884f, -0.202145636f, 0.0533692576f},
 };
 
-float evaluate(const float (&c)[4][4], float t, float d)
-{
+float evaluate(const float (&c)[4][4], float t, float d) {
     const float dp[4] = {1.0f, d, d * d, d * d * d};
     const float tp[4] = {1.0f, t, t * t, t * t * t};
     float sum = 0.0f;
@@ -37,8 +36,7 @@ float evaluate(const float (&c)[4][4], float t, float d)
 
 } // namespace
 
-void kvQuaternionf::setMatrix(const kvMatrix44f& mat)
-{
+void kvQuaternionf::setMatrix(const kvMatrix44f& mat) {
     const float* m = mat.m;
     const float tr = m[0] + m[5] + m[10];
     if (tr >= 0) {
@@ -61,8 +59,7 @@ void kvQuaternionf::setMatrix(const kvMatrix44f& mat)
     }
 }
 
-void kvQuaternionf::setRotationRadians(float ax, float ay, float az)
-{
+void kvQuaternionf::setRotationRadians(float ax, float ay, float az) {
     const float cx = std::cos(-ax / 2), sx = std::sin(-ax / 2);
     const float cy = std::cos(-ay / 2), sy = std::sin(-ay / 2);
     const float cz = std::cos(-az / 2), sz = std::sin(-az / 2);
@@ -70,8 +67,7 @@ void kvQuaternionf::setRotationRadians(float ax, float ay, float az)
         cx * cz * cy - sx * sz * sy);
 }
 
-void kvQuaternionf::getRotationMatrix(kvMatrix44f& out) const
-{
+void kvQuaternionf::getRotationMatrix(kvMatrix44f& out) const {
     float* m = out.m;
     m[0] = 1 - (2 * y * y + 2 * z * z);
     m[1] = 2 * y * x - 2 * z * w;
@@ -84,16 +80,14 @@ void kvQuaternionf::getRotationMatrix(kvMatrix44f& out) const
     m[10] = 1 - (2 * x * x + 2 * y * y);
 }
 
-void kvQuaternionf::getMatrix(kvMatrix44f& out) const
-{
+void kvQuaternionf::getMatrix(kvMatrix44f& out) const {
     getRotationMatrix(out);
     out[3] = out[7] = out[11] = 0;
     out[12] = out[13] = out[14] = 0;
     out[15] = 1;
 }
 
-void kvQuaternionf::getRotationRadians(float& ax, float& ay, float& az) const
-{
+void kvQuaternionf::getRotationRadians(float& ax, float& ay, float& az) const {
     kvMatrix44f m = kvMatrix44f::identityMatrix;
     m.makeQuaternion(*this);
     float k = -m[2];
@@ -111,8 +105,7 @@ void kvQuaternionf::getRotationRadians(float& ax, float& ay, float& az) const
     }
 }
 
-void kvQuaternionf::multiply(const kvQuaternionf& a, const kvQuaternionf& b)
-{
+void kvQuaternionf::multiply(const kvQuaternionf& a, const kvQuaternionf& b) {
     const float rx = a.w * b.x + b.w * a.x + a.y * b.z - a.z * b.y;
     const float ry = a.w * b.y + b.w * a.y + a.z * b.x - a.x * b.z;
     const float rz = a.w * b.z + b.w * a.z + a.x * b.y - a.y * b.x;
@@ -120,16 +113,16 @@ void kvQuaternionf::multiply(const kvQuaternionf& a, const kvQuaternionf& b)
     set(rx, ry, rz, rw);
 }
 
-void kvQuaternionf::conjugate(const kvQuaternionf& a) { set(-a.x, -a.y, -a.z, a.w); }
+void kvQuaternionf::conjugate(const kvQuaternionf& a) {
+    set(-a.x, -a.y, -a.z, a.w);
+}
 
-void kvQuaternionf::invert(const kvQuaternionf& a)
-{
+void kvQuaternionf::invert(const kvQuaternionf& a) {
     const float inv = 1.0f / a.dot(a);
     set(-a.x * inv, -a.y * inv, -a.z * inv, a.w * inv);
 }
 
-void kvQuaternionf::lerp(float t, const kvQuaternionf& a, const kvQuaternionf& b)
-{
+void kvQuaternionf::lerp(float t, const kvQuaternionf& a, const kvQuaternionf& b) {
     const float sign = a.dot(b) < 0 ? -1.0f : 1.0f;
     const float u = 1 - t;
     set(u * a.x + t * (sign * b.x), u * a.y + t * (sign * b.y), u * a.z + t * (sign * b.z),
@@ -138,8 +131,7 @@ void kvQuaternionf::lerp(float t, const kvQuaternionf& a, const kvQuaternionf& b
     set(x * inv, y * inv, z * inv, w * inv);
 }
 
-void kvQuaternionf::slerp(float t, const kvQuaternionf& a, const kvQuaternionf& b)
-{
+void kvQuaternionf::slerp(float t, const kvQuaternionf& a, const kvQuaternionf& b) {
     float d = a.dot(b);
     float sign = 1.0f;
     if (d < 0) {
@@ -158,8 +150,7 @@ void kvQuaternionf::slerp(float t, const kvQuaternionf& a, const kvQuaternionf& 
     set(w0 * a.x + w1 * b.x, w0 * a.y + w1 * b.y, w0 * a.z + w1 * b.z, w0 * a.w + w1 * b.w);
 }
 
-void kvQuaternionf::fastInterpolation(float t, const kvQuaternionf& a, kvQuaternionf& b)
-{
+void kvQuaternionf::fastInterpolation(float t, const kvQuaternionf& a, kvQuaternionf& b) {
     const float u = 1 - t;
     set(u * a.x + t * b.x, u * a.y + t * b.y, u * a.z + t * b.z, u * a.w + t * b.w);
 }

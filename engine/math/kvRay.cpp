@@ -21,30 +21,26 @@ KV_MATH_LIBRARY_START;
 KV_FIELDS_END
 
 Core::kvMetaEnum* kvRay::ISET_SIDES_Meta = nullptr;
-Core::kvMetaEnum* kvRay::getISET_SIDESMetaEnum()
-{
+Core::kvMetaEnum* kvRay::getISET_SIDESMetaEnum() {
     static const char* const names[] = {"FRONT_SIDE", "BACK_SIDE", "BOTH_SIDES"};
     static const int values[] = {FRONT_SIDE, BACK_SIDE, BOTH_SIDES};
     return Core::kvLazyMetaEnum(&ISET_SIDES_Meta, "ISET_SIDES", names, values, 3);
 }
 
-void kvRay::make(const kvVec3f& start, const kvVec3f& end)
-{
+void kvRay::make(const kvVec3f& start, const kvVec3f& end) {
     VolumeGeometry::Ray r;
     VolumeGeometry::make(r, start, end);
     setShape(r);
 }
 
-void kvRay::transform(const kvMatrix44f& m)
-{
+void kvRay::transform(const kvMatrix44f& m) {
     VolumeGeometry::Ray r = shape();
     VolumeGeometry::transform(r, m);
     setShape(r);
 }
 
 float kvIntersect::intersectRay(const kvRay* ray, const kvVec3f& p0, const kvVec3f& p1, const kvVec3f& p2,
-                                kvVec3f& hit, kvVec3f& normal, unsigned int sides)
-{
+                                kvVec3f& hit, kvVec3f& normal, unsigned int sides) {
     if (!ray)
         return -2.0f;
     return VolumeGeometry::intersectRayTriangle(ray->shape(), p0, p1, p2, hit, normal, sides);

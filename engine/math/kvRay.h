@@ -32,8 +32,8 @@ class kvIntersect : public Core::kvObject {
     KV_DECLARE_CLASS(kvIntersect)
 
 public:
-    static float intersectRay(const kvRay* ray, const kvVec3f& p0, const kvVec3f& p1, const kvVec3f& p2, kvVec3f& hit,
-                              kvVec3f& normal, unsigned int sides);
+    static float intersectRay(const kvRay* ray, const kvVec3f& p0, const kvVec3f& p1, const kvVec3f& p2,
+                              kvVec3f& hit, kvVec3f& normal, unsigned int sides);
 };
 
 } // namespace Zuz::Math

@@ -18,8 +18,7 @@ KV_FIELD(_center, kvVec3fMetaField)->setDefault(kvVec3f(0, 0, 0));
 KV_FIELD(_radius, ::Zuz::Core::kvFloatMetaField)->setDefault(-1.0f);
 KV_FIELDS_END
 
-void kvSphere::userRegister()
-{
+void kvSphere::userRegister() {
     Core::kvMetaObject* self = _Meta;
     Core::kvMetaObject* boxClass = kvAABox::getClassTypeSafe();
     Core::kvMetaObject* planeClass = kvPlane::getClassTypeSafe();
@@ -42,63 +41,63 @@ void kvSphere::userRegister()
     setGetCenterFunction(self, &kvSphereGetCenter);
 }
 
-void kvSphere::transform(const kvMatrix44f& m) { kvSphereTransform(this, m); }
+void kvSphere::transform(const kvMatrix44f& m) {
+    kvSphereTransform(this, m);
+}
 
-bool kvSphere::kvSphereIntersectAABox(const kvVolume* a, const kvVolume* b) { return G::intersects(box(b), sphere(a)); }
-bool kvSphere::kvSphereIntersectPlane(const kvVolume* a, const kvVolume* b) { return G::intersects(sphere(a), plane(b)); }
-bool kvSphere::kvSphereIntersectSphere(const kvVolume* a, const kvVolume* b)
-{
+bool kvSphere::kvSphereIntersectAABox(const kvVolume* a, const kvVolume* b) {
+    return G::intersects(box(b), sphere(a));
+}
+bool kvSphere::kvSphereIntersectPlane(const kvVolume* a, const kvVolume* b) {
+    return G::intersects(sphere(a), plane(b));
+}
+bool kvSphere::kvSphereIntersectSphere(const kvVolume* a, const kvVolume* b) {
     return G::intersects(sphere(a), sphere(b));
 }
-bool kvSphere::kvSphereIntersectRay(const kvVolume* a, const kvRay* r) { return G::intersects(sphere(a), ray(r)); }
-KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsAABox(const kvVolume* a, const kvVolume* b)
-{
+bool kvSphere::kvSphereIntersectRay(const kvVolume* a, const kvRay* r) {
+    return G::intersects(sphere(a), ray(r));
+}
+KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsAABox(const kvVolume* a, const kvVolume* b) {
     return G::contains(sphere(a), box(b));
 }
-KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsPlane(const kvVolume* a, const kvVolume* b)
-{
+KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsPlane(const kvVolume* a, const kvVolume* b) {
     return G::contains(sphere(a), plane(b));
 }
-KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsSphere(const kvVolume* a, const kvVolume* b)
-{
+KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsSphere(const kvVolume* a, const kvVolume* b) {
     return G::contains(sphere(a), sphere(b));
 }
-KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsRay(const kvVolume* a, const kvRay* r)
-{
+KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsRay(const kvVolume* a, const kvRay* r) {
     return G::contains(sphere(a), ray(r));
 }
-KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsVec(const kvVolume* a, const kvVec3f& p)
-{
+KV_MATH_CONTAINMENT_RESULTS kvSphere::kvSphereContainsVec(const kvVolume* a, const kvVec3f& p) {
     return G::contains(sphere(a), p);
 }
-void kvSphere::kvSphereExtendByAABox(kvVolume* a, const kvVolume* b)
-{
+void kvSphere::kvSphereExtendByAABox(kvVolume* a, const kvVolume* b) {
     const G::Box other = box(b);
     update<kvSphere>(a, [&](G::Sphere& s) { G::extendBy(s, other); });
 }
-void kvSphere::kvSphereExtendBySphere(kvVolume* a, const kvVolume* b)
-{
+void kvSphere::kvSphereExtendBySphere(kvVolume* a, const kvVolume* b) {
     const G::Sphere other = sphere(b);
     update<kvSphere>(a, [&](G::Sphere& s) { G::extendBy(s, other); });
 }
-void kvSphere::kvSphereExtendByRay(kvVolume* a, const kvRay* r)
-{
+void kvSphere::kvSphereExtendByRay(kvVolume* a, const kvRay* r) {
     const G::Ray other = ray(r);
     update<kvSphere>(a, [&](G::Sphere& s) { G::extendBy(s, other); });
 }
-void kvSphere::kvSphereExtendByVec(kvVolume* a, const kvVec3f& p)
-{
+void kvSphere::kvSphereExtendByVec(kvVolume* a, const kvVec3f& p) {
     update<kvSphere>(a, [&](G::Sphere& s) { G::extendBy(s, p); });
 }
-void kvSphere::kvSphereTransform(kvVolume* a, const kvMatrix44f& m)
-{
+void kvSphere::kvSphereTransform(kvVolume* a, const kvMatrix44f& m) {
     update<kvSphere>(a, [&](G::Sphere& s) { G::transform(s, m); });
 }
-void kvSphere::kvSphereEmpty(kvVolume* a)
-{
+void kvSphere::kvSphereEmpty(kvVolume* a) {
     update<kvSphere>(a, [](G::Sphere& s) { G::empty(s); });
 }
-bool kvSphere::kvSphereIsEmpty(const kvVolume* a) { return G::isEmpty(sphere(a)); }
-void kvSphere::kvSphereGetCenter(const kvVolume* a, kvVec3f& c) { c = sphere(a).center; }
+bool kvSphere::kvSphereIsEmpty(const kvVolume* a) {
+    return G::isEmpty(sphere(a));
+}
+void kvSphere::kvSphereGetCenter(const kvVolume* a, kvVec3f& c) {
+    c = sphere(a).center;
+}
 
 } // namespace Zuz::Math

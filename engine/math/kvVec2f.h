@@ -26,7 +26,9 @@ struct kvVec2f {
     float dot(const kvVec2f& o) const { return x * o.x + y * o.y; }
     float length() const { return std::sqrt(dot(*this)); }
 
-    void lerp(float t, const kvVec2f& a, const kvVec2f& b) { set(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)); }
+    void lerp(float t, const kvVec2f& a, const kvVec2f& b) {
+        set(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+    }
     KV_MATH_PLANAR_REGION getQuadrant() const { return KV_MATH_PLANAR_REGION((x < 0) * 2 + (y < 0)); }
 };
 

@@ -9,24 +9,21 @@ namespace Zuz::Math {
 
 namespace {
 
-template <class Real> unsigned toByte(Real c)
-{
+template <class Real> unsigned toByte(Real c) {
     if constexpr (std::is_same_v<Real, float>)
         return ColorPacking::floatToByte(c);
     else
         return ColorPacking::doubleToByte(c);
 }
 
-template <class Real> Real fromByte(unsigned b)
-{
+template <class Real> Real fromByte(unsigned b) {
     if constexpr (std::is_same_v<Real, float>)
         return static_cast<float>(b) / 255.0f;
     else
         return static_cast<double>(b) * (1.0 / 255.0);
 }
 
-template <class Real> Real clampChannel(Real c)
-{
+template <class Real> Real clampChannel(Real c) {
     if (c > 1)
         c = 1;
     if (c < 0)
@@ -36,15 +33,13 @@ template <class Real> Real clampChannel(Real c)
 
 } // namespace
 
-template <class Real> void kvTVec3<Real>::transformVector(const kvTVec3& v, const kvTMatrix44<Real>& m)
-{
+template <class Real> void kvTVec3<Real>::transformVector(const kvTVec3& v, const kvTMatrix44<Real>& m) {
     const Real* e = m.m;
     set(v.x * e[0] + v.y * e[4] + v.z * e[8], v.x * e[1] + v.y * e[5] + v.z * e[9],
         v.x * e[2] + v.y * e[6] + v.z * e[10]);
 }
 
-template <class Real> void kvTVec3<Real>::transformPoint(const kvTVec3& v, const kvTMatrix44<Real>& m)
-{
+template <class Real> void kvTVec3<Real>::transformPoint(const kvTVec3& v, const kvTMatrix44<Real>& m) {
     const Real* e = m.m;
     const Real px = v.x * e[0] + v.y * e[4] + v.z * e[8] + e[12];
     const Real py = v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13];
@@ -57,29 +52,28 @@ template <class Real> void kvTVec3<Real>::transformPoint(const kvTVec3& v, const
     }
 }
 
-template <class Real> uint32_t kvTVec3<Real>::packColor(int format, Real alpha) const
-{
+template <class Real> uint32_t kvTVec3<Real>::packColor(int format, Real alpha) const {
     if (!(alpha > 0))
         alpha = 0;
     else if (!(alpha < 1))
         alpha = 1;
-    return ColorPacking::pack(format, {toByte(clampChannel(x)), toByte(clampChannel(y)), toByte(clampChannel(z)),
-                                       toByte(alpha)});
+    return ColorPacking::pack(
+        format, {toByte(clampChannel(x)), toByte(clampChannel(y)), toByte(clampChannel(z)), toByte(alpha)});
 }
 
-template <class Real> void kvTVec3<Real>::unpackColor(int format, uint32_t packed)
-{
+template <class Real> void kvTVec3<Real>::unpackColor(int format, uint32_t packed) {
     ColorPacking::Bytes c;
     bool hasAlpha;
     if (ColorPacking::unpack(format, packed, c, hasAlpha))
         set(fromByte<Real>(c.r), fromByte<Real>(c.g), fromByte<Real>(c.b));
 }
 
-template <class Real> void kvTVec3<Real>::convertColor(int from, int to)
-{
+template <class Real> void kvTVec3<Real>::convertColor(int from, int to) {
     const bool fromHsv = from == KV_MATH_COLORSPACE_FORMAT_HSV;
     const bool toHsv = to == KV_MATH_COLORSPACE_FORMAT_HSV;
-    const auto isRgbOrBgr = [](int f) { return f == KV_MATH_COLORSPACE_FORMAT_RGB || f == KV_MATH_COLORSPACE_FORMAT_BGR; };
+    const auto isRgbOrBgr = [](int f) {
+        return f == KV_MATH_COLORSPACE_FORMAT_RGB || f == KV_MATH_COLORSPACE_FORMAT_BGR;
+    };
 
     if (fromHsv && isRgbOrBgr(to)) {
         ColorPacking::hsvToRgb(x, y, z);

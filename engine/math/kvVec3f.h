@@ -38,31 +38,26 @@ template <class Real> struct kvTVec3 {
     Real length() const { return std::sqrt(lengthSquared()); }
     // No zero test: a zero vector becomes non-finite.
     void normalize() { *this *= Real(1) / length(); }
-    kvTVec3 normalized() const
-    {
+    kvTVec3 normalized() const {
         kvTVec3 v = *this;
         v.normalize();
         return v;
     }
 
-    void cross(const kvTVec3& a, const kvTVec3& b)
-    {
+    void cross(const kvTVec3& a, const kvTVec3& b) {
         const Real cx = a.y * b.z - a.z * b.y, cy = a.z * b.x - a.x * b.z, cz = a.x * b.y - a.y * b.x;
         set(cx, cy, cz);
     }
     void cross(const kvTVec3& b) { cross(kvTVec3(*this), b); }
-    void lerp(Real t, const kvTVec3& a, const kvTVec3& b)
-    {
+    void lerp(Real t, const kvTVec3& a, const kvTVec3& b) {
         set(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
     }
-    void makeNormal(const kvTVec3& a, const kvTVec3& b, const kvTVec3& c)
-    {
+    void makeNormal(const kvTVec3& a, const kvTVec3& b, const kvTVec3& c) {
         const kvTVec3 e1 = a - b, e2 = c - b;
         cross(e2, e1);
         normalize();
     }
-    void reflect(const kvTVec3& n, const kvTVec3& v, Real k)
-    {
+    void reflect(const kvTVec3& n, const kvTVec3& v, Real k) {
         const Real d = n.dot(v);
         if (d > 0) {
             *this = v;
@@ -71,8 +66,8 @@ template <class Real> struct kvTVec3 {
         const Real s = d * (1 + k);
         set(v.x - s * n.x, v.y - s * n.y, v.z - s * n.z);
     }
-    void bezierInterpolate(Real t, const kvTVec3& p0, const kvTVec3& p1, const kvTVec3& p2, const kvTVec3& p3)
-    {
+    void bezierInterpolate(Real t, const kvTVec3& p0, const kvTVec3& p1, const kvTVec3& p2,
+                           const kvTVec3& p3) {
         kvTVec3 q0, q1, q2, r0, r1;
         q0.lerp(t, p0, p1);
         q1.lerp(t, p1, p2);
@@ -86,8 +81,7 @@ template <class Real> struct kvTVec3 {
     void transformPoint(const kvTVec3& v, const kvTMatrix44<Real>& m);
 
     KV_MATH_PLANAR_REGION getQuadrant() const { return KV_MATH_PLANAR_REGION((x < 0) * 2 + (y < 0)); }
-    KV_MATH_SPATIAL_REGION getOctant() const
-    {
+    KV_MATH_SPATIAL_REGION getOctant() const {
         return KV_MATH_SPATIAL_REGION((x < 0) * 4 + (y < 0) * 2 + (z < 0));
     }
 
@@ -102,7 +96,9 @@ template <class Real> const kvTVec3<Real> kvTVec3<Real>::XVector{1, 0, 0};
 template <class Real> const kvTVec3<Real> kvTVec3<Real>::YVector{0, 1, 0};
 template <class Real> const kvTVec3<Real> kvTVec3<Real>::ZVector{0, 0, 1};
 
-template <class Real> inline kvTVec3<Real> operator*(Real s, const kvTVec3<Real>& v) { return v * s; }
+template <class Real> inline kvTVec3<Real> operator*(Real s, const kvTVec3<Real>& v) {
+    return v * s;
+}
 
 extern template struct kvTVec3<float>;
 extern template struct kvTVec3<double>;

@@ -35,14 +35,14 @@ struct kvVec4f {
     void lerp(float t, const kvVec4f& a, const kvVec4f& b);
     void makeNormal(const kvVec4f& a, const kvVec4f& b, const kvVec4f& c);
     void reflect(const kvVec4f& n, const kvVec4f& v, float k);
-    void bezierInterpolate(float t, const kvVec4f& p0, const kvVec4f& p1, const kvVec4f& p2, const kvVec4f& p3);
+    void bezierInterpolate(float t, const kvVec4f& p0, const kvVec4f& p1, const kvVec4f& p2,
+                           const kvVec4f& p3);
     void transformVector(const kvVec4f& v, const kvMatrix44f& m);
     void transformPoint(const kvVec4f& v, const kvMatrix44f& m);
     void transformPoint(const kvVec3f& v, const kvMatrix44f& m);
 
     KV_MATH_PLANAR_REGION getQuadrant() const { return KV_MATH_PLANAR_REGION((x < 0) * 2 + (y < 0)); }
-    KV_MATH_SPATIAL_REGION getOctant() const
-    {
+    KV_MATH_SPATIAL_REGION getOctant() const {
         return KV_MATH_SPATIAL_REGION((x < 0) * 4 + (y < 0) * 2 + (z < 0));
     }
     // A NaN on either side keeps this vector's component.

@@ -8,9 +8,7 @@ struct kvVec4uc {
 
     constexpr kvVec4uc() = default;
     constexpr kvVec4uc(unsigned char x_, unsigned char y_, unsigned char z_, unsigned char w_)
-        : x(x_), y(y_), z(z_), w(w_)
-    {
-    }
+        : x(x_), y(y_), z(z_), w(w_) {}
     bool operator==(const kvVec4uc& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
 };
 

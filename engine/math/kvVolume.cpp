@@ -9,12 +9,12 @@
 
 namespace Zuz::Math {
 
-#define KV_VOLUME_FUNCTION_LIST_REGISTRATION(Name)                                                              \
-    KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvDataList)                                                           \
-    KV_FIELDS(Name)                                                                                             \
-    KV_MATH_LIBRARY_START;                                                                                      \
-    ::Zuz::Core::kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, ::Zuz::Core::kvMemoryRefMetaField),          \
-                                       ::Zuz::Core::kvRawRefMetaField::getMetaField());                         \
+#define KV_VOLUME_FUNCTION_LIST_REGISTRATION(Name)                                                           \
+    KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvDataList)                                                        \
+    KV_FIELDS(Name)                                                                                          \
+    KV_MATH_LIBRARY_START;                                                                                   \
+    ::Zuz::Core::kvSetUpListBlockField(KV_REDECLARE_FIELD(_data, ::Zuz::Core::kvMemoryRefMetaField),         \
+                                       ::Zuz::Core::kvRawRefMetaField::getMetaField());                      \
     KV_FIELDS_END
 
 KV_VOLUME_FUNCTION_LIST_REGISTRATION(kvIntersectionFunctionList)
@@ -50,14 +50,12 @@ kvGetCenterFunctionList* kvVolume::_getCenterFunctions = nullptr;
 
 namespace {
 
-template <class List> void create(List*& list)
-{
+template <class List> void create(List*& list) {
     if (!list)
         list = List::_instantiate();
 }
 
-template <class List> void drop(List*& list)
-{
+template <class List> void drop(List*& list) {
     if (list)
         list->release();
     list = nullptr;
@@ -65,30 +63,28 @@ template <class List> void drop(List*& list)
 
 // Entries are read only inside the table; a class without an index (never registered as a direct
 // volume class) answers with the default.
-template <class List, class F> F entry(const List* list, int index, F fallback)
-{
+template <class List, class F> F entry(const List* list, int index, F fallback) {
     if (!list || index < 0 || index >= list->getCount())
         return fallback;
     F f = (*list)[index];
     return f ? f : fallback;
 }
 
-int idOf(const Core::kvMetaObject* m) { return m ? m->_id : -1; }
+int idOf(const Core::kvMetaObject* m) {
+    return m ? m->_id : -1;
+}
 
-int pairOf(const Core::kvMetaObject* a, const Core::kvMetaObject* b)
-{
+int pairOf(const Core::kvMetaObject* a, const Core::kvMetaObject* b) {
     const int x = idOf(a), y = idOf(b);
     return x < 0 || y < 0 ? -1 : kvVolume::pairIndex(x, y);
 }
 
-template <class List, class F> void growClassTable(List* list, int n, int i, F fallback)
-{
+template <class List, class F> void growClassTable(List* list, int n, int i, F fallback) {
     list->setCount(n);
     list->set(i, fallback);
 }
 
-template <class List, class F> void growPairTable(List* list, int n, int i, F fallback)
-{
+template <class List, class F> void growPairTable(List* list, int n, int i, F fallback) {
     list->setCount(n * n);
     for (int k = i * i; k < n * n; ++k)
         list->set(k, fallback);
@@ -96,10 +92,11 @@ template <class List, class F> void growPairTable(List* list, int n, int i, F fa
 
 } // namespace
 
-int kvVolume::pairIndex(int a, int b) { return a < b ? b * b + 2 * b - a : a * a + b; }
+int kvVolume::pairIndex(int a, int b) {
+    return a < b ? b * b + 2 * b - a : a * a + b;
+}
 
-void kvVolume::userRegister()
-{
+void kvVolume::userRegister() {
     create(_intersectionFunctions);
     create(_containsFunctions);
     create(_extendByFunctions);
@@ -116,8 +113,7 @@ void kvVolume::userRegister()
     Core::kvMetaObject::registerClassRegistrationCallback(&kvVolume::registerClass);
 }
 
-void kvVolume::userUnregister()
-{
+void kvVolume::userUnregister() {
     drop(_intersectionFunctions);
     drop(_containsFunctions);
     drop(_extendByFunctions);
@@ -132,8 +128,7 @@ void kvVolume::userUnregister()
     drop(_getCenterFunctions);
 }
 
-void kvVolume::registerClass(Core::kvMetaObject* meta)
-{
+void kvVolume::registerClass(Core::kvMetaObject* meta) {
     Core::kvMetaObject* volume = _Meta;
     if (!meta || !volume || meta == volume || !meta->isOfType(volume) || !_emptyFunctions)
         return;
@@ -157,66 +152,53 @@ void kvVolume::registerClass(Core::kvMetaObject* meta)
     growPairTable(_extendByFunctions, n, i, &kvVolumeExtendByVolume);
 }
 
-kvIntersectionFunction kvVolume::getIntersectionFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b)
-{
+kvIntersectionFunction kvVolume::getIntersectionFunction(const Core::kvMetaObject* a,
+                                                         const Core::kvMetaObject* b) {
     return entry(_intersectionFunctions, pairOf(a, b), &kvVolumeIntersectVolume);
 }
-kvContainsFunction kvVolume::getContainsFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b)
-{
+kvContainsFunction kvVolume::getContainsFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b) {
     return entry(_containsFunctions, pairOf(a, b), &kvVolumeContainsVolume);
 }
-kvExtendByFunction kvVolume::getExtendByFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b)
-{
+kvExtendByFunction kvVolume::getExtendByFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b) {
     return entry(_extendByFunctions, pairOf(a, b), &kvVolumeExtendByVolume);
 }
-kvRayIntersectionFunction kvVolume::getRayIntersectionFunction(const Core::kvMetaObject* m)
-{
+kvRayIntersectionFunction kvVolume::getRayIntersectionFunction(const Core::kvMetaObject* m) {
     return entry(_rayIntersectionFunctions, idOf(m), &kvVolumeIntersectRay);
 }
-kvContainsRayFunction kvVolume::getContainsRayFunction(const Core::kvMetaObject* m)
-{
+kvContainsRayFunction kvVolume::getContainsRayFunction(const Core::kvMetaObject* m) {
     return entry(_containsRayFunctions, idOf(m), &kvVolumeContainsRay);
 }
-kvExtendByRayFunction kvVolume::getExtendByRayFunction(const Core::kvMetaObject* m)
-{
+kvExtendByRayFunction kvVolume::getExtendByRayFunction(const Core::kvMetaObject* m) {
     return entry(_extendByRayFunctions, idOf(m), &kvVolumeExtendByRay);
 }
-kvContainsVecFunction kvVolume::getContainsVecFunction(const Core::kvMetaObject* m)
-{
+kvContainsVecFunction kvVolume::getContainsVecFunction(const Core::kvMetaObject* m) {
     return entry(_containsVecFunctions, idOf(m), &kvVolumeContainsVec);
 }
-kvExtendByVecFunction kvVolume::getExtendByVecFunction(const Core::kvMetaObject* m)
-{
+kvExtendByVecFunction kvVolume::getExtendByVecFunction(const Core::kvMetaObject* m) {
     return entry(_extendByVecFunctions, idOf(m), &kvVolumeExtendByVec);
 }
-kvTransformFunction kvVolume::getTransformFunction(const Core::kvMetaObject* m)
-{
+kvTransformFunction kvVolume::getTransformFunction(const Core::kvMetaObject* m) {
     return entry(_transformFunctions, idOf(m), &kvVolumeTransform);
 }
-kvEmptyFunction kvVolume::getEmptyFunction(const Core::kvMetaObject* m)
-{
+kvEmptyFunction kvVolume::getEmptyFunction(const Core::kvMetaObject* m) {
     return entry(_emptyFunctions, idOf(m), &kvVolumeEmpty);
 }
-kvIsEmptyFunction kvVolume::getIsEmptyFunction(const Core::kvMetaObject* m)
-{
+kvIsEmptyFunction kvVolume::getIsEmptyFunction(const Core::kvMetaObject* m) {
     return entry(_isEmptyFunctions, idOf(m), &kvVolumeIsEmpty);
 }
-kvGetCenterFunction kvVolume::getGetCenterFunction(const Core::kvMetaObject* m)
-{
+kvGetCenterFunction kvVolume::getGetCenterFunction(const Core::kvMetaObject* m) {
     return entry(_getCenterFunctions, idOf(m), &kvVolumeGetCenter);
 }
 
-#define KV_SET_PAIR(Name, Type, List)                                                                           \
-    void kvVolume::Name(const Core::kvMetaObject* a, const Core::kvMetaObject* b, Type f)                       \
-    {                                                                                                           \
-        if (List)                                                                                               \
-            List->set(pairOf(a, b), f);                                                                         \
+#define KV_SET_PAIR(Name, Type, List)                                                                        \
+    void kvVolume::Name(const Core::kvMetaObject* a, const Core::kvMetaObject* b, Type f) {                  \
+        if (List)                                                                                            \
+            List->set(pairOf(a, b), f);                                                                      \
     }
-#define KV_SET_CLASS(Name, Type, List)                                                                          \
-    void kvVolume::Name(const Core::kvMetaObject* m, Type f)                                                    \
-    {                                                                                                           \
-        if (List)                                                                                               \
-            List->set(idOf(m), f);                                                                              \
+#define KV_SET_CLASS(Name, Type, List)                                                                       \
+    void kvVolume::Name(const Core::kvMetaObject* m, Type f) {                                               \
+        if (List)                                                                                            \
+            List->set(idOf(m), f);                                                                           \
     }
 KV_SET_PAIR(setIntersectionFunction, kvIntersectionFunction, _intersectionFunctions)
 KV_SET_PAIR(setContainsFunction, kvContainsFunction, _containsFunctions)
@@ -233,45 +215,51 @@ KV_SET_CLASS(setGetCenterFunction, kvGetCenterFunction, _getCenterFunctions)
 #undef KV_SET_PAIR
 #undef KV_SET_CLASS
 
-bool kvVolume::intersect(const kvVolume* other) const
-{
+bool kvVolume::intersect(const kvVolume* other) const {
     return other && getIntersectionFunction(getMeta(), other->getMeta())(this, other);
 }
-bool kvVolume::intersect(const kvRay* ray) const { return ray && getRayIntersectionFunction(getMeta())(this, ray); }
-KV_MATH_CONTAINMENT_RESULTS kvVolume::contains(const kvVolume* other) const
-{
-    return other ? getContainsFunction(getMeta(), other->getMeta())(this, other) : KV_MATH_CONTAINMENT_RESULTS_NONE;
+bool kvVolume::intersect(const kvRay* ray) const {
+    return ray && getRayIntersectionFunction(getMeta())(this, ray);
 }
-KV_MATH_CONTAINMENT_RESULTS kvVolume::contains(const kvRay* ray) const
-{
+KV_MATH_CONTAINMENT_RESULTS kvVolume::contains(const kvVolume* other) const {
+    return other ? getContainsFunction(getMeta(), other->getMeta())(this, other)
+                 : KV_MATH_CONTAINMENT_RESULTS_NONE;
+}
+KV_MATH_CONTAINMENT_RESULTS kvVolume::contains(const kvRay* ray) const {
     return ray ? getContainsRayFunction(getMeta())(this, ray) : KV_MATH_CONTAINMENT_RESULTS_NONE;
 }
-KV_MATH_CONTAINMENT_RESULTS kvVolume::contains(const kvVec3f& point) const
-{
+KV_MATH_CONTAINMENT_RESULTS kvVolume::contains(const kvVec3f& point) const {
     return getContainsVecFunction(getMeta())(this, point);
 }
-void kvVolume::extendBy(const kvVolume* other)
-{
+void kvVolume::extendBy(const kvVolume* other) {
     if (other)
         getExtendByFunction(getMeta(), other->getMeta())(this, other);
 }
-void kvVolume::extendBy(const kvRay* ray)
-{
+void kvVolume::extendBy(const kvRay* ray) {
     if (ray)
         getExtendByRayFunction(getMeta())(this, ray);
 }
-void kvVolume::extendBy(const kvVec3f& point) { getExtendByVecFunction(getMeta())(this, point); }
-void kvVolume::extendBy(const kvVec3f* points, int count)
-{
+void kvVolume::extendBy(const kvVec3f& point) {
+    getExtendByVecFunction(getMeta())(this, point);
+}
+void kvVolume::extendBy(const kvVec3f* points, int count) {
     if (!points || count <= 0)
         return;
     const kvExtendByVecFunction f = getExtendByVecFunction(getMeta());
     for (int i = 0; i < count; ++i)
         f(this, points[i]);
 }
-void kvVolume::transform(const kvMatrix44f& m) { getTransformFunction(getMeta())(this, m); }
-void kvVolume::empty() { getEmptyFunction(getMeta())(this); }
-bool kvVolume::isEmpty() const { return getIsEmptyFunction(getMeta())(this); }
-void kvVolume::getCenter(kvVec3f& center) const { getGetCenterFunction(getMeta())(this, center); }
+void kvVolume::transform(const kvMatrix44f& m) {
+    getTransformFunction(getMeta())(this, m);
+}
+void kvVolume::empty() {
+    getEmptyFunction(getMeta())(this);
+}
+bool kvVolume::isEmpty() const {
+    return getIsEmptyFunction(getMeta())(this);
+}
+void kvVolume::getCenter(kvVec3f& center) const {
+    getGetCenterFunction(getMeta())(this, center);
+}
 
 } // namespace Zuz::Math

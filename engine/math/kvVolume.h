@@ -25,10 +25,10 @@ using kvIsEmptyFunction = bool (*)(const kvVolume*);
 using kvGetCenterFunction = void (*)(const kvVolume*, kvVec3f&);
 
 // The twelve function tables: data lists of one function address per entry.
-#define KV_VOLUME_FUNCTION_LIST(Name, Function)                                                                 \
-    class Name : public Core::kvTDataNoOperatorList<Function> {                                                 \
-        KV_DECLARE_CLASS(Name)                                                                                  \
-        KV_FIELD_HANDLES(_data)                                                                                 \
+#define KV_VOLUME_FUNCTION_LIST(Name, Function)                                                              \
+    class Name : public Core::kvTDataNoOperatorList<Function> {                                              \
+        KV_DECLARE_CLASS(Name)                                                                               \
+        KV_FIELD_HANDLES(_data)                                                                              \
     };
 KV_VOLUME_FUNCTION_LIST(kvIntersectionFunctionList, kvIntersectionFunction)
 KV_VOLUME_FUNCTION_LIST(kvContainsFunctionList, kvContainsFunction)
@@ -69,7 +69,8 @@ public:
     static kvVolumeList* getRegisteredVolumesCopy(Core::kvMemoryPool* pool);
     static int pairIndex(int first, int second);
 
-    static kvIntersectionFunction getIntersectionFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b);
+    static kvIntersectionFunction getIntersectionFunction(const Core::kvMetaObject* a,
+                                                          const Core::kvMetaObject* b);
     static kvContainsFunction getContainsFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b);
     static kvExtendByFunction getExtendByFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b);
     static kvRayIntersectionFunction getRayIntersectionFunction(const Core::kvMetaObject* m);
@@ -82,9 +83,12 @@ public:
     static kvIsEmptyFunction getIsEmptyFunction(const Core::kvMetaObject* m);
     static kvGetCenterFunction getGetCenterFunction(const Core::kvMetaObject* m);
 
-    static void setIntersectionFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b, kvIntersectionFunction f);
-    static void setContainsFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b, kvContainsFunction f);
-    static void setExtendByFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b, kvExtendByFunction f);
+    static void setIntersectionFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b,
+                                        kvIntersectionFunction f);
+    static void setContainsFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b,
+                                    kvContainsFunction f);
+    static void setExtendByFunction(const Core::kvMetaObject* a, const Core::kvMetaObject* b,
+                                    kvExtendByFunction f);
     static void setRayIntersectionFunction(const Core::kvMetaObject* m, kvRayIntersectionFunction f);
     static void setContainsRayFunction(const Core::kvMetaObject* m, kvContainsRayFunction f);
     static void setExtendByRayFunction(const Core::kvMetaObject* m, kvExtendByRayFunction f);
@@ -100,19 +104,16 @@ public:
 
     // The defaults of entries nobody filled.
     static bool kvVolumeIntersectVolume(const kvVolume*, const kvVolume*) { return false; }
-    static KV_MATH_CONTAINMENT_RESULTS kvVolumeContainsVolume(const kvVolume*, const kvVolume*)
-    {
+    static KV_MATH_CONTAINMENT_RESULTS kvVolumeContainsVolume(const kvVolume*, const kvVolume*) {
         return KV_MATH_CONTAINMENT_RESULTS_NONE;
     }
     static void kvVolumeExtendByVolume(kvVolume*, const kvVolume*) {}
     static bool kvVolumeIntersectRay(const kvVolume*, const kvRay*) { return false; }
-    static KV_MATH_CONTAINMENT_RESULTS kvVolumeContainsRay(const kvVolume*, const kvRay*)
-    {
+    static KV_MATH_CONTAINMENT_RESULTS kvVolumeContainsRay(const kvVolume*, const kvRay*) {
         return KV_MATH_CONTAINMENT_RESULTS_NONE;
     }
     static void kvVolumeExtendByRay(kvVolume*, const kvRay*) {}
-    static KV_MATH_CONTAINMENT_RESULTS kvVolumeContainsVec(const kvVolume*, const kvVec3f&)
-    {
+    static KV_MATH_CONTAINMENT_RESULTS kvVolumeContainsVec(const kvVolume*, const kvVec3f&) {
         return KV_MATH_CONTAINMENT_RESULTS_NONE;
     }
     static void kvVolumeExtendByVec(kvVolume*, const kvVec3f&) {}

@@ -11,47 +11,51 @@ constexpr Containment NONE = KV_MATH_CONTAINMENT_RESULTS_NONE;
 constexpr Containment PARTIAL = KV_MATH_CONTAINMENT_RESULTS_PARTIAL;
 constexpr Containment ALL = KV_MATH_CONTAINMENT_RESULTS_ALL;
 
-float sq(float v) { return v * v; }
+float sq(float v) {
+    return v * v;
+}
 
-bool inside(const Plane& p, const kvVec3f& point) { return p.norm.dot(point) - p.offset <= 0; }
+bool inside(const Plane& p, const kvVec3f& point) {
+    return p.norm.dot(point) - p.offset <= 0;
+}
 
 } // namespace
 
 // Boxes -----------------------------------------------------------------------------------------
 
-void empty(Box& b) { b = Box{}; }
-
-bool isEmpty(const Box& b) { return b.min.x > b.max.x; }
-
-kvVec3f center(const Box& b)
-{
-    return {b.max.x * 0.5f + b.min.x * 0.5f, b.max.y * 0.5f + b.min.y * 0.5f, b.max.z * 0.5f + b.min.z * 0.5f};
+void empty(Box& b) {
+    b = Box{};
 }
 
-void corners(const Box& b, kvVec3f* eight)
-{
+bool isEmpty(const Box& b) {
+    return b.min.x > b.max.x;
+}
+
+kvVec3f center(const Box& b) {
+    return {b.max.x * 0.5f + b.min.x * 0.5f, b.max.y * 0.5f + b.min.y * 0.5f,
+            b.max.z * 0.5f + b.min.z * 0.5f};
+}
+
+void corners(const Box& b, kvVec3f* eight) {
     for (int k = 0; k < 8; ++k)
         eight[k].set(k & 4 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y, k & 1 ? b.max.z : b.min.z);
 }
 
-bool corner(const Box& b, int region, kvVec3f& out)
-{
+bool corner(const Box& b, int region, kvVec3f& out) {
     if (region < 0 || region > 7)
         return false;
     out.set(region & 4 ? b.min.x : b.max.x, region & 2 ? b.min.y : b.max.y, region & 1 ? b.min.z : b.max.z);
     return true;
 }
 
-Containment contains(const Box& b, const kvVec3f& p)
-{
+Containment contains(const Box& b, const kvVec3f& p) {
     for (int i = 0; i < 3; ++i)
         if (!(b.min[i] <= p[i] && p[i] <= b.max[i]))
             return NONE;
     return ALL;
 }
 
-void extendBy(Box& b, const kvVec3f& p)
-{
+void extendBy(Box& b, const kvVec3f& p) {
     for (int i = 0; i < 3; ++i) {
         if (p[i] < b.min[i])
             b.min[i] = p[i];
@@ -60,8 +64,7 @@ void extendBy(Box& b, const kvVec3f& p)
     }
 }
 
-void extendBy(Box& b, const Box& other)
-{
+void extendBy(Box& b, const Box& other) {
     if (isEmpty(other))
         return;
     for (int i = 0; i < 3; ++i) {
@@ -70,8 +73,7 @@ void extendBy(Box& b, const Box& other)
     }
 }
 
-void extendBy(Box& b, const Sphere& s)
-{
+void extendBy(Box& b, const Sphere& s) {
     if (s.radius < 0)
         return;
     for (int i = 0; i < 3; ++i) {
@@ -80,22 +82,19 @@ void extendBy(Box& b, const Sphere& s)
     }
 }
 
-void extendBy(Box& b, const Ray& r)
-{
+void extendBy(Box& b, const Ray& r) {
     extendBy(b, r.pos);
     extendBy(b, r.end());
 }
 
-bool intersects(const Box& a, const Box& b)
-{
+bool intersects(const Box& a, const Box& b) {
     for (int i = 0; i < 3; ++i)
         if (!(a.max[i] >= b.min[i] && b.max[i] >= a.min[i]))
             return false;
     return true;
 }
 
-bool intersects(const Box& b, const Sphere& s)
-{
+bool intersects(const Box& b, const Sphere& s) {
     if (isEmpty(b) || s.radius < 0)
         return false;
     float d2 = 0;
@@ -108,8 +107,7 @@ bool intersects(const Box& b, const Sphere& s)
     return d2 <= sq(s.radius);
 }
 
-bool intersects(const Box& b, const Plane& p)
-{
+bool intersects(const Box& b, const Plane& p) {
     if (isEmpty(b))
         return false;
     kvVec3f c;
@@ -118,8 +116,7 @@ bool intersects(const Box& b, const Plane& p)
     return inside(p, c);
 }
 
-bool intersects(const Box& b, const Ray& r)
-{
+bool intersects(const Box& b, const Ray& r) {
     if (contains(b, r.pos) == ALL)
         return true;
     float tmin = -Fmax, tmax = Fmax;
@@ -139,8 +136,7 @@ bool intersects(const Box& b, const Ray& r)
     return r.len >= std::fabs(tmin);
 }
 
-Containment contains(const Box& b, const Box& other)
-{
+Containment contains(const Box& b, const Box& other) {
     if (isEmpty(b) || isEmpty(other) || !intersects(b, other))
         return NONE;
     for (int i = 0; i < 3; ++i)
@@ -149,15 +145,13 @@ Containment contains(const Box& b, const Box& other)
     return ALL;
 }
 
-Containment contains(const Box& b, const Plane& p)
-{
+Containment contains(const Box& b, const Plane& p) {
     if (isEmpty(b))
         return NONE;
     return intersects(b, p) ? PARTIAL : NONE;
 }
 
-Containment contains(const Box& b, const Sphere& s)
-{
+Containment contains(const Box& b, const Sphere& s) {
     if (!intersects(b, s))
         return NONE;
     const float r2 = sq(s.radius);
@@ -167,8 +161,7 @@ Containment contains(const Box& b, const Sphere& s)
     return ALL;
 }
 
-Containment contains(const Box& b, const Ray& r)
-{
+Containment contains(const Box& b, const Ray& r) {
     if (isEmpty(b))
         return NONE;
     const bool a = contains(b, r.pos) == ALL;
@@ -180,8 +173,7 @@ Containment contains(const Box& b, const Ray& r)
     return PARTIAL;
 }
 
-void transform(Box& b, const kvMatrix44f& m)
-{
+void transform(Box& b, const kvMatrix44f& m) {
     if (isEmpty(b))
         return;
     Box out;
@@ -199,33 +191,33 @@ void transform(Box& b, const kvMatrix44f& m)
 
 // Spheres ---------------------------------------------------------------------------------------
 
-void empty(Sphere& s) { s.radius = -1.0f; }
+void empty(Sphere& s) {
+    s.radius = -1.0f;
+}
 
-bool isEmpty(const Sphere& s) { return s.radius < 0; }
+bool isEmpty(const Sphere& s) {
+    return s.radius < 0;
+}
 
-Containment contains(const Sphere& s, const kvVec3f& p)
-{
+Containment contains(const Sphere& s, const kvVec3f& p) {
     if (s.radius < 0)
         return NONE;
     return (s.center - p).lengthSquared() <= sq(s.radius) ? ALL : NONE;
 }
 
-bool intersects(const Sphere& a, const Sphere& b)
-{
+bool intersects(const Sphere& a, const Sphere& b) {
     if (a.radius < 0 || b.radius < 0)
         return false;
     return sq(a.radius + b.radius) >= (a.center - b.center).lengthSquared();
 }
 
-bool intersects(const Sphere& s, const Plane& p)
-{
+bool intersects(const Sphere& s, const Plane& p) {
     if (s.radius < 0)
         return false;
     return p.norm.dot(s.center) - p.offset <= s.radius;
 }
 
-bool intersects(const Sphere& s, const Ray& r)
-{
+bool intersects(const Sphere& s, const Ray& r) {
     if (s.radius < 0)
         return false;
     const kvVec3f d = s.center - r.pos;
@@ -238,8 +230,7 @@ bool intersects(const Sphere& s, const Ray& r)
     return (0 <= near && near <= r.len) || (0 <= far && far <= r.len);
 }
 
-Containment contains(const Sphere& s, const Sphere& other)
-{
+Containment contains(const Sphere& s, const Sphere& other) {
     if (s.radius < 0)
         return NONE;
     const float d2 = (s.center - other.center).lengthSquared();
@@ -250,8 +241,7 @@ Containment contains(const Sphere& s, const Sphere& other)
     return NONE;
 }
 
-Containment contains(const Sphere& s, const Box& b)
-{
+Containment contains(const Sphere& s, const Box& b) {
     if (s.radius < 0)
         return NONE;
     float farSum = 0, nearSum = 0;
@@ -266,15 +256,13 @@ Containment contains(const Sphere& s, const Box& b)
     return nearSum <= r2 ? PARTIAL : NONE;
 }
 
-Containment contains(const Sphere& s, const Plane& p)
-{
+Containment contains(const Sphere& s, const Plane& p) {
     if (s.radius < 0)
         return NONE;
     return intersects(s, p) ? PARTIAL : NONE;
 }
 
-Containment contains(const Sphere& s, const Ray& r)
-{
+Containment contains(const Sphere& s, const Ray& r) {
     if (s.radius < 0)
         return NONE;
     const bool a = contains(s, r.pos) != NONE;
@@ -286,8 +274,7 @@ Containment contains(const Sphere& s, const Ray& r)
     return PARTIAL;
 }
 
-void extendBy(Sphere& s, const kvVec3f& p)
-{
+void extendBy(Sphere& s, const kvVec3f& p) {
     if (s.radius < 0) {
         s.center = p;
         s.radius = 0;
@@ -303,8 +290,7 @@ void extendBy(Sphere& s, const kvVec3f& p)
     s.radius = (d + s.radius) * 0.5f;
 }
 
-void extendBy(Sphere& s, const Sphere& other)
-{
+void extendBy(Sphere& s, const Sphere& other) {
     if (other.radius < 0)
         return;
     if (s.radius < 0) {
@@ -329,8 +315,7 @@ void extendBy(Sphere& s, const Sphere& other)
     s.radius = (len + s.radius + other.radius) * 0.5f;
 }
 
-void extendBy(Sphere& s, const Box& b)
-{
+void extendBy(Sphere& s, const Box& b) {
     if (isEmpty(b))
         return;
     if (s.radius >= 0) {
@@ -344,14 +329,12 @@ void extendBy(Sphere& s, const Box& b)
     s.radius = (b.max - s.center).length();
 }
 
-void extendBy(Sphere& s, const Ray& r)
-{
+void extendBy(Sphere& s, const Ray& r) {
     extendBy(s, r.pos);
     extendBy(s, r.end());
 }
 
-void transform(Sphere& s, const kvMatrix44f& m)
-{
+void transform(Sphere& s, const kvMatrix44f& m) {
     if (s.radius < 0)
         return;
     float s2 = 0;
@@ -365,14 +348,19 @@ void transform(Sphere& s, const kvMatrix44f& m)
 
 // Planes ----------------------------------------------------------------------------------------
 
-kvVec3f center(const Plane& p) { return p.norm * p.offset; }
+kvVec3f center(const Plane& p) {
+    return p.norm * p.offset;
+}
 
-Containment contains(const Plane& p, const kvVec3f& point) { return inside(p, point) ? ALL : NONE; }
+Containment contains(const Plane& p, const kvVec3f& point) {
+    return inside(p, point) ? ALL : NONE;
+}
 
-void extendBy(Plane& p, const kvVec3f& point) { p.offset = std::max(p.offset, p.norm.dot(point)); }
+void extendBy(Plane& p, const kvVec3f& point) {
+    p.offset = std::max(p.offset, p.norm.dot(point));
+}
 
-void extendBy(Plane& p, const Box& b)
-{
+void extendBy(Plane& p, const Box& b) {
     if (isEmpty(b))
         return;
     kvVec3f c[8];
@@ -381,34 +369,29 @@ void extendBy(Plane& p, const Box& b)
         extendBy(p, point);
 }
 
-void extendBy(Plane& p, const Sphere& s)
-{
+void extendBy(Plane& p, const Sphere& s) {
     if (s.radius < 0)
         return;
     extendBy(p, s.center + p.norm * s.radius);
 }
 
-void extendBy(Plane& p, const Ray& r)
-{
+void extendBy(Plane& p, const Ray& r) {
     extendBy(p, r.pos);
     extendBy(p, r.end());
 }
 
-bool intersects(const Plane& a, const Plane& b)
-{
+bool intersects(const Plane& a, const Plane& b) {
     if ((a.norm + b.norm).lengthSquared() >= kvMathEpsilon)
         return true;
     return a.offset + b.offset >= 0;
 }
 
-bool intersects(const Plane& p, const Ray& r)
-{
+bool intersects(const Plane& p, const Ray& r) {
     const float d0 = p.norm.dot(r.pos) - p.offset;
     return d0 <= 0 || d0 + p.norm.dot(r.dir) * r.len <= 0;
 }
 
-Containment contains(const Plane& p, const Box& b)
-{
+Containment contains(const Plane& p, const Box& b) {
     if (isEmpty(b))
         return NONE;
     kvVec3f far, near;
@@ -419,8 +402,7 @@ Containment contains(const Plane& p, const Box& b)
     return inside(p, near) ? PARTIAL : NONE;
 }
 
-Containment contains(const Plane& p, const Sphere& s)
-{
+Containment contains(const Plane& p, const Sphere& s) {
     if (s.radius < 0)
         return NONE;
     const float d = p.norm.dot(s.center) - p.offset;
@@ -429,8 +411,7 @@ Containment contains(const Plane& p, const Sphere& s)
     return d <= s.radius ? PARTIAL : NONE;
 }
 
-Containment contains(const Plane& p, const Plane& other)
-{
+Containment contains(const Plane& p, const Plane& other) {
     const float k = p.norm.dot(other.norm);
     if (std::fabs(k - 1) < kvMathEpsilon)
         return other.offset <= p.offset ? ALL : NONE;
@@ -439,41 +420,35 @@ Containment contains(const Plane& p, const Plane& other)
     return PARTIAL;
 }
 
-Containment contains(const Plane& p, const Ray& r)
-{
+Containment contains(const Plane& p, const Ray& r) {
     const bool a = inside(p, r.pos), e = inside(p, r.end());
     if (a && e)
         return ALL;
     return a || e ? PARTIAL : NONE;
 }
 
-void setNormal(Plane& p, const kvVec3f& v)
-{
+void setNormal(Plane& p, const kvVec3f& v) {
     p.norm = v / v.length();
     p.octant = p.norm.getOctant();
 }
 
-void create(Plane& p, const kvVec3f& point, const kvVec3f& normal)
-{
+void create(Plane& p, const kvVec3f& point, const kvVec3f& normal) {
     setNormal(p, normal);
     p.offset = p.norm.dot(point);
 }
 
-void create(Plane& p, const kvVec3f& normal, float offset)
-{
+void create(Plane& p, const kvVec3f& normal, float offset) {
     setNormal(p, normal);
     p.offset = offset;
 }
 
-void create(Plane& p, const kvVec3f& p1, const kvVec3f& p2, const kvVec3f& p3)
-{
+void create(Plane& p, const kvVec3f& p1, const kvVec3f& p2, const kvVec3f& p3) {
     p.norm.makeNormal(p1, p2, p3);
     p.offset = p1.dot(p.norm);
     p.octant = p.norm.getOctant();
 }
 
-void transform(Plane& p, const kvMatrix44f& m)
-{
+void transform(Plane& p, const kvMatrix44f& m) {
     const kvVec3f q = p.norm * p.offset;
     kvVec3f n, moved;
     n.transformVector(p.norm, m);
@@ -484,13 +459,11 @@ void transform(Plane& p, const kvMatrix44f& m)
     p.octant = n.getOctant();
 }
 
-void findClosestPoint(const Plane& p, const kvVec3f& point, kvVec3f& out)
-{
+void findClosestPoint(const Plane& p, const kvVec3f& point, kvVec3f& out) {
     out = point + p.norm * (p.offset - p.norm.dot(point));
 }
 
-bool findIntersectionPoint(const Plane& p, const Ray& r, kvVec3f& out)
-{
+bool findIntersectionPoint(const Plane& p, const Ray& r, kvVec3f& out) {
     const float dn = p.norm.dot(r.dir);
     if (std::fabs(dn) < kvMathEpsilon)
         return false;
@@ -503,8 +476,7 @@ bool findIntersectionPoint(const Plane& p, const Ray& r, kvVec3f& out)
 
 // Rays ------------------------------------------------------------------------------------------
 
-void make(Ray& r, const kvVec3f& start, const kvVec3f& end)
-{
+void make(Ray& r, const kvVec3f& start, const kvVec3f& end) {
     r.pos = start;
     r.dir = end - start;
     r.len = r.dir.length();
@@ -512,8 +484,7 @@ void make(Ray& r, const kvVec3f& start, const kvVec3f& end)
         r.dir = r.dir / r.len;
 }
 
-void transform(Ray& r, const kvMatrix44f& m)
-{
+void transform(Ray& r, const kvMatrix44f& m) {
     const kvVec3f end = r.end();
     kvVec3f a, b;
     a.transformPoint(r.pos, m);
@@ -524,9 +495,8 @@ void transform(Ray& r, const kvMatrix44f& m)
     r.dir = r.dir / r.len;
 }
 
-float intersectRayTriangle(const Ray& r, const kvVec3f& p0, const kvVec3f& p1, const kvVec3f& p2, kvVec3f& hit,
-                           kvVec3f& normal, unsigned sides)
-{
+float intersectRayTriangle(const Ray& r, const kvVec3f& p0, const kvVec3f& p1, const kvVec3f& p2,
+                           kvVec3f& hit, kvVec3f& normal, unsigned sides) {
     kvVec3f n;
     n.cross(p1 - p0, p2 - p0);
     n.normalize();
@@ -546,16 +516,14 @@ float intersectRayTriangle(const Ray& r, const kvVec3f& p0, const kvVec3f& p1, c
     c0.cross(p0 - h, p1 - h);
     c1.cross(p1 - h, p2 - h);
     c2.cross(p2 - h, p0 - h);
-    const int negatives =
-        std::signbit(n.dot(c0)) + std::signbit(n.dot(c1)) + std::signbit(n.dot(c2));
+    const int negatives = std::signbit(n.dot(c0)) + std::signbit(n.dot(c1)) + std::signbit(n.dot(c2));
     return negatives == 0 || negatives == 3 ? t : -4.0f;
 }
 
 // Plane projections -----------------------------------------------------------------------------
 
 template <class Real>
-void makeShadowMatrix(kvTMatrix44<Real>& m, const kvVec3f& norm, float offset, const kvTVec3<Real>& light)
-{
+void makeShadowMatrix(kvTMatrix44<Real>& m, const kvVec3f& norm, float offset, const kvTVec3<Real>& light) {
     const Real plane[4] = {norm.x, norm.y, norm.z, -Real(offset)};
     const Real lh[4] = {light.x, light.y, light.z, 1};
     const Real k = plane[0] * lh[0] + plane[1] * lh[1] + plane[2] * lh[2] + plane[3];
@@ -565,8 +533,8 @@ void makeShadowMatrix(kvTMatrix44<Real>& m, const kvVec3f& norm, float offset, c
 }
 
 template <class Real>
-void makeOrthographicProjection(kvTMatrix44<Real>& m, const kvVec3f& norm, float offset, const kvTVec3<Real>& d)
-{
+void makeOrthographicProjection(kvTMatrix44<Real>& m, const kvVec3f& norm, float offset,
+                                const kvTVec3<Real>& d) {
     const Real n[3] = {norm.x, norm.y, norm.z};
     const Real nd = n[0] * d.x + n[1] * d.y + n[2] * d.z;
     for (int r = 0; r < 3; ++r)

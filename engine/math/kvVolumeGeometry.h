@@ -98,13 +98,14 @@ void transform(Ray& r, const kvMatrix44f& m);
 
 // The hit distance (>= 0) of a ray and a triangle, or -2 (parallel or the rejected side), -3 (behind the
 // origin or beyond the segment), -4 (outside the triangle). sides: 0 front, 1 back, 2 both.
-float intersectRayTriangle(const Ray& r, const kvVec3f& p0, const kvVec3f& p1, const kvVec3f& p2, kvVec3f& hit,
-                           kvVec3f& normal, unsigned sides);
+float intersectRayTriangle(const Ray& r, const kvVec3f& p0, const kvVec3f& p1, const kvVec3f& p2,
+                           kvVec3f& hit, kvVec3f& normal, unsigned sides);
 
 // Plane projections in the row-vector layout.
 template <class Real>
 void makeShadowMatrix(kvTMatrix44<Real>& m, const kvVec3f& norm, float offset, const kvTVec3<Real>& light);
 template <class Real>
-void makeOrthographicProjection(kvTMatrix44<Real>& m, const kvVec3f& norm, float offset, const kvTVec3<Real>& d);
+void makeOrthographicProjection(kvTMatrix44<Real>& m, const kvVec3f& norm, float offset,
+                                const kvTVec3<Real>& d);
 
 } // namespace Zuz::Math::VolumeGeometry

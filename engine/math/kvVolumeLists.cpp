@@ -6,11 +6,11 @@
 
 namespace Zuz::Math {
 
-#define KV_MATH_OBJECT_LIST(Name, Parent, Element)                                                              \
-    KV_IMPLEMENT_CLASS(Name, Parent)                                                                            \
-    KV_FIELDS(Name)                                                                                             \
-    KV_MATH_LIBRARY_START;                                                                                      \
-    KV_DEFER(Element);                                                                                          \
+#define KV_MATH_OBJECT_LIST(Name, Parent, Element)                                                           \
+    KV_IMPLEMENT_CLASS(Name, Parent)                                                                         \
+    KV_FIELDS(Name)                                                                                          \
+    KV_MATH_LIBRARY_START;                                                                                   \
+    KV_DEFER(Element);                                                                                       \
     KV_FIELDS_END
 
 KV_MATH_OBJECT_LIST(kvVolumeList, ::Zuz::Core::kvObjectList, kvVolume)
@@ -18,8 +18,7 @@ KV_MATH_OBJECT_LIST(kvRayList, ::Zuz::Core::kvObjectList, kvRay)
 KV_MATH_OBJECT_LIST(kvAABoxList, ::Zuz::Core::kvObjectList, kvAABox)
 KV_MATH_OBJECT_LIST(kvNonRefCountedAABoxList, ::Zuz::Core::kvNonRefCountedObjectList, kvAABox)
 
-kvVolumeList* kvVolume::getRegisteredVolumesCopy(Core::kvMemoryPool* pool)
-{
+kvVolumeList* kvVolume::getRegisteredVolumesCopy(Core::kvMemoryPool* pool) {
     kvVolumeList* list = kvVolumeList::_instantiate(pool);
     Core::kvMetaObject* volume = kvVolume::getClassTypeSafe();
     if (!list || !volume)

@@ -42,7 +42,9 @@ notSaved(withDefault(KV_FIELD(_update, kvBoolMetaField), true));
 notSaved(withDefault(KV_FIELD(_render, kvBoolMetaField), true));
 KV_FIELDS_END
 
-KV_TRAVERSAL_RETURN kvActor::traverse(kvCommonTraversal* traversal) { return updateAndRender(traversal); }
+KV_TRAVERSAL_RETURN kvActor::traverse(kvCommonTraversal* traversal) {
+    return updateAndRender(traversal);
+}
 
 // Posing and drawing the appearance belong to the animation system's
 // traversal work; until then an actor adds nothing to a traversal.

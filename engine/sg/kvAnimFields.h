@@ -14,16 +14,14 @@ using Gfx::Fields::arrayOf;
 using Gfx::Fields::blockOf;
 
 // The owner names the object without holding a count on it.
-template <class K>
-K* notCounted(K* field) {
+template <class K> K* notCounted(K* field) {
     if (field)
         field->_refCounted = false;
     return field;
 }
 
 // A reset of the owner empties the reference instead of resetting what it names.
-template <class K>
-K* resetByReference(K* field) {
+template <class K> K* resetByReference(K* field) {
     if (field)
         field->_resetMethod = Core::kvMetaField::kResetByReference;
     return field;
@@ -45,7 +43,8 @@ inline Core::kvEnumMetaField* genericEnum(Core::kvEnumMetaField* field, int valu
 namespace Zuz::Sg::AnimFields {
 // A memory block owned by its object: released when the object dies, and
 // before a deep copy or a reset (by value) puts another block in its place.
-inline Core::kvMemoryRefMetaField* ownedBlock(Core::kvMemoryRefMetaField* field, Core::kvMetaField* elementKind) {
+inline Core::kvMemoryRefMetaField* ownedBlock(Core::kvMemoryRefMetaField* field,
+                                              Core::kvMetaField* elementKind) {
     if (blockOf(field, elementKind))
         field->_resetMethod = Core::kvMetaField::kResetByValue;
     return field;
@@ -53,5 +52,6 @@ inline Core::kvMemoryRefMetaField* ownedBlock(Core::kvMemoryRefMetaField* field,
 } // namespace Zuz::Sg::AnimFields
 
 // A memory block of values of the given field kind, owned by its object.
-#define KV_ANIM_BLOCK_FIELD(name, ElementKind) \
-    ::Zuz::Sg::AnimFields::ownedBlock(KV_FIELD(name, ::Zuz::Core::kvMemoryRefMetaField), ElementKind::getMetaField())
+#define KV_ANIM_BLOCK_FIELD(name, ElementKind)                                                               \
+    ::Zuz::Sg::AnimFields::ownedBlock(KV_FIELD(name, ::Zuz::Core::kvMemoryRefMetaField),                     \
+                                      ElementKind::getMetaField())

@@ -5,8 +5,8 @@
 #include "engine/core/kvDirEntry.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaObject.h"
-#include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvAnimFields.h"
+#include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvSkin.h"
 
 namespace Zuz::Sg {

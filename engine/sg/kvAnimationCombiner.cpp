@@ -96,7 +96,8 @@ kvAnimationStatePool* kvAnimationCombiner::statePool = nullptr;
 kvAnimation* kvAnimationCombiner::pausedDummyAnim = nullptr;
 bool kvAnimationCombiner::cleanStatesState = false;
 
-KV_IMPLEMENT_CLASS_EX(kvAnimationCombiner, kvAnimationSystem, false, &kvAnimationCombiner::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvAnimationCombiner, kvAnimationSystem, false, &kvAnimationCombiner::userRegister,
+                      nullptr)
 KV_FIELDS(kvAnimationCombiner)
 constructed(KV_OBJECT_FIELD(_boneInfoListList, kvAnimationCombinerBoneInfoListList));
 constructed(KV_OBJECT_FIELD(_boneInfoListBase, kvIntList));
@@ -164,10 +165,14 @@ int kvAnimationCombiner::jointCount() const {
     return skeleton ? skeleton->getJointCount() : 0;
 }
 
-bool kvAnimationCombiner::configured() { return _animHierarchy != nullptr; }
+bool kvAnimationCombiner::configured() {
+    return _animHierarchy != nullptr;
+}
 
 // Posing is the animation system's run-time work; here it only marks the cache.
-void kvAnimationCombiner::update(kvTraversal*, kvActor*) { _cacheValid = false; }
+void kvAnimationCombiner::update(kvTraversal*, kvActor*) {
+    _cacheValid = false;
+}
 
 kvMatrix44f* kvAnimationCombiner::getBoneMatrix(unsigned int bone) {
     const size_t have = _boneMatrixArray ? kvCoreHeap::sizeOf(_boneMatrixArray) / sizeof(kvMatrix44f) : 0;

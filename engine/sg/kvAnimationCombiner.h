@@ -36,7 +36,8 @@ public:
     kvModelViewMatrixBoneSelectList* _attachedGraphs = nullptr;
     Core::kvStringObjList* _segmentOverrideNameList = nullptr;
     kvNodeList* _segmentOverrideGraphList = nullptr;
-    KV_FIELD_HANDLES(_skin, _attachedSkins, _attachedGraphs, _segmentOverrideNameList, _segmentOverrideGraphList)
+    KV_FIELD_HANDLES(_skin, _attachedSkins, _attachedGraphs, _segmentOverrideNameList,
+                     _segmentOverrideGraphList)
 };
 
 class kvAnimationSystem : public Core::kvNamedObject {
@@ -97,10 +98,11 @@ public:
     int64_t _cycleMatchTargetDuration = 0;
     int64_t _timeRequested = 0;
     KV_FIELD_HANDLES(_animation, _combineMode, _transitionMode, _status, _baseState, _new, _currentBlendRatio,
-                     _localTime, _baseTransitionTime, _timeScale, _timeBias, _blendStartTime, _blendStartRatio,
-                     _blendRatioRange, _blendDuration, _animationStartTime, _cachedCycleTime, _cachedCycleNumber,
-                     _cycleMatchTargetState, _isCycleMatchTarget, _cycleMatchDisable, _manualCycleMatch,
-                     _cycleMatchBaseDuration, _cycleMatchDurationRange, _cycleMatchTargetDuration, _timeRequested)
+                     _localTime, _baseTransitionTime, _timeScale, _timeBias, _blendStartTime,
+                     _blendStartRatio, _blendRatioRange, _blendDuration, _animationStartTime,
+                     _cachedCycleTime, _cachedCycleNumber, _cycleMatchTargetState, _isCycleMatchTarget,
+                     _cycleMatchDisable, _manualCycleMatch, _cycleMatchBaseDuration, _cycleMatchDurationRange,
+                     _cycleMatchTargetDuration, _timeRequested)
 };
 
 class kvAnimationCombinerBoneInfo : public Core::kvObject {

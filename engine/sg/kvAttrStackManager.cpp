@@ -43,8 +43,8 @@ KV_IMPLEMENT_OBJECT_LIST(kvNonRefCountedAttrStackManagerList, kvNonRefCountedObj
 KV_IMPLEMENT_CLASS(kvAttrStackManagerPopFunctionList, kvPointerList)
 KV_NO_FIELDS(kvAttrStackManagerPopFunctionList)
 
-#define KV_IMPLEMENT_ATTR_POOL(Name)                                                                       \
-    KV_IMPLEMENT_CLASS(Name, kvObjectPool)                                                                 \
+#define KV_IMPLEMENT_ATTR_POOL(Name)                                                                         \
+    KV_IMPLEMENT_CLASS(Name, kvObjectPool)                                                                   \
     KV_NO_FIELDS(Name)
 KV_IMPLEMENT_ATTR_POOL(kvLightStateAttrPool)
 KV_IMPLEMENT_ATTR_POOL(kvModelViewMatrixAttrPool)
@@ -126,7 +126,8 @@ void kvAttrStackManager::userInstantiate(bool bootstrap) {
     if (bootstrap)
         return;
     if (!gManagers)
-        gManagers = kvNonRefCountedAttrStackManagerList::_instantiate(kvCoreHeap::poolByHandle(kKVMemoryPoolAttribute));
+        gManagers = kvNonRefCountedAttrStackManagerList::_instantiate(
+            kvCoreHeap::poolByHandle(kKVMemoryPoolAttribute));
     gManagers->append(this);
     bool simple = false;
     if (kvRegistry* registry = kvRegistry::getMainRegistry())
@@ -152,8 +153,8 @@ void kvAttrStackManager::registerAttribute(kvMetaObject* type) {
     if (id >= _attrStackIndexTableSize) {
         const int size = id + 4;
         void* grown = _attrStackIndexTable
-                          ? kvCoreHeap::reallocate(kvCoreHeap::containingPool(_attrStackIndexTable), _attrStackIndexTable,
-                                                   sizeof(int32_t) * size_t(size))
+                          ? kvCoreHeap::reallocate(kvCoreHeap::containingPool(_attrStackIndexTable),
+                                                   _attrStackIndexTable, sizeof(int32_t) * size_t(size))
                           : kvCoreHeap::allocate(getMemoryPool(), sizeof(int32_t) * size_t(size));
         if (!grown)
             return;
@@ -200,7 +201,8 @@ void kvAttrStackManager::releaseStacks() {
         std::fill(_attrStackIndexTable, _attrStackIndexTable + _attrStackIndexTableSize, -1);
 }
 
-void kvAttrStackManager::setup(kvMetaObject*, kvAttrDefaultManager* defaults, Gfx::kvCapabilityManager* caps) {
+void kvAttrStackManager::setup(kvMetaObject*, kvAttrDefaultManager* defaults,
+                               Gfx::kvCapabilityManager* caps) {
     kvSmartPointerAssign(_defaultManager, defaults);
     kvSmartPointerAssign(_capabilityManager, caps);
     reset();
@@ -259,7 +261,9 @@ void kvAttrStackManager::updateAttrUpdateList(kvAttrStack* stack, int stackIndex
     _stackChanged = true;
 }
 
-void kvAttrStackManager::pushAttr(const kvAttr* attr) { pushAttr(attr, stackIndexOf(attr)); }
+void kvAttrStackManager::pushAttr(const kvAttr* attr) {
+    pushAttr(attr, stackIndexOf(attr));
+}
 
 void kvAttrStackManager::pushAttr(const kvAttr* attr, int stackIndex) {
     kvAttrStack* stack = getStack(stackIndex);
@@ -279,10 +283,18 @@ void kvAttrStackManager::popAt(int stackIndex) {
     updateAttrUpdateList(stack, stackIndex);
 }
 
-void kvAttrStackManager::popAttr(const kvAttr* attr) { popAt(stackIndexOf(attr)); }
-void kvAttrStackManager::popAttr(const kvAttr*, int stackIndex) { popAt(stackIndex); }
-void kvAttrStackManager::popAttr(kvMetaObject* type) { popAt(stackIndexOf(type, 0)); }
-void kvAttrStackManager::popAttr(kvMetaObject* type, int unit) { popAt(stackIndexOf(type, unit)); }
+void kvAttrStackManager::popAttr(const kvAttr* attr) {
+    popAt(stackIndexOf(attr));
+}
+void kvAttrStackManager::popAttr(const kvAttr*, int stackIndex) {
+    popAt(stackIndex);
+}
+void kvAttrStackManager::popAttr(kvMetaObject* type) {
+    popAt(stackIndexOf(type, 0));
+}
+void kvAttrStackManager::popAttr(kvMetaObject* type, int unit) {
+    popAt(stackIndexOf(type, unit));
+}
 
 void kvAttrStackManager::pushOverride(const kvAttr* attr) {
     const int index = stackIndexOf(attr);
@@ -306,7 +318,9 @@ void kvAttrStackManager::popOverrideAt(const kvAttr* attr, int stackIndex) {
     updateAttrUpdateList(stack, stackIndex);
 }
 
-void kvAttrStackManager::popOverride(const kvAttr* attr) { popOverrideAt(attr, stackIndexOf(attr)); }
+void kvAttrStackManager::popOverride(const kvAttr* attr) {
+    popOverrideAt(attr, stackIndexOf(attr));
+}
 
 void kvAttrStackManager::setPopFunction(kvMetaObject* type, kvAttrStackPopFunction fn, int unit) {
     if (kvAttrStack* stack = getStack(type, unit))
@@ -468,7 +482,8 @@ void kvAttrStackManager::clearLightHandles() {
     for (int i = 0; i < _lightAttrStackAddrs->getCount(); ++i) {
         kvAttrStack* stack = getStack(kvLightStateAttr::getClassMeta(), (*_lightAttrStackAddrs)[i]);
         if (stack && stack->_default)
-            kvSmartPointerAssign(static_cast<kvLightStateAttr*>(stack->_default)->_light, static_cast<kvLightAttr*>(nullptr));
+            kvSmartPointerAssign(static_cast<kvLightStateAttr*>(stack->_default)->_light,
+                                 static_cast<kvLightAttr*>(nullptr));
     }
     _lightAttrAddrs->setCount(0);
     _lightAttrStackAddrs->setCount(0);

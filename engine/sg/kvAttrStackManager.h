@@ -66,9 +66,9 @@ class kvAttrStackManagerPopFunctionList : public Core::kvPointerList {
 };
 
 // Pools of short-lived attributes, rewound once per frame.
-#define KV_ATTR_POOL_CLASS(Name)                                                                           \
-    class Name : public Core::kvObjectPool {                                                               \
-        KV_DECLARE_CLASS(Name)                                                                             \
+#define KV_ATTR_POOL_CLASS(Name)                                                                             \
+    class Name : public Core::kvObjectPool {                                                                 \
+        KV_DECLARE_CLASS(Name)                                                                               \
     };
 KV_ATTR_POOL_CLASS(kvLightStateAttrPool)
 KV_ATTR_POOL_CLASS(kvModelViewMatrixAttrPool)
@@ -82,8 +82,7 @@ KV_ATTR_POOL_CLASS(kvBlendMatricesAttrPool)
 #undef KV_ATTR_POOL_CLASS
 
 // Takes the next free element of a pool of T, growing the pool when none is left.
-template <class T>
-T* kvTakeFromPool(Core::kvObjectPool* pool) {
+template <class T> T* kvTakeFromPool(Core::kvObjectPool* pool) {
     return static_cast<T*>(pool->allocate(T::getClassMetaSafe()));
 }
 inline void kvRewindPool(Core::kvObjectPool* pool) {
@@ -104,7 +103,8 @@ public:
     static void userRegister();
     static void userUnregister();
     void registerAttribute(Core::kvMetaObject* type);
-    void setup(Core::kvMetaObject* type, Attrs::kvAttrDefaultManager* defaults, Gfx::kvCapabilityManager* caps);
+    void setup(Core::kvMetaObject* type, Attrs::kvAttrDefaultManager* defaults,
+               Gfx::kvCapabilityManager* caps);
 
     // Index of attr's stack, -1 when its class has none.
     int stackIndexOf(const Attrs::kvAttr* attr) const;
@@ -113,7 +113,9 @@ public:
     kvAttrStack* getStack(int index) const {
         return index >= 0 && index < _numAttrStacks ? _attrStacks->get(index) : nullptr;
     }
-    kvAttrStack* getStack(Core::kvMetaObject* type, int unit = 0) const { return getStack(stackIndexOf(type, unit)); }
+    kvAttrStack* getStack(Core::kvMetaObject* type, int unit = 0) const {
+        return getStack(stackIndexOf(type, unit));
+    }
     Attrs::kvAttr* getCurrentAttr(Core::kvMetaObject* type, int unit = 0) const {
         kvAttrStack* s = getStack(type, unit);
         return s ? s->current() : nullptr;
@@ -159,10 +161,10 @@ public:
     bool _stackChanged = false;
     int32_t* _attrStackIndexTable = nullptr;
     int32_t _attrStackIndexTableSize = 0;
-    KV_FIELD_HANDLES(_numAttrStacks, _attrStacks, _attrDefaults, _attrIncrementalUpdateList, _attrRootUpdateList,
-                     _nextAttrUpdateList, _lightAttrAddrs, _lightAttrStackAddrs, _updateLightAttrs, _popProcData,
-                     _capabilityManager, _defaultManager, _simpleLightMgr, _lightDisableAttrPool, _stackChanged,
-                     _attrStackIndexTable, _attrStackIndexTableSize)
+    KV_FIELD_HANDLES(_numAttrStacks, _attrStacks, _attrDefaults, _attrIncrementalUpdateList,
+                     _attrRootUpdateList, _nextAttrUpdateList, _lightAttrAddrs, _lightAttrStackAddrs,
+                     _updateLightAttrs, _popProcData, _capabilityManager, _defaultManager, _simpleLightMgr,
+                     _lightDisableAttrPool, _stackChanged, _attrStackIndexTable, _attrStackIndexTableSize)
 
 private:
     void popAt(int stackIndex);

@@ -31,8 +31,8 @@ public:
     Core::kvStringObj* _exclusionList = nullptr;
     Core::kvMetaObjectList* _metaObjectList = nullptr;
     kvActorInfoList* _actorInfoList = nullptr;
-    KV_FIELD_HANDLES(_time, _useWholeAnimation, _setBoundingBoxes, _skinnedBox, _bboxList, _preserveActorBoxes,
-                     _exclusionList, _metaObjectList, _actorInfoList)
+    KV_FIELD_HANDLES(_time, _useWholeAnimation, _setBoundingBoxes, _skinnedBox, _bboxList,
+                     _preserveActorBoxes, _exclusionList, _metaObjectList, _actorInfoList)
 };
 
 } // namespace Zuz::Sg

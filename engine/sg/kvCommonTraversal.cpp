@@ -18,8 +18,8 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/gfx/kvCapabilityManager.h"
 #include "engine/gfx/kvVisualContext.h"
-#include "engine/math/kvMathResult.h"
 #include "engine/math/kvMathMetaField.h"
+#include "engine/math/kvMathResult.h"
 #include "engine/sg/kvTransform.h"
 
 namespace Zuz::Sg {
@@ -63,15 +63,17 @@ withDefault(KV_FIELD(_projMat, Math::kvMatrix44fMetaField), kvMatrix44f::identit
 constructed(KV_OBJECT_FIELD(_defaultTimeAttr, kvTimeAttr));
 notSaved(KV_FIELD(_jointChainCount, kvIntMetaField));
 notSaved(withDefault(KV_FIELD(_jointMvmBase, Math::kvMatrix44fMetaField), kvMatrix44f::identityMatrix));
-notSaved(withDefault(KV_FIELD(_jointMvmInverseBase, Math::kvMatrix44fMetaField), kvMatrix44f::identityMatrix));
+notSaved(withDefault(KV_FIELD(_jointMvmInverseBase, Math::kvMatrix44fMetaField),
+                     kvMatrix44f::identityMatrix));
 notSaved(KV_FIELD(_jointGraphRootTraversed, kvBoolMetaField));
 kvMetaObject::registerClassDestructor(&kvCommonTraversal::userUnregister);
 KV_FIELDS_END
 
 kvMetaEnum* kvCommonTraversal::getCOMMON_TRAVERSAL_FLAGMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"START_BIT", "TEX0", "TEX1", "TEX2", "TEX3", "TEX4", "TEX5",
-                                        "TEX6",      "TEX7", "ALL_TEX", "TIME_UPDATE_ONLY", "END_BIT"};
+    static const char* const names[] = {
+        "START_BIT",        "TEX0",   "TEX1", "TEX2", "TEX3", "TEX4", "TEX5", "TEX6", "TEX7", "ALL_TEX",
+        "TIME_UPDATE_ONLY", "END_BIT"};
     static const int values[] = {0, 1, 2, 4, 8, 16, 32, 64, 128, 255, 256, 8};
     return kvLazyMetaEnum(&meta, "COMMON_TRAVERSAL_FLAG", names, values, 12);
 }
@@ -95,7 +97,9 @@ void kvCommonTraversal::userUnregister() {
     travProcs = nullptr;
 }
 
-void kvCommonTraversal::registerClass(kvMetaObject* type) { _registerClass(travProcs, type); }
+void kvCommonTraversal::registerClass(kvMetaObject* type) {
+    _registerClass(travProcs, type);
+}
 
 void kvCommonTraversal::_registerClass(kvTraversalFunctionList* table, kvMetaObject* type) {
     kvTraversal::_registerClass(table, type);
@@ -159,9 +163,13 @@ void kvCommonTraversal::setup(kvAttrDefaultManager* defaults, Gfx::kvCapabilityM
     _attrStack->setup(kvAttr::getClassMeta(), defaults, caps);
 }
 
-void kvCommonTraversal::setSorter(kvSorter* sorter) { kvSmartPointerAssign(_sorter, sorter); }
+void kvCommonTraversal::setSorter(kvSorter* sorter) {
+    kvSmartPointerAssign(_sorter, sorter);
+}
 
-kvDisplayListAttr* kvCommonTraversal::getOutput() { return _sorter ? _sorter->getOutput(_attrStack) : nullptr; }
+kvDisplayListAttr* kvCommonTraversal::getOutput() {
+    return _sorter ? _sorter->getOutput(_attrStack) : nullptr;
+}
 
 void kvCommonTraversal::reset() {
     if (_sorter && !_sorter->_outputCreated)
@@ -204,8 +212,12 @@ void kvCommonTraversal::setTimeAsLong(long long t) {
     _timeBuffered = false;
 }
 
-void kvCommonTraversal::pushTime(long long t) { _timeStack->push(t); }
-void kvCommonTraversal::popTime() { _timeStack->pop(); }
+void kvCommonTraversal::pushTime(long long t) {
+    _timeStack->push(t);
+}
+void kvCommonTraversal::popTime() {
+    _timeStack->pop();
+}
 
 // ---- the walk ---------------------------------------------------------------
 
@@ -243,7 +255,8 @@ void kvCommonTraversal::setViewMatrix(const kvMatrix44f* m) {
         _viewMatInv = inverse;
 }
 
-void kvCommonTraversal::setFrustum(float left, float right, float bottom, float top, float nearZ, float farZ) {
+void kvCommonTraversal::setFrustum(float left, float right, float bottom, float top, float nearZ,
+                                   float farZ) {
     _projMat.makePerspectiveProjection(left, right, bottom, top, nearZ, farZ);
 }
 
@@ -271,8 +284,12 @@ kvAttr* kvCommonTraversal::pushMatrix(kvMatrix44f* m) {
     return attr;
 }
 
-void kvCommonTraversal::popMatrix() { _attrStack->popAttr(kvModelViewMatrixAttr::getClassMeta()); }
-void kvCommonTraversal::popMatrix(kvModelViewMatrixAttr* attr) { _attrStack->popAttr(attr); }
+void kvCommonTraversal::popMatrix() {
+    _attrStack->popAttr(kvModelViewMatrixAttr::getClassMeta());
+}
+void kvCommonTraversal::popMatrix(kvModelViewMatrixAttr* attr) {
+    _attrStack->popAttr(attr);
+}
 
 kvAttr* kvCommonTraversal::pushProjectionMatrix(kvMatrix44f* m) {
     auto* attr = kvTakeFromPool<kvProjectionMatrixAttr>(_projectionMatrixPool);
@@ -283,7 +300,9 @@ kvAttr* kvCommonTraversal::pushProjectionMatrix(kvMatrix44f* m) {
     return attr;
 }
 
-void kvCommonTraversal::popProjectionMatrix() { _attrStack->popAttr(kvProjectionMatrixAttr::getClassMeta()); }
+void kvCommonTraversal::popProjectionMatrix() {
+    _attrStack->popAttr(kvProjectionMatrixAttr::getClassMeta());
+}
 
 kvMatrix44f* kvCommonTraversal::topModelViewMatrix() const {
     kvAttrStack* s = _attrStack->getStack(kvModelViewMatrixAttr::getClassMeta());
@@ -314,7 +333,8 @@ int kvCommonTraversal::findSegmentName(const char* text, bool& found) const {
         else
             hi = mid;
     }
-    found = lo < _segmentOverrideNames->getCount() && std::strcmp(_segmentOverrideNames->get(lo)->get(), text) == 0;
+    found = lo < _segmentOverrideNames->getCount() &&
+            std::strcmp(_segmentOverrideNames->get(lo)->get(), text) == 0;
     return lo;
 }
 

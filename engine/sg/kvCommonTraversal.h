@@ -125,13 +125,13 @@ public:
     Math::kvMatrix44f _jointMvmBase = Math::kvMatrix44f::identityMatrix;
     Math::kvMatrix44f _jointMvmInverseBase = Math::kvMatrix44f::identityMatrix;
     bool _jointGraphRootTraversed = false;
-    KV_FIELD_HANDLES(_attrStack, _transformStack, _vc, _capabilityManager, _defaultManager, _flushedAttrs, _sorter, _matrixPool,
-                     _timePool, _blendMatrixPool, _texMatPool, _projectionMatrixPool, _viewMat, _viewMatInv,
-                     _modeMask, _matrixOptimization, _normalizeNormalsEnable, _timeStack, _timeLongBuf,
-                     _timeBuffered, _boneMatrixPaletteList, _blendMatrixPaletteList, _blendMatrixPaletteLengths,
-                     _segmentOverrideNames, _segmentOverrideStacks, _blendMatricesAttrPool, _projMat,
-                     _defaultTimeAttr, _jointChainCount, _jointMvmBase, _jointMvmInverseBase,
-                     _jointGraphRootTraversed)
+    KV_FIELD_HANDLES(_attrStack, _transformStack, _vc, _capabilityManager, _defaultManager, _flushedAttrs,
+                     _sorter, _matrixPool, _timePool, _blendMatrixPool, _texMatPool, _projectionMatrixPool,
+                     _viewMat, _viewMatInv, _modeMask, _matrixOptimization, _normalizeNormalsEnable,
+                     _timeStack, _timeLongBuf, _timeBuffered, _boneMatrixPaletteList, _blendMatrixPaletteList,
+                     _blendMatrixPaletteLengths, _segmentOverrideNames, _segmentOverrideStacks,
+                     _blendMatricesAttrPool, _projMat, _defaultTimeAttr, _jointChainCount, _jointMvmBase,
+                     _jointMvmInverseBase, _jointGraphRootTraversed)
 
     static kvTraversalFunctionList* travProcs;
 

@@ -10,6 +10,7 @@
 #include "engine/math/kvVolume.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
@@ -19,21 +20,24 @@
 #include "engine/sg/kvTimeTransform.h"
 #include "engine/sg/kvTransform.h"
 #include "engine/sg/kvTransformRecorder.h"
-#include "engine/sg/kvCommonTraversal.h"
 
 namespace Zuz::Sg {
 
 using namespace Core;
 using namespace Attrs;
-using Math::kvMatrix44f;
 using Core::kvSmartPointer;
+using Math::kvMatrix44f;
 using Math::kvVec3f;
 
 namespace {
 
-kvCommonTraversal* common(kvTraversal* t) { return static_cast<kvCommonTraversal*>(t); }
+kvCommonTraversal* common(kvTraversal* t) {
+    return static_cast<kvCommonTraversal*>(t);
+}
 
-bool isInvisible(const kvNode* node) { return (node->_flags & kvNode::IS_INVISIBLE) != 0; }
+bool isInvisible(const kvNode* node) {
+    return (node->_flags & kvNode::IS_INVISIBLE) != 0;
+}
 
 KV_TRAVERSAL_RETURN passStop(KV_TRAVERSAL_RETURN r) {
     return r == KV_TRAVERSAL_STOP ? KV_TRAVERSAL_STOP : KV_TRAVERSAL_CONTINUE;
@@ -90,7 +94,8 @@ KV_TRAVERSAL_RETURN kvCommonTraverseGeometry(kvTraversal* traversal, kvObject* o
     kvVec3f centre;
     bool haveCentre = false;
     kvAttr* pushedBone = nullptr;
-    auto* blend = static_cast<kvVertexBlendStateAttr*>(stacks->getCurrentAttr(kvVertexBlendStateAttr::getClassMeta()));
+    auto* blend =
+        static_cast<kvVertexBlendStateAttr*>(stacks->getCurrentAttr(kvVertexBlendStateAttr::getClassMeta()));
     if (blend && blend->_enabled) {
         kvMatrix44f* mv = t->topModelViewMatrix();
         if (geometry->_bound && mv) {
@@ -122,7 +127,8 @@ KV_TRAVERSAL_RETURN kvCommonTraverseSwitch(kvTraversal* traversal, kvObject* obj
     auto* node = static_cast<kvSwitch*>(object);
     const int count = node->getChildCount();
     for (int i = 0; i < count; ++i) {
-        if (!node->_childMask || unsigned(i) >= node->_childMask->getBitCount() || !node->_childMask->getBit(unsigned(i)))
+        if (!node->_childMask || unsigned(i) >= node->_childMask->getBitCount() ||
+            !node->_childMask->getBit(unsigned(i)))
             continue;
         const KV_TRAVERSAL_RETURN r = traversal->dispatch(node->getChild(i));
         if (r == KV_TRAVERSAL_PRUNE)
@@ -136,7 +142,8 @@ KV_TRAVERSAL_RETURN kvCommonTraverseSwitch(kvTraversal* traversal, kvObject* obj
 KV_TRAVERSAL_RETURN kvCommonTraverseLod(kvTraversal* traversal, kvObject* object) {
     auto* node = static_cast<kvLod*>(object);
     kvVec3f centre = node->_center;
-    if (Attrs::kvAttr* mv = common(traversal)->_attrStack->getCurrentAttr(kvModelViewMatrixAttr::getClassMeta()))
+    if (Attrs::kvAttr* mv =
+            common(traversal)->_attrStack->getCurrentAttr(kvModelViewMatrixAttr::getClassMeta()))
         static_cast<kvModelViewMatrixAttr*>(mv)->_m.transformPoints(&centre, &centre, 1);
     kvNode* child = node->select(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z);
     return child ? passStop(traversal->dispatch(child)) : KV_TRAVERSAL_CONTINUE;
@@ -291,7 +298,8 @@ KV_TRAVERSAL_RETURN kvCommonTraverseLightSet(kvTraversal* traversal, kvObject* o
         if (!light)
             continue;
         world.transformPoints(&light->_position, &light->_cachedPosition, 1);
-        if (light->_lightType == Gfx::KV_GFX_LIGHT_TYPE_DIRECTIONAL || light->_lightType == Gfx::KV_GFX_LIGHT_TYPE_SPOT)
+        if (light->_lightType == Gfx::KV_GFX_LIGHT_TYPE_DIRECTIONAL ||
+            light->_lightType == Gfx::KV_GFX_LIGHT_TYPE_SPOT)
             world.transformVectors(&light->_direction, &light->_cachedDirection, 1);
     }
     return KV_TRAVERSAL_CONTINUE;
@@ -310,8 +318,7 @@ KV_TRAVERSAL_RETURN kvCommonTraverseTransformRecorder(kvTraversal* traversal, kv
 namespace {
 
 // Classes of other parts of the module are matched by registered name.
-template <const char* Name>
-kvMetaObject* byName() {
+template <const char* Name> kvMetaObject* byName() {
     return kvMetaObject::findType(Name);
 }
 constexpr char kOverrideAttrSet[] = "kvOverrideAttrSet";

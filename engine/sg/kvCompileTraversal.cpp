@@ -38,7 +38,8 @@ KV_FIELDS_END
 
 KV_IMPLEMENT_OBJECT_LIST(kvCompiledTransformList, kvObjectList, kvCompiledTransform)
 
-KV_IMPLEMENT_CLASS_EX(kvCompileTraversal, kvCommonTraversal, false, &kvCompileTraversal::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvCompileTraversal, kvCommonTraversal, false, &kvCompileTraversal::userRegister,
+                      nullptr)
 KV_FIELDS(kvCompileTraversal)
 notSaved(constructed(KV_OBJECT_FIELD(_mvmList, kvModelViewMatrixAttrList)));
 notSaved(constructed(KV_OBJECT_FIELD(_xformInfoList, kvCompiledTransformList)));
@@ -53,7 +54,9 @@ KV_FIELDS_END
 
 namespace {
 
-kvCompileTraversal* compiling(kvTraversal* t) { return static_cast<kvCompileTraversal*>(t); }
+kvCompileTraversal* compiling(kvTraversal* t) {
+    return static_cast<kvCompileTraversal*>(t);
+}
 
 KV_TRAVERSAL_RETURN passStop(KV_TRAVERSAL_RETURN r) {
     return r == KV_TRAVERSAL_STOP ? KV_TRAVERSAL_STOP : KV_TRAVERSAL_CONTINUE;
@@ -66,7 +69,9 @@ KV_TRAVERSAL_RETURN compileShader(kvTraversal* traversal, kvObject*) {
 }
 
 // Actors and segments contribute nothing, not even their bounds.
-KV_TRAVERSAL_RETURN compileSkip(kvTraversal*, kvObject*) { return KV_TRAVERSAL_CONTINUE; }
+KV_TRAVERSAL_RETURN compileSkip(kvTraversal*, kvObject*) {
+    return KV_TRAVERSAL_CONTINUE;
+}
 
 KV_TRAVERSAL_RETURN compileGeometry(kvTraversal* traversal, kvObject* object) {
     kvCompileTraversal* t = compiling(traversal);
@@ -121,8 +126,7 @@ KV_TRAVERSAL_RETURN compileNestedGraph(kvTraversal* traversal, kvObject* object)
     return passStop(kvTraverseGroup(traversal, object));
 }
 
-template <const char* Name>
-kvMetaObject* byName() {
+template <const char* Name> kvMetaObject* byName() {
     return kvMetaObject::findType(Name);
 }
 constexpr char kProjectiveShadowShader[] = "kvProjectiveShadowShader";
@@ -165,7 +169,9 @@ void kvCompileTraversal::userUnregister() {
     travProcs = nullptr;
 }
 
-void kvCompileTraversal::registerClass(kvMetaObject* type) { _registerClass(travProcs, type); }
+void kvCompileTraversal::registerClass(kvMetaObject* type) {
+    _registerClass(travProcs, type);
+}
 
 void kvCompileTraversal::_registerClass(kvTraversalFunctionList* table, kvMetaObject* type) {
     kvCommonTraversal::_registerClass(table, type);
@@ -200,7 +206,8 @@ int kvCompileTraversal::indexOfMvm(const kvAttr* attr) const {
     return -1;
 }
 
-kvModelViewMatrixAttr* kvCompileTraversal::appendCompiledTransform(int parentIdx, int boneIndex, bool isNode) {
+kvModelViewMatrixAttr* kvCompileTraversal::appendCompiledTransform(int parentIdx, int boneIndex,
+                                                                   bool isNode) {
     kvSmartPointer<kvModelViewMatrixAttr> mvm;
     mvm.adopt(kvModelViewMatrixAttr::_instantiate(getMemoryPool()));
     kvSmartPointer<kvCompiledTransform> info;

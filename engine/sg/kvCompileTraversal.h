@@ -64,7 +64,8 @@ public:
     bool _isSkin = false;
     int32_t _jointBaseMvmIndex = 0;
     int32_t _currentBoneIndex = 0;
-    KV_FIELD_HANDLES(_mvmList, _xformInfoList, _containsShader, _bound, _transformList, _isSkin, _jointBaseMvmIndex, _currentBoneIndex)
+    KV_FIELD_HANDLES(_mvmList, _xformInfoList, _containsShader, _bound, _transformList, _isSkin,
+                     _jointBaseMvmIndex, _currentBoneIndex)
 
     static kvTraversalFunctionList* travProcs;
 

@@ -40,7 +40,8 @@ KV_FIELDS_END
 void kvCompiledGraph::userConstruct() {
     kvGroup::userConstruct();
     if (kvRegistry* registry = kvRegistry::getMainRegistry())
-        registry->getValue(kvRegistry::kGfx, "generateCompileGraphBounds", _generateBound, _generateBound, true);
+        registry->getValue(kvRegistry::kGfx, "generateCompileGraphBounds", _generateBound, _generateBound,
+                           true);
 }
 
 void kvCompiledGraph::userRelease() {
@@ -223,7 +224,8 @@ kvCompiledGraph::kvCompileError kvCompiledGraph::traverse(kvCommonTraversal* t) 
             }
     };
     const int palettes = t->_boneMatrixPaletteList->getCount();
-    auto* palette = palettes > 0 ? static_cast<kvMatrix44f*>((*t->_boneMatrixPaletteList)[palettes - 1]) : nullptr;
+    auto* palette =
+        palettes > 0 ? static_cast<kvMatrix44f*>((*t->_boneMatrixPaletteList)[palettes - 1]) : nullptr;
     for (int j = 0; j < transforms; ++j) {
         auto* o = kvTakeFromPool<kvModelViewMatrixAttr>(t->_matrixPool);
         if (!o)
@@ -243,8 +245,9 @@ kvCompiledGraph::kvCompileError kvCompiledGraph::traverse(kvCommonTraversal* t) 
             if (info->_source)
                 info->_source->getMatrix(local->_m, time);
             if (info->_parentIdx >= 0 && info->_parentIdx < _instMvmAttrPtr->getCount())
-                o->_m.multiply(local->_m,
-                               static_cast<kvModelViewMatrixAttr*>(_instMvmAttrPtr->get(info->_parentIdx))->_m);
+                o->_m.multiply(
+                    local->_m,
+                    static_cast<kvModelViewMatrixAttr*>(_instMvmAttrPtr->get(info->_parentIdx))->_m);
             else
                 o->_m = local->_m;
         }
@@ -269,7 +272,8 @@ KV_TRAVERSAL_RETURN kvCommonTraverseCompiledGraph(kvTraversal* traversal, kvObje
     case kvCompiledGraph::kNoOutputGenerated:
         return KV_TRAVERSAL_CONTINUE;
     default:
-        return kvTraverseGroup(traversal, object) == KV_TRAVERSAL_STOP ? KV_TRAVERSAL_STOP : KV_TRAVERSAL_CONTINUE;
+        return kvTraverseGroup(traversal, object) == KV_TRAVERSAL_STOP ? KV_TRAVERSAL_STOP
+                                                                       : KV_TRAVERSAL_CONTINUE;
     }
 }
 

@@ -62,9 +62,9 @@ public:
     int32_t _moCount = 0;
     int32_t _lastCompileResult = kNone;
     Attrs::kvMatrixOptStateAttr* _matOptStateAttr = nullptr;
-    KV_FIELD_HANDLES(_compiledList, _srcMvmAttrIdx, _destMvmAttrPtr, _instMvmAttrPtr, _bRecList, _priorStateUsage,
-                     _destRestoreAttrPtr, _restoreAttrs, _dupDefaultAttrs, _mvmList, _xformInfoList, _moCount,
-                     _lastCompileResult, _matOptStateAttr)
+    KV_FIELD_HANDLES(_compiledList, _srcMvmAttrIdx, _destMvmAttrPtr, _instMvmAttrPtr, _bRecList,
+                     _priorStateUsage, _destRestoreAttrPtr, _restoreAttrs, _dupDefaultAttrs, _mvmList,
+                     _xformInfoList, _moCount, _lastCompileResult, _matOptStateAttr)
 
     static bool _generateBound;
 };

@@ -19,17 +19,22 @@ namespace {
 int gCodecInits = 0;
 }
 
-void PgAnimationEngine::Init(PgMemoryManagementInterface*) { ++gCodecInits; }
+void PgAnimationEngine::Init(PgMemoryManagementInterface*) {
+    ++gCodecInits;
+}
 void PgAnimationEngine::unInit(PgMemoryManagementInterface*) {
     if (gCodecInits > 0)
         --gCodecInits;
 }
-int PgAnimationEngine::getInitCount() { return gCodecInits; }
+int PgAnimationEngine::getInitCount() {
+    return gCodecInits;
+}
 
 // ---------------------------------------------------------------------------
 // Stream source and its per-track transform source.
 
-KV_IMPLEMENT_CLASS_EX(kvOstrelAnimationSource, kvObject, false, &kvOstrelAnimationSource::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvOstrelAnimationSource, kvObject, false, &kvOstrelAnimationSource::userRegister,
+                      nullptr)
 KV_FIELDS(kvOstrelAnimationSource)
 KV_ANIM_BLOCK_FIELD(_ostrelAnimationStream, kvCharMetaField);
 arrayOf(KV_FIELD(_interpolationMethod, kvUnsignedCharArrayMetaField), 3);
@@ -40,8 +45,12 @@ notSaved(KV_FIELD(_lastUpdateTime, kvLongMetaField))->setDefault(int64_t(-1));
 kvMetaObject::registerClassDestructor(&kvOstrelAnimationSource::userUnregister);
 KV_FIELDS_END
 
-void kvOstrelAnimationSource::userRegister() { PgAnimationEngine::Init(nullptr); }
-void kvOstrelAnimationSource::userUnregister() { PgAnimationEngine::unInit(nullptr); }
+void kvOstrelAnimationSource::userRegister() {
+    PgAnimationEngine::Init(nullptr);
+}
+void kvOstrelAnimationSource::userUnregister() {
+    PgAnimationEngine::unInit(nullptr);
+}
 
 kvMetaEnum* kvOstrelAnimationSource::getPLAY_MODEMetaEnum() {
     static kvMetaEnum* meta = nullptr;
@@ -90,8 +99,8 @@ void kvOstrelAnimationSource::getQuaternion(kvQuaternionf& out, long long time, 
     _lastUpdateTime = time;
     out = kvQuaternionf();
 }
-void kvOstrelAnimationSource::getQuaternion(kvQuaternionf& out, long long time, int&, kvTransformSourceParameters*,
-                                            int track) {
+void kvOstrelAnimationSource::getQuaternion(kvQuaternionf& out, long long time, int&,
+                                            kvTransformSourceParameters*, int track) {
     getQuaternion(out, time, track);
 }
 void kvOstrelAnimationSource::getQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t, long long time, int) {
@@ -145,7 +154,8 @@ void kvOstrelTransformSource::getQuaternionAndTranslation(kvQuaternionf& q, kvVe
     }
 }
 void kvOstrelTransformSource::getQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t, long long time,
-                                                          int& keyHint, kvTransformSourceParameters* parameters) {
+                                                          int& keyHint,
+                                                          kvTransformSourceParameters* parameters) {
     if (_ostrelAnimationSource) {
         _ostrelAnimationSource->getQuaternionAndTranslation(q, t, time, keyHint, parameters, _trackId);
     } else {
@@ -190,8 +200,12 @@ withDefault(KV_FIELD(_fastCacheDecodingState, kvBoolMetaField), true);
 kvMetaObject::registerClassDestructor(&kvOstrelAnimationState::userUnregister);
 KV_FIELDS_END
 
-void kvOstrelAnimationState::userRegister() { setOstrelEnabled(true); }
-void kvOstrelAnimationState::userUnregister() { setOstrelEnabled(false); }
+void kvOstrelAnimationState::userRegister() {
+    setOstrelEnabled(true);
+}
+void kvOstrelAnimationState::userUnregister() {
+    setOstrelEnabled(false);
+}
 
 // While enabled, every animation state made through kvAnimationState's meta
 // object (also from a scene file) is one of these, and these are written under
@@ -224,9 +238,13 @@ void kvOstrelAnimationState::setOstrelEnabled(bool on) {
     _enabled = on;
 }
 
-void kvOstrelAnimationState::postFileRead() { _context = nullptr; }
+void kvOstrelAnimationState::postFileRead() {
+    _context = nullptr;
+}
 void kvOstrelAnimationState::activate() {}
-void kvOstrelAnimationState::deactivate() { _context = nullptr; }
+void kvOstrelAnimationState::deactivate() {
+    _context = nullptr;
+}
 void kvOstrelAnimationState::preVisit() {}
 void kvOstrelAnimationState::postVisit() {}
 
@@ -245,8 +263,7 @@ uint16_t quantise(float value, float base, float step) {
     return uint16_t(std::clamp(q, 0.f, kMaxUShort));
 }
 
-template <class Fn>
-void extent(int count, Fn value, float& lo, float& hi) {
+template <class Fn> void extent(int count, Fn value, float& lo, float& hi) {
     lo = 0;
     hi = 0;
     for (int i = 0; i < count; ++i) {
@@ -266,7 +283,9 @@ kvUnsignedShortList* freshList(kvUnsignedShortList*& slot, int count) {
     return slot;
 }
 
-bool has(const kvUnsignedShortList* list, int index) { return list && index >= 0 && index < list->getCount(); }
+bool has(const kvUnsignedShortList* list, int index) {
+    return list && index >= 0 && index < list->getCount();
+}
 
 } // namespace
 
@@ -305,7 +324,8 @@ bool kvCompressedAnimationSequenceQS::getTranslation(int key, kvVec3f& out) cons
     if (key < 0 || !has(_compressedTranslationList, 3 * key + 2))
         return false;
     for (int c = 0; c < 3; ++c)
-        out[c] = _translationBase + float((*_compressedTranslationList)[3 * key + c]) * _translationRangeOverMaxUShort;
+        out[c] = _translationBase +
+                 float((*_compressedTranslationList)[3 * key + c]) * _translationRangeOverMaxUShort;
     return true;
 }
 
@@ -320,7 +340,8 @@ bool kvCompressedAnimationSequenceQS::getQuaternion(int key, kvQuaternionf& out)
         return false;
     float v[4];
     for (int c = 0; c < 4; ++c)
-        v[c] = _quaternionBase + float((*_compressedQuaternionList)[4 * key + c]) * _quaternionRangeOverMaxUShort;
+        v[c] = _quaternionBase +
+               float((*_compressedQuaternionList)[4 * key + c]) * _quaternionRangeOverMaxUShort;
     out.set(v[0], v[1], v[2], v[3]);
     return true;
 }
@@ -345,13 +366,15 @@ bool kvCompressedAnimationSequenceQS::configure(kvTransformSequence1_5* source) 
     _animationDuration = uint64_t(duration);
     freshList(_compressedTimeList, n);
     for (int k = 0; k < n; ++k) {
-        const long double f = duration > 0 ? (long double)(source->getTimeAsLong(k) - first) / duration : 0.0L;
+        const long double f =
+            duration > 0 ? (long double)(source->getTimeAsLong(k) - first) / duration : 0.0L;
         (*_compressedTimeList)[k] = uint16_t(std::clamp<long double>(std::round(f * 65535.0L), 0, 65535));
     }
 
     if ((_channels & TRANSLATION) && source->getTranslationCount() >= n) {
         float lo, hi;
-        extent(3 * n, [&](int i) { return (*source->getTranslation(i / 3))[i % 3]; }, lo, hi);
+        extent(
+            3 * n, [&](int i) { return (*source->getTranslation(i / 3))[i % 3]; }, lo, hi);
         _translationBase = lo;
         _translationRangeOverMaxUShort = (hi - lo) / kMaxUShort;
         freshList(_compressedTranslationList, 3 * n);
@@ -399,7 +422,8 @@ void kvCompressedAnimationSequenceQS::bracket(long long time, int& a, int& b, fl
     f = span > 0 ? float(double(time - getTimeAsLong(a)) / double(span)) : 0.f;
 }
 
-void kvCompressedAnimationSequenceQS::constructInterpolatedTranslation(kvVec3f& out, int a, int b, float f) const {
+void kvCompressedAnimationSequenceQS::constructInterpolatedTranslation(kvVec3f& out, int a, int b,
+                                                                       float f) const {
     kvVec3f p(0, 0, 0), r(0, 0, 0);
     if (!getTranslation(a, p) || !getTranslation(b, r)) {
         out = p;
@@ -423,7 +447,8 @@ void kvCompressedAnimationSequenceQS::constructInterpolatedQuaternion(kvQuaterni
         out.lerp(f, p, r);
 }
 
-void kvCompressedAnimationSequenceQS::getQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t, long long time) {
+void kvCompressedAnimationSequenceQS::getQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t,
+                                                                  long long time) {
     int a, b;
     float f;
     bracket(time, a, b, f);
@@ -473,12 +498,14 @@ bool kvCompressedBezierAnimationSequenceQS::configure(kvTransformSequence1_5* so
         return true;
     }
     float lo, hi;
-    extent(6 * n, [&](int i) { return (*data)[i / 3][i % 3]; }, lo, hi);
+    extent(
+        6 * n, [&](int i) { return (*data)[i / 3][i % 3]; }, lo, hi);
     _bezierTranslationBase = lo;
     _bezierTranslationRangeOverMaxUShort = (hi - lo) / kMaxUShort;
     freshList(_compressedBezierTranslationData, 6 * n);
     for (int i = 0; i < 6 * n; ++i)
-        (*_compressedBezierTranslationData)[i] = quantise((*data)[i / 3][i % 3], lo, _bezierTranslationRangeOverMaxUShort);
+        (*_compressedBezierTranslationData)[i] =
+            quantise((*data)[i / 3][i % 3], lo, _bezierTranslationRangeOverMaxUShort);
     return true;
 }
 
@@ -494,8 +521,8 @@ void kvCompressedBezierAnimationSequenceQS::constructInterpolatedTranslation(kvV
     auto control = [&](int index) {
         kvVec3f c;
         for (int i = 0; i < 3; ++i)
-            c[i] = _bezierTranslationBase +
-                   float((*_compressedBezierTranslationData)[index + i]) * _bezierTranslationRangeOverMaxUShort;
+            c[i] = _bezierTranslationBase + float((*_compressedBezierTranslationData)[index + i]) *
+                                                _bezierTranslationRangeOverMaxUShort;
         return c;
     };
     const kvVec3f outA = control(6 * a + 3);

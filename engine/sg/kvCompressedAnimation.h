@@ -48,9 +48,11 @@ public:
     virtual void getQuaternion(Math::kvQuaternionf& out, long long time, int track);
     virtual void getQuaternion(Math::kvQuaternionf& out, long long time, int& keyHint,
                                kvTransformSourceParameters* parameters, int track);
-    virtual void getQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time, int track);
-    virtual void getQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time, int& keyHint,
-                                             kvTransformSourceParameters* parameters, int track);
+    virtual void getQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time,
+                                             int track);
+    virtual void getQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time,
+                                             int& keyHint, kvTransformSourceParameters* parameters,
+                                             int track);
 
     char* _ostrelAnimationStream = nullptr;
     uint8_t _interpolationMethod[3] = {};
@@ -58,8 +60,8 @@ public:
     int32_t _playMode = REPEAT;
     float _lastUpdateTimef = -1;
     int64_t _lastUpdateTime = -1;
-    KV_FIELD_HANDLES(_ostrelAnimationStream, _interpolationMethod, _drivenChannels, _playMode, _lastUpdateTimef,
-                     _lastUpdateTime)
+    KV_FIELD_HANDLES(_ostrelAnimationStream, _interpolationMethod, _drivenChannels, _playMode,
+                     _lastUpdateTimef, _lastUpdateTime)
 };
 
 // The transform source of one track of a compressed animation.
@@ -175,9 +177,10 @@ public:
     int32_t _lastTime = 1;
     uint8_t _channels = 0;
     uint8_t _interpolationMethod[3] = {};
-    KV_FIELD_HANDLES(_compressedTranslationList, _compressedQuaternionList, _compressedTimeList, _translationBase,
-                     _translationRangeOverMaxUShort, _quaternionBase, _quaternionRangeOverMaxUShort,
-                     _animationDuration, _playMode, _lastTime, _channels, _interpolationMethod)
+    KV_FIELD_HANDLES(_compressedTranslationList, _compressedQuaternionList, _compressedTimeList,
+                     _translationBase, _translationRangeOverMaxUShort, _quaternionBase,
+                     _quaternionRangeOverMaxUShort, _animationDuration, _playMode, _lastTime, _channels,
+                     _interpolationMethod)
 
 protected:
     void bracket(long long time, int& a, int& b, float& f) const;
@@ -193,7 +196,8 @@ public:
     Core::kvUnsignedShortList* _compressedBezierTranslationData = nullptr;
     float _bezierTranslationBase = 0;
     float _bezierTranslationRangeOverMaxUShort = 0;
-    KV_FIELD_HANDLES(_compressedBezierTranslationData, _bezierTranslationBase, _bezierTranslationRangeOverMaxUShort)
+    KV_FIELD_HANDLES(_compressedBezierTranslationData, _bezierTranslationBase,
+                     _bezierTranslationRangeOverMaxUShort)
 };
 
 // The packed key-frame data of a transform sequence.
@@ -211,8 +215,9 @@ public:
     float _quatRange = 0;
     float _scaleBase = 0;
     float _scaleRange = 0;
-    KV_FIELD_HANDLES(_compressedTranslationList, _compressedQuatList, _compressedScaleList, _compressedTimeList,
-                     _translationBase, _translationRange, _quatBase, _quatRange, _scaleBase, _scaleRange)
+    KV_FIELD_HANDLES(_compressedTranslationList, _compressedQuatList, _compressedScaleList,
+                     _compressedTimeList, _translationBase, _translationRange, _quatBase, _quatRange,
+                     _scaleBase, _scaleRange)
 };
 
 } // namespace Zuz::Sg

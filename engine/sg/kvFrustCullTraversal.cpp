@@ -29,7 +29,8 @@ namespace {
 float gInverseOuterScale = 1.0f;
 } // namespace
 
-KV_IMPLEMENT_CLASS_EX(kvFrustCullTraversal, kvCommonTraversal, false, &kvFrustCullTraversal::userRegister, nullptr)
+KV_IMPLEMENT_CLASS_EX(kvFrustCullTraversal, kvCommonTraversal, false, &kvFrustCullTraversal::userRegister,
+                      nullptr)
 KV_FIELDS(kvFrustCullTraversal)
 withDefault(KV_FIELD(_compMat, Math::kvMatrix44fMetaField), kvMatrix44f::identityMatrix);
 KV_FIELD(_curMVMat, kvRawRefMetaField);
@@ -54,7 +55,9 @@ void kvFrustCullTraversal::userUnregister() {
     gInverseOuterScale = 1.0f;
 }
 
-void kvFrustCullTraversal::registerClass(kvMetaObject* type) { _registerClass(travProcs, type); }
+void kvFrustCullTraversal::registerClass(kvMetaObject* type) {
+    _registerClass(travProcs, type);
+}
 
 void kvFrustCullTraversal::_registerClass(kvTraversalFunctionList* table, kvMetaObject* type) {
     kvCommonTraversal::_registerClass(table, type);
@@ -62,7 +65,8 @@ void kvFrustCullTraversal::_registerClass(kvTraversalFunctionList* table, kvMeta
         return;
     kvMetaObject* planarShadow = kvMetaObject::findType("kvPlanarShadowShader");
     _setFunction(table, type,
-                 planarShadow && type->isOfType(planarShadow) ? &kvFrustCullPlanarShadowShader : &kvFrustCullNode);
+                 planarShadow && type->isOfType(planarShadow) ? &kvFrustCullPlanarShadowShader
+                                                              : &kvFrustCullNode);
 }
 
 void kvFrustCullTraversal::userInstantiate(bool bootstrap) {
@@ -74,7 +78,9 @@ void kvFrustCullTraversal::userInstantiate(bool bootstrap) {
     _cd->setState(false);
 }
 
-void kvFrustCullTraversal::end(kvNode* root) { kvCommonTraversal::end(root); }
+void kvFrustCullTraversal::end(kvNode* root) {
+    kvCommonTraversal::end(root);
+}
 
 void kvFrustCullTraversal::reset() {
     kvCommonTraversal::reset();
@@ -182,8 +188,10 @@ KV_TRAVERSAL_RETURN runCommon(kvTraversal* traversal, kvObject* node) {
 
 int UpdateAndTestVisability(kvFrustCullTraversal* t, kvAABox* box) {
     kvAttrStackManager* stacks = t->_attrStack;
-    auto* mvAttr = static_cast<kvModelViewMatrixAttr*>(stacks->getCurrentAttr(kvModelViewMatrixAttr::getClassMeta()));
-    auto* pAttr = static_cast<kvProjectionMatrixAttr*>(stacks->getCurrentAttr(kvProjectionMatrixAttr::getClassMeta()));
+    auto* mvAttr =
+        static_cast<kvModelViewMatrixAttr*>(stacks->getCurrentAttr(kvModelViewMatrixAttr::getClassMeta()));
+    auto* pAttr =
+        static_cast<kvProjectionMatrixAttr*>(stacks->getCurrentAttr(kvProjectionMatrixAttr::getClassMeta()));
     if (!mvAttr || !pAttr)
         return kvFrustCullTraversal::kStraddling;
     kvMatrix44f* mv = &mvAttr->_m;

@@ -51,8 +51,8 @@ public:
     float _outerFrustCullScale = 1.0f;
     float _outerScissorWindowScale = 2.0f;
     Math::kvAABox* _boundingBox = nullptr;
-    KV_FIELD_HANDLES(_compMat, _curMVMat, _curProjectionMat, _cd, _outerFrustCullScale, _outerScissorWindowScale,
-                     _boundingBox)
+    KV_FIELD_HANDLES(_compMat, _curMVMat, _curProjectionMat, _cd, _outerFrustCullScale,
+                     _outerScissorWindowScale, _boundingBox)
 
     static kvTraversalFunctionList* travProcs;
 

@@ -23,13 +23,17 @@ if (auto* children = KV_OBJECT_FIELD(_childList, kvNodeList)) {
 }
 KV_FIELDS_END
 
-int kvGroup::getChildCount() const { return _childList ? _childList->getCount() : 0; }
+int kvGroup::getChildCount() const {
+    return _childList ? _childList->getCount() : 0;
+}
 
 kvNode* kvGroup::getChild(int i) const {
     return _childList && i >= 0 && i < _childList->getCount() ? _childList->get(i) : nullptr;
 }
 
-bool kvGroup::hasChildren() { return getChildCount() > 0; }
+bool kvGroup::hasChildren() {
+    return getChildCount() > 0;
+}
 
 bool kvGroup::isTransformable() const {
     if (getParentCount() > 1)
@@ -96,7 +100,8 @@ void kvGroup::removeFlagsUp(unsigned bits) {
         return;
     setFlags(int(r), false);
     for (int i = 0; i < getParentCount(); ++i)
-        if (auto* parent = static_cast<kvGroup*>(getParent(i)); parent && parent->isOfType(kvGroup::getClassMeta()))
+        if (auto* parent = static_cast<kvGroup*>(getParent(i));
+            parent && parent->isOfType(kvGroup::getClassMeta()))
             parent->removeFlagsUp(r);
 }
 
@@ -141,9 +146,11 @@ void kvGroup::refuseChildren() {
     if (!_childList)
         return;
     // Only the entries the list really holds are children to let go of.
-    const size_t held = _childList->getData() ? Core::kvCoreHeap::sizeOf(_childList->getData()) / sizeof(void*) : 0;
+    const size_t held =
+        _childList->getData() ? Core::kvCoreHeap::sizeOf(_childList->getData()) / sizeof(void*) : 0;
     const int claimed = std::max(_childList->_count, 0);
-    _childList->_count = int(std::min<size_t>({size_t(claimed), held, size_t(std::max(_childList->_capacity, 0))}));
+    _childList->_count =
+        int(std::min<size_t>({size_t(claimed), held, size_t(std::max(_childList->_capacity, 0))}));
     while (getChildCount() > 0)
         kvGroup::removeChild(getChildCount() - 1);
 }

@@ -23,12 +23,17 @@ void kvHeap::userInstantiate(bool) {
         _heap = kvHeapableList::_instantiate(getMemoryPool());
 }
 
-int kvHeap::getCount() const { return _heap ? _heap->getCount() : 0; }
+int kvHeap::getCount() const {
+    return _heap ? _heap->getCount() : 0;
+}
 
-kvHeapable* kvHeap::top() const { return getCount() ? _heap->get(0) : nullptr; }
+kvHeapable* kvHeap::top() const {
+    return getCount() ? _heap->get(0) : nullptr;
+}
 
 bool kvHeap::holds(const kvHeapable* entry) const {
-    return entry && entry->_heapPosition < unsigned(getCount()) && _heap->get(int(entry->_heapPosition)) == entry;
+    return entry && entry->_heapPosition < unsigned(getCount()) &&
+           _heap->get(int(entry->_heapPosition)) == entry;
 }
 
 // Moves an entry the list already holds into a slot without touching counts.

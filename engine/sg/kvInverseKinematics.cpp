@@ -16,8 +16,12 @@ KV_FIELD(_exclusiveTransform, kvMatrix44fMetaField);
 KV_FIELDS_END
 
 // Solving belongs to the animation system; the joint behaves as its base until then.
-void kvInverseKinematicsJoint::setMatrix(const kvMatrix44f* m) { kvJoint::setMatrix(m); }
-void kvInverseKinematicsJoint::update(long long time) { kvJoint::update(time); }
+void kvInverseKinematicsJoint::setMatrix(const kvMatrix44f* m) {
+    kvJoint::setMatrix(m);
+}
+void kvInverseKinematicsJoint::update(long long time) {
+    kvJoint::update(time);
+}
 
 KV_IMPLEMENT_CLASS(kvInverseKinematicsHandle, kvTransform)
 KV_FIELDS(kvInverseKinematicsHandle)

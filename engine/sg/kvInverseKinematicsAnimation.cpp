@@ -46,9 +46,11 @@ bool kvInverseKinematicsAnimation::configure(kvActor* actor, const char* goalBon
 
 void kvInverseKinematicsAnimation::update() {}
 
-void kvInverseKinematicsAnimation::twoBoneInverseKinematicSolver(const kvVec3f&, const kvVec3f&, const kvVec3f&,
-                                                                 const kvVec3f&, const kvVec3f&, float,
-                                                                 kvQuaternionf& rootTurn, kvQuaternionf& middleTurn) {
+void kvInverseKinematicsAnimation::twoBoneInverseKinematicSolver(const kvVec3f&, const kvVec3f&,
+                                                                 const kvVec3f&, const kvVec3f&,
+                                                                 const kvVec3f&, float,
+                                                                 kvQuaternionf& rootTurn,
+                                                                 kvQuaternionf& middleTurn) {
     rootTurn = kvQuaternionf();
     middleTurn = kvQuaternionf();
 }
@@ -92,7 +94,8 @@ void kvInverseKinematicsSource::getInterpolatedQuaternion(kvQuaternionf& out, lo
     getQuaternion(out, time);
 }
 
-void kvInverseKinematicsSource::getInterpolatedQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t, long long time) {
+void kvInverseKinematicsSource::getInterpolatedQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t,
+                                                                        long long time) {
     getQuaternionAndTranslation(q, t, time);
 }
 

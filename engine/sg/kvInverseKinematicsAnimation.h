@@ -27,7 +27,8 @@ public:
     virtual void update();
     virtual void twoBoneInverseKinematicSolver(const Math::kvVec3f& root, const Math::kvVec3f& middle,
                                                const Math::kvVec3f& end, const Math::kvVec3f& goal,
-                                               const Math::kvVec3f& pole, float twist, Math::kvQuaternionf& rootTurn,
+                                               const Math::kvVec3f& pole, float twist,
+                                               Math::kvQuaternionf& rootTurn,
                                                Math::kvQuaternionf& middleTurn);
 
     Math::kvMatrix44f* _initialMatrixArray = nullptr;
@@ -42,8 +43,8 @@ public:
     Math::kvVec3f _solverPoleVector{0, 0, 1};
     float _solverTwistValue = 0;
     KV_FIELD_HANDLES(_initialMatrixArray, _solutionMatrixArray, _resultMatrixArray, _skeletonBoneIndexArray,
-                     _skeletonParentBoneIndexArray, _actor, _recorder, _goalBoneIndex, _goalMatrix, _solverPoleVector,
-                     _solverTwistValue)
+                     _skeletonParentBoneIndexArray, _actor, _recorder, _goalBoneIndex, _goalMatrix,
+                     _solverPoleVector, _solverTwistValue)
 };
 
 // Feeds one bone from an inverse-kinematics animation.
@@ -70,7 +71,8 @@ public:
     unsigned long long getDuration() override { return 0; }
 
     virtual void getInterpolatedQuaternion(Math::kvQuaternionf& out, long long time);
-    virtual void getInterpolatedQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time);
+    virtual void getInterpolatedQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t,
+                                                         long long time);
 
     kvInverseKinematicsAnimation* _inverseKinematicsAnimation = nullptr; // named, not counted
     uint32_t _boneIndex = 0;

@@ -43,13 +43,15 @@ void kvMorphBase::setPrimitiveLength(unsigned int primitive, unsigned int length
 }
 
 unsigned int kvMorphBase::getPrimitiveLength(unsigned int primitive) const {
-    return _primLengths && primitive < unsigned(_primLengths->getCount()) ? (*_primLengths)[int(primitive)] : 0;
+    return _primLengths && primitive < unsigned(_primLengths->getCount()) ? (*_primLengths)[int(primitive)]
+                                                                          : 0;
 }
 
 KV_IMPLEMENT_CLASS(kvMorphSequence, kvObject)
 KV_FIELDS(kvMorphSequence)
 enumOf(KV_FIELD(_playMode, kvEnumMetaField), &kvMorphSequence::getPLAY_MODEMetaEnum, REPEAT);
-enumOf(KV_FIELD(_interpolationMethod, kvEnumMetaField), &kvMorphSequence::getINTERPOLATION_METHODMetaEnum, LINEAR);
+enumOf(KV_FIELD(_interpolationMethod, kvEnumMetaField), &kvMorphSequence::getINTERPOLATION_METHODMetaEnum,
+       LINEAR);
 KV_FIELD(_coefCount, kvIntMetaField);
 constructed(KV_OBJECT_FIELD(_coefList, kvMorphSequenceDataList));
 KV_FIELD(_keyCount, kvIntMetaField)->setDefault(-1);

@@ -38,8 +38,9 @@ public:
     uint32_t _offset = 0;
     Core::kvUnsignedIntList* _primLengths = nullptr;
     Gfx::kvPrimLengthArray* _stripLengths = nullptr;
-    KV_FIELD_HANDLES(_vertexArray, _indexArray, _vertCount, _coefCount, _posDispList, _posIndexList, _normDispList,
-                     _normIndexList, _primType, _numPrims, _offset, _primLengths, _stripLengths)
+    KV_FIELD_HANDLES(_vertexArray, _indexArray, _vertCount, _coefCount, _posDispList, _posIndexList,
+                     _normDispList, _normIndexList, _primType, _numPrims, _offset, _primLengths,
+                     _stripLengths)
 };
 
 // Key-framed weights of a morph's coefficients.

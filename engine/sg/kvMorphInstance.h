@@ -31,7 +31,8 @@ public:
     kvMorphSequence* _morphSeq = nullptr;
     kvMorphBase* _privateBase = nullptr;
     Core::kvBitMask* _dirtyNormal = nullptr;
-    KV_FIELD_HANDLES(_base, _coef, _oldCoef, _coefSource, _dirty, _morphVa, _morphSeq, _privateBase, _dirtyNormal)
+    KV_FIELD_HANDLES(_base, _coef, _oldCoef, _coefSource, _dirty, _morphVa, _morphSeq, _privateBase,
+                     _dirtyNormal)
 };
 
 class kvMorphInstance2 : public kvGeometry {

@@ -39,9 +39,14 @@ KV_IMPLEMENT_OBJECT_LIST(kvNodeListList, kvObjectList, kvNodeList)
 
 kvMetaEnum* kvNode::getNODE_FLAGSMetaEnum() {
     static kvMetaEnum* meta = nullptr;
-    static const char* const names[] = {"START_BIT",     "HAS_LIGHT",    "HAS_TRANSFORM",
-                                        "USE_RENDER_LIST", "USE_RENDER_LIST_DELETE_ORIGINAL",
-                                        "IS_COLLIDABLE", "IS_INVISIBLE", "IS_DYNAMIC",
+    static const char* const names[] = {"START_BIT",
+                                        "HAS_LIGHT",
+                                        "HAS_TRANSFORM",
+                                        "USE_RENDER_LIST",
+                                        "USE_RENDER_LIST_DELETE_ORIGINAL",
+                                        "IS_COLLIDABLE",
+                                        "IS_INVISIBLE",
+                                        "IS_DYNAMIC",
                                         "ENDBIT"};
     static const int values[] = {1, 1, 2, 4, 8, 16, 32, 64, 64};
     return kvLazyMetaEnum(&meta, "NODE_FLAGS", names, values, 9);
@@ -76,7 +81,9 @@ void kvNode::postFileRead() {
     cacheHandle();
 }
 
-int kvNode::getParentCount() const { return _parentList ? _parentList->getCount() : 0; }
+int kvNode::getParentCount() const {
+    return _parentList ? _parentList->getCount() : 0;
+}
 
 kvNode* kvNode::getParent(int i) const {
     return _parentList && i >= 0 && i < _parentList->getCount() ? _parentList->get(i) : nullptr;

@@ -70,7 +70,8 @@ bool kvNodeRefResolver::resolveObject(kvObject*, kvMetaField*) {
         return false;
     kvSmartPointer<kvSceneInfo> info;
     for (int i = 0; i < directory->getInfoCount(); ++i)
-        if (kvInfo* candidate = directory->getInfo(i); candidate && candidate->isOfType(kvSceneInfo::getClassMetaSafe())) {
+        if (kvInfo* candidate = directory->getInfo(i);
+            candidate && candidate->isOfType(kvSceneInfo::getClassMetaSafe())) {
             info = static_cast<kvSceneInfo*>(candidate);
             break;
         }

@@ -9,8 +9,8 @@
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvVertexBlendAttrs.h"
 #include "engine/core/kvCoreOutput.h"
-#include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvKVBFile.h"
+#include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/gfx/kvGfxLibrary.h"
@@ -77,12 +77,15 @@ void readSettings() {
     gDisableBumpDotProduct = false;
     if (Core::kvRegistry* registry = Core::kvRegistry::getMainRegistry()) {
         registry->getValue(Core::kvRegistry::kSg, "maxLightStateCount", gMaxLightStateCount, 256, true);
-        registry->getValue(Core::kvRegistry::kSg, "disableBumpDotProduct", gDisableBumpDotProduct, false, true);
+        registry->getValue(Core::kvRegistry::kSg, "disableBumpDotProduct", gDisableBumpDotProduct, false,
+                           true);
     }
 }
 } // namespace
 
-void _libKVSg_Init() { gInitialised = true; }
+void _libKVSg_Init() {
+    gInitialised = true;
+}
 
 void libKVSg_arkRegister() {
     using namespace Sg;
@@ -370,7 +373,7 @@ namespace {
 
 // One line per attribute of a set: class, address and, for geometry and vertex blending, what it holds.
 void printAttributes(kvAttrSet* set, int depth) {
-    static const char* const kPrimitives[] = {"%d points", "%d lines", "%d line strips",
+    static const char* const kPrimitives[] = {"%d points", "%d lines",      "%d line strips",
                                               "%d tris",   "%d tri strips", "%d fans"};
     for (int i = 0; i < set->getAttrCount(); ++i) {
         Attrs::kvAttr* attr = set->getAttr(i);
@@ -397,7 +400,8 @@ void printAttributes(kvAttrSet* set, int depth) {
             auto* list = static_cast<Attrs::kvVertexBlendMatrixListAttr*>(attr);
             Core::kvCoreOut(" %d mats", list->_matrixList ? list->_matrixList->getCount() : 0);
         } else if (attr->isOfType(Attrs::kvVertexBlendStateAttr::getClassMeta())) {
-            Core::kvCoreOut(static_cast<Attrs::kvVertexBlendStateAttr*>(attr)->_enabled ? "enable" : "disable");
+            Core::kvCoreOut(static_cast<Attrs::kvVertexBlendStateAttr*>(attr)->_enabled ? "enable"
+                                                                                        : "disable");
         }
         Core::kvCoreOut("\n");
         Core::kvCoreFlush();

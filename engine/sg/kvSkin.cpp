@@ -34,7 +34,9 @@ KV_FIELDS_END
 void kvSkeleton::update(kvTraversal*, kvActor*, const kvMatrix44f*, kvMatrix44f*, kvMatrix44f*,
                         kvAnimationModifierList*) {}
 
-int kvSkeleton::getBoneCount() const { return _boneInfoList ? _boneInfoList->getCount() : 0; }
+int kvSkeleton::getBoneCount() const {
+    return _boneInfoList ? _boneInfoList->getCount() : 0;
+}
 
 const kvSkeletonBoneInfo* kvSkeleton::bone(int index) const {
     return index >= 0 && index < getBoneCount() ? _boneInfoList->get(index) : nullptr;

@@ -185,14 +185,17 @@ bool kvSorter::isTransparent(kvAttrStackManager* stacks) const {
     return blend && blend->_enabled;
 }
 
-kvRenderPackage* kvSorter::takePackage() { return kvTakeFromPool<kvRenderPackage>(_renderPackagePool); }
+kvRenderPackage* kvSorter::takePackage() {
+    return kvTakeFromPool<kvRenderPackage>(_renderPackagePool);
+}
 
 void kvSorter::closeDisplayList(kvAttrStackManager* stacks) {
     if (stacks)
         stacks->flushUpdateAttrsNoReset(contents());
 }
 
-kvRenderPackage* kvSorter::addGeometry(kvGeometry* geometry, kvAttrStackManager* stacks, Math::kvVec3f* centre) {
+kvRenderPackage* kvSorter::addGeometry(kvGeometry* geometry, kvAttrStackManager* stacks,
+                                       Math::kvVec3f* centre) {
     if (!stacks)
         return nullptr;
     if (!geometry) {
@@ -205,7 +208,8 @@ kvRenderPackage* kvSorter::addGeometry(kvGeometry* geometry, kvAttrStackManager*
         appendGeometry(contents(), geometry);
         return nullptr;
     }
-    const bool needDistance = (_mode & REQUIRE_OPAQUE_DISTANCE) || ((_mode & SORT_TRANSPARENT_DISTANCE) && transparent);
+    const bool needDistance =
+        (_mode & REQUIRE_OPAQUE_DISTANCE) || ((_mode & SORT_TRANSPARENT_DISTANCE) && transparent);
     kvRenderPackage* package = nullptr;
     if (!stacks->_stackChanged && _cachedPackage) {
         if (!needDistance) {
@@ -261,7 +265,9 @@ void kvSorter::addLightSet(kvLightSet* lightSet, kvAttrStackManager* stacks) {
             lights->append(light);
 }
 
-void kvSorter::flushRenderPackage(kvAttrStackManager* stacks) { addGeometry(_emptyGeometry, stacks, nullptr); }
+void kvSorter::flushRenderPackage(kvAttrStackManager* stacks) {
+    addGeometry(_emptyGeometry, stacks, nullptr);
+}
 
 void kvSorter::resetAttrForRenderPackage(kvAttrStackManager* stacks, kvMetaObject* type) {
     if (!stacks)
@@ -327,16 +333,21 @@ void kvSorter::endCompoundRenderPackage() {
 
 namespace {
 
-kvRenderPackage* packageAt(const void* slot) { return g_renderPackages->get(*static_cast<const int*>(slot)); }
-uintptr_t textureKey(const kvRenderPackage* p) { return reinterpret_cast<uintptr_t>(p->_sortingCache); }
+kvRenderPackage* packageAt(const void* slot) {
+    return g_renderPackages->get(*static_cast<const int*>(slot));
+}
+uintptr_t textureKey(const kvRenderPackage* p) {
+    return reinterpret_cast<uintptr_t>(p->_sortingCache);
+}
 
-template <class T>
-int compareValues(T a, T b) {
+template <class T> int compareValues(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 // Ties are broken by position so that equal keys keep a stable, consistent order.
-int byIndex(const void* a, const void* b) { return compareValues(*static_cast<const int*>(a), *static_cast<const int*>(b)); }
+int byIndex(const void* a, const void* b) {
+    return compareValues(*static_cast<const int*>(a), *static_cast<const int*>(b));
+}
 
 } // namespace
 
@@ -480,8 +491,9 @@ void kvSorter::sequentialStateReduce(kvRenderPackageList* packages, kvIntList* o
                     kvAttr* a = state->get(i);
                     int index;
                     if (a->isOfType(kvLightStateAttr::getClassMeta()))
-                        index = stacks->stackIndexOf(kvLightStateAttr::getClassMeta(),
-                                                     stacks->getLightUnit(static_cast<kvLightStateAttr*>(a)->_light));
+                        index = stacks->stackIndexOf(
+                            kvLightStateAttr::getClassMeta(),
+                            stacks->getLightUnit(static_cast<kvLightStateAttr*>(a)->_light));
                     else
                         index = stacks->stackIndexOf(a);
                     kvAttrStack* stack = stacks->getStack(index);
@@ -583,10 +595,12 @@ kvDisplayListAttr* kvSorter::getOutput(kvAttrStackManager* stacks) {
     if ((_mode & (SORT_TRANSPARENT | SORT_TRANSPARENT_DISTANCE)) || transpCount > 0) {
         rebuildIndices(_transpPackageIndices, transpCount);
         sortGroup(_transpPackages, _transpPackageIndices, false);
-        const bool noDepthWrite = _transparencyDrawMode == TRANSPARENCY_DRAW_NO_DEPTH_WRITE ||
-                                  _transparencyDrawMode == TRANSPARENCY_DRAW_SEPARATE_FRONT_AND_BACK_NO_DEPTH_WRITE;
-        const bool frontAndBack = _transparencyDrawMode == TRANSPARENCY_DRAW_SEPARATE_FRONT_AND_BACK ||
-                                  _transparencyDrawMode == TRANSPARENCY_DRAW_SEPARATE_FRONT_AND_BACK_NO_DEPTH_WRITE;
+        const bool noDepthWrite =
+            _transparencyDrawMode == TRANSPARENCY_DRAW_NO_DEPTH_WRITE ||
+            _transparencyDrawMode == TRANSPARENCY_DRAW_SEPARATE_FRONT_AND_BACK_NO_DEPTH_WRITE;
+        const bool frontAndBack =
+            _transparencyDrawMode == TRANSPARENCY_DRAW_SEPARATE_FRONT_AND_BACK ||
+            _transparencyDrawMode == TRANSPARENCY_DRAW_SEPARATE_FRONT_AND_BACK_NO_DEPTH_WRITE;
         if (noDepthWrite)
             _transpAttrs->_contents->append(_depthWriteDisable);
         sequentialStateReduce(_transpPackages, _transpPackageIndices, _transpAttrs, stacks);
@@ -598,14 +612,16 @@ kvDisplayListAttr* kvSorter::getOutput(kvAttrStackManager* stacks) {
         contents()->append(_transpAttrs);
     }
 
-    sequentialStateReduce(_emptyRenderPackageList, _emptyRenderPackageIndices, _lastEmptyRenderPackageAttrs, stacks);
+    sequentialStateReduce(_emptyRenderPackageList, _emptyRenderPackageIndices, _lastEmptyRenderPackageAttrs,
+                          stacks);
     contents()->append(_lastEmptyRenderPackageAttrs);
     if (kvAttrStack* s = stacks->getStack(kvClearAttr::getClassMeta()); s && s->_default)
         contents()->append(s->_default);
 
     rebuildIndices(_firstPackageIndices, _firstPackages->getCount());
     sequentialStateReduce(_firstPackages, _firstPackageIndices, _firstAttrs, stacks);
-    sequentialStateReduce(_emptyRenderPackageList, _emptyRenderPackageIndices, _firstEmptyRenderPackageAttrs, stacks);
+    sequentialStateReduce(_emptyRenderPackageList, _emptyRenderPackageIndices, _firstEmptyRenderPackageAttrs,
+                          stacks);
     _firstAttrs->_contents->append(_firstEmptyRenderPackageAttrs);
     return _dlist;
 }

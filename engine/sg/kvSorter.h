@@ -109,8 +109,8 @@ public:
     kvRenderPackageList* getOpaqueRenderPackages() const { return _opaquePackages; }
     kvRenderPackageList* getTransparentRenderPackages() const { return _transpPackages; }
     void initDisplayList();
-    void sequentialStateReduce(kvRenderPackageList* packages, Core::kvIntList* order, Attrs::kvDisplayListAttr* out,
-                               kvAttrStackManager* stacks);
+    void sequentialStateReduce(kvRenderPackageList* packages, Core::kvIntList* order,
+                               Attrs::kvDisplayListAttr* out, kvAttrStackManager* stacks);
     void quickSortCompareCachedValue();
     void bubbleSortCompareCachedValue();
 
@@ -160,11 +160,12 @@ public:
     bool _useZSort = false;
     bool _forceNoSeparate = false;
     bool _printOutputState = false;
-    KV_FIELD_HANDLES(_dlist, _mode, _renderPackagePool, _tmpAttrs, _transpPackages, _opaquePackages, _firstPackages,
-                     _lightAttrs, _firstAttrs, _transpAttrs, _opaqueAttrs, _firstPackageIndices,
-                     _transpPackageIndices, _opaquePackageIndices, _depthWriteDisable, _cullFaceFront, _cullFaceBack,
-                     _transparencyDrawMode, _emptyRenderPackage, _emptyRenderPackageList, _emptyRenderPackageIndices,
-                     _lastEmptyRenderPackageAttrs, _firstEmptyRenderPackageAttrs, _emptyGeometry, _curList, _prevList,
+    KV_FIELD_HANDLES(_dlist, _mode, _renderPackagePool, _tmpAttrs, _transpPackages, _opaquePackages,
+                     _firstPackages, _lightAttrs, _firstAttrs, _transpAttrs, _opaqueAttrs,
+                     _firstPackageIndices, _transpPackageIndices, _opaquePackageIndices, _depthWriteDisable,
+                     _cullFaceFront, _cullFaceBack, _transparencyDrawMode, _emptyRenderPackage,
+                     _emptyRenderPackageList, _emptyRenderPackageIndices, _lastEmptyRenderPackageAttrs,
+                     _firstEmptyRenderPackageAttrs, _emptyGeometry, _curList, _prevList,
                      _isCompoundPackageOpen, _isCompoundPackageTransparent, _isCompoundPackageFirst,
                      _compoundPackage, _compoundPackageNestCount, _cachedPackage, _outputCreated, _useZSort,
                      _forceNoSeparate, _printOutputState)

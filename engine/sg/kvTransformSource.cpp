@@ -22,7 +22,8 @@ KV_NO_FIELDS(kvTransformSource)
 void kvTransformSource::getMatrix(kvMatrix44f& out, long long time, int&, kvTransformSourceParameters*) {
     getMatrix(out, time);
 }
-void kvTransformSource::getQuaternion(kvQuaternionf& out, long long time, int&, kvTransformSourceParameters*) {
+void kvTransformSource::getQuaternion(kvQuaternionf& out, long long time, int&,
+                                      kvTransformSourceParameters*) {
     getQuaternion(out, time);
 }
 void kvTransformSource::getQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t, long long time, int&,
@@ -68,7 +69,8 @@ kvMetaEnum* kvTransformSequence::getDRIVEN_CHANNELMetaEnum() {
 void kvTransformSequence::getMatrix(kvMatrix44f& out, long long time, int&, kvTransformSourceParameters*) {
     getMatrix(out, time);
 }
-void kvTransformSequence::getQuaternion(kvQuaternionf& out, long long time, int&, kvTransformSourceParameters*) {
+void kvTransformSequence::getQuaternion(kvQuaternionf& out, long long time, int&,
+                                        kvTransformSourceParameters*) {
     getQuaternion(out, time);
 }
 
@@ -107,13 +109,16 @@ void kvTransformSequence::getMatrix(int key, kvMatrix44f* out) const {
         out->setTranslation(*t);
 }
 
-void kvTransformSequence::getInterpolatedQuaternion(kvQuaternionf& out, long long time) { getQuaternion(out, time); }
-void kvTransformSequence::getInterpolatedQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t, long long time) {
+void kvTransformSequence::getInterpolatedQuaternion(kvQuaternionf& out, long long time) {
+    getQuaternion(out, time);
+}
+void kvTransformSequence::getInterpolatedQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t,
+                                                                  long long time) {
     getQuaternionAndTranslation(q, t, time);
 }
 
-KV_IMPLEMENT_CLASS_EX(kvTransformSequence1_5, kvTransformSequence, false, &kvTransformSequence1_5::userRegister,
-                      nullptr)
+KV_IMPLEMENT_CLASS_EX(kvTransformSequence1_5, kvTransformSequence, false,
+                      &kvTransformSequence1_5::userRegister, nullptr)
 KV_FIELDS(kvTransformSequence1_5)
 constructed(KV_OBJECT_FIELD(_timeListLong, kvLongList));
 KV_OBJECT_FIELD(_interpolationDataTranslation, kvVec3fList);
@@ -142,27 +147,29 @@ void kvTransformSequence1_5::userRegister() {
     field->setDefault(2u, uint8_t(LINEAR));
 }
 
-int kvTransformSequence1_5::getKeyFrameCount() const { return _timeListLong ? _timeListLong->getCount() : 0; }
-int kvTransformSequence1_5::getTranslationCount() const { return _xlateList ? _xlateList->getCount() : 0; }
-int kvTransformSequence1_5::getScaleCount() const { return _scaleList ? _scaleList->getCount() : 0; }
+int kvTransformSequence1_5::getKeyFrameCount() const {
+    return _timeListLong ? _timeListLong->getCount() : 0;
+}
+int kvTransformSequence1_5::getTranslationCount() const {
+    return _xlateList ? _xlateList->getCount() : 0;
+}
+int kvTransformSequence1_5::getScaleCount() const {
+    return _scaleList ? _scaleList->getCount() : 0;
+}
 
 namespace {
-template <class L>
-auto* elementOf(L* list, int key) {
+template <class L> auto* elementOf(L* list, int key) {
     return list && key >= 0 && key < list->getCount() ? &(*list)[key] : nullptr;
 }
-template <class L, class T>
-void setElement(L* list, int key, const T* value) {
+template <class L, class T> void setElement(L* list, int key, const T* value) {
     if (list && value && key >= 0 && key < list->getCount())
         (*list)[key] = *value;
 }
-template <class L>
-void resize(L* list, int count) {
+template <class L> void resize(L* list, int count) {
     if (list)
         list->setCount(count);
 }
-template <class L>
-void duplicate(L* list, int key) {
+template <class L> void duplicate(L* list, int key) {
     if (!list || key < 0 || key >= list->getCount())
         return;
     const auto value = (*list)[key];
@@ -171,8 +178,7 @@ void duplicate(L* list, int key) {
         (*list)[i] = (*list)[i - 1];
     (*list)[key] = value;
 }
-template <class L>
-void removeAt(L* list, int key) {
+template <class L> void removeAt(L* list, int key) {
     if (!list || key < 0 || key >= list->getCount())
         return;
     for (int i = key; i + 1 < list->getCount(); ++i)
@@ -181,14 +187,28 @@ void removeAt(L* list, int key) {
 }
 } // namespace
 
-const kvVec3f* kvTransformSequence1_5::getTranslation(int key) const { return elementOf(_xlateList, key); }
-const kvQuaternionf* kvTransformSequence1_5::getQuaternion(int key) const { return elementOf(_quatList, key); }
-const kvVec3f* kvTransformSequence1_5::getScale(int key) const { return elementOf(_scaleList, key); }
-kvVec3fList* kvTransformSequence1_5::getTranslationList() { return _xlateList; }
+const kvVec3f* kvTransformSequence1_5::getTranslation(int key) const {
+    return elementOf(_xlateList, key);
+}
+const kvQuaternionf* kvTransformSequence1_5::getQuaternion(int key) const {
+    return elementOf(_quatList, key);
+}
+const kvVec3f* kvTransformSequence1_5::getScale(int key) const {
+    return elementOf(_scaleList, key);
+}
+kvVec3fList* kvTransformSequence1_5::getTranslationList() {
+    return _xlateList;
+}
 
-void kvTransformSequence1_5::setTranslation(int key, const kvVec3f* value) { setElement(_xlateList, key, value); }
-void kvTransformSequence1_5::setQuaternion(int key, const kvQuaternionf* value) { setElement(_quatList, key, value); }
-void kvTransformSequence1_5::setScale(int key, const kvVec3f* value) { setElement(_scaleList, key, value); }
+void kvTransformSequence1_5::setTranslation(int key, const kvVec3f* value) {
+    setElement(_xlateList, key, value);
+}
+void kvTransformSequence1_5::setQuaternion(int key, const kvQuaternionf* value) {
+    setElement(_quatList, key, value);
+}
+void kvTransformSequence1_5::setScale(int key, const kvVec3f* value) {
+    setElement(_scaleList, key, value);
+}
 
 void kvTransformSequence1_5::setEulerRotation(int key, const kvVec3f* value) {
     if (!value)
@@ -242,10 +262,13 @@ void kvTransformSequence1_5::removeKeyFrame(int key) {
 namespace {
 int channelSlot(kvTransformSequence::DRIVEN_CHANNEL channel) {
     switch (channel) {
-    case kvTransformSequence::TRANSLATION: return 0;
+    case kvTransformSequence::TRANSLATION:
+        return 0;
     case kvTransformSequence::QUATERNION_ROTATION:
-    case kvTransformSequence::EULER_ROTATION: return 1;
-    case kvTransformSequence::SCALE: return 2;
+    case kvTransformSequence::EULER_ROTATION:
+        return 1;
+    case kvTransformSequence::SCALE:
+        return 2;
     }
     return -1;
 }
@@ -257,8 +280,8 @@ void kvTransformSequence1_5::setInterpolationMethod(DRIVEN_CHANNEL channel, INTE
         _interpolationMethod[slot] = uint8_t(method);
 }
 
-kvTransformSequence::INTERPOLATION_METHOD kvTransformSequence1_5::getInterpolationMethod(
-    DRIVEN_CHANNEL channel) const {
+kvTransformSequence::INTERPOLATION_METHOD
+kvTransformSequence1_5::getInterpolationMethod(DRIVEN_CHANNEL channel) const {
     const int slot = channelSlot(channel);
     return slot >= 0 ? INTERPOLATION_METHOD(_interpolationMethod[slot]) : NONE;
 }
@@ -280,14 +303,20 @@ long long kvTransformSequence1_5::getDuration() {
     return getLastFrameTime() - getFirstFrameTime();
 }
 
-long long kvTransformSequence1_5::getFirstFrameTime() { return getKeyFrameCount() ? getTimeAsLong(0) : 0; }
+long long kvTransformSequence1_5::getFirstFrameTime() {
+    return getKeyFrameCount() ? getTimeAsLong(0) : 0;
+}
 long long kvTransformSequence1_5::getLastFrameTime() {
     const int n = getKeyFrameCount();
     return n ? getTimeAsLong(n - 1) : 0;
 }
 
-void kvTransformSequence1_5::setMatrix(int key, const kvMatrix44f* m) { kvTransformSequence::setMatrix(key, m); }
-void kvTransformSequence1_5::getMatrix(int key, kvMatrix44f* out) const { kvTransformSequence::getMatrix(key, out); }
+void kvTransformSequence1_5::setMatrix(int key, const kvMatrix44f* m) {
+    kvTransformSequence::setMatrix(key, m);
+}
+void kvTransformSequence1_5::getMatrix(int key, kvMatrix44f* out) const {
+    kvTransformSequence::getMatrix(key, out);
+}
 
 bool kvTransformSequence1_5::validateKeyframes() {
     const int n = getKeyFrameCount();
@@ -296,7 +325,8 @@ bool kvTransformSequence1_5::validateKeyframes() {
             return false;
     return (!(_drivenChannels & TRANSLATION) || getTranslationCount() == n) &&
            (!(_drivenChannels & SCALE) || getScaleCount() == n) &&
-           (!(_drivenChannels & (QUATERNION_ROTATION | EULER_ROTATION)) || (_quatList && _quatList->getCount() == n));
+           (!(_drivenChannels & (QUATERNION_ROTATION | EULER_ROTATION)) ||
+            (_quatList && _quatList->getCount() == n));
 }
 
 void kvTransformSequence1_5::removeTranslationChannel() {
@@ -371,7 +401,8 @@ void kvTransformSequence1_5::getQuaternion(kvQuaternionf& out, long long time) {
     kvVec3f t, s;
     sample(time, out, t, s);
 }
-void kvTransformSequence1_5::getQuaternion(kvQuaternionf& out, long long time, int&, kvTransformSourceParameters*) {
+void kvTransformSequence1_5::getQuaternion(kvQuaternionf& out, long long time, int&,
+                                           kvTransformSourceParameters*) {
     getQuaternion(out, time);
 }
 void kvTransformSequence1_5::getQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t, long long time) {
@@ -385,7 +416,8 @@ void kvTransformSequence1_5::getQuaternionAndTranslation(kvQuaternionf& q, kvVec
 void kvTransformSequence1_5::getInterpolatedQuaternion(kvQuaternionf& out, long long time) {
     getQuaternion(out, time);
 }
-void kvTransformSequence1_5::getInterpolatedQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t, long long time) {
+void kvTransformSequence1_5::getInterpolatedQuaternionAndTranslation(kvQuaternionf& q, kvVec3f& t,
+                                                                     long long time) {
     getQuaternionAndTranslation(q, t, time);
 }
 

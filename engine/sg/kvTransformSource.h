@@ -39,8 +39,8 @@ public:
     virtual void getQuaternion(Math::kvQuaternionf& out, long long time, int& keyHint,
                                kvTransformSourceParameters* parameters);
     virtual void getQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time) = 0;
-    virtual void getQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time, int& keyHint,
-                                             kvTransformSourceParameters* parameters);
+    virtual void getQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time,
+                                             int& keyHint, kvTransformSourceParameters* parameters);
     virtual bool isTransformable() const { return false; }
     virtual void transform(const Math::kvMatrix44f&) {}
     virtual long long getFirstFrameTime() { return 0; }
@@ -102,7 +102,8 @@ public:
     virtual Math::kvVec3fList* getScaleList() { return _scaleList; }
     virtual void setUniformTimeState(bool on) { _uniformTimeEnabled = on; }
     virtual void getInterpolatedQuaternion(Math::kvQuaternionf& out, long long time);
-    virtual void getInterpolatedQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time);
+    virtual void getInterpolatedQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t,
+                                                         long long time);
 
     Math::kvVec3fList* _xlateList = nullptr;
     Math::kvQuaternionfList* _quatList = nullptr;
@@ -170,7 +171,8 @@ public:
     void setMatrix(int key, const Math::kvMatrix44f* m) override;
     void getMatrix(int key, Math::kvMatrix44f* out) const override;
     void getInterpolatedQuaternion(Math::kvQuaternionf& out, long long time) override;
-    void getInterpolatedQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time) override;
+    void getInterpolatedQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t,
+                                                 long long time) override;
     virtual bool validateKeyframes();
     virtual void removeTranslationChannel();
     virtual void removeScaleChannel();

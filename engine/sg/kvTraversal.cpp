@@ -61,12 +61,15 @@ void kvTraversal::userUnregister() {
     _statisticContext = nullptr;
 }
 
-void kvTraversal::registerClass(kvMetaObject* type) { _registerClass(travProcs, type); }
+void kvTraversal::registerClass(kvMetaObject* type) {
+    _registerClass(travProcs, type);
+}
 
 void kvTraversal::_registerClass(kvTraversalFunctionList* table, kvMetaObject* type) {
     if (!type || !type->isOfType(kvNode::getClassTypeLazy()))
         return;
-    _setFunction(table, type, type->isOfType(kvGroup::getClassTypeLazy()) ? &kvTraverseGroup : &kvTraverseNode);
+    _setFunction(table, type,
+                 type->isOfType(kvGroup::getClassTypeLazy()) ? &kvTraverseGroup : &kvTraverseNode);
 }
 
 void kvTraversal::_setFunction(kvTraversalFunctionList* table, kvMetaObject* type, kvTraversalFunction fn) {
@@ -86,7 +89,9 @@ void kvTraversal::_setFunction(kvTraversalFunctionList* table, kvMetaObject* typ
     (*table)[i] = fn;
 }
 
-void kvTraversal::setFunction(kvMetaObject* type, kvTraversalFunction fn) { _setFunction(_travProcs, type, fn); }
+void kvTraversal::setFunction(kvMetaObject* type, kvTraversalFunction fn) {
+    _setFunction(_travProcs, type, fn);
+}
 
 void kvTraversal::userInstantiate(bool bootstrap) {
     kvObject::userInstantiate(bootstrap);
@@ -125,7 +130,8 @@ KV_TRAVERSAL_RETURN kvTraversal::dispatch(kvObject* object) {
             break;
         case KV_SELECT_NODE_PASS_THROUGH:
             if (node->isOfType(kvGroup::getClassMeta()))
-                return kvTraverseGroup(this, node) == KV_TRAVERSAL_STOP ? KV_TRAVERSAL_STOP : KV_TRAVERSAL_CONTINUE;
+                return kvTraverseGroup(this, node) == KV_TRAVERSAL_STOP ? KV_TRAVERSAL_STOP
+                                                                        : KV_TRAVERSAL_CONTINUE;
             break;
         default:
             return KV_TRAVERSAL_CONTINUE;
@@ -138,7 +144,9 @@ KV_TRAVERSAL_RETURN kvTraversal::dispatch(kvObject* object) {
     return (*_travProcs)[handle](this, node);
 }
 
-KV_TRAVERSAL_RETURN kvTraverseNode(kvTraversal*, kvObject*) { return KV_TRAVERSAL_CONTINUE; }
+KV_TRAVERSAL_RETURN kvTraverseNode(kvTraversal*, kvObject*) {
+    return KV_TRAVERSAL_CONTINUE;
+}
 
 KV_TRAVERSAL_RETURN kvTraverseGroup(kvTraversal* traversal, kvObject* object) {
     auto* group = static_cast<kvGroup*>(object);

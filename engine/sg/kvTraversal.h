@@ -58,7 +58,8 @@ public:
 
     static void registerClass(Core::kvMetaObject* type);
     static void _registerClass(kvTraversalFunctionList* table, Core::kvMetaObject* type);
-    static void _setFunction(kvTraversalFunctionList* table, Core::kvMetaObject* type, kvTraversalFunction fn);
+    static void _setFunction(kvTraversalFunctionList* table, Core::kvMetaObject* type,
+                             kvTraversalFunction fn);
     static void userRegister();
     static void userUnregister();
 

@@ -57,7 +57,9 @@ if (auto* list = KV_OBJECT_FIELD(_propertyList, kvPropertyList)) {
 }
 KV_FIELDS_END
 
-unsigned kvUserInfo::getPropertyCount() const { return _propertyList ? unsigned(_propertyList->getCount()) : 0; }
+unsigned kvUserInfo::getPropertyCount() const {
+    return _propertyList ? unsigned(_propertyList->getCount()) : 0;
+}
 
 kvProperty* kvUserInfo::getProperty(unsigned i) const {
     return i < getPropertyCount() ? _propertyList->get(int(i)) : nullptr;

@@ -27,11 +27,15 @@ class kvCompression : public Core::kvObject {
 // Minimum and range of the list (at least one element; an empty list gives 0 and 0 and no codes), then
 // three (four) codes per element.
 void kvCompressVec3fList(const Math::kvVec3fList& list, unsigned short* codes, float* minimum, float* range);
-void kvCompressVec3fListRange(const Math::kvVec3fList& list, float minimum, float range, unsigned short* codes);
+void kvCompressVec3fListRange(const Math::kvVec3fList& list, float minimum, float range,
+                              unsigned short* codes);
 void kvCompressVec4fList(const Math::kvVec4fList& list, unsigned short* codes, float* minimum, float* range);
-void kvCompressVec4fListRange(const Math::kvVec4fList& list, float minimum, float range, unsigned short* codes);
+void kvCompressVec4fListRange(const Math::kvVec4fList& list, float minimum, float range,
+                              unsigned short* codes);
 
-void kvUncompressVec3fArray(const unsigned short* codes, float minimum, float range, Math::kvVec3f* out, int count);
-void kvUncompressVec4fArray(const unsigned short* codes, float minimum, float range, Math::kvVec4f* out, int count);
+void kvUncompressVec3fArray(const unsigned short* codes, float minimum, float range, Math::kvVec3f* out,
+                            int count);
+void kvUncompressVec4fArray(const unsigned short* codes, float minimum, float range, Math::kvVec4f* out,
+                            int count);
 
 } // namespace Zuz::Utils

@@ -13,8 +13,7 @@ namespace {
 constexpr size_t kWordLimit = 255;
 constexpr size_t kTextLimit = 511;
 
-template <class T> bool scanComponents(const char* text, T* c, int count, const char* format)
-{
+template <class T> bool scanComponents(const char* text, T* c, int count, const char* format) {
     if (!text)
         return false;
     switch (count) {
@@ -32,8 +31,7 @@ template <class T> bool scanComponents(const char* text, T* c, int count, const 
     }
 }
 
-template <class T> bool convert(const char* text, T* components, int count, const char* format)
-{
+template <class T> bool convert(const char* text, T* components, int count, const char* format) {
     if (!text)
         return false;
     if (format)
@@ -42,8 +40,7 @@ template <class T> bool convert(const char* text, T* components, int count, cons
     return Math::kvConvertStringToArray(text, components, count, sizeof(T), isFloat) > 0;
 }
 
-bool lookUp(const void* source, const std::string& word, unsigned int& code)
-{
+bool lookUp(const void* source, const std::string& word, unsigned int& code) {
     const kvStringCodeTable* table = static_cast<const kvStringCodeTable*>(source);
     if (!table)
         return false;
@@ -56,8 +53,7 @@ bool lookUp(const void* source, const std::string& word, unsigned int& code)
 }
 
 // The value that the pattern's "%s" stands for; suffixFound is false when a suffix was expected and missing.
-std::string extractValue(const char* text, const char* pattern, bool& suffixFound)
-{
+std::string extractValue(const char* text, const char* pattern, bool& suffixFound) {
     const char* t = text;
     while (*t && std::isspace(static_cast<unsigned char>(*t)))
         ++t;
@@ -81,8 +77,7 @@ std::string extractValue(const char* text, const char* pattern, bool& suffixFoun
 }
 
 // A value that starts with a digit is one number, hexadecimal after "0x".
-bool readNumber(const std::string& value, unsigned int& out)
-{
+bool readNumber(const std::string& value, unsigned int& out) {
     if (value.compare(0, 2, "0x") == 0) {
         unsigned int v;
         if (std::sscanf(value.c_str(), "0x%x", &v) != 1)
@@ -97,8 +92,7 @@ bool readNumber(const std::string& value, unsigned int& out)
     return true;
 }
 
-std::string formatName(const char* format, const std::string& name)
-{
+std::string formatName(const char* format, const std::string& name) {
     std::string cut = name.substr(0, kTextLimit);
     char buffer[1024];
     std::snprintf(buffer, sizeof buffer, format ? format : "%s", cut.c_str());
@@ -107,31 +101,49 @@ std::string formatName(const char* format, const std::string& name)
 
 } // namespace
 
-bool kvConvertString(const char* text, Math::kvVec2f& v, const char* format) { return convert(text, &v.x, 2, format); }
-bool kvConvertString(const char* text, Math::kvVec2d& v, const char* format) { return convert(text, &v.x, 2, format); }
-bool kvConvertString(const char* text, Math::kvVec3f& v, const char* format) { return convert(text, &v.x, 3, format); }
-bool kvConvertString(const char* text, Math::kvVec3d& v, const char* format) { return convert(text, &v.x, 3, format); }
-bool kvConvertString(const char* text, Math::kvVec3uc& v, const char* format) { return convert(text, &v.x, 3, format); }
-bool kvConvertString(const char* text, Math::kvVec4f& v, const char* format) { return convert(text, &v.x, 4, format); }
-bool kvConvertString(const char* text, Math::kvVec4d& v, const char* format) { return convert(text, &v.x, 4, format); }
-bool kvConvertString(const char* text, Math::kvVec4uc& v, const char* format) { return convert(text, &v.x, 4, format); }
-bool kvConvertString(const char* text, Math::kvMatrix44f& m, const char* format) { return convert(text, m.m, 16, format); }
-bool kvConvertString(const char* text, Math::kvMatrix44d& m, const char* format) { return convert(text, m.m, 16, format); }
+bool kvConvertString(const char* text, Math::kvVec2f& v, const char* format) {
+    return convert(text, &v.x, 2, format);
+}
+bool kvConvertString(const char* text, Math::kvVec2d& v, const char* format) {
+    return convert(text, &v.x, 2, format);
+}
+bool kvConvertString(const char* text, Math::kvVec3f& v, const char* format) {
+    return convert(text, &v.x, 3, format);
+}
+bool kvConvertString(const char* text, Math::kvVec3d& v, const char* format) {
+    return convert(text, &v.x, 3, format);
+}
+bool kvConvertString(const char* text, Math::kvVec3uc& v, const char* format) {
+    return convert(text, &v.x, 3, format);
+}
+bool kvConvertString(const char* text, Math::kvVec4f& v, const char* format) {
+    return convert(text, &v.x, 4, format);
+}
+bool kvConvertString(const char* text, Math::kvVec4d& v, const char* format) {
+    return convert(text, &v.x, 4, format);
+}
+bool kvConvertString(const char* text, Math::kvVec4uc& v, const char* format) {
+    return convert(text, &v.x, 4, format);
+}
+bool kvConvertString(const char* text, Math::kvMatrix44f& m, const char* format) {
+    return convert(text, m.m, 16, format);
+}
+bool kvConvertString(const char* text, Math::kvMatrix44d& m, const char* format) {
+    return convert(text, m.m, 16, format);
+}
 
-bool kvConvertStringToCode(const char* text, unsigned int& code, const kvStringCodeTable* table, const char* pattern)
-{
+bool kvConvertStringToCode(const char* text, unsigned int& code, const kvStringCodeTable* table,
+                           const char* pattern) {
     return Text::convertCode(text, code, &lookUp, table, pattern);
 }
 
 bool kvConvertStringToFlags(const char* text, unsigned int& flags, const kvStringCodeTable* table,
-                            const char* pattern)
-{
+                            const char* pattern) {
     return Text::convertFlags(text, flags, &lookUp, table, pattern);
 }
 
 bool Text::convertCode(const char* text, unsigned int& code, NameLookup lookUp, const void* table,
-                       const char* pattern)
-{
+                       const char* pattern) {
     if (!text)
         return false;
     bool suffixFound;
@@ -149,8 +161,7 @@ bool Text::convertCode(const char* text, unsigned int& code, NameLookup lookUp, 
 }
 
 bool Text::convertFlags(const char* text, unsigned int& flags, NameLookup lookUp, const void* table,
-                        const char* pattern)
-{
+                        const char* pattern) {
     if (!text)
         return false;
     bool result;
@@ -186,26 +197,33 @@ bool Text::convertFlags(const char* text, unsigned int& flags, NameLookup lookUp
 
 namespace Text {
 
-std::string format(const char* format, const double* c, int count)
-{
+std::string format(const char* format, const double* c, int count) {
     char buffer[2048];
     int n = -1;
     switch (count) {
-    case 2: n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1]); break;
-    case 3: n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1], c[2]); break;
-    case 4: n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1], c[2], c[3]); break;
-    case 6: n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1], c[2], c[3], c[4], c[5]); break;
-    case 16:
-        n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9],
-                          c[10], c[11], c[12], c[13], c[14], c[15]);
+    case 2:
+        n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1]);
         break;
-    default: break;
+    case 3:
+        n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1], c[2]);
+        break;
+    case 4:
+        n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1], c[2], c[3]);
+        break;
+    case 6:
+        n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1], c[2], c[3], c[4], c[5]);
+        break;
+    case 16:
+        n = std::snprintf(buffer, sizeof buffer, format, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8],
+                          c[9], c[10], c[11], c[12], c[13], c[14], c[15]);
+        break;
+    default:
+        break;
     }
     return n < 0 ? std::string() : std::string(buffer);
 }
 
-std::string format(const char* format, const unsigned char* c, int count)
-{
+std::string format(const char* format, const unsigned char* c, int count) {
     char buffer[256];
     int n = -1;
     if (count == 3)
@@ -215,8 +233,7 @@ std::string format(const char* format, const unsigned char* c, int count)
     return n < 0 ? std::string() : std::string(buffer);
 }
 
-std::string codeName(int code, const kvStringCodeTable* table, const char* format)
-{
+std::string codeName(int code, const kvStringCodeTable* table, const char* format) {
     std::string name;
     if (table)
         for (const kvStringCodeTable* r = table; r->name; ++r)
@@ -227,8 +244,7 @@ std::string codeName(int code, const kvStringCodeTable* table, const char* forma
     return formatName(format, name);
 }
 
-std::string flagNames(unsigned int flags, const kvStringCodeTable* table, const char* format)
-{
+std::string flagNames(unsigned int flags, const kvStringCodeTable* table, const char* format) {
     std::string names;
     if (table)
         for (const kvStringCodeTable* r = table; r->name; ++r)

@@ -32,7 +32,8 @@ struct kvStringCodeTable {
 };
 
 // The pattern is a literal prefix, "%s" and a literal suffix ("%s" alone is the usual one).
-bool kvConvertStringToCode(const char* text, unsigned int& code, const kvStringCodeTable* table, const char* pattern);
+bool kvConvertStringToCode(const char* text, unsigned int& code, const kvStringCodeTable* table,
+                           const char* pattern);
 bool kvConvertStringToFlags(const char* text, unsigned int& flags, const kvStringCodeTable* table,
                             const char* pattern);
 
@@ -44,8 +45,7 @@ inline constexpr const char* kVec3fOut = "<%f,%f,%f>";
 inline constexpr const char* kVec3fIn = " < %f , %f , %f > ";
 inline constexpr const char* kVec4fOut = "<%f,%f,%f,%f>";
 inline constexpr const char* kVec4fIn = " < %f , %f , %f , %f > ";
-inline constexpr const char* kMatrixOut =
-    "< <%f,%f,%f,%f>, <%f,%f,%f,%f>, <%f,%f,%f,%f>, <%f,%f,%f,%f> >";
+inline constexpr const char* kMatrixOut = "< <%f,%f,%f,%f>, <%f,%f,%f,%f>, <%f,%f,%f,%f>, <%f,%f,%f,%f> >";
 inline constexpr const char* kMatrixIn = " < < %f , %f , %f , %f > , < %f , %f , %f , %f > , "
                                          "< %f , %f , %f , %f > , < %f , %f , %f , %f > > ";
 inline constexpr const char* kTwoPointsOut = "< <%f,%f,%f>, <%f,%f,%f> >";
@@ -55,8 +55,10 @@ inline constexpr const char* kSphereIn = " < < %f , %f , %f > , %f > ";
 
 // Code and flag conversion with any name lookup (a table, a meta enum).
 using NameLookup = bool (*)(const void* source, const std::string& name, unsigned int& code);
-bool convertCode(const char* text, unsigned int& code, NameLookup lookup, const void* source, const char* pattern);
-bool convertFlags(const char* text, unsigned int& flags, NameLookup lookup, const void* source, const char* pattern);
+bool convertCode(const char* text, unsigned int& code, NameLookup lookup, const void* source,
+                 const char* pattern);
+bool convertFlags(const char* text, unsigned int& flags, NameLookup lookup, const void* source,
+                  const char* pattern);
 
 // Formats components (as doubles, or as ints for the byte vectors) with a printf format.
 std::string format(const char* format, const double* components, int count);

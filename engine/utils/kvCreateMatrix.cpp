@@ -18,8 +18,7 @@ using Box = Math::VolumeGeometry::Box;
 
 constexpr float kDegree = 0.017453292f;
 
-std::vector<std::string> words(const char* script)
-{
+std::vector<std::string> words(const char* script) {
     std::vector<std::string> out;
     std::string current;
     for (const char* p = script;; ++p) {
@@ -41,13 +40,25 @@ std::vector<std::string> words(const char* script)
 }
 
 // Reads the axis at p; advances p past it. allowUniform accepts U for (1, 1, 1).
-bool readAxis(const char*& p, bool allowUniform, kvVec3f& axis)
-{
+bool readAxis(const char*& p, bool allowUniform, kvVec3f& axis) {
     switch (*p) {
-    case 'X': case 'x': axis = kvVec3f::XVector; ++p; return true;
-    case 'Y': case 'y': axis = kvVec3f::YVector; ++p; return true;
-    case 'Z': case 'z': axis = kvVec3f::ZVector; ++p; return true;
-    case 'U': case 'u':
+    case 'X':
+    case 'x':
+        axis = kvVec3f::XVector;
+        ++p;
+        return true;
+    case 'Y':
+    case 'y':
+        axis = kvVec3f::YVector;
+        ++p;
+        return true;
+    case 'Z':
+    case 'z':
+        axis = kvVec3f::ZVector;
+        ++p;
+        return true;
+    case 'U':
+    case 'u':
         if (!allowUniform)
             return false;
         axis = kvVec3f::OneVector;
@@ -68,28 +79,35 @@ bool readAxis(const char*& p, bool allowUniform, kvVec3f& axis)
     }
 }
 
-float readNumber(const char* p)
-{
+float readNumber(const char* p) {
     char* end = nullptr;
     const float v = std::strtof(p, &end);
     return end == p ? 0.0f : v;
 }
 
-float readDimension(const char*& p, const Box* box)
-{
+float readDimension(const char*& p, const Box* box) {
     int axis = -1;
     switch (*p) {
-    case 'W': case 'w': axis = 0; break;
-    case 'H': case 'h': axis = 1; break;
-    case 'D': case 'd': axis = 2; break;
-    default: return 1.0f;
+    case 'W':
+    case 'w':
+        axis = 0;
+        break;
+    case 'H':
+    case 'h':
+        axis = 1;
+        break;
+    case 'D':
+    case 'd':
+        axis = 2;
+        break;
+    default:
+        return 1.0f;
     }
     ++p;
     return box ? std::fabs(box->max[axis] - box->min[axis]) : 1.0f;
 }
 
-bool apply(kvMatrix44f& m, const std::string& word, const Box* box)
-{
+bool apply(kvMatrix44f& m, const std::string& word, const Box* box) {
     if (word == "origin") {
         if (!box)
             return false;
@@ -114,20 +132,23 @@ bool apply(kvMatrix44f& m, const std::string& word, const Box* box)
     const char* p = word.c_str() + 1;
     kvVec3f axis;
     switch (word[0]) {
-    case 'R': case 'r':
+    case 'R':
+    case 'r':
         if (!readAxis(p, false, axis))
             return false;
         axis.normalize();
         m.postRotationRadians(readNumber(p) * kDegree, axis);
         return true;
-    case 'S': case 's': {
+    case 'S':
+    case 's': {
         if (!readAxis(p, true, axis))
             return false;
         const float dimension = readDimension(p, box);
         m.postScale(axis * (1.0f / (readNumber(p) * dimension)));
         return true;
     }
-    case 'T': case 't': {
+    case 'T':
+    case 't': {
         if (!readAxis(p, true, axis))
             return false;
         const float dimension = readDimension(p, box);
@@ -141,8 +162,7 @@ bool apply(kvMatrix44f& m, const std::string& word, const Box* box)
 
 } // namespace
 
-int kvCreateMatrix(kvMatrix44f& matrix, const Box* box, const char* script)
-{
+int kvCreateMatrix(kvMatrix44f& matrix, const Box* box, const char* script) {
     matrix.makeIdentity();
     if (!script)
         return 0;

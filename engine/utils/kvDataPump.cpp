@@ -28,11 +28,11 @@ KV_FIELD(_timeStart, ::Zuz::Core::kvLongMetaField);
 KV_FIELD(_sourceCount, ::Zuz::Core::kvIntMetaField)->setDefault(1);
 KV_FIELDS_END
 
-#define KV_SOURCE_REGISTRATION(Name, Field, ListClass)                                                          \
-    KV_IMPLEMENT_CLASS(Name, kvDataPumpSource)                                                                  \
-    KV_FIELDS(Name)                                                                                             \
-    KV_UTILS_LIBRARY_START;                                                                                     \
-    KV_OBJECT_FIELD(Field, ListClass);                                                                          \
+#define KV_SOURCE_REGISTRATION(Name, Field, ListClass)                                                       \
+    KV_IMPLEMENT_CLASS(Name, kvDataPumpSource)                                                               \
+    KV_FIELDS(Name)                                                                                          \
+    KV_UTILS_LIBRARY_START;                                                                                  \
+    KV_OBJECT_FIELD(Field, ListClass);                                                                       \
     KV_FIELDS_END
 KV_SOURCE_REGISTRATION(kvDataPumpFloatSource, _floatList, ::Zuz::Core::kvFloatList)
 KV_SOURCE_REGISTRATION(kvDataPumpVec3fSource, _v3fList, ::Zuz::Math::kvVec3fList)
@@ -44,17 +44,21 @@ KV_FIELDS(kvDataPumpInterface)
 KV_UTILS_LIBRARY_START;
 KV_FIELDS_END
 
-#define KV_INTERFACE_REGISTRATION(Name, Kind, SourceClass)                                                      \
-    KV_IMPLEMENT_CLASS(Name, kvDataPumpInterface)                                                               \
-    KV_FIELDS(Name)                                                                                             \
-    KV_UTILS_LIBRARY_START;                                                                                     \
-    KV_FIELD(_tmp, Kind);                                                                                       \
-    KV_OBJECT_FIELD(_source, SourceClass);                                                                      \
+#define KV_INTERFACE_REGISTRATION(Name, Kind, SourceClass)                                                   \
+    KV_IMPLEMENT_CLASS(Name, kvDataPumpInterface)                                                            \
+    KV_FIELDS(Name)                                                                                          \
+    KV_UTILS_LIBRARY_START;                                                                                  \
+    KV_FIELD(_tmp, Kind);                                                                                    \
+    KV_OBJECT_FIELD(_source, SourceClass);                                                                   \
     KV_FIELDS_END
-KV_INTERFACE_REGISTRATION(kvDataPumpFloatLinearInterface, ::Zuz::Core::kvFloatMetaField, kvDataPumpFloatSource)
-KV_INTERFACE_REGISTRATION(kvDataPumpVec3fLinearInterface, ::Zuz::Math::kvVec3fMetaField, kvDataPumpVec3fSource)
-KV_INTERFACE_REGISTRATION(kvDataPumpVec4fLinearInterface, ::Zuz::Math::kvVec4fMetaField, kvDataPumpVec4fSource)
-KV_INTERFACE_REGISTRATION(kvDataPumpVec4fBezierInterface, ::Zuz::Math::kvVec4fMetaField, kvDataPumpVec4fSource)
+KV_INTERFACE_REGISTRATION(kvDataPumpFloatLinearInterface, ::Zuz::Core::kvFloatMetaField,
+                          kvDataPumpFloatSource)
+KV_INTERFACE_REGISTRATION(kvDataPumpVec3fLinearInterface, ::Zuz::Math::kvVec3fMetaField,
+                          kvDataPumpVec3fSource)
+KV_INTERFACE_REGISTRATION(kvDataPumpVec4fLinearInterface, ::Zuz::Math::kvVec4fMetaField,
+                          kvDataPumpVec4fSource)
+KV_INTERFACE_REGISTRATION(kvDataPumpVec4fBezierInterface, ::Zuz::Math::kvVec4fMetaField,
+                          kvDataPumpVec4fSource)
 
 KV_IMPLEMENT_CLASS(kvDataPumpBitMaskInterface, kvDataPumpInterface)
 KV_FIELDS(kvDataPumpBitMaskInterface)
@@ -98,16 +102,15 @@ KV_FIELDS_END
 // Sources ------------------------------------------------------------------------------------------
 
 Core::kvMetaEnum* kvDataPumpSource::TIME_MODE_Meta = nullptr;
-Core::kvMetaEnum* kvDataPumpSource::getTIME_MODEMetaEnum()
-{
-    static const char* const names[] = {"TIME_MODE_REPEAT", "TIME_MODE_CLAMP", "TIME_MODE_BOUNCE", "TIME_MODE_LOOP"};
+Core::kvMetaEnum* kvDataPumpSource::getTIME_MODEMetaEnum() {
+    static const char* const names[] = {"TIME_MODE_REPEAT", "TIME_MODE_CLAMP", "TIME_MODE_BOUNCE",
+                                        "TIME_MODE_LOOP"};
     static const int values[] = {0, 1, 2, 3};
     return Core::kvLazyMetaEnum(&TIME_MODE_Meta, "TIME_MODE", names, values, 4);
 }
 
 bool kvDataPumpSource::getTimeFrame(long long time, long long* local, int* i0, long long* t0, int* i1,
-                                    long long* t1) const
-{
+                                    long long* t1) const {
     kvDataPumpTimeFrame f;
     const int n = _timeList ? _timeList->getCount() : 0;
     const bool found =
@@ -127,8 +130,7 @@ bool kvDataPumpSource::getTimeFrame(long long time, long long* local, int* i0, l
     return true;
 }
 
-void kvDataPumpSource::setTimeList(Core::kvLongList* list)
-{
+void kvDataPumpSource::setTimeList(Core::kvLongList* list) {
     Core::kvSmartPointerAssign(_timeList, list);
     if (_timeList && _timeList->getCount() > 0) {
         _timeDuration = (*_timeList)[_timeList->getCount() - 1];
@@ -136,16 +138,21 @@ void kvDataPumpSource::setTimeList(Core::kvLongList* list)
     }
 }
 
-void kvDataPumpSource::setTimeMode(int mode)
-{
+void kvDataPumpSource::setTimeMode(int mode) {
     _timeMode = mode;
     if (mode != TIME_MODE_LOOP && _timeList && _timeList->getCount() > 0)
         _timeDuration = (*_timeList)[_timeList->getCount() - 1];
 }
 
-void kvDataPumpFloatSource::setFloatList(Core::kvFloatList* list) { Core::kvSmartPointerAssign(_floatList, list); }
-void kvDataPumpVec3fSource::setVec3fList(Math::kvVec3fList* list) { Core::kvSmartPointerAssign(_v3fList, list); }
-void kvDataPumpVec4fSource::setVec4fList(Math::kvVec4fList* list) { Core::kvSmartPointerAssign(_v4fList, list); }
+void kvDataPumpFloatSource::setFloatList(Core::kvFloatList* list) {
+    Core::kvSmartPointerAssign(_floatList, list);
+}
+void kvDataPumpVec3fSource::setVec3fList(Math::kvVec3fList* list) {
+    Core::kvSmartPointerAssign(_v3fList, list);
+}
+void kvDataPumpVec4fSource::setVec4fList(Math::kvVec4fList* list) {
+    Core::kvSmartPointerAssign(_v4fList, list);
+}
 
 // Interfaces ---------------------------------------------------------------------------------------
 
@@ -156,23 +163,21 @@ struct Frame {
     int i0 = 0, i1 = 0;
 };
 
-template <class Source> bool frameOf(const Source* source, long long time, Frame& f)
-{
+template <class Source> bool frameOf(const Source* source, long long time, Frame& f) {
     if (!source || !source->getTimeFrame(time, &f.local, &f.i0, &f.t0, &f.i1, &f.t1))
         return false;
     const int n = source->valueCount();
     return f.i0 >= 0 && f.i0 < n && f.i1 >= 0 && f.i1 < n;
 }
 
-double weightOf(const Frame& f)
-{
+double weightOf(const Frame& f) {
     const long long span = static_cast<long long>(static_cast<uint64_t>(f.t1) - static_cast<uint64_t>(f.t0));
-    const long long into = static_cast<long long>(static_cast<uint64_t>(f.local) - static_cast<uint64_t>(f.t0));
+    const long long into =
+        static_cast<long long>(static_cast<uint64_t>(f.local) - static_cast<uint64_t>(f.t0));
     return double(into) / double(span);
 }
 
-template <class Value> Value blend(const Value& x0, const Value& x1, const Frame& f)
-{
+template <class Value> Value blend(const Value& x0, const Value& x1, const Frame& f) {
     if (f.t1 == f.t0)
         return x0;
     const double w = weightOf(f);
@@ -187,33 +192,32 @@ template <class Value> Value blend(const Value& x0, const Value& x1, const Frame
 
 } // namespace
 
-#define KV_LINEAR_UPDATE(Name, SourceClass)                                                                     \
-    bool Name::update(long long time)                                                                           \
-    {                                                                                                           \
-        Frame f;                                                                                                \
-        if (!frameOf(_source, time, f))                                                                         \
-            return false;                                                                                       \
-        _tmp = blend(_source->getDataByIndex(f.i0), _source->getDataByIndex(f.i1), f);                          \
-        return true;                                                                                            \
-    }                                                                                                           \
-    void Name::setDataPumpSource(SourceClass* source) { Core::kvSmartPointerAssign(_source, source); }
+#define KV_LINEAR_UPDATE(Name, SourceClass)                                                                  \
+    bool Name::update(long long time) {                                                                      \
+        Frame f;                                                                                             \
+        if (!frameOf(_source, time, f))                                                                      \
+            return false;                                                                                    \
+        _tmp = blend(_source->getDataByIndex(f.i0), _source->getDataByIndex(f.i1), f);                       \
+        return true;                                                                                         \
+    }                                                                                                        \
+    void Name::setDataPumpSource(SourceClass* source) {                                                      \
+        Core::kvSmartPointerAssign(_source, source);                                                         \
+    }
 KV_LINEAR_UPDATE(kvDataPumpFloatLinearInterface, kvDataPumpFloatSource)
 KV_LINEAR_UPDATE(kvDataPumpVec3fLinearInterface, kvDataPumpVec3fSource)
 KV_LINEAR_UPDATE(kvDataPumpVec4fLinearInterface, kvDataPumpVec4fSource)
 #undef KV_LINEAR_UPDATE
 
-void kvDataPumpVec4fBezierInterface::setDataPumpSource(kvDataPumpVec4fSource* source)
-{
+void kvDataPumpVec4fBezierInterface::setDataPumpSource(kvDataPumpVec4fSource* source) {
     Core::kvSmartPointerAssign(_source, source);
 }
 
-bool kvDataPumpVec4fBezierInterface::update(long long time)
-{
+bool kvDataPumpVec4fBezierInterface::update(long long time) {
     Frame f;
     if (!_source || !_source->getTimeFrame(time, &f.local, &f.i0, &f.t0, &f.i1, &f.t1))
         return false;
-    Core::kvOutput::toStandardOut("time %lld: at %lld, i0 %d, at0 %lld, i1 %d, at1 %lld\n", time, f.local, f.i0, f.t0,
-                                  f.i1, f.t1);
+    Core::kvOutput::toStandardOut("time %lld: at %lld, i0 %d, at0 %lld, i1 %d, at1 %lld\n", time, f.local,
+                                  f.i0, f.t0, f.i1, f.t1);
     const double u = f.t1 == f.t0 ? 1.0 : weightOf(f);
     Core::kvOutput::toStandardOut("t %f\n", u);
     const long long first = static_cast<long long>(f.i0) * _source->_sourceCount;
@@ -227,8 +231,7 @@ bool kvDataPumpVec4fBezierInterface::update(long long time)
     return true;
 }
 
-bool kvDataPumpBitMaskInterface::update(long long time)
-{
+bool kvDataPumpBitMaskInterface::update(long long time) {
     Frame f;
     if (!frameOf(_dataPumpSource, time, f))
         return false;
@@ -238,32 +241,34 @@ bool kvDataPumpBitMaskInterface::update(long long time)
 
 // Pumps --------------------------------------------------------------------------------------------
 
-void kvDataPump::setDestByMeta(Core::kvObject* object, Core::kvMetaField* field)
-{
+void kvDataPump::setDestByMeta(Core::kvObject* object, Core::kvMetaField* field) {
     Core::kvSmartPointerAssign(_destObj, object);
     Core::kvSmartPointerAssign(_destMeta, field);
-    _destMetaClassName = field && field->_parentMetaObject ? Core::kvStringRef(field->_parentMetaObject->getName())
-                                                           : Core::kvStringRef();
+    _destMetaClassName = field && field->_parentMetaObject
+                             ? Core::kvStringRef(field->_parentMetaObject->getName())
+                             : Core::kvStringRef();
     _destMetaFieldName = field ? field->_fieldName : Core::kvStringRef();
 }
 
-void kvDataPump::setDestByFieldName(Core::kvObject* object, const char* name)
-{
-    Core::kvMetaField* field = object && object->getMeta() && name ? object->getMeta()->getMetaField(name) : nullptr;
+void kvDataPump::setDestByFieldName(Core::kvObject* object, const char* name) {
+    Core::kvMetaField* field =
+        object && object->getMeta() && name ? object->getMeta()->getMetaField(name) : nullptr;
     setDestByMeta(object, field);
 }
 
-void kvDataPump::setDataPumpInterface(kvDataPumpInterface* dpi) { Core::kvSmartPointerAssign(_dpi, dpi); }
+void kvDataPump::setDataPumpInterface(kvDataPumpInterface* dpi) {
+    Core::kvSmartPointerAssign(_dpi, dpi);
+}
 
-bool kvDataPump::update(long long time)
-{
+bool kvDataPump::update(long long time) {
     if (!_dpi || !_destMeta || !_destObj)
         return false;
     Core::kvMetaField* d = _dpi->getMetaField();
     if (!d)
         return false;
     d->incrementRefCount();
-    const bool matching = d->getMeta() && _destMeta->getMeta() && d->getMeta()->isOfType(_destMeta->getMeta());
+    const bool matching =
+        d->getMeta() && _destMeta->getMeta() && d->getMeta()->isOfType(_destMeta->getMeta());
     if (matching) {
         _dpi->update(time);
         _destMeta->setFromMemory(_destObj, reinterpret_cast<const char*>(_dpi) + d->_offset);
@@ -274,16 +279,15 @@ bool kvDataPump::update(long long time)
     return matching;
 }
 
-void kvDataPump::postFileRead()
-{
+void kvDataPump::postFileRead() {
     Core::kvObject::postFileRead();
-    Core::kvMetaObject* meta = _destMetaClassName ? Core::kvMetaObject::findType(_destMetaClassName.c_str()) : nullptr;
+    Core::kvMetaObject* meta =
+        _destMetaClassName ? Core::kvMetaObject::findType(_destMetaClassName.c_str()) : nullptr;
     if (meta && _destMetaFieldName)
         Core::kvSmartPointerAssign(_destMeta, meta->getMetaField(_destMetaFieldName.c_str()));
 }
 
-bool kvDataPumpManager::update(long long time)
-{
+bool kvDataPumpManager::update(long long time) {
     if (!_dataPumpList)
         return true;
     const int count = _dataPumpList->getCount();
@@ -293,24 +297,21 @@ bool kvDataPumpManager::update(long long time)
     return true;
 }
 
-bool kvDataPumpManager::append(kvDataPump* pump)
-{
+bool kvDataPumpManager::append(kvDataPump* pump) {
     if (!_dataPumpList)
         return false;
     _dataPumpList->append(pump);
     return true;
 }
 
-bool kvDataPumpManager::append(kvDataPumpList* pumps)
-{
+bool kvDataPumpManager::append(kvDataPumpList* pumps) {
     if (pumps)
         for (int i = 0; i < pumps->getCount(); ++i)
             append(pumps->get(i));
     return true;
 }
 
-bool kvDataPumpManager::remove(kvDataPump* pump)
-{
+bool kvDataPumpManager::remove(kvDataPump* pump) {
     if (!_dataPumpList)
         return false;
     const int at = _dataPumpList->find(pump);
@@ -320,8 +321,7 @@ bool kvDataPumpManager::remove(kvDataPump* pump)
     return true;
 }
 
-bool kvDataPumpManager::remove(kvDataPumpList* pumps)
-{
+bool kvDataPumpManager::remove(kvDataPumpList* pumps) {
     if (pumps)
         for (int i = 0; i < pumps->getCount(); ++i)
             remove(pumps->get(i));
@@ -329,15 +329,13 @@ bool kvDataPumpManager::remove(kvDataPumpList* pumps)
 }
 
 namespace {
-bool appendTo(kvDataPumpList* list, kvDataPump* pump)
-{
+bool appendTo(kvDataPumpList* list, kvDataPump* pump) {
     if (!list)
         return false;
     list->append(pump);
     return true;
 }
-bool removeFrom(kvDataPumpList* list, kvDataPump* pump)
-{
+bool removeFrom(kvDataPumpList* list, kvDataPump* pump) {
     const int at = list ? list->find(pump) : -1;
     if (at < 0)
         return false;
@@ -346,17 +344,19 @@ bool removeFrom(kvDataPumpList* list, kvDataPump* pump)
 }
 } // namespace
 
-bool kvDataPumpInfo::append(kvDataPump* pump) { return appendTo(_dataPumpList, pump); }
-bool kvDataPumpInfo::remove(kvDataPump* pump) { return removeFrom(_dataPumpList, pump); }
-bool kvDataPumpInfo::append(kvDataPumpList* pumps)
-{
+bool kvDataPumpInfo::append(kvDataPump* pump) {
+    return appendTo(_dataPumpList, pump);
+}
+bool kvDataPumpInfo::remove(kvDataPump* pump) {
+    return removeFrom(_dataPumpList, pump);
+}
+bool kvDataPumpInfo::append(kvDataPumpList* pumps) {
     if (pumps)
         for (int i = 0; i < pumps->getCount(); ++i)
             append(pumps->get(i));
     return true;
 }
-bool kvDataPumpInfo::remove(kvDataPumpList* pumps)
-{
+bool kvDataPumpInfo::remove(kvDataPumpList* pumps) {
     if (pumps)
         for (int i = 0; i < pumps->getCount(); ++i)
             remove(pumps->get(i));

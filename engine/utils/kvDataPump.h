@@ -31,7 +31,9 @@ public:
     bool getTimeFrame(long long time, long long* local, int* i0, long long* t0, int* i1, long long* t1) const;
     void setTimeList(Core::kvLongList* list);
     void setTimeMode(int mode);
-    void setTimeDuration(long long duration) { _timeDuration = duration; }
+    void setTimeDuration(long long duration) {
+        _timeDuration = duration;
+    }
 
     Core::kvLongList* _timeList = nullptr;
     long long _timeDuration = 0;
@@ -99,16 +101,16 @@ public:
     virtual bool update(long long) { return false; }
 };
 
-#define KV_DATA_PUMP_INTERFACE(Name, Value, SourceClass)                                                        \
-    class Name : public kvDataPumpInterface {                                                                   \
-        KV_DECLARE_CLASS(Name)                                                                                  \
-    public:                                                                                                     \
-        Core::kvMetaField* getMetaField() const override { return k_tmp; }                                      \
-        bool update(long long time) override;                                                                   \
-        void setDataPumpSource(SourceClass* source);                                                            \
-        Value _tmp{};                                                                                           \
-        SourceClass* _source = nullptr;                                                                         \
-        KV_FIELD_HANDLES(_tmp, _source)                                                                         \
+#define KV_DATA_PUMP_INTERFACE(Name, Value, SourceClass)                                                     \
+    class Name : public kvDataPumpInterface {                                                                \
+        KV_DECLARE_CLASS(Name)                                                                               \
+    public:                                                                                                  \
+        Core::kvMetaField* getMetaField() const override { return k_tmp; }                                   \
+        bool update(long long time) override;                                                                \
+        void setDataPumpSource(SourceClass* source);                                                         \
+        Value _tmp{};                                                                                        \
+        SourceClass* _source = nullptr;                                                                      \
+        KV_FIELD_HANDLES(_tmp, _source)                                                                      \
     };
 KV_DATA_PUMP_INTERFACE(kvDataPumpFloatLinearInterface, float, kvDataPumpFloatSource)
 KV_DATA_PUMP_INTERFACE(kvDataPumpVec3fLinearInterface, Math::kvVec3f, kvDataPumpVec3fSource)

@@ -5,11 +5,14 @@ namespace Zuz::Utils {
 namespace {
 
 // Wrapping arithmetic: times come from files and timers, and signed overflow must not be undefined.
-long long sub(long long a, long long b) { return static_cast<long long>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-long long add(long long a, long long b) { return static_cast<long long>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
+long long sub(long long a, long long b) {
+    return static_cast<long long>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+long long add(long long a, long long b) {
+    return static_cast<long long>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
 
-long long wrapInto(long long start, long long period, long long time)
-{
+long long wrapInto(long long start, long long period, long long time) {
     if (period <= 0)
         return start;
     long long r = sub(time, start) % period;
@@ -19,8 +22,7 @@ long long wrapInto(long long start, long long period, long long time)
 }
 
 // Index of the last key at or before local (0 when local precedes every key); exact when equal.
-int findKey(const int64_t* keys, int count, long long local, bool& exact)
-{
+int findKey(const int64_t* keys, int count, long long local, bool& exact) {
     int lo = 0, hi = count - 1;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
@@ -46,8 +48,7 @@ int findKey(const int64_t* keys, int count, long long local, bool& exact)
 } // namespace
 
 bool kvComputeTimeFrame(const int64_t* keys, int count, long long start, long long duration, int mode,
-                        long long time, kvDataPumpTimeFrame& frame)
-{
+                        long long time, kvDataPumpTimeFrame& frame) {
     bool backward = false;
     switch (mode) {
     case TIME_MODE_CLAMP:

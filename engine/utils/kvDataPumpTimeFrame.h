@@ -5,7 +5,12 @@
 namespace Zuz::Utils {
 
 // TIME_MODE of the data pump sources.
-enum kvDataPumpTimeMode { TIME_MODE_REPEAT = 0, TIME_MODE_CLAMP = 1, TIME_MODE_BOUNCE = 2, TIME_MODE_LOOP = 3 };
+enum kvDataPumpTimeMode {
+    TIME_MODE_REPEAT = 0,
+    TIME_MODE_CLAMP = 1,
+    TIME_MODE_BOUNCE = 2,
+    TIME_MODE_LOOP = 3
+};
 
 // The local time of a key-framed source and the two keys around it.
 struct kvDataPumpTimeFrame {

@@ -55,8 +55,7 @@ KV_FIELDS_END
 
 // A bin list without room for the index, or a width that is not positive, counts nothing rather than
 // writing out of bounds or dividing by zero.
-template <class T> void kvTHistogram<T>::addSample(T v)
-{
+template <class T> void kvTHistogram<T>::addSample(T v) {
     if (!_bins || _bins->getCount() < 2)
         return;
     const int n = _bins->getCount();
@@ -82,34 +81,28 @@ template <class T> void kvTHistogram<T>::addSample(T v)
 template class kvTHistogram<int>;
 template class kvTHistogram<float>;
 
-void kvIntHistogram::userConstruct()
-{
+void kvIntHistogram::userConstruct() {
     kvHistogramBase::userConstruct();
     makeOutOfRangeCounters();
 }
-void kvIntHistogram::preWrite()
-{
+void kvIntHistogram::preWrite() {
     kvHistogramBase::preWrite();
     _minValueKvb = _minValue, _maxValueKvb = _maxValue, _binWidthKvb = _binWidth;
 }
-void kvIntHistogram::postRead()
-{
+void kvIntHistogram::postRead() {
     kvHistogramBase::postRead();
     _minValue = _minValueKvb, _maxValue = _maxValueKvb, _binWidth = _binWidthKvb;
 }
 
-void kvFloatHistogram::userConstruct()
-{
+void kvFloatHistogram::userConstruct() {
     kvHistogramBase::userConstruct();
     makeOutOfRangeCounters();
 }
-void kvFloatHistogram::preWrite()
-{
+void kvFloatHistogram::preWrite() {
     kvHistogramBase::preWrite();
     _minValueKvb = _minValue, _maxValueKvb = _maxValue, _binWidthKvb = _binWidth;
 }
-void kvFloatHistogram::postRead()
-{
+void kvFloatHistogram::postRead() {
     kvHistogramBase::postRead();
     _minValue = _minValueKvb, _maxValue = _maxValueKvb, _binWidth = _binWidthKvb;
 }

@@ -19,8 +19,7 @@ public:
 template <class T> class kvTHistogram : public kvHistogramBase {
 public:
     // Sets the bin list to bins regular bins plus the two out-of-range counters, all zero.
-    void configure(T minimum, T maximum, T width, int bins)
-    {
+    void configure(T minimum, T maximum, T width, int bins) {
         _minValue = minimum, _maxValue = maximum, _binWidth = width;
         if (_bins && bins >= 0) {
             _bins->setCount(bins + 2);
@@ -34,8 +33,7 @@ public:
     T getBinWidth() const { return _binWidth; }
 
 protected:
-    void makeOutOfRangeCounters()
-    {
+    void makeOutOfRangeCounters() {
         if (_bins) {
             _bins->setCount(2);
             (*_bins)[0] = (*_bins)[1] = 0;

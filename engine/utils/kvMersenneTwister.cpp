@@ -7,8 +7,7 @@ constexpr uint32_t matrixA = 0x9908B0DFu;
 constexpr uint32_t upperMask = 0x80000000u;
 constexpr uint32_t lowerMask = 0x7FFFFFFFu;
 
-void regenerate(uint32_t* mt)
-{
+void regenerate(uint32_t* mt) {
     for (int k = 0; k < N; ++k) {
         const uint32_t y = (mt[k] & upperMask) | (mt[(k + 1) % N] & lowerMask);
         mt[k] = mt[(k + M) % N] ^ (y >> 1) ^ ((y & 1) ? matrixA : 0u);
@@ -16,8 +15,7 @@ void regenerate(uint32_t* mt)
 }
 } // namespace
 
-void seed(uint32_t* mt, int& mti, uint32_t s)
-{
+void seed(uint32_t* mt, int& mti, uint32_t s) {
     for (int i = 0; i < N; ++i) {
         mt[i] = s & 0xFFFF0000u;
         s = 69069u * s + 1u;
@@ -27,8 +25,7 @@ void seed(uint32_t* mt, int& mti, uint32_t s)
     mti = N;
 }
 
-uint32_t next(uint32_t* mt, int& mti)
-{
+uint32_t next(uint32_t* mt, int& mti) {
     // A state index read from outside may be anything; anything out of range regenerates.
     if (mti >= N || mti < 0) {
         regenerate(mt);

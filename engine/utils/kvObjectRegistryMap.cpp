@@ -15,12 +15,12 @@
 #include "engine/utils/kvUtilsLibrary.h"
 #include "engine/utils/kvValueText.h"
 
-#include <cctype>
-#include <strings.h>
 #include "engine/core/base/kvReportOnce.h"
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace Zuz::Utils {
@@ -28,10 +28,10 @@ namespace Zuz::Utils {
 using namespace Core;
 
 // Each message has its own switch, set when the report answers that it should not come again.
-#define KV_REPORT_ONCE(report, ...)                                                                             \
-    do {                                                                                                        \
-        static kvReportOnce site;                                                                               \
-        site([&] { return report(__VA_ARGS__); });                                                              \
+#define KV_REPORT_ONCE(report, ...)                                                                          \
+    do {                                                                                                     \
+        static kvReportOnce site;                                                                            \
+        site([&] { return report(__VA_ARGS__); });                                                           \
     } while (0)
 
 KV_IMPLEMENT_CLASS(kvUnresolvedSymbol, ::Zuz::Core::kvNamedObject)
@@ -74,8 +74,7 @@ KV_FIELDS_END
 
 namespace {
 
-std::string trimmed(const std::string& s)
-{
+std::string trimmed(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
         ++b;
@@ -84,15 +83,15 @@ std::string trimmed(const std::string& s)
     return s.substr(b, e - b);
 }
 
-bool readText(kvRegistry* registry, int section, const char* key, std::string& out)
-{
+bool readText(kvRegistry* registry, int section, const char* key, std::string& out) {
     return registry->getValue(section, key, out, "", false);
 }
 
-const char* className(const kvObject* o) { return o && o->getMeta() ? o->getMeta()->getName() : "(null)"; }
+const char* className(const kvObject* o) {
+    return o && o->getMeta() ? o->getMeta()->getName() : "(null)";
+}
 
-bool chainHasName(const kvMetaObject* meta, const char* name)
-{
+bool chainHasName(const kvMetaObject* meta, const char* name) {
     for (const kvMetaObject* m = meta; m; m = m->_parent)
         if (std::strcmp(m->getName(), name) == 0)
             return true;
@@ -100,8 +99,7 @@ bool chainHasName(const kvMetaObject* meta, const char* name)
 }
 
 // A matrix written as four bracketed rows inside one outer bracket becomes one bracket of sixteen numbers.
-std::string flattenMatrix(std::string text)
-{
+std::string flattenMatrix(std::string text) {
     const size_t open = text.find('<');
     if (open == std::string::npos)
         return text;
@@ -123,8 +121,7 @@ std::string flattenMatrix(std::string text)
 
 } // namespace
 
-bool kvFieldRefResolver::resolveObject(kvObject*, kvMetaField*)
-{
+bool kvFieldRefResolver::resolveObject(kvObject*, kvMetaField*) {
     if (!_symbol || !_key || !_loadedSymbols)
         return false;
     kvObject* target = _loadedSymbols->findObject(_symbol.c_str());
@@ -140,8 +137,7 @@ bool kvFieldRefResolver::resolveObject(kvObject*, kvMetaField*)
     return true;
 }
 
-kvMetaObject* kvObjectRegistryMap::getMetaObjectFromSection(kvRegistry* registry, int section)
-{
+kvMetaObject* kvObjectRegistryMap::getMetaObjectFromSection(kvRegistry* registry, int section) {
     if (!registry || section < 0)
         return nullptr;
     std::string name;
@@ -152,22 +148,20 @@ kvMetaObject* kvObjectRegistryMap::getMetaObjectFromSection(kvRegistry* registry
     return name.empty() ? nullptr : kvMetaObject::findType(name.c_str());
 }
 
-kvObject* kvObjectRegistryMap::instantiateObjectFromSection(kvRegistry* registry, int section)
-{
+kvObject* kvObjectRegistryMap::instantiateObjectFromSection(kvRegistry* registry, int section) {
     kvMetaObject* meta = getMetaObjectFromSection(registry, section);
     return meta ? meta->createInstance() : nullptr;
 }
 
-kvSmartPointer<kvObject> kvObjectRegistryMap::instantiateObjectFromSectionRef(kvRegistry* registry, int section)
-{
+kvSmartPointer<kvObject> kvObjectRegistryMap::instantiateObjectFromSectionRef(kvRegistry* registry,
+                                                                              int section) {
     kvSmartPointer<kvObject> result;
     result.adopt(instantiateObjectFromSection(registry, section));
     return result;
 }
 
 bool kvObjectRegistryMap::load(kvSmartPointer<kvObject>& object, kvRegistry* registry, const char* name,
-                               int* fieldCount, kvUnresolvedSymbolList* unresolved)
-{
+                               int* fieldCount, kvUnresolvedSymbolList* unresolved) {
     kvObject* raw = object.get();
     if (!load(raw, registry, name, fieldCount, unresolved))
         return false;
@@ -175,8 +169,7 @@ bool kvObjectRegistryMap::load(kvSmartPointer<kvObject>& object, kvRegistry* reg
     return true;
 }
 
-kvObject* kvObjectRegistryMap::resolved(kvObject* found, kvObject* owner, kvMetaField* field)
-{
+kvObject* kvObjectRegistryMap::resolved(kvObject* found, kvObject* owner, kvMetaField* field) {
     auto* resolver = dynamic_cast<kvObjectRefResolver*>(found);
     if (!resolver)
         return found;
@@ -186,8 +179,7 @@ kvObject* kvObjectRegistryMap::resolved(kvObject* found, kvObject* owner, kvMeta
     return resolver->_resolvedObject;
 }
 
-void kvObjectRegistryMap::linkParent(kvObject* owner, kvMetaField* field, kvObject* child)
-{
+void kvObjectRegistryMap::linkParent(kvObject* owner, kvMetaField* field, kvObject* child) {
     if (!owner || !child || !chainHasName(owner->getMeta(), "kvGroup") ||
         std::strcmp(field->getFieldName(), "_childList") != 0)
         return;
@@ -202,8 +194,7 @@ void kvObjectRegistryMap::linkParent(kvObject* owner, kvMetaField* field, kvObje
 }
 
 bool kvObjectRegistryMap::load(kvObject*& object, kvRegistry* registry, const char* name, int* fieldCount,
-                               kvUnresolvedSymbolList* unresolved)
-{
+                               kvUnresolvedSymbolList* unresolved) {
     if (fieldCount)
         *fieldCount = 0;
     if (!name || !_loadedSymbols)
@@ -246,9 +237,8 @@ bool kvObjectRegistryMap::load(kvObject*& object, kvRegistry* registry, const ch
     return true;
 }
 
-bool kvObjectRegistryMap::save(kvObject* object, kvRegistry* registry, const char* name, kvMetaObject* skipClass,
-                               int* fieldCount)
-{
+bool kvObjectRegistryMap::save(kvObject* object, kvRegistry* registry, const char* name,
+                               kvMetaObject* skipClass, int* fieldCount) {
     if (fieldCount)
         *fieldCount = 0;
     if (!registry || !object)
@@ -259,9 +249,9 @@ bool kvObjectRegistryMap::save(kvObject* object, kvRegistry* registry, const cha
     return true;
 }
 
-int kvObjectRegistryMap::processSection(kvObject* object, kvRegistry* registry, const char* name, bool loading,
-                                        kvMetaObject* skipClass, kvUnresolvedSymbolList* unresolved)
-{
+int kvObjectRegistryMap::processSection(kvObject* object, kvRegistry* registry, const char* name,
+                                        bool loading, kvMetaObject* skipClass,
+                                        kvUnresolvedSymbolList* unresolved) {
     if (!object || !registry || !name)
         return 0;
     const int section = registry->findSection(name, !loading);
@@ -288,20 +278,20 @@ int kvObjectRegistryMap::processSection(kvObject* object, kvRegistry* registry, 
     return count;
 }
 
-bool kvObjectRegistryMap::populateField(kvObject* object, kvMetaField* field, kvRegistry* registry, int section,
-                                        kvUnresolvedSymbolList* unresolved)
-{
+bool kvObjectRegistryMap::populateField(kvObject* object, kvMetaField* field, kvRegistry* registry,
+                                        int section, kvUnresolvedSymbolList* unresolved) {
     std::string key = field->getFieldName();
     for (;;) {
         int outcome = populateAtomicField(object, field, registry, section, key.c_str());
         if (outcome == -1 && _processObjectRefFields) {
             outcome = populateObjectRefField(object, field, registry, section, key.c_str(), unresolved);
             if (outcome == -1) {
-                KV_REPORT_ONCE(kvReportWarning,
-                               "kvObjectRegistryMap: Unsupported field of type %s cannot be read for field %s::%s, it "
-                               "will be ignored. Check formatting (if you are specifying a float, don't have f in "
-                               "the string: 1.0 is valid, 1.0f is not).",
-                               className(field), className(object), field->getFieldName());
+                KV_REPORT_ONCE(
+                    kvReportWarning,
+                    "kvObjectRegistryMap: Unsupported field of type %s cannot be read for field %s::%s, it "
+                    "will be ignored. Check formatting (if you are specifying a float, don't have f in "
+                    "the string: 1.0 is valid, 1.0f is not).",
+                    className(field), className(object), field->getFieldName());
                 return false;
             }
         }
@@ -313,9 +303,8 @@ bool kvObjectRegistryMap::populateField(kvObject* object, kvMetaField* field, kv
     }
 }
 
-int kvObjectRegistryMap::populateAtomicField(kvObject* object, kvMetaField* field, kvRegistry* registry, int section,
-                                             const char* key)
-{
+int kvObjectRegistryMap::populateAtomicField(kvObject* object, kvMetaField* field, kvRegistry* registry,
+                                             int section, const char* key) {
     if (dynamic_cast<kvCharMetaField*>(field)) {
         char current = 0;
         if (field->_default)
@@ -326,10 +315,11 @@ int kvObjectRegistryMap::populateAtomicField(kvObject* object, kvMetaField* fiel
             return 1;
         }
         if (value.size() > 1)
-            KV_REPORT_ONCE(kvReportWarning,
-                           "A string value has been specified for kvChar field \"%s\". The first character '%c' "
-                           "will be assigned.",
-                           field->getFieldName(), value[0]);
+            KV_REPORT_ONCE(
+                kvReportWarning,
+                "A string value has been specified for kvChar field \"%s\". The first character '%c' "
+                "will be assigned.",
+                field->getFieldName(), value[0]);
         const char c = value.empty() ? '\0' : value[0];
         std::memcpy(field->valueOf(object), &c, 1);
         if (_setDefaultValue)
@@ -351,17 +341,19 @@ int kvObjectRegistryMap::populateAtomicField(kvObject* object, kvMetaField* fiel
         if (end != p) {
             value = int(number);
         } else {
-            kvMetaEnum* metaEnum = enumField->_getMetaEnumFunction ? enumField->_getMetaEnumFunction() : nullptr;
+            kvMetaEnum* metaEnum =
+                enumField->_getMetaEnumFunction ? enumField->_getMetaEnumFunction() : nullptr;
             int found = 0;
             if (metaEnum && metaEnum->getEnumValue(text.c_str(), found) == kSuccess) {
                 value = found;
             } else {
                 const kvStringRef defaultName = metaEnum ? metaEnum->getEnumName(value) : kvStringRef();
-                KV_REPORT_ONCE(kvReportWarning,
-                               "\"%s\" is not a valid enumeration of type \"%s\". The default value of \"%s\" will "
-                               "be used.",
-                               text.c_str(), metaEnum ? metaEnum->getName() : "(null)",
-                               defaultName ? defaultName.c_str() : "(null)");
+                KV_REPORT_ONCE(
+                    kvReportWarning,
+                    "\"%s\" is not a valid enumeration of type \"%s\". The default value of \"%s\" will "
+                    "be used.",
+                    text.c_str(), metaEnum ? metaEnum->getName() : "(null)",
+                    defaultName ? defaultName.c_str() : "(null)");
             }
         }
         std::memcpy(field->valueOf(object), &value, 4);
@@ -384,8 +376,8 @@ int kvObjectRegistryMap::populateAtomicField(kvObject* object, kvMetaField* fiel
 }
 
 int kvObjectRegistryMap::populateObjectRefField(kvObject* object, kvMetaField* field, kvRegistry* registry,
-                                                int section, const char* key, kvUnresolvedSymbolList* unresolved)
-{
+                                                int section, const char* key,
+                                                kvUnresolvedSymbolList* unresolved) {
     auto* reference = dynamic_cast<kvObjectRefMetaField*>(field);
     if (!reference)
         return -1;
@@ -410,8 +402,8 @@ int kvObjectRegistryMap::populateObjectRefField(kvObject* object, kvMetaField* f
             return 1;
         kvMetaObject* meta = kvMetaObject::findType(text.c_str());
         if (!meta) {
-            KV_REPORT_ONCE(kvReportWarning, "Failed to find kvMetaObject for \"%s\" for field \"%s\".", text.c_str(),
-                           field->getFieldName());
+            KV_REPORT_ONCE(kvReportWarning, "Failed to find kvMetaObject for \"%s\" for field \"%s\".",
+                           text.c_str(), field->getFieldName());
             return -1;
         }
         reference->set(object, meta);
@@ -485,9 +477,10 @@ int kvObjectRegistryMap::populateObjectRefField(kvObject* object, kvMetaField* f
     if (target && target->isOfType(kvObjectList::getClassTypeSafe())) {
         auto* list = dynamic_cast<kvObjectList*>(reference->get(object));
         if (!list) {
-            KV_REPORT_ONCE(kvReportNotice,
-                           "%s::%s not read as a data list - cannot handle lists not specified with (construct)",
-                           className(object), field->getFieldName());
+            KV_REPORT_ONCE(
+                kvReportNotice,
+                "%s::%s not read as a data list - cannot handle lists not specified with (construct)",
+                className(object), field->getFieldName());
             return -1;
         }
         std::vector<std::string> items;
@@ -506,11 +499,12 @@ int kvObjectRegistryMap::populateObjectRefField(kvObject* object, kvMetaField* f
                     appended = true;
                     linkParent(object, field, found);
                 } else {
-                    KV_REPORT_ONCE(kvReportWarning,
-                                   "Resolved \"%s\" to a(n) %s, but field %s::%s(i) is an kvObjectList for objects of "
-                                   "type \"%s\".",
-                                   item.c_str(), className(found), className(object), field->getFieldName(),
-                                   elementType ? elementType->getName() : "(null)");
+                    KV_REPORT_ONCE(
+                        kvReportWarning,
+                        "Resolved \"%s\" to a(n) %s, but field %s::%s(i) is an kvObjectList for objects of "
+                        "type \"%s\".",
+                        item.c_str(), className(found), className(object), field->getFieldName(),
+                        elementType ? elementType->getName() : "(null)");
                 }
                 continue;
             }
@@ -535,9 +529,10 @@ int kvObjectRegistryMap::populateObjectRefField(kvObject* object, kvMetaField* f
     if (target && target->isOfType(kvDataList::getClassTypeSafe())) {
         auto* list = dynamic_cast<kvDataList*>(reference->get(object));
         if (!list) {
-            KV_REPORT_ONCE(kvReportNotice,
-                           "%s::%s not read as a data list - cannot handle lists not specified with (construct)",
-                           className(object), field->getFieldName());
+            KV_REPORT_ONCE(
+                kvReportNotice,
+                "%s::%s not read as a data list - cannot handle lists not specified with (construct)",
+                className(object), field->getFieldName());
             return -1;
         }
         std::vector<std::string> items;
@@ -581,12 +576,13 @@ int kvObjectRegistryMap::populateObjectRefField(kvObject* object, kvMetaField* f
         if (auto* resolver = dynamic_cast<kvObjectRefResolver*>(found)) {
             kvObject* r = resolved(found, object, field);
             if (!r) {
-                KV_REPORT_ONCE(kvReportWarning,
-                               "%s named \"%s\" failed to resolve to an object of type %s for field \"%s::%s\". This "
-                               "warning is safe to ignore, just know that this field will be set to its default "
-                               "value.",
-                               className(resolver), resolver->getName() ? resolver->getName() : "(null)",
-                               target ? target->getName() : "(null)", className(object), field->getFieldName());
+                KV_REPORT_ONCE(
+                    kvReportWarning,
+                    "%s named \"%s\" failed to resolve to an object of type %s for field \"%s::%s\". This "
+                    "warning is safe to ignore, just know that this field will be set to its default "
+                    "value.",
+                    className(resolver), resolver->getName() ? resolver->getName() : "(null)",
+                    target ? target->getName() : "(null)", className(object), field->getFieldName());
                 return -1;
             }
             if (!target || r->isOfType(target))
@@ -597,9 +593,10 @@ int kvObjectRegistryMap::populateObjectRefField(kvObject* object, kvMetaField* f
             reference->set(object, found);
             return 0;
         }
-        KV_REPORT_ONCE(kvReportWarning,
-                       "Failed to assign an object of type %s to field \"%s::%s\" because it is of differing type %s.",
-                       target->getName(), className(object), field->getFieldName(), className(found));
+        KV_REPORT_ONCE(
+            kvReportWarning,
+            "Failed to assign an object of type %s to field \"%s::%s\" because it is of differing type %s.",
+            target->getName(), className(object), field->getFieldName(), className(found));
         return -1;
     }
     if (unresolved) {
@@ -617,8 +614,7 @@ int kvObjectRegistryMap::populateObjectRefField(kvObject* object, kvMetaField* f
 }
 
 int kvObjectRegistryMap::preloadAllDefinedSections(kvRegistry* registry, bool clearLoaded,
-                                                   kvUnresolvedSymbolList* unresolved)
-{
+                                                   kvUnresolvedSymbolList* unresolved) {
     if (!registry || !_loadedSymbols)
         return 0;
     if (clearLoaded)
@@ -654,8 +650,7 @@ int kvObjectRegistryMap::preloadAllDefinedSections(kvRegistry* registry, bool cl
     return count;
 }
 
-bool kvObjectRegistryMap::resolveUnresolvedSymbols(kvUnresolvedSymbolList* unresolved)
-{
+bool kvObjectRegistryMap::resolveUnresolvedSymbols(kvUnresolvedSymbolList* unresolved) {
     if (!unresolved || unresolved->getCount() == 0)
         return true;
     for (int i = unresolved->getCount() - 1; i >= 0; --i) {
@@ -696,20 +691,18 @@ bool kvObjectRegistryMap::resolveUnresolvedSymbols(kvUnresolvedSymbolList* unres
 }
 
 bool kvObjectRegistryMap::populateRegistryEntry(kvObject* object, kvMetaField* field, kvRegistry* registry,
-                                                int section, kvUnresolvedSymbolList*)
-{
+                                                int section, kvUnresolvedSymbolList*) {
     std::string key = field->getFieldName();
     if (!key.empty() && key[0] == '_')
         key.erase(0, 1);
-    if (populateAtomicRegistryKey(object, field, registry, section, key.c_str()) == -1 && _processObjectRefFields &&
-        dynamic_cast<kvObjectRefMetaField*>(field))
+    if (populateAtomicRegistryKey(object, field, registry, section, key.c_str()) == -1 &&
+        _processObjectRefFields && dynamic_cast<kvObjectRefMetaField*>(field))
         populateObjectRefRegistryKey(object, field, registry, section, key.c_str());
     return true;
 }
 
 int kvObjectRegistryMap::populateAtomicRegistryKey(kvObject* object, kvMetaField* field, kvRegistry* registry,
-                                                   int section, const char* key)
-{
+                                                   int section, const char* key) {
     if (dynamic_cast<kvCharMetaField*>(field)) {
         char c;
         std::memcpy(&c, field->valueOf(object), 1);
@@ -742,10 +735,9 @@ int kvObjectRegistryMap::populateAtomicRegistryKey(kvObject* object, kvMetaField
 }
 
 int kvObjectRegistryMap::populateObjectRefRegistryKey(kvObject* object, kvMetaField* field, kvRegistry*, int,
-                                                      const char*)
-{
-    KV_REPORT_ONCE(kvReportNotice, "%s::%s object references are not supported at this time.", className(object),
-                   field->getFieldName());
+                                                      const char*) {
+    KV_REPORT_ONCE(kvReportNotice, "%s::%s object references are not supported at this time.",
+                   className(object), field->getFieldName());
     return 0;
 }
 

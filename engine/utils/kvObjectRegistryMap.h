@@ -4,11 +4,11 @@
 // sections resolved in a second pass.
 
 #include "engine/core/kvClassMacros.h"
-#include "engine/core/kvSmartPointer.h"
 #include "engine/core/kvNamedObject.h"
 #include "engine/core/kvObjectList.h"
 #include "engine/core/kvObjectStringMap.h"
 #include "engine/core/kvRegistry.h"
+#include "engine/core/kvSmartPointer.h"
 
 namespace Zuz::Core {
 class kvMetaField;
@@ -61,31 +61,33 @@ public:
     // object is in and out: the object to fill (or null), then the object read.
     bool load(Core::kvObject*& object, Core::kvRegistry* registry, const char* section, int* fieldCount,
               kvUnresolvedSymbolList* unresolved);
-    bool save(Core::kvObject* object, Core::kvRegistry* registry, const char* section, Core::kvMetaObject* skipClass,
-              int* fieldCount);
+    bool save(Core::kvObject* object, Core::kvRegistry* registry, const char* section,
+              Core::kvMetaObject* skipClass, int* fieldCount);
     Core::kvMetaObject* getMetaObjectFromSection(Core::kvRegistry* registry, int section);
     Core::kvObject* instantiateObjectFromSection(Core::kvRegistry* registry, int section);
-    Core::kvSmartPointer<Core::kvObject> instantiateObjectFromSectionRef(Core::kvRegistry* registry, int section);
+    Core::kvSmartPointer<Core::kvObject> instantiateObjectFromSectionRef(Core::kvRegistry* registry,
+                                                                         int section);
     // The same with the object held by a counted pointer: on success it holds the object read.
     bool load(Core::kvSmartPointer<Core::kvObject>& object, Core::kvRegistry* registry, const char* section,
               int* fieldCount, kvUnresolvedSymbolList* unresolved);
-    int preloadAllDefinedSections(Core::kvRegistry* registry, bool clearLoaded, kvUnresolvedSymbolList* unresolved);
+    int preloadAllDefinedSections(Core::kvRegistry* registry, bool clearLoaded,
+                                  kvUnresolvedSymbolList* unresolved);
     bool resolveUnresolvedSymbols(kvUnresolvedSymbolList* unresolved);
     int processSection(Core::kvObject* object, Core::kvRegistry* registry, const char* section, bool loading,
                        Core::kvMetaObject* skipClass, kvUnresolvedSymbolList* unresolved);
-    bool populateField(Core::kvObject* object, Core::kvMetaField* field, Core::kvRegistry* registry, int section,
-                       kvUnresolvedSymbolList* unresolved);
+    bool populateField(Core::kvObject* object, Core::kvMetaField* field, Core::kvRegistry* registry,
+                       int section, kvUnresolvedSymbolList* unresolved);
     // 0 applied, 1 key absent, -1 not handled here or not applied.
-    int populateAtomicField(Core::kvObject* object, Core::kvMetaField* field, Core::kvRegistry* registry, int section,
-                            const char* key);
+    int populateAtomicField(Core::kvObject* object, Core::kvMetaField* field, Core::kvRegistry* registry,
+                            int section, const char* key);
     int populateObjectRefField(Core::kvObject* object, Core::kvMetaField* field, Core::kvRegistry* registry,
                                int section, const char* key, kvUnresolvedSymbolList* unresolved);
     bool populateRegistryEntry(Core::kvObject* object, Core::kvMetaField* field, Core::kvRegistry* registry,
                                int section, kvUnresolvedSymbolList* unresolved);
-    int populateAtomicRegistryKey(Core::kvObject* object, Core::kvMetaField* field, Core::kvRegistry* registry,
-                                  int section, const char* key);
-    int populateObjectRefRegistryKey(Core::kvObject* object, Core::kvMetaField* field, Core::kvRegistry* registry,
-                                     int section, const char* key);
+    int populateAtomicRegistryKey(Core::kvObject* object, Core::kvMetaField* field,
+                                  Core::kvRegistry* registry, int section, const char* key);
+    int populateObjectRefRegistryKey(Core::kvObject* object, Core::kvMetaField* field,
+                                     Core::kvRegistry* registry, int section, const char* key);
 
     Core::kvObjectStringMap* _loadedSymbols = nullptr;
     bool _resolveSymbols = true;

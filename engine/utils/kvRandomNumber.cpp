@@ -13,8 +13,7 @@ KV_FIELDS(kvRandomNumber)
 KV_UTILS_LIBRARY_START;
 KV_FIELDS_END
 
-void kvRandomNumber::userRegister()
-{
+void kvRandomNumber::userRegister() {
     if (_Meta)
         _Meta->_abstractProxy = &kvMersenneTwisterRandomNumber::getClassTypeSafe;
 }
@@ -27,15 +26,13 @@ KV_FIELD(_mt, ::Zuz::Core::kvUnsignedIntArrayMetaField)->setCount(N);
 KV_FIELDS_END
 
 Core::kvMetaEnum* kvMersenneTwisterRandomNumber::constants_Meta = nullptr;
-Core::kvMetaEnum* kvMersenneTwisterRandomNumber::getconstantsMetaEnum()
-{
+Core::kvMetaEnum* kvMersenneTwisterRandomNumber::getconstantsMetaEnum() {
     static const char* const names[] = {"N", "M"};
     static const int values[] = {N, M};
     return Core::kvLazyMetaEnum(&constants_Meta, "constants", names, values, 2);
 }
 
-void kvMersenneTwisterRandomNumber::userResetFields(bool full)
-{
+void kvMersenneTwisterRandomNumber::userResetFields(bool full) {
     kvRandomNumber::userResetFields(full);
     seed(kDefaultSeed);
 }

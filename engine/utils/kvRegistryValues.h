@@ -11,16 +11,16 @@ namespace Zuz::Utils {
 
 // Registry values with defaults. A missing key answers false and leaves the value as it was (the
 // plain types take the default, as the registry's own reads do); writeBack stores the default's text.
-bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, int& value, int defaultValue,
-                        bool writeBack);
-bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, float& value, float defaultValue,
-                        bool writeBack);
-bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, bool& value, bool defaultValue,
-                        bool writeBack);
+bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, int& value,
+                        int defaultValue, bool writeBack);
+bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, float& value,
+                        float defaultValue, bool writeBack);
+bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, bool& value,
+                        bool defaultValue, bool writeBack);
 bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, std::string& value,
                         const char* defaultValue, bool writeBack);
-bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, std::vector<std::string>* list,
-                        bool writeBack);
+bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key,
+                        std::vector<std::string>* list, bool writeBack);
 bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, Math::kvVec2f& value,
                         const Math::kvVec2f& defaultValue, bool writeBack);
 bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, Math::kvVec3f& value,
@@ -37,29 +37,26 @@ bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key
 bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvVec2f& value);
 bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvVec3f& value);
 bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvVec4f& value);
-bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvMatrix44f& value);
+bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key,
+                        const Math::kvMatrix44f& value);
 
 template <class Meta>
 bool kvGetRegistryEnumValue(Core::kvRegistry* registry, int section, const char* key, Meta* meta, int& value,
-                            int defaultValue, bool writeBack)
-{
+                            int defaultValue, bool writeBack) {
     return registry && registry->getEnumValue(section, key, meta, value, defaultValue, writeBack);
 }
 template <class Meta>
 bool kvGetRegistryFlagsValue(Core::kvRegistry* registry, int section, const char* key, Meta* meta,
-                             unsigned int& value, unsigned int defaultValue, bool writeBack)
-{
+                             unsigned int& value, unsigned int defaultValue, bool writeBack) {
     return registry && registry->getFlagsValue(section, key, meta, value, defaultValue, writeBack);
 }
 template <class Meta>
-bool kvSetRegistryEnumValue(Core::kvRegistry* registry, int section, const char* key, Meta* meta, int value)
-{
+bool kvSetRegistryEnumValue(Core::kvRegistry* registry, int section, const char* key, Meta* meta, int value) {
     return registry && registry->setEnumValue(section, key, meta, value);
 }
 template <class Meta>
 bool kvSetRegistryFlagsValue(Core::kvRegistry* registry, int section, const char* key, Meta* meta,
-                             unsigned int value)
-{
+                             unsigned int value) {
     return registry && registry->setEnumValue(section, key, meta, static_cast<int>(value));
 }
 

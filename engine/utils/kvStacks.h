@@ -10,8 +10,7 @@ namespace Zuz::Utils {
 
 template <class T> class kvTDataStack : public Core::kvTDataNoOperatorList<T> {
 public:
-    void push(const T& value)
-    {
+    void push(const T& value) {
         const T copy = value;
         if (this->_count >= this->_capacity)
             this->resizeAndSetCount(this->_count + 1, sizeof(T));
@@ -20,18 +19,17 @@ public:
         this->data()[this->_count - 1] = copy;
     }
     T& top() const { return this->data()[this->_count - 1]; }
-    void pop()
-    {
+    void pop() {
         if (this->_count > 0)
             --this->_count;
     }
     int getDepth() const { return this->_count; }
 };
 
-#define KV_STACK_CLASS(Name, T)                                                                                 \
-    class Name : public kvTDataStack<T> {                                                                       \
-        KV_DECLARE_CLASS(Name)                                                                                  \
-        KV_FIELD_HANDLES(_data)                                                                                 \
+#define KV_STACK_CLASS(Name, T)                                                                              \
+    class Name : public kvTDataStack<T> {                                                                    \
+        KV_DECLARE_CLASS(Name)                                                                               \
+        KV_FIELD_HANDLES(_data)                                                                              \
     };
 KV_STACK_CLASS(kvIntStack, int32_t)
 KV_STACK_CLASS(kvUnsignedCharStack, unsigned char)

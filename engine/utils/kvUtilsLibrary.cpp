@@ -14,11 +14,14 @@ namespace {
 bool utilsStarted = false;
 }
 
-void _libKVUtils_Init() { utilsStarted = true; }
-bool kvUtilsLibraryStarted() { return utilsStarted; }
+void _libKVUtils_Init() {
+    utilsStarted = true;
+}
+bool kvUtilsLibraryStarted() {
+    return utilsStarted;
+}
 
-void libKVUtils_arkRegister()
-{
+void libKVUtils_arkRegister() {
     using namespace Utils;
     kvAdaptiveFloatHistogramBuilder::arkRegister();
     kvNonRefCountedBoolObjectList::arkRegister();

@@ -11,6 +11,6 @@ void libKVUtils_arkRegister();
 } // namespace Zuz
 
 // The first step of every Utils class's field declaration.
-#define KV_UTILS_LIBRARY_START                                                                                  \
-    ::Zuz::_libKVUtils_Init();                                                                                  \
+#define KV_UTILS_LIBRARY_START                                                                               \
+    ::Zuz::_libKVUtils_Init();                                                                               \
     static_cast<void>(sizeof(Self))

@@ -7,11 +7,11 @@
 
 namespace Zuz::Utils {
 
-#define KV_VALUE_OBJECT_REGISTRATION(Name, Field, Kind)                                                         \
-    KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvObject)                                                             \
-    KV_FIELDS(Name)                                                                                             \
-    KV_UTILS_LIBRARY_START;                                                                                     \
-    KV_FIELD(Field, Kind);                                                                                      \
+#define KV_VALUE_OBJECT_REGISTRATION(Name, Field, Kind)                                                      \
+    KV_IMPLEMENT_CLASS(Name, ::Zuz::Core::kvObject)                                                          \
+    KV_FIELDS(Name)                                                                                          \
+    KV_UTILS_LIBRARY_START;                                                                                  \
+    KV_FIELD(Field, Kind);                                                                                   \
     KV_FIELDS_END
 
 KV_VALUE_OBJECT_REGISTRATION(kvIntObject, _value, ::Zuz::Core::kvIntMetaField)
@@ -21,11 +21,11 @@ KV_VALUE_OBJECT_REGISTRATION(kvVec3fObject, _value, ::Zuz::Math::kvVec3fMetaFiel
 KV_VALUE_OBJECT_REGISTRATION(kvVec4fObject, _value, ::Zuz::Math::kvVec4fMetaField)
 KV_VALUE_OBJECT_REGISTRATION(kvMatrixObject, _m, ::Zuz::Math::kvMatrix44fMetaField)
 
-#define KV_UTILS_OBJECT_LIST(Name, Parent, Element)                                                             \
-    KV_IMPLEMENT_CLASS(Name, Parent)                                                                            \
-    KV_FIELDS(Name)                                                                                             \
-    KV_UTILS_LIBRARY_START;                                                                                     \
-    KV_DEFER(Element);                                                                                          \
+#define KV_UTILS_OBJECT_LIST(Name, Parent, Element)                                                          \
+    KV_IMPLEMENT_CLASS(Name, Parent)                                                                         \
+    KV_FIELDS(Name)                                                                                          \
+    KV_UTILS_LIBRARY_START;                                                                                  \
+    KV_DEFER(Element);                                                                                       \
     KV_FIELDS_END
 
 KV_UTILS_OBJECT_LIST(kvIntObjectList, ::Zuz::Core::kvObjectList, kvIntObject)

@@ -8,12 +8,12 @@
 
 namespace Zuz::Utils {
 
-#define KV_VALUE_OBJECT(Name, T, Field)                                                                         \
-    class Name : public Core::kvObject {                                                                        \
-        KV_DECLARE_CLASS(Name)                                                                                  \
-    public:                                                                                                     \
-        T Field{};                                                                                              \
-        KV_FIELD_HANDLES(Field)                                                                                 \
+#define KV_VALUE_OBJECT(Name, T, Field)                                                                      \
+    class Name : public Core::kvObject {                                                                     \
+        KV_DECLARE_CLASS(Name)                                                                               \
+    public:                                                                                                  \
+        T Field{};                                                                                           \
+        KV_FIELD_HANDLES(Field)                                                                              \
     };
 
 KV_VALUE_OBJECT(kvIntObject, int, _value)

@@ -38,14 +38,17 @@ bool kvConvertString(const char* text, Math::kvSphere* value, const char* format
 bool kvConvertString(const char* text, Math::kvPlane* value, const char* format);
 bool kvConvertString(const char* text, Math::kvRay* value, const char* format);
 
-bool kvConvertStringToCode(const char* text, int& code, const Core::kvMetaEnum* metaEnum, const char* pattern);
+bool kvConvertStringToCode(const char* text, int& code, const Core::kvMetaEnum* metaEnum,
+                           const char* pattern);
 bool kvConvertStringToFlags(const char* text, unsigned int& flags, const Core::kvMetaEnum* metaEnum,
                             const char* pattern);
 Core::kvStringRef kvConvertCodeToString(int code, const kvStringCodeTable* table, const char* format);
 Core::kvStringRef kvConvertCodeToString(int code, const Core::kvMetaEnum* metaEnum, const char* format);
-Core::kvStringRef kvConvertFlagsToString(unsigned int flags, const kvStringCodeTable* table, const char* format);
+Core::kvStringRef kvConvertFlagsToString(unsigned int flags, const kvStringCodeTable* table,
+                                         const char* format);
 // Formats an empty list whatever the flags.
-Core::kvStringRef kvConvertFlagsToString(unsigned int flags, const Core::kvMetaEnum* metaEnum, const char* format);
+Core::kvStringRef kvConvertFlagsToString(unsigned int flags, const Core::kvMetaEnum* metaEnum,
+                                         const char* format);
 
 // The object passed must exist; it is filled from the key's text (absent key: false, object unchanged;
 // writeBack stores the default's text, or the fixed default text when no default object is given).
@@ -58,7 +61,8 @@ bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key
 bool kvGetRegistryValue(Core::kvRegistry* registry, int section, const char* key, Math::kvRay* value,
                         const Math::kvRay* defaultValue, bool writeBack);
 bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvAABox* value);
-bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvSphere* value);
+bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key,
+                        const Math::kvSphere* value);
 bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvPlane* value);
 bool kvSetRegistryValue(Core::kvRegistry* registry, int section, const char* key, const Math::kvRay* value);
 

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "main/card/GetClass.h"
 #include "main/card/CardCipher.h"
+#include "main/card/GetClass.h"
 #include "main/card/clBitsCounter.h"
 #include "main/card/clBitsReader.h"
 #include "main/card/clBitsWriter.h"
@@ -14,9 +14,9 @@
 #include "main/card/nsPassword.h"
 #include "main/card/nsTaPassword.h"
 #include "main/title/WixTitle.h"
+#include "main/util/lua/clLuaWriter.h"
 #include "main/util/text/TextConvert.h"
 #include "main/util/text/clDateTime.h"
-#include "main/util/lua/clLuaWriter.h"
 #include "main/util/text/crc.h"
 
 namespace {

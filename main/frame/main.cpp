@@ -1,7 +1,7 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
+#include "main/frame/chain/Chains.h"
 #include "main/frame/clAppSystem.h"
 #include "main/frame/nsStartup.h"
-#include "main/frame/chain/Chains.h"
 #include "main/util/system/clLocale.h"
 #include "main/util/system/nsSettings.h"
 

@@ -1,18 +1,22 @@
 #include "main/io/clCoin.h"
 
 #include "main/audio/SND.h"
+#include "main/bookkeeping/clBookKeeping.h"
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
-#include "main/bookkeeping/clBookKeeping.h"
 
 namespace {
 
-void playCoinSound() { nsAudio::SNDOneshotPlay(static_cast<nsAudio::emOneshotType>(19), 0.0f); }
+void playCoinSound() {
+    nsAudio::SNDOneshotPlay(static_cast<nsAudio::emOneshotType>(19), 0.0f);
+}
 clCoin::tdSound g_sound = playCoinSound;
 
 } // namespace
 
-void clCoin::setSoundHook(tdSound hook) { g_sound = hook ? hook : playCoinSound; }
+void clCoin::setSoundHook(tdSound hook) {
+    g_sound = hook ? hook : playCoinSound;
+}
 
 clCoin::clCoin() : m_record(new stRecord) {
     teSingleton<clCoin>::sm_instance = this;
@@ -116,9 +120,15 @@ void clCoin::update() {
     }
 }
 
-int clCoin::getCoin(int) const { return m_record->m_free_play ? -1 : m_record->m_credit; }
-int clCoin::getTotalCoin(int) const { return m_record->m_free_play ? -1 : m_record->m_total_coin; }
-int clCoin::getTotalService(int) const { return m_record->m_free_play ? -1 : m_record->m_total_service; }
+int clCoin::getCoin(int) const {
+    return m_record->m_free_play ? -1 : m_record->m_credit;
+}
+int clCoin::getTotalCoin(int) const {
+    return m_record->m_free_play ? -1 : m_record->m_total_coin;
+}
+int clCoin::getTotalService(int) const {
+    return m_record->m_free_play ? -1 : m_record->m_total_service;
+}
 
 bool clCoin::checkCoin(int, COIN_COST kind) const {
     if (m_record->m_free_play)
@@ -171,8 +181,12 @@ bool clCoin::addCoin(int, int n) {
     return true;
 }
 
-bool clCoin::isFreePlay() const { return m_record->m_free_play; }
-void clCoin::setFreePlay(bool on) { m_record->m_free_play = on; }
+bool clCoin::isFreePlay() const {
+    return m_record->m_free_play;
+}
+void clCoin::setFreePlay(bool on) {
+    m_record->m_free_play = on;
+}
 int clCoin::getCost(COIN_COST kind) const {
     const int k = static_cast<int>(kind);
     return k >= 0 && k <= 5 ? m_record->m_cost[k] : 0;
@@ -182,8 +196,12 @@ void clCoin::setCost(COIN_COST kind, int price) {
     if (k >= 0 && k <= 5)
         m_record->m_cost[k] = price;
 }
-void clCoin::clear() { m_record->m_clear = true; }
-bool clCoin::getTestMode() const { return m_record->m_test_mode; }
+void clCoin::clear() {
+    m_record->m_clear = true;
+}
+bool clCoin::getTestMode() const {
+    return m_record->m_test_mode;
+}
 int clCoin::setTestMode(bool on, int) const {
     m_record->m_test_mode = on;
     if (!on)

@@ -9,7 +9,14 @@
 
 class clCoin {
 public:
-    enum COIN_COST { GAME_START = 0, CONTINUE = 1, FULL_COURSE = 2, BUY_CARD = 3, RENEW_CARD = 4, TRANSFER_CARD = 5 };
+    enum COIN_COST {
+        GAME_START = 0,
+        CONTINUE = 1,
+        FULL_COURSE = 2,
+        BUY_CARD = 3,
+        RENEW_CARD = 4,
+        TRANSFER_CARD = 5
+    };
 
     static clCoin* getInstance();
     ~clCoin();

@@ -13,7 +13,7 @@ struct stLever {
 };
 
 // Searched in this order; switches are device 0's m_sw & 0xF.
-const stLever kLever[] = {{5, 2, 0},  {1, 1, -1}, {9, 3, 1},  {4, 4, 2}, {8, 5, 3},
+const stLever kLever[] = {{5, 2, 0},  {1, 1, -1}, {9, 3, 1},  {4, 4, 2},  {8, 5, 3},
                           {2, 6, -1}, {6, 7, 4},  {10, 8, 5}, {15, 0, -1}};
 
 } // namespace

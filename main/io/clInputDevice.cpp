@@ -22,39 +22,55 @@ namespace {
 const char* const kNames[] = {"NULL", "KEYBORD", "PAD", "JAMMA", "BOTH"};
 
 // Pad buttons by the engine's button number; directions come as the third stick.
-const std::uint32_t kPadButtons[32] = {0x100, 0x8000, 0x1000, 0x200, 0,    0,    0,    0,    0x800, 0x4000, 0x400,
-                                       0x2000, 0x20,  0x10,   0x40,  0x80, 0,    0,    0,    0,     0,      0,
-                                       0,      0,     0,      0,     0,    0,    0,    0,    0,     0};
+const std::uint32_t kPadButtons[32] = {0x100,  0x8000, 0x1000, 0x200, 0,    0, 0, 0, 0x800, 0x4000, 0x400,
+                                       0x2000, 0x20,   0x10,   0x40,  0x80, 0, 0, 0, 0,     0,      0,
+                                       0,      0,      0,      0,     0,    0, 0, 0, 0,     0};
 
 std::uint32_t keyboardBit(kvKey::KEY_VALUES key) {
     switch (key) {
-    case kvKey::LEFT_ARROW: return 0x1;
-    case kvKey::RIGHT_ARROW: return 0x2;
-    case kvKey::UP_ARROW: return 0x4;
-    case kvKey::DOWN_ARROW: return 0x8;
-    case kvKey::A: return 0x10;
-    case kvKey::B: return 0x20;
-    case kvKey::C: return 0x40;
-    case kvKey::D: return 0x80;
-    case kvKey::Q: return 0x10000;
-    case kvKey::S: return 0x20000;
-    default: return 0;
+    case kvKey::LEFT_ARROW:
+        return 0x1;
+    case kvKey::RIGHT_ARROW:
+        return 0x2;
+    case kvKey::UP_ARROW:
+        return 0x4;
+    case kvKey::DOWN_ARROW:
+        return 0x8;
+    case kvKey::A:
+        return 0x10;
+    case kvKey::B:
+        return 0x20;
+    case kvKey::C:
+        return 0x40;
+    case kvKey::D:
+        return 0x80;
+    case kvKey::Q:
+        return 0x10000;
+    case kvKey::S:
+        return 0x20000;
+    default:
+        return 0;
     }
 }
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float clampf(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
-void setBit(std::uint32_t& w, std::uint32_t bit, bool on) { w = on ? (w | bit) : (w & ~bit); }
+void setBit(std::uint32_t& w, std::uint32_t bit, bool on) {
+    w = on ? (w | bit) : (w & ~bit);
+}
 
 } // namespace
 
 int clInputDevice::create(Zuz::Display::kvWindow* window, tdInputDeviceType type) {
     if (static_cast<std::uint32_t>(type) > 4u) {
-        std::printf("clInputDevice::create( 0x%X,  UNKNOWN )\n", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(window)));
+        std::printf("clInputDevice::create( 0x%X,  UNKNOWN )\n",
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(window)));
         return 0;
     }
-    std::printf("clInputDevice::create( 0x%X,  %s )\n", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(window)),
-                kNames[type]);
+    std::printf("clInputDevice::create( 0x%X,  %s )\n",
+                static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(window)), kNames[type]);
     if (!sm_im) { // first call (the managers are what is held; a headless run has no window)
         std::printf("  Initialize Manager\n");
         sm_wnd = window;
@@ -152,7 +168,9 @@ clInputDevice* clInputDevice::getInstance(int index) {
     return sm_device_list[static_cast<size_t>(index)].get();
 }
 
-int clInputDevice::getCount() { return static_cast<int>(sm_device_list.size()); }
+int clInputDevice::getCount() {
+    return static_cast<int>(sm_device_list.size());
+}
 
 int clInputDevice::getType(int index) {
     const clInputDevice* d = getInstance(index);
@@ -173,7 +191,9 @@ int clInputDevice::getIndex(tdInputDeviceType type, int n) {
     return -1;
 }
 
-clInputDevice* clInputDevice::getInstanceOfType(tdInputDeviceType type, int n) { return getInstance(getIndex(type, n)); }
+clInputDevice* clInputDevice::getInstanceOfType(tdInputDeviceType type, int n) {
+    return getInstance(getIndex(type, n));
+}
 
 void clInputDevice::callbackKeyDownFunc(Zuz::Display::kvWindow*, kvKey::KEY_VALUES key) {
     if (key == kvKey::Q && !sm_device_list.empty())
@@ -185,45 +205,62 @@ void clInputDevice::callbackKeyUpFunc(Zuz::Display::kvWindow*, kvKey::KEY_VALUES
     for (auto& d : sm_device_list)
         d->keyUp(key);
 }
-void clInputDevice::callbackJoyFunc(Zuz::Display::kvWindow*, kvController* c, unsigned short stick, float x, float y) {
+void clInputDevice::callbackJoyFunc(Zuz::Display::kvWindow*, kvController* c, unsigned short stick, float x,
+                                    float y) {
     for (auto& d : sm_device_list)
         d->joyStick(c, stick, x, y);
 }
-void clInputDevice::callbackJoyButtonDownFunc(Zuz::Display::kvWindow*, kvController* c, kvController::BUTTONS b) {
+void clInputDevice::callbackJoyButtonDownFunc(Zuz::Display::kvWindow*, kvController* c,
+                                              kvController::BUTTONS b) {
     for (auto& d : sm_device_list)
         d->joyButtonDown(c, b);
 }
-void clInputDevice::callbackJoyButtonUpFunc(Zuz::Display::kvWindow*, kvController* c, kvController::BUTTONS b) {
+void clInputDevice::callbackJoyButtonUpFunc(Zuz::Display::kvWindow*, kvController* c,
+                                            kvController::BUTTONS b) {
     for (auto& d : sm_device_list)
         d->joyButtonUp(c, b);
 }
-void clInputDevice::callbackJoyButtonPressure(Zuz::Display::kvWindow*, kvController* c, kvController::BUTTONS b,
-                                              float v) {
+void clInputDevice::callbackJoyButtonPressure(Zuz::Display::kvWindow*, kvController* c,
+                                              kvController::BUTTONS b, float v) {
     for (auto& d : sm_device_list)
         d->joyButtonPressure(c, b, v);
 }
 
 // --- null and keyboard
 
-clInputDeviceNull::clInputDeviceNull() : clInputDevice(INPUT_DEVICE_NULL) { std::printf("clInputDeviceNull()\n"); }
-clInputDeviceNull::~clInputDeviceNull() { std::printf("~clInputDeviceNull()\n"); }
+clInputDeviceNull::clInputDeviceNull() : clInputDevice(INPUT_DEVICE_NULL) {
+    std::printf("clInputDeviceNull()\n");
+}
+clInputDeviceNull::~clInputDeviceNull() {
+    std::printf("~clInputDeviceNull()\n");
+}
 
 clInputDeviceKeybord::clInputDeviceKeybord() : clInputDevice(INPUT_DEVICE_KEYBORD) {
     std::printf("clInputDeviceKeybord()\n");
 }
-clInputDeviceKeybord::~clInputDeviceKeybord() { std::printf("~clInputDeviceKeybord()\n"); }
+clInputDeviceKeybord::~clInputDeviceKeybord() {
+    std::printf("~clInputDeviceKeybord()\n");
+}
 void clInputDeviceKeybord::keyDown(kvKey::KEY_VALUES key) {
     std::printf("_[%d]\n", static_cast<int>(key));
     m_sw |= keyboardBit(key);
 }
-void clInputDeviceKeybord::keyUp(kvKey::KEY_VALUES key) { std::printf("^[%d]\n", static_cast<int>(key)); }
+void clInputDeviceKeybord::keyUp(kvKey::KEY_VALUES key) {
+    std::printf("^[%d]\n", static_cast<int>(key));
+}
 
 // --- cabinet controls
 
-clInputDeviceJamma::clInputDeviceJamma() : clInputDevice(INPUT_DEVICE_JAMMA) { std::printf("clInputDeviceJamma()\n"); }
-clInputDeviceJamma::~clInputDeviceJamma() { std::printf("~clInputDeviceJamma()\n"); }
+clInputDeviceJamma::clInputDeviceJamma() : clInputDevice(INPUT_DEVICE_JAMMA) {
+    std::printf("clInputDeviceJamma()\n");
+}
+clInputDeviceJamma::~clInputDeviceJamma() {
+    std::printf("~clInputDeviceJamma()\n");
+}
 
-bool clInputDeviceJamma::checkUse() { return clSystemZub::sm_jamma_flag; }
+bool clInputDeviceJamma::checkUse() {
+    return clSystemZub::sm_jamma_flag;
+}
 
 void clInputDeviceJamma::handleEvents() {
     if (!checkUse()) {
@@ -233,11 +270,12 @@ void clInputDeviceJamma::handleEvents() {
     const stZubJvioPublic& r = zubjvio[1];
     const std::uint8_t testsw = r.testsw;
     const std::uint16_t sw = r.sw[0][0];
-    const float steer = static_cast<float>(static_cast<int>(r.analogue_in[0]) - m_center) / static_cast<float>(m_w);
-    const float gas =
-        static_cast<float>(static_cast<int>(r.analogue_in[1]) - m_right_pedal_std) / static_cast<float>(m_right_pedal_w);
-    const float brake =
-        static_cast<float>(static_cast<int>(r.analogue_in[2]) - m_left_pedal_std) / static_cast<float>(m_left_pedal_w);
+    const float steer =
+        static_cast<float>(static_cast<int>(r.analogue_in[0]) - m_center) / static_cast<float>(m_w);
+    const float gas = static_cast<float>(static_cast<int>(r.analogue_in[1]) - m_right_pedal_std) /
+                      static_cast<float>(m_right_pedal_w);
+    const float brake = static_cast<float>(static_cast<int>(r.analogue_in[2]) - m_left_pedal_std) /
+                        static_cast<float>(m_left_pedal_w);
     m_axis[1] = 0.0f;
     m_axis[0] = clampf(steer, -1.0f, 1.0f);
     m_axis[4] = clampf(gas, 0.0f, 1.0f);
@@ -259,7 +297,9 @@ void clInputDeviceJamma::handleEvents() {
 clInputDevicePad::clInputDevicePad(unsigned int id) : clInputDevice(INPUT_DEVICE_PAD), m_id(id) {
     std::printf("clInputDevicePad()\n");
 }
-clInputDevicePad::~clInputDevicePad() { std::printf("~clInputDevicePad()\n"); }
+clInputDevicePad::~clInputDevicePad() {
+    std::printf("~clInputDevicePad()\n");
+}
 
 void clInputDevicePad::joyButtonDown(kvController* c, kvController::BUTTONS b) {
     if (!c || c->getId() != m_id || static_cast<unsigned>(b) > 31u)

@@ -124,7 +124,8 @@ public:
     void joyButtonDown(Zuz::Display::kvController* c, Zuz::Display::kvController::BUTTONS b) override;
     void joyButtonUp(Zuz::Display::kvController* c, Zuz::Display::kvController::BUTTONS b) override;
     void joyStick(Zuz::Display::kvController* c, unsigned short stick, float x, float y) override;
-    void joyButtonPressure(Zuz::Display::kvController* c, Zuz::Display::kvController::BUTTONS b, float v) override;
+    void joyButtonPressure(Zuz::Display::kvController* c, Zuz::Display::kvController::BUTTONS b,
+                           float v) override;
 
     // Whether the program runs in debug mode (started without arguments); the
     // application sets it at start. The pad's development combinations need it.

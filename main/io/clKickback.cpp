@@ -39,8 +39,12 @@ const char* const kErrorReplies[] = {"E02", "E03", "E04", "E05", "E07", "E08",
 
 } // namespace
 
-void clKickback::setClock(tdClock clock) { g_clock = clock ? clock : defaultClock; }
-void clKickback::setFrameWait(tdFrameWait wait) { g_frameWait = wait ? wait : defaultFrameWait; }
+void clKickback::setClock(tdClock clock) {
+    g_clock = clock ? clock : defaultClock;
+}
+void clKickback::setFrameWait(tdFrameWait wait) {
+    g_frameWait = wait ? wait : defaultFrameWait;
+}
 
 void clKickback::create() {
     if (sm_instance)
@@ -142,8 +146,12 @@ void clKickback::powerOffRequest() {
     settingsReset();
 }
 
-void clKickback::onPower() { wake(); }
-void clKickback::offPower() { powerOffRequest(); }
+void clKickback::onPower() {
+    wake();
+}
+void clKickback::offPower() {
+    powerOffRequest();
+}
 
 bool clKickback::waitState(int wanted) {
     const long long start = g_clock();
@@ -276,9 +284,10 @@ bool clKickback::chkSelf() {
 }
 
 void clKickback::exec() {
-    m_out = static_cast<std::uint8_t>((m_lamp_view != 0 && (m_lamp_count & 32) == 0) ? (m_out | 0x08) : (m_out & ~0x08));
+    m_out = static_cast<std::uint8_t>((m_lamp_view != 0 && (m_lamp_count & 32) == 0) ? (m_out | 0x08)
+                                                                                     : (m_out & ~0x08));
     m_out = static_cast<std::uint8_t>((m_lamp_intrude != 0 && (m_lamp_count & 32) == 0) ? (m_out | 0x04)
-                                                                                          : (m_out & ~0x04));
+                                                                                        : (m_out & ~0x04));
     ++m_lamp_count;
     if (m_state == 4) {
         m_out &= static_cast<std::uint8_t>(~0x80);
@@ -334,7 +343,8 @@ void clKickback::exec() {
     }
     m_power = m_power < 0.0f ? 0.0f : (m_power > 1.0f ? 1.0f : m_power);
 
-    sm_block[4] = static_cast<unsigned char>(static_cast<int>(m_power * static_cast<float>(m_spring) * m_trq_scale));
+    sm_block[4] =
+        static_cast<unsigned char>(static_cast<int>(m_power * static_cast<float>(m_spring) * m_trq_scale));
     sm_block[5] = 0;
     sm_block[6] = static_cast<unsigned char>(
         m_trq_scale > 0.0f ? static_cast<int>(static_cast<float>(m_viscosity) * m_power) : 0);
@@ -528,4 +538,6 @@ const char* clKickback::getErrorString() {
     return "E20";
 }
 
-void clKickback::setupGOUT() { zubJvioTxPl(0, 0x14, 0xFE, kZubJvioPlForce); }
+void clKickback::setupGOUT() {
+    zubJvioTxPl(0, 0x14, 0xFE, kZubJvioPlForce);
+}

@@ -6,8 +6,12 @@
 
 namespace {
 
-bool jamma() { return clSystemZub::sm_jamma_flag; }
-float power() { return clKickback::getInstance() ? clKickback::getInstance()->m_power : 0.0f; }
+bool jamma() {
+    return clSystemZub::sm_jamma_flag;
+}
+float power() {
+    return clKickback::getInstance() ? clKickback::getInstance()->m_power : 0.0f;
+}
 
 // The button level: exec order (buttons first) or enable order (pedals first).
 int buttonLevel(bool pedalsFirst) {
@@ -23,7 +27,9 @@ int buttonLevel(bool pedalsFirst) {
 
 } // namespace
 
-clMenuInput::clMenuInput() { teSingleton<clMenuInput>::sm_instance = this; }
+clMenuInput::clMenuInput() {
+    teSingleton<clMenuInput>::sm_instance = this;
+}
 
 clMenuInput* clMenuInput::create() {
     if (!teSingleton<clMenuInput>::sm_instance)

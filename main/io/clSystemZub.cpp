@@ -38,8 +38,12 @@ long long monotonicUs() {
 
 } // namespace
 
-void clSystemZub::lock() { g_lock.lock(); }
-void clSystemZub::unlock() { g_lock.unlock(); }
+void clSystemZub::lock() {
+    g_lock.lock();
+}
+void clSystemZub::unlock() {
+    g_lock.unlock();
+}
 
 bool clSystemZub::init(bool enable) {
     if (sm_init_flag)
@@ -161,7 +165,9 @@ bool clSystemZub::finalSystemZub() {
     return true;
 }
 
-bool clSystemZub::execSystemZubStep1() { return true; }
+bool clSystemZub::execSystemZubStep1() {
+    return true;
+}
 
 void clSystemZub::runCopy() {
     if (sm_jamma_flag && sm_init_flag && sem_trywait(&sm_tick_sem) == 0) {
@@ -192,7 +198,9 @@ bool clSystemZub::exec() {
     return true;
 }
 
-bool clSystemZub::isError() { return sm_error; }
+bool clSystemZub::isError() {
+    return sm_error;
+}
 
 std::string clSystemZub::getPCBReport(emReportID id) {
     if (id < 0 || id >= REPORT_MAX)

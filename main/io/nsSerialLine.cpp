@@ -10,7 +10,9 @@ namespace nsSerialLine {
 
 namespace {
 
-int systemIoctl(int fd, unsigned long request, void* arg) { return ::ioctl(fd, request, arg); }
+int systemIoctl(int fd, unsigned long request, void* arg) {
+    return ::ioctl(fd, request, arg);
+}
 
 tdIoctl g_ioctl = systemIoctl;
 
@@ -70,6 +72,8 @@ int exarRequest(int fd, unsigned long request, stExar& block, bool* skipped) {
     return r;
 }
 
-void setIoctlHook(tdIoctl hook) { g_ioctl = hook ? hook : systemIoctl; }
+void setIoctlHook(tdIoctl hook) {
+    g_ioctl = hook ? hook : systemIoctl;
+}
 
 } // namespace nsSerialLine

@@ -75,11 +75,21 @@ int zubJvioAnalyzePacket(const std::uint8_t* sent, const std::uint8_t* received,
         int consumed = 1;
         bool hasReply = true;
         switch (cmd) {
-        case 0x10: o(" Get I/O ID\n"); break;
-        case 0x11: o(" %s\n", "Command Revision"); break;
-        case 0x12: o(" %s\n", "Jv Revision"); break;
-        case 0x13: o(" %s\n", "Communication Revision"); break;
-        case 0x14: o(" Function\n"); break;
+        case 0x10:
+            o(" Get I/O ID\n");
+            break;
+        case 0x11:
+            o(" %s\n", "Command Revision");
+            break;
+        case 0x12:
+            o(" %s\n", "Jv Revision");
+            break;
+        case 0x13:
+            o(" %s\n", "Communication Revision");
+            break;
+        case 0x14:
+            o(" Function\n");
+            break;
         case 0x15: {
             o(" MasterID ");
             int k = 1;
@@ -89,22 +99,50 @@ int zubJvioAnalyzePacket(const std::uint8_t* sent, const std::uint8_t* received,
             consumed = k + 1;
             break;
         }
-        case 0x20: o(" Sw %dplayer, %dbyte\n", arg(1), arg(2)); consumed = 3; break;
-        case 0x21: o(" Coin %dchannel\n", arg(1)); consumed = 2; break;
-        case 0x22: o(" %s %dchannel\n", "AnalogueInput", arg(1)); consumed = 2; break;
-        case 0x23: o(" %s %dchannel\n", "RotaryEncoder", arg(1)); consumed = 2; break;
-        case 0x24: o(" KeyCode=%02X\n", rx(q + 1)); break;
-        case 0x25: o(" ScreenPositionInput%d ", arg(1)); consumed = 2; break;
-        case 0x26: o(" GeneralSw %dbyte\n", arg(1)); consumed = 2; break;
-        case 0x2E: o(" Hopper%d ", arg(1)); consumed = 2; break;
-        case 0x2F: o("  Repeat\n"); return o.total;
+        case 0x20:
+            o(" Sw %dplayer, %dbyte\n", arg(1), arg(2));
+            consumed = 3;
+            break;
+        case 0x21:
+            o(" Coin %dchannel\n", arg(1));
+            consumed = 2;
+            break;
+        case 0x22:
+            o(" %s %dchannel\n", "AnalogueInput", arg(1));
+            consumed = 2;
+            break;
+        case 0x23:
+            o(" %s %dchannel\n", "RotaryEncoder", arg(1));
+            consumed = 2;
+            break;
+        case 0x24:
+            o(" KeyCode=%02X\n", rx(q + 1));
+            break;
+        case 0x25:
+            o(" ScreenPositionInput%d ", arg(1));
+            consumed = 2;
+            break;
+        case 0x26:
+            o(" GeneralSw %dbyte\n", arg(1));
+            consumed = 2;
+            break;
+        case 0x2E:
+            o(" Hopper%d ", arg(1));
+            consumed = 2;
+            break;
+        case 0x2F:
+            o("  Repeat\n");
+            return o.total;
         case 0x30:
         case 0x35:
         case 0x31:
         case 0x36:
             o(" %s channel%d %04X\n",
-              cmd == 0x30 ? "DecCoin" : cmd == 0x35 ? "IncCoin" : cmd == 0x31 ? "IncHopper" : "DecHopper", arg(1),
-              arg(2) * 256 + arg(3));
+              cmd == 0x30   ? "DecCoin"
+              : cmd == 0x35 ? "IncCoin"
+              : cmd == 0x31 ? "IncHopper"
+                            : "DecHopper",
+              arg(1), arg(2) * 256 + arg(3));
             consumed = 4;
             break;
         case 0x32: {
@@ -143,13 +181,21 @@ int zubJvioAnalyzePacket(const std::uint8_t* sent, const std::uint8_t* received,
                 return o.total;
             }
             break;
-        case 0xF1: o(" Set Address %02X\n", arg(1)); consumed = 2; break;
-        default: o("  Undefined\n"); return o.total;
+        case 0xF1:
+            o(" Set Address %02X\n", arg(1));
+            consumed = 2;
+            break;
+        default:
+            o("  Undefined\n");
+            return o.total;
         }
         if (hasReply) {
             const int report = rx(q++);
             if (report != 1) {
-                o("  %s\n", report == 2 ? "Parameter Err 2" : report == 3 ? "Parameter Err 3" : report == 4 ? "Busy" : "?");
+                o("  %s\n", report == 2   ? "Parameter Err 2"
+                            : report == 3 ? "Parameter Err 3"
+                            : report == 4 ? "Busy"
+                                          : "?");
                 return o.total;
             }
             switch (cmd) {
@@ -171,20 +217,47 @@ int zubJvioAnalyzePacket(const std::uint8_t* sent, const std::uint8_t* received,
                 while (q + 4 <= rend && received[q] != 0) {
                     const int c = received[q], a = received[q + 1], b = received[q + 2], e = received[q + 3];
                     switch (c) {
-                    case 1: o("  %dPlayer, %dButton\n", a, b); break;
-                    case 2: o("  %dCoin\n", a); break;
-                    case 3: o("  %dAnalogueInput, %dBit\n", a, b); break;
-                    case 4: o("  %dRotaryEncoder\n", a); break;
-                    case 5: o("  KeyCode\n"); break;
-                    case 6: o("  %dScreenPositionInput, X%dbit, Y%dbit\n", e, a, b); break;
-                    case 7: o("  %dGeneralSw\n", a * 256 + b); break;
-                    case 0x10: o("  %dCardSystem\n", a); break;
-                    case 0x11: o("  %dHopper\n", a); break;
-                    case 0x12: o("  %dGeneralOutput\n", a); break;
-                    case 0x13: o("  %dAnalogueOutput\n", a); break;
-                    case 0x14: o("  Panel %dCharacter, %dLine, Code%d\n", a, b, e); break;
-                    case 0x15: o("  Backup\n"); break;
-                    default: break;
+                    case 1:
+                        o("  %dPlayer, %dButton\n", a, b);
+                        break;
+                    case 2:
+                        o("  %dCoin\n", a);
+                        break;
+                    case 3:
+                        o("  %dAnalogueInput, %dBit\n", a, b);
+                        break;
+                    case 4:
+                        o("  %dRotaryEncoder\n", a);
+                        break;
+                    case 5:
+                        o("  KeyCode\n");
+                        break;
+                    case 6:
+                        o("  %dScreenPositionInput, X%dbit, Y%dbit\n", e, a, b);
+                        break;
+                    case 7:
+                        o("  %dGeneralSw\n", a * 256 + b);
+                        break;
+                    case 0x10:
+                        o("  %dCardSystem\n", a);
+                        break;
+                    case 0x11:
+                        o("  %dHopper\n", a);
+                        break;
+                    case 0x12:
+                        o("  %dGeneralOutput\n", a);
+                        break;
+                    case 0x13:
+                        o("  %dAnalogueOutput\n", a);
+                        break;
+                    case 0x14:
+                        o("  Panel %dCharacter, %dLine, Code%d\n", a, b, e);
+                        break;
+                    case 0x15:
+                        o("  Backup\n");
+                        break;
+                    default:
+                        break;
                     }
                     q += 4;
                 }

@@ -11,8 +11,12 @@ using namespace nsZubJvio;
 
 namespace {
 
-stZubJvioInfo& I() { return zubjvio_info; }
-stZubJvioData& node(int n) { return zubjvio_data[n & 0x1F]; }
+stZubJvioInfo& I() {
+    return zubjvio_info;
+}
+stZubJvioData& node(int n) {
+    return zubjvio_data[n & 0x1F];
+}
 
 void put(int& p, int v) {
     if (p < static_cast<int>(sizeof zubjvio_info.txbuf) - 1)
@@ -289,11 +293,21 @@ int zubJvioTxCoin(int n) {
     return p;
 }
 
-int zubJvioTxDecCoin(int n, int slot, int amount) { return coinCommand(n, 0x30, slot, amount); }
-int zubJvioTxIncCoin(int n, int slot, int amount) { return coinCommand(n, 0x35, slot, amount); }
-int zubJvioTxHopper(int n, int channel) { return hopperCommand(n, 0x2E, channel, 0, false); }
-int zubJvioTxDecHopper(int n, int channel, int amount) { return hopperCommand(n, 0x36, channel, amount, true); }
-int zubJvioTxIncHopper(int n, int channel, int amount) { return hopperCommand(n, 0x31, channel, amount, true); }
+int zubJvioTxDecCoin(int n, int slot, int amount) {
+    return coinCommand(n, 0x30, slot, amount);
+}
+int zubJvioTxIncCoin(int n, int slot, int amount) {
+    return coinCommand(n, 0x35, slot, amount);
+}
+int zubJvioTxHopper(int n, int channel) {
+    return hopperCommand(n, 0x2E, channel, 0, false);
+}
+int zubJvioTxDecHopper(int n, int channel, int amount) {
+    return hopperCommand(n, 0x36, channel, amount, true);
+}
+int zubJvioTxIncHopper(int n, int channel, int amount) {
+    return hopperCommand(n, 0x31, channel, amount, true);
+}
 
 int zubJvioAckTxCoin() {
     stZubJvioData& d = node(I().trx_node);
@@ -313,10 +327,18 @@ int zubJvioAckTxCoin() {
     return 1;
 }
 
-int zubJvioAckTxDecCoin() { return node(I().trx_node).pck_coin == 0 ? -13 : plainAck(); }
-int zubJvioAckTxIncCoin() { return node(I().trx_node).pck_coin == 0 ? -13 : plainAck(); }
-int zubJvioAckTxDecHopper() { return node(I().trx_node).pck_hopper == 0 ? -13 : plainAck(); }
-int zubJvioAckTxIncHopper() { return node(I().trx_node).pck_hopper == 0 ? -13 : plainAck(); }
+int zubJvioAckTxDecCoin() {
+    return node(I().trx_node).pck_coin == 0 ? -13 : plainAck();
+}
+int zubJvioAckTxIncCoin() {
+    return node(I().trx_node).pck_coin == 0 ? -13 : plainAck();
+}
+int zubJvioAckTxDecHopper() {
+    return node(I().trx_node).pck_hopper == 0 ? -13 : plainAck();
+}
+int zubJvioAckTxIncHopper() {
+    return node(I().trx_node).pck_hopper == 0 ? -13 : plainAck();
+}
 
 int zubJvioAckTxHopper() {
     stZubJvioData& d = node(I().trx_node);
@@ -376,7 +398,8 @@ int zubJvioDecCoin(int n, int kind, int channel, int direction, std::uint16_t am
     for (;;) {
         int r;
         if (hopper)
-            r = direction <= 0 ? zubJvioTxDecHopper(n, channel, amount) : zubJvioTxIncHopper(n, channel, amount);
+            r = direction <= 0 ? zubJvioTxDecHopper(n, channel, amount)
+                               : zubJvioTxIncHopper(n, channel, amount);
         else
             r = direction <= 0 ? zubJvioTxDecCoin(n, channel, amount) : zubJvioTxIncCoin(n, channel, amount);
         if (r == -13)
@@ -794,7 +817,9 @@ int zubJvioTxPl(int n, int p1, int p2, std::uint32_t force) {
     return 1;
 }
 
-int zubJvioAckTxPl() { return plainAck(); }
+int zubJvioAckTxPl() {
+    return plainAck();
+}
 
 int zubJvioTxMasterId(int n, const char* text) {
     stZubJvioInfo& in = I();
@@ -834,4 +859,6 @@ int zubJvioTxMasterId(int n, const char* text) {
     return 1;
 }
 
-int zubJvioAckTxMasterId() { return plainAck(); }
+int zubJvioAckTxMasterId() {
+    return plainAck();
+}

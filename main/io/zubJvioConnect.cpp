@@ -8,8 +8,12 @@ using namespace nsZubJvio;
 
 namespace {
 
-stZubJvioInfo& I() { return zubjvio_info; }
-std::int32_t& W() { return zubjvio_data[0].ct; }
+stZubJvioInfo& I() {
+    return zubjvio_info;
+}
+std::int32_t& W() {
+    return zubjvio_data[0].ct;
+}
 
 void markLinked() {
     zubjvio_data[0].status = 1;
@@ -18,7 +22,9 @@ void markLinked() {
             zubjvio_data[n].status = 2;
 }
 
-void sendReset(bool clear) { zubJvioTxReset(clear ? 1 : 0); }
+void sendReset(bool clear) {
+    zubJvioTxReset(clear ? 1 : 0);
+}
 
 } // namespace
 
@@ -382,7 +388,9 @@ int zubJvioCheckRevisionError() {
     return 1;
 }
 
-int zubJvioGetSense() { return 0; }
+int zubJvioGetSense() {
+    return 0;
+}
 
 char* zubJvioGetIoId(int n, const char* which, char* out) {
     out[0] = 0;

@@ -19,7 +19,9 @@ std::uint8_t test_sw_latch = 0;
 
 namespace {
 
-long systemRead(int fd, void* buf, std::size_t n) { return static_cast<long>(::read(fd, buf, n)); }
+long systemRead(int fd, void* buf, std::size_t n) {
+    return static_cast<long>(::read(fd, buf, n));
+}
 tdZubJvioRead g_read = systemRead;
 
 timespec g_tmcStart{};
@@ -30,7 +32,9 @@ long long nowNs() {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-long long startNs() { return static_cast<long long>(g_tmcStart.tv_sec) * 1000000000LL + g_tmcStart.tv_nsec; }
+long long startNs() {
+    return static_cast<long long>(g_tmcStart.tv_sec) * 1000000000LL + g_tmcStart.tv_nsec;
+}
 
 // Waits until the line has data or the receive time-out's end (21 poll units
 // after the last clear) has come.
@@ -46,7 +50,9 @@ void waitForData(int fd) {
 
 } // namespace
 
-void zubJvioSetReadHook(tdZubJvioRead hook) { g_read = hook ? hook : systemRead; }
+void zubJvioSetReadHook(tdZubJvioRead hook) {
+    g_read = hook ? hook : systemRead;
+}
 
 namespace nsZubJvio {
 
@@ -167,7 +173,8 @@ int zubJvioRx() {
             }
             if (in.rx_step == 0)
                 continue;
-            if (in.rxed_ix >= static_cast<int>(sizeof in.rxwire) || in.rx_ix >= static_cast<int>(sizeof in.rxbuf)) {
+            if (in.rxed_ix >= static_cast<int>(sizeof in.rxwire) ||
+                in.rx_ix >= static_cast<int>(sizeof in.rxbuf)) {
                 // Escape markers without end: not a frame; wait for the next sync.
                 in.rx_step = 0;
                 continue;
@@ -262,16 +269,21 @@ void zubJvioTmcClear() {
     zubjvio_info.tmc_count = 0;
 }
 
-void zubJvioTimerStart() { zubJvioTmcClear(); }
+void zubJvioTimerStart() {
+    zubJvioTmcClear();
+}
 
 int zubJvioTmcGet() {
     const long long elapsed = nowNs() - startNs();
     zubjvio_info.tmc_count = static_cast<std::int32_t>(elapsed / kZubJvioTmcUnitNs);
-    zubjvio_info.tmc_sub = static_cast<std::uint32_t>((elapsed % kZubJvioTmcUnitNs) * 19700 / kZubJvioTmcUnitNs);
+    zubjvio_info.tmc_sub =
+        static_cast<std::uint32_t>((elapsed % kZubJvioTmcUnitNs) * 19700 / kZubJvioTmcUnitNs);
     return zubjvio_info.tmc_count;
 }
 
-int zubJvioGetTimer() { return zubJvioTmcGet(); }
+int zubJvioGetTimer() {
+    return zubJvioTmcGet();
+}
 
 void zubJvioTmcWait(int units) {
     zubJvioTmcClear();
@@ -282,7 +294,9 @@ void zubJvioTmcWait(int units) {
     zubJvioTmcGet();
 }
 
-void zubJvioWaitVsync() { zubJvioTmcWait(167); }
+void zubJvioWaitVsync() {
+    zubJvioTmcWait(167);
+}
 
 // --- opening and closing the line
 
@@ -293,7 +307,8 @@ void zubJvioConnectionInit() {
 }
 
 static int initFail(char* log, int logSize, int code, int result) {
-    const int used = log ? static_cast<int>(strnlen(log, static_cast<std::size_t>(logSize > 0 ? logSize : 0))) : 0;
+    const int used =
+        log ? static_cast<int>(strnlen(log, static_cast<std::size_t>(logSize > 0 ? logSize : 0))) : 0;
     zubJvioSetError(log, logSize, used, code, result, errno, 0, 0);
     return code;
 }

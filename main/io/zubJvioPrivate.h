@@ -18,7 +18,9 @@ int frameSend(int end);
 // Receives one reply and checks status; 1 or a negative code.
 int receiveChecked();
 // Data bytes of the reply in rxbuf (after the status byte): [first, end).
-inline int replyDataBegin() { return 4; }
+inline int replyDataBegin() {
+    return 4;
+}
 int replyDataEnd();
 
 // Record the error in the driver state without writing a text.

@@ -114,7 +114,9 @@ void zubJvioService2() {
     }
 }
 
-void zubJvioClearTestSwitch() { test_sw_latch = 0; }
+void zubJvioClearTestSwitch() {
+    test_sw_latch = 0;
+}
 
 // --- reports
 
@@ -143,8 +145,8 @@ int zubJvioJvioInfoReport(char* buffer, int size) {
     const stZubJvioInfo& in = zubjvio_info;
     o("node_n=%d, node_ix=%d, ack_time=%d, trx_node=%d, trx_channel=%d\n", in.node_n, in.node_ix, in.ack_time,
       in.trx_node, in.trx_channel);
-    o("receive_ct=%d, rx_packet_ct=%d, rx_step=%d, rx_byte=%d, rx_code=%02X\n", in.receive_ct, in.rx_packet_ct,
-      in.rx_step, in.rx_byte, in.rx_code);
+    o("receive_ct=%d, rx_packet_ct=%d, rx_step=%d, rx_byte=%d, rx_code=%02X\n", in.receive_ct,
+      in.rx_packet_ct, in.rx_step, in.rx_byte, in.rx_code);
     o("tx_ix=%d, txed_ix=%d, rx_ix=%d, rxed_ix=%d\n", in.tx_ix, in.txed_ix, in.rx_ix, in.rxed_ix);
     o("con_mode=%d\n", in.con_mode);
     return o.total;
@@ -155,23 +157,24 @@ int zubJvioComReport(char* buffer, int size) {
         return 0;
     stOut o(buffer, size);
     const stZubJvioInfo& in = zubjvio_info;
-    o("term c_iflag=%x, c_oflag=%x, c_cflag=%x, c_lflag=%x\n", in.term.c_iflag, in.term.c_oflag, in.term.c_cflag,
-      in.term.c_lflag);
-    o("term keep c_iflag=%x, c_oflag=%x, c_cflag=%x, c_lflag=%x\n", in.term_keep.c_iflag, in.term_keep.c_oflag,
-      in.term_keep.c_cflag, in.term_keep.c_lflag);
+    o("term c_iflag=%x, c_oflag=%x, c_cflag=%x, c_lflag=%x\n", in.term.c_iflag, in.term.c_oflag,
+      in.term.c_cflag, in.term.c_lflag);
+    o("term keep c_iflag=%x, c_oflag=%x, c_cflag=%x, c_lflag=%x\n", in.term_keep.c_iflag,
+      in.term_keep.c_oflag, in.term_keep.c_cflag, in.term_keep.c_lflag);
     o(" c_i IGNBRK=%x, BRKINT=%x, IGNPAR=%x, PARMRK=%x, INPCK=%x, ISTRIP=%x, INLCR=%x, IGNCR=%x, ICRNL=%x, "
       "IXON=%x, IXOFF=%x\n",
       IGNBRK, BRKINT, IGNPAR, PARMRK, INPCK, ISTRIP, INLCR, IGNCR, ICRNL, IXON, IXOFF);
     o(" c_o OPOST=%x, ONLCR=%x, OCRNL=%x\n", OPOST, ONLCR, OCRNL);
-    o(" c_c CS5,6,7,8=%x,%x,%x,%x, CSTOPB=%x, CREAD=%x, PARENB=%x, PARODD=%x, HUPCL=%x, CLOCAL=%x, CRTSCTS=%x\n",
+    o(" c_c CS5,6,7,8=%x,%x,%x,%x, CSTOPB=%x, CREAD=%x, PARENB=%x, PARODD=%x, HUPCL=%x, CLOCAL=%x, "
+      "CRTSCTS=%x\n",
       CS5, CS6, CS7, CS8, CSTOPB, CREAD, PARENB, PARODD, HUPCL, CLOCAL, static_cast<unsigned>(CRTSCTS));
-    o(" c_l ISIG=%x, ICANON=%x, ECHO=%x, ECHOE=%x, ECHOK=%x, ECHONL=%x, NOFLSH=%x, TOSTOP=%x, IEXTEN=%x\n", ISIG,
-      ICANON, ECHO, ECHOE, ECHOK, ECHONL, NOFLSH, TOSTOP, IEXTEN);
+    o(" c_l ISIG=%x, ICANON=%x, ECHO=%x, ECHOE=%x, ECHOK=%x, ECHONL=%x, NOFLSH=%x, TOSTOP=%x, IEXTEN=%x\n",
+      ISIG, ICANON, ECHO, ECHOE, ECHOK, ECHONL, NOFLSH, TOSTOP, IEXTEN);
     o("in speed=%x, out speed=%x\n", in.in_speed, in.out_speed);
     o("in speed keep=%x, out speed keep=%x\n", in.in_speed_keep, in.out_speed_keep);
     o(" B9600=%X, B115200=%X\n", B9600, B115200);
-    o("exar config rx_trigger=%x, rx_hysteresis=%x, rs485_enable=%x, rs485_delay=%x\n", in.exar[0], in.exar[1],
-      in.exar[2], in.exar[3]);
+    o("exar config rx_trigger=%x, rx_hysteresis=%x, rs485_enable=%x, rs485_delay=%x\n", in.exar[0],
+      in.exar[1], in.exar[2], in.exar[3]);
     o("exar config keep rx_trigger=%x, rx_hysteresis=%x, rs485_enable=%x, rs485_delay=%x\n", in.exar_keep[0],
       in.exar_keep[1], in.exar_keep[2], in.exar_keep[3]);
     return o.total;
@@ -205,8 +208,8 @@ int zubJvioReport(char* buffer, int size, int node, const char* section) {
         o("   card=%d, hopper=%d, backup=%d\n", d.cap_card, d.cap_hopper, d.cap_backup);
         o("   g out=%d, analogue out=%d, general sw=%d\n", d.cap_gout, d.cap_analogue_out, d.cap_general_sw);
         o("   character out: code=%x, x=%d, y=%d\n", d.cap_char_code, d.cap_char_x, d.cap_char_y);
-        o("   unique: Quorvo=%d, sys=%d, pl=%d, led=%d, memory card=%d\n", d.uq_maker, d.uq_sys, d.uq_pl, d.uq_led,
-          d.uq_memory_card);
+        o("   unique: Quorvo=%d, sys=%d, pl=%d, led=%d, memory card=%d\n", d.uq_maker, d.uq_sys, d.uq_pl,
+          d.uq_led, d.uq_memory_card);
         break;
     case 'P':
         o(" pck:\n");
@@ -221,22 +224,22 @@ int zubJvioReport(char* buffer, int size, int node, const char* section) {
         o("coin ");
         for (int c = 0; c < 4; ++c) {
             const stZubJvioCoinCh& k = d.coin_ch[c];
-            o(" channel %d: coin=%x, inc=%x, dec=%x, status=%x, sinfo=%x, mode=%d, retry=%d, cid=%x\n", c + 1, k.coin,
-              k.inc, k.dec, k.status, k.sinfo, k.mode, k.retry, k.cid);
+            o(" channel %d: coin=%x, inc=%x, dec=%x, status=%x, sinfo=%x, mode=%d, retry=%d, cid=%x\n", c + 1,
+              k.coin, k.inc, k.dec, k.status, k.sinfo, k.mode, k.retry, k.cid);
         }
         o("service ");
         for (int c = 0; c < 4; ++c) {
             const stZubJvioServiceCh& k = d.service_ch[c];
-            o(" channel %d: service=%x, inc=%x, dec=%x, timer=%x, mode=%d\n", c + 1, k.service, k.inc, k.dec, k.timer,
-              k.mode);
+            o(" channel %d: service=%x, inc=%x, dec=%x, timer=%x, mode=%d\n", c + 1, k.service, k.inc, k.dec,
+              k.timer, k.mode);
         }
         break;
     case 'H':
         o("hopper ");
         for (int c = 0; c < 8; ++c) {
             const stZubJvioHopperCh& k = d.hopper_ch[c];
-            o(" channel %d: hopper=%x, inc=%x, dec=%x, status=%x, mode=%d, retry=%d, cid=%x\n", c + 1, k.hopper,
-              k.inc, k.dec, k.status, k.mode, k.retry, k.cid);
+            o(" channel %d: hopper=%x, inc=%x, dec=%x, status=%x, mode=%d, retry=%d, cid=%x\n", c + 1,
+              k.hopper, k.inc, k.dec, k.status, k.mode, k.retry, k.cid);
         }
         break;
     case 'I':
@@ -307,8 +310,8 @@ char* zubJvioGetIoMonitor(int node, int line, char* buffer, int size) {
         if (d.status > 1)
             snprintf(buffer, n, " %s", d.id);
     } else if (d.status > 1) {
-        snprintf(buffer, n, " %dP-%dSw,%dCoin,%dAdin,%dGout,%dAdout,%dSpi", d.cap_player, d.cap_button, d.cap_coin,
-                 d.cap_analogue_in, d.cap_gout, d.cap_analogue_out, d.cap_screen_channel);
+        snprintf(buffer, n, " %dP-%dSw,%dCoin,%dAdin,%dGout,%dAdout,%dSpi", d.cap_player, d.cap_button,
+                 d.cap_coin, d.cap_analogue_in, d.cap_gout, d.cap_analogue_out, d.cap_screen_channel);
     }
     return buffer;
 }
@@ -350,28 +353,69 @@ int zubJvioSetError(char* buffer, int size, int used, int code, int result, int 
     default: {
         const char* f = nullptr;
         switch (code) {
-        case -12: f = " Node err %x\n"; break;
-        case -13: f = " Function err %x\n"; break;
-        case -14: f = " I/O PCB dose not have this function %x\n"; break;
-        case -15: f = " Undefined function %x\n"; break;
-        case -16: f = " Overflow of send buffer %x\n"; break;
-        case -21: f = " Receive err %x\n"; break;
-        case -22: f = " Acknowledge time out %x\n"; break;
-        case -23: f = " Node err of received packet %x\n"; break;
-        case -24: f = " Byte count err of received packet %x\n"; break;
-        case -25: f = " Sum err of received packet %x\n"; break;
-        case -26: f = " Step err %x\n"; break;
-        case -27: f = " Acknowledge status is command unknown %x\n"; break;
-        case -28: f = " Acknowledge status is sum err %x\n"; break;
-        case -29: f = " Acknowledge status is overflow %x\n"; break;
-        case -30: f = " Acknowledge status is err %x\n"; break;
-        case -31: f = " Acknowledge parameter err2 %x\n"; break;
-        case -32: f = " Acknowledge parameter err3 %x\n"; break;
-        case -33: f = " Acknowledge parameter err %x\n"; break;
+        case -12:
+            f = " Node err %x\n";
+            break;
+        case -13:
+            f = " Function err %x\n";
+            break;
+        case -14:
+            f = " I/O PCB dose not have this function %x\n";
+            break;
+        case -15:
+            f = " Undefined function %x\n";
+            break;
+        case -16:
+            f = " Overflow of send buffer %x\n";
+            break;
+        case -21:
+            f = " Receive err %x\n";
+            break;
+        case -22:
+            f = " Acknowledge time out %x\n";
+            break;
+        case -23:
+            f = " Node err of received packet %x\n";
+            break;
+        case -24:
+            f = " Byte count err of received packet %x\n";
+            break;
+        case -25:
+            f = " Sum err of received packet %x\n";
+            break;
+        case -26:
+            f = " Step err %x\n";
+            break;
+        case -27:
+            f = " Acknowledge status is command unknown %x\n";
+            break;
+        case -28:
+            f = " Acknowledge status is sum err %x\n";
+            break;
+        case -29:
+            f = " Acknowledge status is overflow %x\n";
+            break;
+        case -30:
+            f = " Acknowledge status is err %x\n";
+            break;
+        case -31:
+            f = " Acknowledge parameter err2 %x\n";
+            break;
+        case -32:
+            f = " Acknowledge parameter err3 %x\n";
+            break;
+        case -33:
+            f = " Acknowledge parameter err %x\n";
+            break;
         case -40:
-        case -41: f = " Dec coin err %x\n"; break;
-        case -50: f = " Acknowledge parameter busy %x\n"; break;
-        default: break;
+        case -41:
+            f = " Dec coin err %x\n";
+            break;
+        case -50:
+            f = " Acknowledge parameter busy %x\n";
+            break;
+        default:
+            break;
         }
         if (code == -17)
             n = snprintf(out, room, " JV revision mismatch %x %x\n", send & 0xFF, receive & 0xFF);

@@ -17,8 +17,8 @@
 #include <cstdint>
 
 constexpr int kZubJvioNodes = 32;
-constexpr long kZubJvioTmcUnitNs = 600000; // one poll unit: 0.6 ms
-constexpr std::uint32_t kZubJvioReconMarker = 0x5245434Eu; // "RECN"
+constexpr long kZubJvioTmcUnitNs = 600000;                    // one poll unit: 0.6 ms
+constexpr std::uint32_t kZubJvioReconMarker = 0x5245434Eu;    // "RECN"
 constexpr std::uint32_t kZubJvioMasterIdMarker = 0x4D494447u; // "MIDG"
 constexpr std::uint32_t kZubJvioPlForce = 0x504C4643u;        // "PLFC"
 
@@ -88,7 +88,8 @@ struct stZubJvioData {
     std::uint8_t cap_backup, cap_char_x, cap_char_y, cap_analogue_bit;
     std::uint8_t cap_screen_xbit, cap_screen_ybit, cap_char_code;
     std::uint8_t uq_maker, uq_sys, uq_pl, uq_led, uq_memory_card;
-    std::uint8_t pck_player, pck_button, pck_coin, pck_analogue_in, pck_rotary, pck_key, pck_screen, pck_hopper;
+    std::uint8_t pck_player, pck_button, pck_coin, pck_analogue_in, pck_rotary, pck_key, pck_screen,
+        pck_hopper;
     std::uint8_t pck_gout, pck_analogue_out;
     std::uint16_t pck_general_sw;
     std::uint8_t pck_char, pck_sys;

@@ -60,7 +60,9 @@ clNet::clPimpl::clPimpl()
     ownGameMessage.set(ownGame);
 }
 
-std::uint32_t clNet::groupAddress() { return kGroupAddress; }
+std::uint32_t clNet::groupAddress() {
+    return kGroupAddress;
+}
 
 std::uint32_t clNet::cabinetAddress(int group, int id) {
     return (192u << 24) | (168u << 16) | (static_cast<std::uint32_t>(group & 0xFF) << 8) |
@@ -97,13 +99,15 @@ void clNet::logLine(const std::string& text) {
     m_pimpl->log << text << std::endl;
 }
 
-void clNet::log(const char* text) { logLine(text); }
+void clNet::log(const char* text) {
+    logLine(text);
+}
 
 void clNet::dropFrame(const stFrom& from, const clLanBuffer& frame, const char* why) {
     std::ostringstream os;
     os << "[net] DROP " << std::hex << "0x" << frame.getType() << std::dec << " from "
-       << clLanEndPoint(from.address, from.port) << (from.udp ? " udp" : (from.server ? " server" : " client"))
-       << ": " << why;
+       << clLanEndPoint(from.address, from.port)
+       << (from.udp ? " udp" : (from.server ? " server" : " client")) << ": " << why;
     logLine(os.str());
 }
 
@@ -155,7 +159,8 @@ bool clNet::isRun() const {
 }
 
 bool clNet::isStop() const {
-    return m_pimpl->server->isStop() && m_pimpl->client->isStop() && (*m_pimpl->client)[kUdpSession]->isStop();
+    return m_pimpl->server->isStop() && m_pimpl->client->isStop() &&
+           (*m_pimpl->client)[kUdpSession]->isStop();
 }
 
 // ------------------------------------------------------------------ interface
@@ -184,12 +189,12 @@ void clNet::setInterfaceAddress() {
         clSystemActions& actions = clSystemActions::current();
         const std::string text = dotted(address);
         const std::string broadcast = dotted(address | 0xFFu);
-        const bool ok = actions.run({{"ip", "addr", "flush", "dev", iface}, true, ""}) &&
-                        actions.run({{"ip", "addr", "add", text + "/24", "broadcast", broadcast, "dev", iface},
-                                     true,
-                                     ""}) &&
-                        actions.run({{"ip", "link", "set", iface, "up", "multicast", "on"}, true, ""}) &&
-                        actions.addRoute("default", iface);
+        const bool ok =
+            actions.run({{"ip", "addr", "flush", "dev", iface}, true, ""}) &&
+            actions.run(
+                {{"ip", "addr", "add", text + "/24", "broadcast", broadcast, "dev", iface}, true, ""}) &&
+            actions.run({{"ip", "link", "set", iface, "up", "multicast", "on"}, true, ""}) &&
+            actions.addRoute("default", iface);
         if (!ok) {
             logLine("[net] INTERFACE " + iface + " NOT SET");
             return;
@@ -456,25 +461,51 @@ void clNet::setPcbId(int id) {
     }
 }
 
-int clNet::getPcbId() const { return m_pimpl->pcbId.get(); }
-void clNet::setGroup(int group) { m_pimpl->group = static_cast<unsigned char>(group); }
-int clNet::getGroup() const { return m_pimpl->group.get(); }
-void clNet::setTotalMachine(int total) { m_pimpl->totalMachine = static_cast<unsigned char>(total); }
-int clNet::getTotalMachine() const { return m_pimpl->totalMachine.get(); }
-unsigned long clNet::getAddress() const { return m_pimpl->address; }
-unsigned long clNet::getMask() const { return m_pimpl->mask; }
-int clNet::getInterface() const { return m_pimpl->interfaceValue; }
-bool clNet::getLinkDetect() const { return m_pimpl->linkDetect; }
+int clNet::getPcbId() const {
+    return m_pimpl->pcbId.get();
+}
+void clNet::setGroup(int group) {
+    m_pimpl->group = static_cast<unsigned char>(group);
+}
+int clNet::getGroup() const {
+    return m_pimpl->group.get();
+}
+void clNet::setTotalMachine(int total) {
+    m_pimpl->totalMachine = static_cast<unsigned char>(total);
+}
+int clNet::getTotalMachine() const {
+    return m_pimpl->totalMachine.get();
+}
+unsigned long clNet::getAddress() const {
+    return m_pimpl->address;
+}
+unsigned long clNet::getMask() const {
+    return m_pimpl->mask;
+}
+int clNet::getInterface() const {
+    return m_pimpl->interfaceValue;
+}
+bool clNet::getLinkDetect() const {
+    return m_pimpl->linkDetect;
+}
 
 int clNet::getFoundCount() const {
     return static_cast<int>(std::count_if(m_pimpl->foundAddress.begin(), m_pimpl->foundAddress.end(),
                                           [](std::uint32_t a) { return a != clPimpl::kNoAddress; }));
 }
 
-int clNet::getConnectCount() const { return m_pimpl->connectCount.get(); }
-int clNet::getConnectFlag() const { return m_pimpl->connectFlags.get(); }
-bool clNet::isConnect(int i) const { return isLinked(i); }
-bool clNet::isRun(int i) const { return m_pimpl->runFlags[std::clamp(i, 0, kCabinets - 1)] != 0; }
+int clNet::getConnectCount() const {
+    return m_pimpl->connectCount.get();
+}
+int clNet::getConnectFlag() const {
+    return m_pimpl->connectFlags.get();
+}
+bool clNet::isConnect(int i) const {
+    return isLinked(i);
+}
+bool clNet::isRun(int i) const {
+    return m_pimpl->runFlags[std::clamp(i, 0, kCabinets - 1)] != 0;
+}
 
 int clNet::senderId(std::uint32_t address) const {
     const clPimpl& p = *m_pimpl;
@@ -542,7 +573,9 @@ bool clNet::isAllow(int i) const {
     return i >= 0 && i < kCabinets && (m_pimpl->ownStatus.allow & (1u << i)) != 0;
 }
 
-int clNet::getAllowFlag() const { return m_pimpl->ownStatus.allow; }
+int clNet::getAllowFlag() const {
+    return m_pimpl->ownStatus.allow;
+}
 
 int clNet::getAllowFlag(int i) const {
     clMutexLock lock(m_mutex);
@@ -550,7 +583,9 @@ int clNet::getAllowFlag(int i) const {
     return p.latchedStatus[p.peers[std::clamp(i, 0, kCabinets - 1)].address & 0xFF].allow;
 }
 
-int clNet::getDenyFlag(int i) const { return getAllowFlag(i) ^ 0x0F; }
+int clNet::getDenyFlag(int i) const {
+    return getAllowFlag(i) ^ 0x0F;
+}
 
 void clNet::setLinkTimer(int value) {
     clMutexLock lock(m_mutex);
@@ -568,22 +603,36 @@ int clNet::getMaster() const {
     return m_pimpl->ownGame.master.get();
 }
 
-int clNet::getConnectMaster() const { return getMaster(); }
+int clNet::getConnectMaster() const {
+    return getMaster();
+}
 
-int clNet::getConnectMaster(int i) const { return record(i).master.get(); }
+int clNet::getConnectMaster(int i) const {
+    return record(i).master.get();
+}
 
-clLanServer& clNet::getServer() { return *m_pimpl->server; }
-clLanClient& clNet::getClient() { return *m_pimpl->client; }
-clLanSession& clNet::getUdp() { return *(*m_pimpl->client)[kUdpSession]; }
+clLanServer& clNet::getServer() {
+    return *m_pimpl->server;
+}
+clLanClient& clNet::getClient() {
+    return *m_pimpl->client;
+}
+clLanSession& clNet::getUdp() {
+    return *(*m_pimpl->client)[kUdpSession];
+}
 
-const clProtocolGameData& clNet::record(int j) const { return m_pimpl->latchedGame[std::clamp(j, 0, kCabinets - 1)]; }
+const clProtocolGameData& clNet::record(int j) const {
+    return m_pimpl->latchedGame[std::clamp(j, 0, kCabinets - 1)];
+}
 
 const clProtocolGameData& clNet::masterRecord() const {
     const int master = std::min(m_pimpl->ownGame.master.get(), static_cast<unsigned char>(kCabinets - 1));
     return m_pimpl->latchedGame[master];
 }
 
-void clNet::markDirty() { m_pimpl->ownGame.flags |= clProtocolGameData::kDirty; }
+void clNet::markDirty() {
+    m_pimpl->ownGame.flags |= clProtocolGameData::kDirty;
+}
 
 void clNet::sendOwnGame(clLanSession& session) {
     m_pimpl->ownGameMessage.set(m_pimpl->ownGame);

@@ -38,7 +38,9 @@ const clK3V9Card& clNet::getJoinCard(int j) const {
     return p.cards[j];
 }
 
-unsigned char* clNet::getSendRacePacket() { return m_pimpl->raceMessage.payload(); }
+unsigned char* clNet::getSendRacePacket() {
+    return m_pimpl->raceMessage.payload();
+}
 
 bool clNet::sendRacePacket() {
     clLanSession& udp = getUdp();

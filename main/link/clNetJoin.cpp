@@ -15,7 +15,9 @@ namespace {
 
 using Game = clProtocolGameData;
 
-int bitCount(int mask) { return std::popcount(static_cast<unsigned>(mask & 0x0F)); }
+int bitCount(int mask) {
+    return std::popcount(static_cast<unsigned>(mask & 0x0F));
+}
 
 // The versus indication of the coin-insert message by busy and idle cabinets.
 constexpr int kPlayable[5][5] = {
@@ -85,8 +87,12 @@ void clNet::setJoinList(const std::vector<int>& list) {
         p.joinList[i] = static_cast<unsigned char>(std::clamp(list[i], 0, kCabinets - 1));
 }
 
-bool clNet::isPlay(int j) const { return record(j).has(Game::kPlay); }
-bool clNet::isJoinUnlink(int j) const { return record(j).has(Game::kUnlink); }
+bool clNet::isPlay(int j) const {
+    return record(j).has(Game::kPlay);
+}
+bool clNet::isJoinUnlink(int j) const {
+    return record(j).has(Game::kUnlink);
+}
 
 int clNet::getPlayFlag() const {
     int mask = 0;
@@ -96,8 +102,12 @@ int clNet::getPlayFlag() const {
     return mask;
 }
 
-int clNet::getJoinPlayFlag(int j) const { return record(j).playFlag.get(); }
-bool clNet::isJoinState(int j, int state) const { return record(j).joinState == state; }
+int clNet::getJoinPlayFlag(int j) const {
+    return record(j).playFlag.get();
+}
+bool clNet::isJoinState(int j, int state) const {
+    return record(j).joinState == state;
+}
 
 bool clNet::isJoinState(int state) const {
     const clPimpl& p = *m_pimpl;
@@ -138,7 +148,9 @@ std::vector<int> clNet::getJoinList() const {
     return list;
 }
 
-int clNet::getJoinCount() const { return m_pimpl->joinCount.get(); }
+int clNet::getJoinCount() const {
+    return m_pimpl->joinCount.get();
+}
 
 int clNet::getJoinLeader() const {
     const clPimpl& p = *m_pimpl;
@@ -156,7 +168,9 @@ bool clNet::isJoinSelect() const {
     return getConnectCount() <= 1 || masterRecord().selectHolder.get() == getPcbId();
 }
 
-int clNet::getJoinSelect() const { return masterRecord().selectHolder.get(); }
+int clNet::getJoinSelect() const {
+    return masterRecord().selectHolder.get();
+}
 
 int clNet::getJoinSelectJoinFlag() const {
     const Game& master = masterRecord();
@@ -173,7 +187,9 @@ int clNet::getJoinSelectJoinFlag() const {
     return counted > 0 ? result : 0;
 }
 
-int clNet::getJoinSelectJoinCount() const { return bitCount(getJoinSelectJoinFlag()); }
+int clNet::getJoinSelectJoinCount() const {
+    return bitCount(getJoinSelectJoinFlag());
+}
 
 int clNet::selectionMask() const {
     const int master = m_pimpl->ownGame.master.get();

@@ -23,7 +23,9 @@ constexpr int kFixedRamp = 14;
 constexpr float kDistBonus[16] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f,
                                   0.9f, 1.1f, 1.0f, 1.2f, 1.3f, 1.5f, 2.0f, 4.0f};
 
-bool isShortRamp(int ramp) { return ramp == 15 || ramp == 16; }
+bool isShortRamp(int ramp) {
+    return ramp == 15 || ramp == 16;
+}
 
 // The value with the most votes; among equals, the one at `pick` modulo their number.
 template <std::size_t N> int agreed(const std::array<int, N>& votes, int pick) {
@@ -38,9 +40,13 @@ template <std::size_t N> int agreed(const std::array<int, N>& votes, int pick) {
 
 } // namespace
 
-void clNet::drawRaceRandom() { m_pimpl->ownGame.raceRandom = clRandom(0, 2147483647).draw(); }
+void clNet::drawRaceRandom() {
+    m_pimpl->ownGame.raceRandom = clRandom(0, 2147483647).draw();
+}
 
-void clNet::drawPickRandom() { m_pimpl->ownGame.pickRandom = static_cast<signed char>(clRandom(0, 99).draw()); }
+void clNet::drawPickRandom() {
+    m_pimpl->ownGame.pickRandom = static_cast<signed char>(clRandom(0, 99).draw());
+}
 
 void clNet::applyArea(int area, bool chosen) {
     m_pimpl->ownGame.area = static_cast<signed char>(area);
@@ -156,11 +162,21 @@ bool clNet::getJoinDayTime(int j, int& dayTime, bool& chosen) const {
     return chosen;
 }
 
-int clNet::getJoinBgm(int j) const { return record(j).bgm.get(); }
-bool clNet::getJoinNoRubberBand(int j) const { return record(j).hasChoice(Game::kNoRubberBand); }
-bool clNet::getJoinNoJoin(int j) const { return record(j).hasChoice(Game::kNoJoin); }
-int clNet::getTargetSendCount(int j) const { return record(j).targetSendCount.get(); }
-int clNet::getTargetRecvCount(int j) const { return record(j).targetRecvCount.get(); }
+int clNet::getJoinBgm(int j) const {
+    return record(j).bgm.get();
+}
+bool clNet::getJoinNoRubberBand(int j) const {
+    return record(j).hasChoice(Game::kNoRubberBand);
+}
+bool clNet::getJoinNoJoin(int j) const {
+    return record(j).hasChoice(Game::kNoJoin);
+}
+int clNet::getTargetSendCount(int j) const {
+    return record(j).targetSendCount.get();
+}
+int clNet::getTargetRecvCount(int j) const {
+    return record(j).targetRecvCount.get();
+}
 
 int clNet::getJoinWinCount(int j) const {
     if (j == getPcbId()) {
@@ -204,7 +220,9 @@ int clNet::getJoinDayTime() const {
     return votes[1] > votes[0] ? 1 : 0;
 }
 
-int clNet::getJoinBgm() const { return record(getJoinLeader()).bgm.get(); }
+int clNet::getJoinBgm() const {
+    return record(getJoinLeader()).bgm.get();
+}
 
 bool clNet::isJoinNoRubberBand() const {
     const std::vector<int> members = getJoinList();
@@ -215,11 +233,13 @@ bool clNet::isJoinNoRubberBand() const {
 
 bool clNet::isJoinNoJoin() const {
     const std::vector<int> members = getJoinList();
-    return !members.empty() &&
-           std::all_of(members.begin(), members.end(), [this](int j) { return record(j).hasChoice(Game::kNoJoin); });
+    return !members.empty() && std::all_of(members.begin(), members.end(),
+                                           [this](int j) { return record(j).hasChoice(Game::kNoJoin); });
 }
 
-int clNet::getJoinRaceRandom() const { return record(getJoinLeader()).raceRandom.get(); }
+int clNet::getJoinRaceRandom() const {
+    return record(getJoinLeader()).raceRandom.get();
+}
 
 float clNet::getJoinDistBase() const {
     if (isShortRamp(getJoinRamp()))
@@ -249,4 +269,6 @@ float clNet::getJoinDistBonus() const {
     return kDistBonus[static_cast<std::size_t>(record(getJoinLeader()).distBonus.get())];
 }
 
-float clNet::getJoinDist() const { return getJoinDistBase() + getJoinDistPlayers() + getJoinDistBonus(); }
+float clNet::getJoinDist() const {
+    return getJoinDistBase() + getJoinDistPlayers() + getJoinDistBonus();
+}

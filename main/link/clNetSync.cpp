@@ -26,7 +26,9 @@ double realTime() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-const clTestMode* testMode() { return clTestMode::getInstance(); }
+const clTestMode* testMode() {
+    return clTestMode::getInstance();
+}
 
 } // namespace
 
@@ -54,15 +56,17 @@ void clNet::sendSyncTime(const clDateTime& date) {
     logLine(os.str());
 }
 
-bool clNet::hasSyncTime() const { return m_pimpl->latchedTime.flag != 0; }
+bool clNet::hasSyncTime() const {
+    return m_pimpl->latchedTime.flag != 0;
+}
 
 void clNet::setSyncTime() {
     clProtocolTimeSyncData& record = m_pimpl->latchedTime;
     if (record.flag == 0)
         return; // nothing received: the clock stays as it is
     record.flag = 0;
-    clDateTime date(record.year.get(), record.month.get(), record.day.get(), record.hour.get(), record.minute.get(),
-                    record.second.get(), record.millisecond.get());
+    clDateTime date(record.year.get(), record.month.get(), record.day.get(), record.hour.get(),
+                    record.minute.get(), record.second.get(), record.millisecond.get());
     // The master's time left it half a round trip before the first leg
     // arrived here, and time has passed here since.
     const double late = (realTime() - record.firstArrival) + record.roundTrip / 2.0;
@@ -109,7 +113,8 @@ void clNet::receiveTimeSync(const stFrom& from, clLanBuffer& frame) {
         }
         const double now = realTime();
         const double roundTrip = now - data.firstArrival;
-        if (data.flag != 1 || !std::isfinite(data.firstArrival) || !(roundTrip >= 0.0 && roundTrip <= kMaxRoundTrip)) {
+        if (data.flag != 1 || !std::isfinite(data.firstArrival) ||
+            !(roundTrip >= 0.0 && roundTrip <= kMaxRoundTrip)) {
             dropFrame(from, frame, "time record out of range");
             return;
         }

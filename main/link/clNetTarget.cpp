@@ -27,9 +27,10 @@
 namespace {
 
 // The file bytes one 0x80C frame carries, so the frame fits the link's send limit.
-constexpr std::size_t kFrameChunkBytes =
-    nsLanFrame::kSendLimit - nsLanFrame::kHeaderSize - nsLanFrame::kTrailerSize - nsTargetLink::kDataHeadBytes;
-static_assert(nsLanFrame::frameSize(nsTargetLink::kDataHeadBytes + kFrameChunkBytes) <= nsLanFrame::kSendLimit);
+constexpr std::size_t kFrameChunkBytes = nsLanFrame::kSendLimit - nsLanFrame::kHeaderSize -
+                                         nsLanFrame::kTrailerSize - nsTargetLink::kDataHeadBytes;
+static_assert(nsLanFrame::frameSize(nsTargetLink::kDataHeadBytes + kFrameChunkBytes) <=
+              nsLanFrame::kSendLimit);
 // Received file bytes waiting for the main thread: a stalled main thread or a
 // flooding peer cannot make the queue grow without end.
 constexpr std::size_t kMaxPendingBytes = std::size_t(2) * nsTargetLink::kMaxFileBytes;
@@ -82,9 +83,13 @@ struct clNet::clPimplTarget {
     std::array<nsTargetLink::clTargetFileAssembler, clNet::kCabinets> files;
 };
 
-clNet::clPimplTarget* clNet::clPimplTargetNew() { return new clPimplTarget; }
+clNet::clPimplTarget* clNet::clPimplTargetNew() {
+    return new clPimplTarget;
+}
 
-void clNet::clPimplTargetDelete(clPimplTarget* target) { delete target; }
+void clNet::clPimplTargetDelete(clPimplTarget* target) {
+    delete target;
+}
 
 void clNet::connectTarget(clLanSession&) {}
 
@@ -121,8 +126,9 @@ void clNet::receiveTarget(const stFrom& from, clLanBuffer& frame) {
         size = 4;
         break;
     default:
-        size = area >= kListHeadBytes ? kListHeadBytes + std::size_t(nsLanFrame::get32(bytes + 8)) * stMergeJudgeData::kSize
-                                      : 0;
+        size = area >= kListHeadBytes
+                   ? kListHeadBytes + std::size_t(nsLanFrame::get32(bytes + 8)) * stMergeJudgeData::kSize
+                   : 0;
         break;
     }
     if (size == 0 || nsLanFrame::padded(size) != area) {

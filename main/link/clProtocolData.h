@@ -176,7 +176,9 @@ struct clProtocolGameData {
     bool has(std::uint8_t bit) const { return (flags & bit) != 0; }
     bool hasChoice(std::uint8_t bit) const { return (choiceFlags & bit) != 0; }
     void setFlag(std::uint8_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
-    void setChoice(std::uint8_t bit, bool on) { choiceFlags = on ? (choiceFlags | bit) : (choiceFlags & ~bit); }
+    void setChoice(std::uint8_t bit, bool on) {
+        choiceFlags = on ? (choiceFlags | bit) : (choiceFlags & ~bit);
+    }
     // Play, join enable and unlink clear.
     bool isJoinable() const { return has(kPlay) && has(kJoinEnable) && !has(kUnlink); }
 

@@ -20,8 +20,12 @@ void put32(tdBytes& out, std::uint32_t v) {
     put16(out, v >> 16);
 }
 
-std::uint32_t get16(const unsigned char* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
-std::uint32_t get32(const unsigned char* p) { return get16(p) | get16(p + 2) << 16; }
+std::uint32_t get16(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+}
+std::uint32_t get32(const unsigned char* p) {
+    return get16(p) | get16(p + 2) << 16;
+}
 
 constexpr std::uint32_t kIdMax = 999999;
 
@@ -84,7 +88,8 @@ std::optional<clProtocolTargetData> decodeTargetData(const unsigned char* bytes,
     return message;
 }
 
-std::optional<clProtocolTargetListRequestData> decodeTargetListRequest(const unsigned char* bytes, std::size_t size) {
+std::optional<clProtocolTargetListRequestData> decodeTargetListRequest(const unsigned char* bytes,
+                                                                       std::size_t size) {
     if (!bytes || size != 4)
         return std::nullopt;
     const std::uint32_t id = get32(bytes);
@@ -147,7 +152,8 @@ std::vector<tdBytes> makeTargetListMessages(const std::vector<clTargetData*>& re
     }
     for (std::size_t first = 0; first < total; first += kSummariesPerMessage) {
         message.first = static_cast<std::uint32_t>(first);
-        message.summaries.assign(std::min<std::size_t>(kSummariesPerMessage, total - first), stMergeJudgeData{});
+        message.summaries.assign(std::min<std::size_t>(kSummariesPerMessage, total - first),
+                                 stMergeJudgeData{});
         for (std::size_t i = 0; i < message.summaries.size(); ++i)
             records[first + i]->getMergeJudgeData(message.summaries[i]);
         messages.push_back(encode(message));
@@ -162,7 +168,8 @@ clTargetFileAssembler::emResult clTargetFileAssembler::take(const clProtocolTarg
         bytes_.clear();
         id_ = chunk.id;
         total_ = chunk.total;
-    } else if (bytes_.empty() || !(chunk.id == id_) || chunk.total != total_ || chunk.offset != bytes_.size()) {
+    } else if (bytes_.empty() || !(chunk.id == id_) || chunk.total != total_ ||
+               chunk.offset != bytes_.size()) {
         reset();
         return emResult::kRefused;
     }

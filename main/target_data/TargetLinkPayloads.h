@@ -74,7 +74,8 @@ tdBytes encode(const clProtocolTargetListData& message);
 
 // Null when the payload is not exactly a valid message of its kind.
 std::optional<clProtocolTargetData> decodeTargetData(const unsigned char* bytes, std::size_t size);
-std::optional<clProtocolTargetListRequestData> decodeTargetListRequest(const unsigned char* bytes, std::size_t size);
+std::optional<clProtocolTargetListRequestData> decodeTargetListRequest(const unsigned char* bytes,
+                                                                       std::size_t size);
 std::optional<clProtocolTargetListData> decodeTargetList(const unsigned char* bytes, std::size_t size);
 
 // The 0x80C payloads of one record's whole compressed file, `withTrails`

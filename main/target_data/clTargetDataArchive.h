@@ -30,8 +30,8 @@ public:
         else if constexpr (std::is_same_v<F, bool>)
             clLuaWriter::operator()(teBound<bool, false, true, false, true>(value), name);
         else
-            clLuaWriter::operator()(teBound<unsigned short, 0, 65535, 0, 65535>(static_cast<unsigned short>(value)),
-                                    name);
+            clLuaWriter::operator()(
+                teBound<unsigned short, 0, 65535, 0, 65535>(static_cast<unsigned short>(value)), name);
     }
 
     bool trails() const { return trails_; }

@@ -55,15 +55,23 @@ clK3V9Card clTargetData::getCard(clEffAreaType area) const {
     return card;
 }
 
-clK3V9Card clTargetData::getCard() const { return getCard(clEffAreaType(getLatestArea())); }
+clK3V9Card clTargetData::getCard() const {
+    return getCard(clEffAreaType(getLatestArea()));
+}
 
 // ---- the opponent of a match ----
 
-void clTargetMatch::setCard(const clK3V9Card& card) { pimpl_->id_ = card.id_; }
+void clTargetMatch::setCard(const clK3V9Card& card) {
+    pimpl_->id_ = card.id_;
+}
 
-clTargetData& clTargetMatch::getTarget() { return (*clTargetDataManager::getInstance())[pimpl_->id_]; }
+clTargetData& clTargetMatch::getTarget() {
+    return (*clTargetDataManager::getInstance())[pimpl_->id_];
+}
 
-const clTargetData& clTargetMatch::getTarget() const { return (*clTargetDataManager::getInstance())[pimpl_->id_]; }
+const clTargetData& clTargetMatch::getTarget() const {
+    return (*clTargetDataManager::getInstance())[pimpl_->id_];
+}
 
 clCarStyle clTargetMatch::getCarStyle() const {
     return getTarget().getCarStyle(clEffAreaType(std::clamp(static_cast<int>(pimpl_->area_), 0, 5)));

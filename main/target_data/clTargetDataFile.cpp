@@ -5,8 +5,8 @@
 #include "main/target_data/clTargetData.h"
 #include "main/target_data/clTargetDataArchive.h"
 #include "main/target_data/stTargetDataPimpl.h"
-#include "main/util/system/nsDurableFile.h"
 #include "main/util/system/FileHelpers.h"
+#include "main/util/system/nsDurableFile.h"
 #include "main/util/text/TextConvert.h"
 
 #include <zlib.h>
@@ -53,7 +53,9 @@ template <class Ar, class T> void applyCount(Ar& ar, std::vector<T>& list, const
     list.resize(count.get(), fresh);
 }
 
-std::string nameComment(const clEffNameType& name) { return "-- " + Unicode2Utf8(std::wstring(name)); }
+std::string nameComment(const clEffNameType& name) {
+    return "-- " + Unicode2Utf8(std::wstring(name));
+}
 
 enum emRead { kReadOk, kNoFile, kDamaged };
 
@@ -300,7 +302,9 @@ std::string clTargetData::getFileBase() const {
     return folder + "/" + pimpl_->id_.getFileName();
 }
 
-std::string clTargetData::getFileName() const { return getFileBase() + nsTargetPaths::kFileSuffix; }
+std::string clTargetData::getFileName() const {
+    return getFileBase() + nsTargetPaths::kFileSuffix;
+}
 
 // ---- saving ----
 
@@ -432,8 +436,9 @@ clTargetData& clTargetData::setTrail(clEffAreaType area) {
     a.trail_size_ = static_cast<int>(std::clamp<std::streamoff>(length, 0, 1000000000));
     a.trail_.assign(static_cast<std::size_t>(a.trail_size_.get()), '\0');
     in.read(a.trail_.data(), static_cast<std::streamsize>(a.trail_.size()));
-    a.trail_sum_ = static_cast<unsigned>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(a.trail_.data()), static_cast<uInt>(a.trail_.size())));
+    a.trail_sum_ =
+        static_cast<unsigned>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(a.trail_.data()),
+                                    static_cast<uInt>(a.trail_.size())));
     return *this;
 }
 

@@ -68,7 +68,9 @@ bool clTargetData::updateRevenge(const clTargetMatch& match) {
     return changed;
 }
 
-std::vector<clTargetMatch> clTargetData::getRecent() const { return pimpl_->recent_; }
+std::vector<clTargetMatch> clTargetData::getRecent() const {
+    return pimpl_->recent_;
+}
 
 std::vector<clTargetMatch> clTargetData::getRevenge() const {
     std::vector<clTargetMatch> pending;
@@ -92,9 +94,13 @@ bool clTargetData::hasRevenge(const clEffIdType& id) const {
     return false;
 }
 
-bool clTargetData::isLose() const { return !getRevenge().empty(); }
+bool clTargetData::isLose() const {
+    return !getRevenge().empty();
+}
 
-bool clTargetData::hasNewLose() const { return pimpl_->has_new_lose_ && isLose(); }
+bool clTargetData::hasNewLose() const {
+    return pimpl_->has_new_lose_ && isLose();
+}
 
 std::vector<clTargetData*> clTargetData::getRevengeTargetList() const {
     clTargetDataManager& manager = *clTargetDataManager::getInstance();
@@ -114,7 +120,8 @@ clTargetData& clTargetData::addFriendPoint(const clEffIdType& id) {
         return *this;
     pimpl_->friend_date_ = clDateTime();
     std::vector<clTargetFriend>& list = pimpl_->friend_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const clTargetFriend& f) { return f.getId() == id; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const clTargetFriend& f) { return f.getId() == id; });
     if (it == list.end()) {
         clTargetFriend fresh;
         fresh.setId(id);
@@ -122,7 +129,8 @@ clTargetData& clTargetData::addFriendPoint(const clEffIdType& id) {
         it = list.end() - 1;
     }
     it->setPoint(std::min((it->getPoint() + 10) | 1, 1000));
-    std::sort(list.begin(), list.end(), clTargetDataManager::stSorterFriend(clTargetDataManager::getInstance()));
+    std::sort(list.begin(), list.end(),
+              clTargetDataManager::stSorterFriend(clTargetDataManager::getInstance()));
     if (list.size() > kFriendListMax)
         list.resize(kFriendListMax);
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -141,7 +149,9 @@ std::vector<clTargetData*> clTargetData::getFriendTargetList() const {
     return list;
 }
 
-std::vector<clTargetFriend> clTargetData::getFriend() const { return pimpl_->friend_; }
+std::vector<clTargetFriend> clTargetData::getFriend() const {
+    return pimpl_->friend_;
+}
 
 bool clTargetData::updateSearchName(const clEffNameType& name) {
     pimpl_->search_date_ = clDateTime();
@@ -160,4 +170,6 @@ std::vector<std::wstring> clTargetData::getSearchName() const {
     return names;
 }
 
-bool clTargetData::hasSearchName() const { return !pimpl_->search_.empty(); }
+bool clTargetData::hasSearchName() const {
+    return !pimpl_->search_.empty();
+}

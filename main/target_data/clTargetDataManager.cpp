@@ -17,8 +17,12 @@ namespace {
 
 const wchar_t* const kGuestName = L"ＧＵＥＳＴ";
 
-bool isDigit(const std::wstring& text, std::size_t i) { return i < text.size() && text[i] >= 0xFF10 && text[i] <= 0xFF19; }
-int digitAt(const std::wstring& text, std::size_t i) { return static_cast<int>(text[i] - 0xFF10); }
+bool isDigit(const std::wstring& text, std::size_t i) {
+    return i < text.size() && text[i] >= 0xFF10 && text[i] <= 0xFF19;
+}
+int digitAt(const std::wstring& text, std::size_t i) {
+    return static_cast<int>(text[i] - 0xFF10);
+}
 
 } // namespace
 
@@ -30,7 +34,9 @@ clTargetDataManager* clTargetDataManager::getInstance() {
     return teSingleton<clTargetDataManager>::sm_instance;
 }
 
-void clTargetDataManager::destroy() { delete teSingleton<clTargetDataManager>::sm_instance; }
+void clTargetDataManager::destroy() {
+    delete teSingleton<clTargetDataManager>::sm_instance;
+}
 
 clTargetDataManager::clTargetDataManager() {
     // Set first, so that calls made while loading reach this object.
@@ -46,7 +52,9 @@ clTargetDataManager::~clTargetDataManager() {
         teSingleton<clTargetDataManager>::sm_instance = nullptr;
 }
 
-void clTargetDataManager::logLine(const std::string& line) { pimpl_->log_ << line << std::endl; }
+void clTargetDataManager::logLine(const std::string& line) {
+    pimpl_->log_ << line << std::endl;
+}
 
 // ---- sorting ----
 
@@ -195,7 +203,9 @@ clTargetData& clTargetDataManager::operator[](const clEffIdType& id) {
     return pimpl_->records_.emplace(id, guest).first->second;
 }
 
-bool clTargetDataManager::has(const clEffIdType& id) const { return pimpl_->records_.count(id) != 0; }
+bool clTargetDataManager::has(const clEffIdType& id) const {
+    return pimpl_->records_.count(id) != 0;
+}
 
 void clTargetDataManager::remove(const clEffIdType& id) {
     const auto it = pimpl_->records_.find(id);
@@ -205,11 +215,17 @@ void clTargetDataManager::remove(const clEffIdType& id) {
     pimpl_->records_.erase(it);
 }
 
-int clTargetDataManager::size() const { return static_cast<int>(pimpl_->records_.size()); }
+int clTargetDataManager::size() const {
+    return static_cast<int>(pimpl_->records_.size());
+}
 
-int clTargetDataManager::getRealSize() const { return std::max(0, size() - pimpl_->builtin_count_); }
+int clTargetDataManager::getRealSize() const {
+    return std::max(0, size() - pimpl_->builtin_count_);
+}
 
-void clTargetDataManager::setIgnore(const clEffIdType& id) { pimpl_->ignore_ = id; }
+void clTargetDataManager::setIgnore(const clEffIdType& id) {
+    pimpl_->ignore_ = id;
+}
 
 // ---- queries ----
 

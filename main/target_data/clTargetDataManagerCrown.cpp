@@ -12,8 +12,12 @@
 
 namespace {
 
-std::string idText(const clTargetData& r) { return r.getId().getFileName(); }
-std::string nameText(const clTargetData& r) { return Unicode2Utf8(r.getName()); }
+std::string idText(const clTargetData& r) {
+    return r.getId().getFileName();
+}
+std::string nameText(const clTargetData& r) {
+    return Unicode2Utf8(r.getName());
+}
 
 std::string dateText(const clDateTime& date) {
     std::ostringstream out;
@@ -22,7 +26,8 @@ std::string dateText(const clDateTime& date) {
 }
 
 // The reason line when the claim beats the holder, or null when it does not.
-const char* judgeClaim(const clTargetData& holder, const clTargetData& claimant, clEffAreaType area, bool& wins) {
+const char* judgeClaim(const clTargetData& holder, const clTargetData& claimant, clEffAreaType area,
+                       bool& wins) {
     wins = true;
     if (!holder.hasCrown(area))
         return "[target] 王冠を失っている";
@@ -65,8 +70,9 @@ bool clTargetDataManager::update(clTargetData& claimant) {
             logLine("[target] 王冠評価 area:" + std::to_string(i));
             bool wins = false;
             const char* reason = judgeClaim(holder, claimant, area, wins);
-            const std::string move = PrintFormatString(" %d %s %s -> %s %s", i, idText(holder), nameText(holder),
-                                                       idText(claimant), nameText(claimant));
+            const std::string move =
+                PrintFormatString(" %d %s %s -> %s %s", i, idText(holder), nameText(holder), idText(claimant),
+                                  nameText(claimant));
             if (wins) {
                 logLine(reason);
                 holder.setCrown(area, false);
@@ -80,9 +86,9 @@ bool clTargetDataManager::update(clTargetData& claimant) {
                 current = &claimant;
             } else {
                 logLine("[target] 不正王冠" + move);
-                logLine(PrintFormatString("win:%d ", claimant.getCrownWinCount(area) - 1) + " wd:" +
-                        dateText(claimant.getCrownWinDateTime(area)) + " gd:" +
-                        dateText(claimant.getCrownGetDateTime(area)));
+                logLine(PrintFormatString("win:%d ", claimant.getCrownWinCount(area) - 1) +
+                        " wd:" + dateText(claimant.getCrownWinDateTime(area)) +
+                        " gd:" + dateText(claimant.getCrownGetDateTime(area)));
                 claimant.setCrown(area, false);
                 claimant.save(std::string());
                 claimant.rest();
@@ -111,8 +117,8 @@ bool clTargetDataManager::update(clTargetData& claimant) {
         const clTargetData& holder = (*this)[holderId];
         logLine(PrintFormatString("[target] %d %s %s win:%d", j, idText(holder), nameText(holder),
                                   holder.getCrownWinCount(area) - 1) +
-                " gd:" + dateText(holder.getCrownGetDateTime(area)) + " wd:" +
-                dateText(holder.getCrownWinDateTime(area)));
+                " gd:" + dateText(holder.getCrownGetDateTime(area)) +
+                " wd:" + dateText(holder.getCrownWinDateTime(area)));
     }
     return true;
 }

@@ -5,9 +5,9 @@
 #include "main/target_data/TargetPaths.h"
 #include "main/target_data/clTargetDataManager.h"
 #include "main/target_data/stTargetDataManagerPimpl.h"
-#include "main/util/system/nsDurableFile.h"
 #include "main/util/system/FileHelpers.h"
 #include "main/util/system/clSystemActions.h"
+#include "main/util/system/nsDurableFile.h"
 #include "main/util/text/PrintFormat.h"
 
 #include <sys/stat.h>
@@ -22,7 +22,9 @@ constexpr std::size_t kMaxRecordFileBytes = std::size_t(32) << 20;
 
 clTargetDataManager::tdUsbMergeJudge g_usbMergeJudge = nullptr;
 
-void makeFolder(const std::string& path) { ::mkdir(path.c_str(), 0755); }
+void makeFolder(const std::string& path) {
+    ::mkdir(path.c_str(), 0755);
+}
 
 std::vector<std::string> recordFiles(const std::string& folder) {
     std::vector<std::string> paths;
@@ -58,7 +60,9 @@ void mergeUsbFiles() {
 
 } // namespace
 
-void clTargetDataManager::setUsbMergeJudge(tdUsbMergeJudge judge) { g_usbMergeJudge = judge; }
+void clTargetDataManager::setUsbMergeJudge(tdUsbMergeJudge judge) {
+    g_usbMergeJudge = judge;
+}
 
 bool clTargetDataManager::mountSequence() {
     makeFolder(nsTargetPaths::usbMountPoint());
@@ -68,7 +72,9 @@ bool clTargetDataManager::mountSequence() {
     return true;
 }
 
-int clTargetDataManager::usbMemoryMount() { return mountSequence() ? 0 : 1; }
+int clTargetDataManager::usbMemoryMount() {
+    return mountSequence() ? 0 : 1;
+}
 
 int clTargetDataManager::usbMemoryUmount() {
     return clSystemActions::current().unmount(nsTargetPaths::usbMountPoint()) ? 0 : 1;
@@ -133,8 +139,8 @@ int clTargetDataManager::usbMemoryDataCopyNext(int progress) {
     if (entry) {
         const std::string destination = entry->record.getFileName();
         if (copyFile(entry->source, destination))
-            std::cout << PrintFormatString("No%3d : %03d%% : DATA %3d : %s\n", copy_done_, progress, copy_next_,
-                                           entry->source + " " + destination)
+            std::cout << PrintFormatString("No%3d : %03d%% : DATA %3d : %s\n", copy_done_, progress,
+                                           copy_next_, entry->source + " " + destination)
                       << std::flush;
         else
             copy_failed_ = true;

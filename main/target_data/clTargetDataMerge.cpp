@@ -62,7 +62,8 @@ bool clTargetData::merge(const clTargetData& other) {
     }
     for (std::size_t j = 0; j < m.play_count_.size(); ++j) {
         m.play_count_[j] = std::max(m.play_count_[j].get(), o.play_count_[j].get());
-        m.win_count_[j] = std::min(std::max(m.win_count_[j].get(), o.win_count_[j].get()), m.play_count_[j].get());
+        m.win_count_[j] =
+            std::min(std::max(m.win_count_[j].get(), o.win_count_[j].get()), m.play_count_[j].get());
     }
     for (const clTargetMatch& match : o.recent_)
         merged.updateRecent(match);
@@ -135,8 +136,9 @@ bool clTargetData::equalHeader(const clTargetData& other, int* step) const {
         if (!cmp.at(base + 0, x.crown_.get() == y.crown_.get()) ||
             !cmp.at(base + 1, x.crown_win_count_.get() == y.crown_win_count_.get()) ||
             !cmp.at(base + 2, x.crown_win_date_ == y.crown_win_date_) ||
-            !cmp.at(base + 3, x.crown_get_date_ == y.crown_get_date_) || !cmp.at(base + 4, x.date_ == y.date_) ||
-            !cmp.at(base + 5, x.class_.get() == y.class_.get()) || !cmp.at(base + 6, x.title_ == y.title_) ||
+            !cmp.at(base + 3, x.crown_get_date_ == y.crown_get_date_) ||
+            !cmp.at(base + 4, x.date_ == y.date_) || !cmp.at(base + 5, x.class_.get() == y.class_.get()) ||
+            !cmp.at(base + 6, x.title_ == y.title_) ||
             !cmp.at(base + 7, x.cool_wild_.get() == y.cool_wild_.get()) ||
             !cmp.at(base + 8, x.smooth_rough_.get() == y.smooth_rough_.get()) ||
             !cmp.at(base + 9, x.odo_count_.get() == y.odo_count_.get()) ||

@@ -156,8 +156,7 @@ void closeDevice(AdmDevice& device) {
     device.x11 = nullptr;
 }
 
-template <class T>
-bool owns(const std::vector<std::unique_ptr<T>>& list, const T* item) {
+template <class T> bool owns(const std::vector<std::unique_ptr<T>>& list, const T* item) {
     for (const auto& entry : list)
         if (entry.get() == item)
             return true;
@@ -276,7 +275,8 @@ int admGetDeviceAttribi(AdmDevice* device, int attribute, int* value) {
     return 0;
 }
 
-AdmModeConfig** admChooseModeConfigi(AdmDevice* device, int, const int* attributes, int max, int* count, int) {
+AdmModeConfig** admChooseModeConfigi(AdmDevice* device, int, const int* attributes, int max, int* count,
+                                     int) {
     if (count)
         *count = 0;
     AdmState& s = state();
@@ -346,25 +346,19 @@ AdmFBConfig** admChooseFBConfigi(AdmDevice* device, int, const int* attributes, 
     if (!device || !owns(state().devices, device) || max <= 0)
         return nullptr;
     std::vector<EGLint> wanted = {
-        EGL_SURFACE_TYPE,
-        device->offscreen ? EGL_PBUFFER_BIT : (EGL_WINDOW_BIT | EGL_PBUFFER_BIT),
-        EGL_RENDERABLE_TYPE,
-        EGL_OPENGL_BIT,
-        EGL_RED_SIZE,
-        attribute(attributes, ADM_FB_RED_SIZE, 8),
-        EGL_GREEN_SIZE,
-        attribute(attributes, ADM_FB_GREEN_SIZE, 8),
-        EGL_BLUE_SIZE,
-        attribute(attributes, ADM_FB_BLUE_SIZE, 8),
-        EGL_ALPHA_SIZE,
-        attribute(attributes, ADM_FB_ALPHA_SIZE, 0),
-        EGL_DEPTH_SIZE,
-        attribute(attributes, ADM_FB_DEPTH_SIZE, 0),
-        EGL_STENCIL_SIZE,
-        attribute(attributes, ADM_FB_STENCIL_SIZE, 0),
+        EGL_SURFACE_TYPE,    device->offscreen ? EGL_PBUFFER_BIT : (EGL_WINDOW_BIT | EGL_PBUFFER_BIT),
+        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+        EGL_RED_SIZE,        attribute(attributes, ADM_FB_RED_SIZE, 8),
+        EGL_GREEN_SIZE,      attribute(attributes, ADM_FB_GREEN_SIZE, 8),
+        EGL_BLUE_SIZE,       attribute(attributes, ADM_FB_BLUE_SIZE, 8),
+        EGL_ALPHA_SIZE,      attribute(attributes, ADM_FB_ALPHA_SIZE, 0),
+        EGL_DEPTH_SIZE,      attribute(attributes, ADM_FB_DEPTH_SIZE, 0),
+        EGL_STENCIL_SIZE,    attribute(attributes, ADM_FB_STENCIL_SIZE, 0),
     };
-    if (hasAttribute(attributes, ADM_FB_SAMPLE_BUFFERS) && attribute(attributes, ADM_FB_SAMPLE_BUFFERS, 0) > 0) {
-        wanted.insert(wanted.end(), {EGL_SAMPLE_BUFFERS, 1, EGL_SAMPLES, attribute(attributes, ADM_FB_SAMPLES, 1)});
+    if (hasAttribute(attributes, ADM_FB_SAMPLE_BUFFERS) &&
+        attribute(attributes, ADM_FB_SAMPLE_BUFFERS, 0) > 0) {
+        wanted.insert(wanted.end(),
+                      {EGL_SAMPLE_BUFFERS, 1, EGL_SAMPLES, attribute(attributes, ADM_FB_SAMPLES, 1)});
     }
     wanted.push_back(EGL_NONE);
     std::vector<EGLConfig> configs(size_t(max), nullptr);
@@ -406,8 +400,8 @@ AdmGraphicsContext* admCreateGraphicsContext(AdmDevice* device, AdmFBConfig* con
         return nullptr;
     if (!eglBindAPI(EGL_OPENGL_API))
         return nullptr;
-    const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                 EGL_NONE};
+    const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     EGLContext shared = share && owns(s.contexts, share) ? share->context : EGL_NO_CONTEXT;
     EGLContext context = eglCreateContext(device->display, config->config, shared, attributes);
     if (context == EGL_NO_CONTEXT)
@@ -419,7 +413,8 @@ AdmGraphicsContext* admCreateGraphicsContext(AdmDevice* device, AdmFBConfig* con
     return s.contexts.back().get();
 }
 
-AdmWindow* admCreateWindowi(AdmDevice* device, AdmScreen* screen, AdmFBConfig* config, const int* attributes) {
+AdmWindow* admCreateWindowi(AdmDevice* device, AdmScreen* screen, AdmFBConfig* config,
+                            const int* attributes) {
     AdmState& s = state();
     if (!device || !config || !owns(s.devices, device))
         return nullptr;
@@ -449,17 +444,17 @@ AdmWindow* admCreateWindowi(AdmDevice* device, AdmScreen* screen, AdmFBConfig* c
             set.colormap = XCreateColormap(x, root, visual->visual, AllocNone);
             mask |= CWColormap;
         }
-        window->x11Window = XCreateWindow(x, root, attribute(attributes, ADM_WINDOW_X, 0),
-                                          attribute(attributes, ADM_WINDOW_Y, 0), unsigned(window->width),
-                                          unsigned(window->height), 0, visual ? visual->depth : CopyFromParent,
-                                          InputOutput, visual ? visual->visual : CopyFromParent, mask, &set);
+        window->x11Window = XCreateWindow(
+            x, root, attribute(attributes, ADM_WINDOW_X, 0), attribute(attributes, ADM_WINDOW_Y, 0),
+            unsigned(window->width), unsigned(window->height), 0, visual ? visual->depth : CopyFromParent,
+            InputOutput, visual ? visual->visual : CopyFromParent, mask, &set);
         if (visual)
             XFree(visual);
         if (!window->x11Window)
             return nullptr;
         XStoreName(x, window->x11Window, "display");
-        window->surface = eglCreateWindowSurface(device->display, config->config,
-                                                 static_cast<EGLNativeWindowType>(window->x11Window), nullptr);
+        window->surface = eglCreateWindowSurface(
+            device->display, config->config, static_cast<EGLNativeWindowType>(window->x11Window), nullptr);
         window->offscreen = false;
     } else {
         const EGLint size[] = {EGL_WIDTH, window->width, EGL_HEIGHT, window->height, EGL_NONE};
@@ -562,7 +557,9 @@ void* admAllocateMemory(int size, float, float, float) {
     return std::aligned_alloc(32, bytes);
 }
 
-void admFreeMemory(void* memory) { std::free(memory); }
+void admFreeMemory(void* memory) {
+    std::free(memory);
+}
 
 void admSetModeTable(const AdmModeEntry* modes, int count) {
     AdmState& s = state();
@@ -572,8 +569,14 @@ void admSetModeTable(const AdmModeEntry* modes, int count) {
         s.modeTable.assign(modes, modes + count);
 }
 
-void admSetSurfaceKind(AdmSurfaceKind kind) { state().surfaceKind = kind; }
+void admSetSurfaceKind(AdmSurfaceKind kind) {
+    state().surfaceKind = kind;
+}
 
-bool admIsOffscreen() { return !state().currentWindow || state().currentWindow->offscreen; }
+bool admIsOffscreen() {
+    return !state().currentWindow || state().currentWindow->offscreen;
+}
 
-unsigned long admGetSwapCount() { return state().swapCount; }
+unsigned long admGetSwapCount() {
+    return state().swapCount;
+}

@@ -77,8 +77,8 @@ AdmDevice* admInitDevicei(int index, const int* attributes);
 int admGetDeviceAttribi(AdmDevice* device, int attribute, int* value);
 // Modes of the table that match the list (width, height exactly; depth at
 // most the mode's), at most max of them; null when none.
-AdmModeConfig** admChooseModeConfigi(AdmDevice* device, int screen, const int* attributes, int max, int* count,
-                                     int flags);
+AdmModeConfig** admChooseModeConfigi(AdmDevice* device, int screen, const int* attributes, int max,
+                                     int* count, int flags);
 int admGetModeConfigAttribi(AdmModeConfig* mode, int attribute, int* value);
 int admModeConfigi(AdmModeConfig* mode, int attribute, int value);
 AdmFBConfig** admChooseFBConfigi(AdmDevice* device, int depth, const int* attributes, int max, int* count);

@@ -35,7 +35,8 @@ TEST(BoardSim, NamedLinkAndControlPipe) {
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, in[1]);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    const char* argv[] = {program.c_str(), "jvs", "--link-jvs", link.c_str(), "--control", control.c_str(), nullptr};
+    const char* argv[] = {program.c_str(), "jvs",           "--link-jvs", link.c_str(),
+                          "--control",     control.c_str(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&fa);

@@ -26,7 +26,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void onSignal(int) { g_stop = 1; }
+void onSignal(int) {
+    g_stop = 1;
+}
 
 int usage() {
     std::fprintf(stderr, "usage: linkdrv --group G --id I [--total N] [--frames N] [--sync-time]\n"
@@ -117,7 +119,8 @@ int main(int argc, char** argv) {
         state.run = net.isRun();
         if (!(state == printed) || frame % 60 == 0) {
             std::printf("state frame=%ld id=%d master=%d connect=%d flags=0x%x found=%d run=%d\n", frame,
-                        net.getPcbId(), state.master, state.connect, state.flags, state.found, state.run ? 1 : 0);
+                        net.getPcbId(), state.master, state.connect, state.flags, state.found,
+                        state.run ? 1 : 0);
             std::fflush(stdout);
             printed = state;
         }

@@ -29,7 +29,9 @@ uint64_t Fnv(uint64_t h, const std::string& s) {
     return h;
 }
 
-bool Finite(const geo::CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const geo::CVector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool RecordsFinite() {
     const CMachine& mc = *CSeq::pMachine;
@@ -52,8 +54,8 @@ bool RecordsFinite() {
         if (r != nullptr && (!Finite(r->vPos) || !std::isfinite(r->Slit.fOdo)))
             return false;
     SReactiveParam force;
-    return CSeq::GetReactiveParam(force) && std::isfinite(force.fCenterOffset) && std::isfinite(force.fSpring) &&
-           std::isfinite(force.fViscosity) && std::isfinite(force.fReflect);
+    return CSeq::GetReactiveParam(force) && std::isfinite(force.fCenterOffset) &&
+           std::isfinite(force.fSpring) && std::isfinite(force.fViscosity) && std::isfinite(force.fReflect);
 }
 
 SFrame Snapshot(int frame) {
@@ -108,7 +110,8 @@ void EnsureServices() {
 } // namespace
 
 bool IsFinal(EPlayState s) {
-    return s == EPlayState_Retire || s == EPlayState_TimeUp || s == EPlayState_Goal || s == EPlayState_Suspend;
+    return s == EPlayState_Retire || s == EPlayState_TimeUp || s == EPlayState_Goal ||
+           s == EPlayState_Suspend;
 }
 
 bool LoadConfig(const std::string& path, SConfigPlay* out, std::string* error) {
@@ -183,11 +186,12 @@ bool ParseScript(const std::string& text, std::vector<SScriptStep>* out, std::st
 std::string FormatFrame(const SFrame& f) {
     char buf[400];
     std::snprintf(buf, sizeof buf,
-                  "%d %s odo %.3f list %.3f %.3f %.3f %.3f px %.3f v %.3f rest %.4f cd %.4f t %.4f rank %d%d%d%d next %d "
+                  "%d %s odo %.3f list %.3f %.3f %.3f %.3f px %.3f v %.3f rest %.4f cd %.4f t %.4f rank "
+                  "%d%d%d%d next %d "
                   "phase %d rivals %d%s",
-                  f.nFrame, CState::StateName(f.eState), f.fMcOdo, f.fOdo[0], f.fOdo[1], f.fOdo[2], f.fOdo[3], f.fPX, f.fSpeed,
-                  f.fRest, f.fCountDown, f.fTime, f.nRank[0], f.nRank[1], f.nRank[2], f.nRank[3], f.nNext,
-                  f.nTenPhase, f.nRivals, f.bFinite ? "" : " NONFINITE");
+                  f.nFrame, CState::StateName(f.eState), f.fMcOdo, f.fOdo[0], f.fOdo[1], f.fOdo[2], f.fOdo[3],
+                  f.fPX, f.fSpeed, f.fRest, f.fCountDown, f.fTime, f.nRank[0], f.nRank[1], f.nRank[2],
+                  f.nRank[3], f.nNext, f.nTenPhase, f.nRivals, f.bFinite ? "" : " NONFINITE");
     return buf;
 }
 
@@ -199,8 +203,9 @@ std::string FormatSummary(const SSummary& s) {
         char buf[256];
         std::snprintf(buf, sizeof buf,
                       "rank %d\ntime %.4f\nmargin %.3f\ndistance %.3f\ngoal %d\nten %d\nwall %d\nhit %d\n",
-                      s.Result.nRank, s.Result.fTime, s.Result.fOdoMargin, s.Result.fRunDist, s.Result.bGoal ? 1 : 0,
-                      s.Result.nTenFightResult, s.Result.nWallPlayStyle, s.Result.nHitPlayStyle);
+                      s.Result.nRank, s.Result.fTime, s.Result.fOdoMargin, s.Result.fRunDist,
+                      s.Result.bGoal ? 1 : 0, s.Result.nTenFightResult, s.Result.nWallPlayStyle,
+                      s.Result.nHitPlayStyle);
         o << buf;
     }
     o << "splits";

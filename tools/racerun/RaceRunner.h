@@ -15,9 +15,9 @@ enum class EDrive { Pilot, Idle, Script };
 // From its frame on, the cabinet input this step holds (until the next step).
 struct SScriptStep {
     int32_t nFrame;
-    float fSteer; // -1..1
-    float fGas;   // 0..1
-    float fBrake; // 0..1
+    float fSteer;  // -1..1
+    float fGas;    // 0..1
+    float fBrake;  // 0..1
     int32_t nGear; // -2 reverse, -1 neutral, 0..5 gears 1 to 6
 };
 

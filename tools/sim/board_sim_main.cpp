@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         else if (a == "--control" && i + 1 < argc)
             control = argv[++i];
         else {
-            std::fprintf(stderr, "usage: board-sim [jvs] [ffb] [card] [--link-jvs PATH] [--link-ffb PATH] [--link-card PATH] [--control FIFO]\n");
+            std::fprintf(stderr, "usage: board-sim [jvs] [ffb] [card] [--link-jvs PATH] [--link-ffb PATH] "
+                                 "[--link-card PATH] [--control FIFO]\n");
             return 2;
         }
     }

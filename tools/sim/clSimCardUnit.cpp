@@ -74,13 +74,19 @@ std::string clSimCardUnit::control(const std::string& line) {
     return "ok";
 }
 
-char clSimCardUnit::cardR() const { return m_card.empty() ? '0' : (m_ejected ? '3' : '1'); }
+char clSimCardUnit::cardR() const {
+    return m_card.empty() ? '0' : (m_ejected ? '3' : '1');
+}
 
 std::vector<std::uint8_t> clSimCardUnit::frame(std::uint8_t cmd, char r, char p, char s,
                                                const std::vector<std::uint8_t>& data) {
     const int LEN = static_cast<int>(data.size()) + 6;
-    std::vector<std::uint8_t> f{STX, static_cast<std::uint8_t>(LEN), cmd, static_cast<std::uint8_t>(r),
-                                static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(s)};
+    std::vector<std::uint8_t> f{STX,
+                                static_cast<std::uint8_t>(LEN),
+                                cmd,
+                                static_cast<std::uint8_t>(r),
+                                static_cast<std::uint8_t>(p),
+                                static_cast<std::uint8_t>(s)};
     for (std::uint8_t b : data)
         f.push_back(b);
     f.push_back(ETX);

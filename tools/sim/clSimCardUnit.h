@@ -17,15 +17,23 @@ public:
 
     // The card in the unit is this 207-byte file (writes go into it); empty: no card.
     void insertCard(const std::string& imageFile);
-    void takeCard();      // the player takes an ejected card
+    void takeCard(); // the player takes an ejected card
     void setDispenser(int cards);
     void setBusyReplies(int n); // the next command answers "job running" n times before its reply
 
-    enum emFault { FAULT_NONE, FAULT_BUSY_FOREVER, FAULT_WRITE, FAULT_PULLED, FAULT_STUCK, FAULT_GARBAGE, FAULT_CANT };
+    enum emFault {
+        FAULT_NONE,
+        FAULT_BUSY_FOREVER,
+        FAULT_WRITE,
+        FAULT_PULLED,
+        FAULT_STUCK,
+        FAULT_GARBAGE,
+        FAULT_CANT
+    };
     void setFault(emFault f);
 
-    // Control lines: "insert FILE", "take", "dispenser N", "busy N", "fault busy|write|pulled|stuck|garbage|cant|none",
-    // "silent on", "split on", "noise N".
+    // Control lines: "insert FILE", "take", "dispenser N", "busy N", "fault
+    // busy|write|pulled|stuck|garbage|cant|none", "silent on", "split on", "noise N".
     std::string control(const std::string& line);
 
     struct stSeen {
@@ -49,7 +57,8 @@ protected:
     void onBytes(const std::uint8_t* data, std::size_t n) override;
 
 private:
-    std::vector<std::uint8_t> frame(std::uint8_t cmd, char r, char p, char s, const std::vector<std::uint8_t>& data);
+    std::vector<std::uint8_t> frame(std::uint8_t cmd, char r, char p, char s,
+                                    const std::vector<std::uint8_t>& data);
     void onCommand(const std::vector<std::uint8_t>& f);
     char cardR() const;
 
@@ -57,8 +66,8 @@ private:
     std::vector<std::uint8_t> m_pending; // reply kept for the next ENQ
     std::uint8_t m_lastCmd = 0;
     int m_busy = 0;
-    std::string m_card;       // image file of the card in the unit
-    bool m_ejected = false;   // the card is in the slot's mouth
+    std::string m_card;     // image file of the card in the unit
+    bool m_ejected = false; // the card is in the slot's mouth
     bool m_waitInsert = false;
     int m_dispenser = 10;
     int m_dispensed = 0;

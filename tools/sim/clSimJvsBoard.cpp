@@ -152,7 +152,8 @@ void clSimJvsBoard::onFrame(const std::vector<std::uint8_t>& f) {
                 if (m_address == 0) {
                     m_address = f[4];
                     ++m_seen.addresses;
-                    out = {static_cast<std::uint8_t>(m_status.load()), static_cast<std::uint8_t>(m_busy ? 4 : 1)};
+                    out = {static_cast<std::uint8_t>(m_status.load()),
+                           static_cast<std::uint8_t>(m_busy ? 4 : 1)};
                     answer = true;
                 }
             }
@@ -197,9 +198,9 @@ void clSimJvsBoard::onFrame(const std::vector<std::uint8_t>& f) {
                     break;
                 case 0x14:
                     report();
-                    for (std::uint8_t b : {0x01, 0x02, 0x18, 0x00, 0x02, 0x02, 0x00, 0x00, 0x03, 0x08, 0x10, 0x00,
-                                           0x07, 0x00, 0x10, 0x00, 0x12, 0x06, 0x00, 0x00, 0x13, 0x04, 0x00, 0x00,
-                                           0x00})
+                    for (std::uint8_t b :
+                         {0x01, 0x02, 0x18, 0x00, 0x02, 0x02, 0x00, 0x00, 0x03, 0x08, 0x10, 0x00, 0x07,
+                          0x00, 0x10, 0x00, 0x12, 0x06, 0x00, 0x00, 0x13, 0x04, 0x00, 0x00, 0x00})
                         out.push_back(b);
                     p += 1;
                     break;

@@ -19,7 +19,7 @@ public:
     void setSwitches(int player, std::uint32_t bits); // switch bytes of a player, first byte highest
     void setSystem(std::uint8_t testsw);
     void setAnalogue(int channel, std::uint16_t value);
-    void addCoins(int slot, int n);        // slot 1..2
+    void addCoins(int slot, int n); // slot 1..2
     void setCoinStatus(int slot, int status);
     void setId(const std::string& id);
 
@@ -35,13 +35,13 @@ public:
 
     // --- what the board saw (read under mutex(), or through waitFor)
     struct stSeen {
-        int frames = 0;       // good frames addressed to this board or to all
-        int badFrames = 0;    // frames with a wrong sum
+        int frames = 0;    // good frames addressed to this board or to all
+        int badFrames = 0; // frames with a wrong sum
         int resets = 0;
         int addresses = 0;
-        int ticks = 0;        // frames carrying the switch read (the tick frame)
-        int lampFrames = 0;   // tick frames whose first output byte has a lamp bit
-        int motorFrames = 0;  // tick frames whose first output byte has the motor bit
+        int ticks = 0;       // frames carrying the switch read (the tick frame)
+        int lampFrames = 0;  // tick frames whose first output byte has a lamp bit
+        int motorFrames = 0; // tick frames whose first output byte has the motor bit
         int plCommands = 0;
         int masterIds = 0;
         int coinAdjusts = 0;

@@ -147,7 +147,8 @@ void smallBatchesEngine(benchmark::State& state) {
         glFinish();
     }
     s.context->setVertexArray(nullptr);
-    state.counters["draws/s"] = benchmark::Counter(double(state.iterations()) * kBatches, benchmark::Counter::kIsRate);
+    state.counters["draws/s"] =
+        benchmark::Counter(double(state.iterations()) * kBatches, benchmark::Counter::kIsRate);
     state.SetItemsProcessed(state.iterations() * kBatches * (kBatchVertices - 2));
 }
 
@@ -167,7 +168,8 @@ void smallBatchesPlainGL(benchmark::State& state) {
         glFinish();
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    state.counters["draws/s"] = benchmark::Counter(double(state.iterations()) * kBatches, benchmark::Counter::kIsRate);
+    state.counters["draws/s"] =
+        benchmark::Counter(double(state.iterations()) * kBatches, benchmark::Counter::kIsRate);
     state.SetItemsProcessed(state.iterations() * kBatches * (kBatchVertices - 2));
 }
 

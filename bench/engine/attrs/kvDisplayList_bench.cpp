@@ -30,26 +30,107 @@ constexpr int kAttrs = 20;
 std::vector<kvAttr*> makeSet(int v) {
     std::vector<kvAttr*> set;
     auto add = [&](kvAttr* a) { set.push_back(a); };
-    { auto* a = kvAlphaStateAttr::_instantiate(); a->_enabled = v; add(a); }
-    { auto* a = kvAlphaFunctionAttr::_instantiate(); a->_refValue = v ? 0.5f : 0.25f; add(a); }
-    { auto* a = kvBlendStateAttr::_instantiate(); a->_enabled = v; add(a); }
-    { auto* a = kvBlendFunctionAttr::_instantiate(); a->_src = v ? KV_GFX_BLENDING_FUNCTION_ONE : KV_GFX_BLENDING_FUNCTION_SOURCE_ALPHA; add(a); }
-    { auto* a = kvCullFaceAttr::_instantiate(); a->_enabled = true; a->_mode = v; add(a); }
-    { auto* a = kvDepthFunctionAttr::_instantiate(); a->_func = v ? KV_GFX_DEPTH_TEST_FUNCTION_LESS : KV_GFX_DEPTH_TEST_FUNCTION_LEQUAL; add(a); }
-    { auto* a = kvDepthStateAttr::_instantiate(); a->_enabled = v; add(a); }
-    { auto* a = kvDepthWriteStateAttr::_instantiate(); a->_enabled = v; add(a); }
-    { auto* a = kvFogStateAttr::_instantiate(); a->_enabled = v; add(a); }
-    { auto* a = kvFogAttr::_instantiate(); a->_farVal = v ? 500.0f : 1000.0f; add(a); }
-    { auto* a = kvLightingStateAttr::_instantiate(); a->_enabled = v; add(a); }
-    { auto* a = kvColorAttr::_instantiate(); a->set(Math::kvVec4f(v ? 1.0f : 0.5f, 0.5f, 0.5f, 1)); add(a); }
-    { auto* a = kvMaterialAttr::_instantiate(); a->setShininess(v ? 10.0f : 20.0f); add(a); }
-    { auto* a = kvMaterialModeAttr::_instantiate(); a->_mode = v ? KV_GFX_MATERIAL_COMPONENT_DIFFUSE : KV_GFX_MATERIAL_COMPONENT_AMBIENT_AND_DIFFUSE; add(a); }
-    { auto* a = kvShadeModelAttr::_instantiate(); a->_mode = v; add(a); }
-    { auto* a = kvPolygonModeAttr::_instantiate(); a->_mode = v; add(a); }
-    { auto* a = kvStencilStateAttr::_instantiate(); a->_enabled = v; add(a); }
-    { auto* a = kvModelViewMatrixAttr::_instantiate(); a->_m[12] = float(v); add(a); }
-    { auto* a = kvProjectionMatrixAttr::_instantiate(); a->_m[0] = v ? 0.5f : 1.0f; add(a); }
-    { auto* a = kvTextureMatrixAttr::_instantiate(); a->_m[13] = float(v); add(a); }
+    {
+        auto* a = kvAlphaStateAttr::_instantiate();
+        a->_enabled = v;
+        add(a);
+    }
+    {
+        auto* a = kvAlphaFunctionAttr::_instantiate();
+        a->_refValue = v ? 0.5f : 0.25f;
+        add(a);
+    }
+    {
+        auto* a = kvBlendStateAttr::_instantiate();
+        a->_enabled = v;
+        add(a);
+    }
+    {
+        auto* a = kvBlendFunctionAttr::_instantiate();
+        a->_src = v ? KV_GFX_BLENDING_FUNCTION_ONE : KV_GFX_BLENDING_FUNCTION_SOURCE_ALPHA;
+        add(a);
+    }
+    {
+        auto* a = kvCullFaceAttr::_instantiate();
+        a->_enabled = true;
+        a->_mode = v;
+        add(a);
+    }
+    {
+        auto* a = kvDepthFunctionAttr::_instantiate();
+        a->_func = v ? KV_GFX_DEPTH_TEST_FUNCTION_LESS : KV_GFX_DEPTH_TEST_FUNCTION_LEQUAL;
+        add(a);
+    }
+    {
+        auto* a = kvDepthStateAttr::_instantiate();
+        a->_enabled = v;
+        add(a);
+    }
+    {
+        auto* a = kvDepthWriteStateAttr::_instantiate();
+        a->_enabled = v;
+        add(a);
+    }
+    {
+        auto* a = kvFogStateAttr::_instantiate();
+        a->_enabled = v;
+        add(a);
+    }
+    {
+        auto* a = kvFogAttr::_instantiate();
+        a->_farVal = v ? 500.0f : 1000.0f;
+        add(a);
+    }
+    {
+        auto* a = kvLightingStateAttr::_instantiate();
+        a->_enabled = v;
+        add(a);
+    }
+    {
+        auto* a = kvColorAttr::_instantiate();
+        a->set(Math::kvVec4f(v ? 1.0f : 0.5f, 0.5f, 0.5f, 1));
+        add(a);
+    }
+    {
+        auto* a = kvMaterialAttr::_instantiate();
+        a->setShininess(v ? 10.0f : 20.0f);
+        add(a);
+    }
+    {
+        auto* a = kvMaterialModeAttr::_instantiate();
+        a->_mode = v ? KV_GFX_MATERIAL_COMPONENT_DIFFUSE : KV_GFX_MATERIAL_COMPONENT_AMBIENT_AND_DIFFUSE;
+        add(a);
+    }
+    {
+        auto* a = kvShadeModelAttr::_instantiate();
+        a->_mode = v;
+        add(a);
+    }
+    {
+        auto* a = kvPolygonModeAttr::_instantiate();
+        a->_mode = v;
+        add(a);
+    }
+    {
+        auto* a = kvStencilStateAttr::_instantiate();
+        a->_enabled = v;
+        add(a);
+    }
+    {
+        auto* a = kvModelViewMatrixAttr::_instantiate();
+        a->_m[12] = float(v);
+        add(a);
+    }
+    {
+        auto* a = kvProjectionMatrixAttr::_instantiate();
+        a->_m[0] = v ? 0.5f : 1.0f;
+        add(a);
+    }
+    {
+        auto* a = kvTextureMatrixAttr::_instantiate();
+        a->_m[13] = float(v);
+        add(a);
+    }
     return set;
 }
 

@@ -18,8 +18,7 @@ namespace {
 constexpr int kMatrices = 1024;
 constexpr int kPoints = 4096;
 
-std::vector<kvMatrix44f> randomMatrices(int n, unsigned seed)
-{
+std::vector<kvMatrix44f> randomMatrices(int n, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> d(-1, 1);
     std::vector<kvMatrix44f> out(n);
@@ -29,8 +28,7 @@ std::vector<kvMatrix44f> randomMatrices(int n, unsigned seed)
     return out;
 }
 
-std::vector<kvVec3f> randomPoints(int n)
-{
+std::vector<kvVec3f> randomPoints(int n) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> d(-100, 100);
     std::vector<kvVec3f> out(n);
@@ -39,8 +37,7 @@ std::vector<kvVec3f> randomPoints(int n)
     return out;
 }
 
-void multiplyEngine(benchmark::State& state)
-{
+void multiplyEngine(benchmark::State& state) {
     const auto a = randomMatrices(kMatrices, 1), b = randomMatrices(kMatrices, 2);
     std::vector<kvMatrix44f> out(kMatrices);
     for (auto _ : state) {
@@ -52,8 +49,7 @@ void multiplyEngine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMatrices);
 }
 
-void multiplyPlainLoop(benchmark::State& state)
-{
+void multiplyPlainLoop(benchmark::State& state) {
     const auto a = randomMatrices(kMatrices, 1), b = randomMatrices(kMatrices, 2);
     std::vector<kvMatrix44f> out(kMatrices);
     for (auto _ : state) {
@@ -75,16 +71,14 @@ void multiplyPlainLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMatrices);
 }
 
-kvMatrix44f affineMatrix()
-{
+kvMatrix44f affineMatrix() {
     kvMatrix44f m;
     m.makeRotationRadians(0.3f, -1.1f, 2.0f);
     m.setTranslation(kvVec3f(1, 2, 3));
     return m;
 }
 
-void transformEngine(benchmark::State& state)
-{
+void transformEngine(benchmark::State& state) {
     const kvMatrix44f m = affineMatrix();
     const auto src = randomPoints(kPoints);
     std::vector<kvVec3f> dst(kPoints);
@@ -97,8 +91,7 @@ void transformEngine(benchmark::State& state)
 }
 
 // The baseline computes the full homogeneous point, as the engine does, and divides only when w != 1.
-void transformPlainLoop(benchmark::State& state)
-{
+void transformPlainLoop(benchmark::State& state) {
     const kvMatrix44f mat = affineMatrix();
     const auto src = randomPoints(kPoints);
     std::vector<kvVec3f> dst(kPoints);
@@ -124,8 +117,7 @@ void transformPlainLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
-void transformVec4Engine(benchmark::State& state)
-{
+void transformVec4Engine(benchmark::State& state) {
     const kvMatrix44f m = affineMatrix();
     std::vector<kvVec4f> src(kPoints, kvVec4f(1, 2, 3, 1)), dst(kPoints);
     for (auto _ : state) {
@@ -136,8 +128,7 @@ void transformVec4Engine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
-void transformVec4PlainLoop(benchmark::State& state)
-{
+void transformVec4PlainLoop(benchmark::State& state) {
     const kvMatrix44f mat = affineMatrix();
     std::vector<kvVec4f> src(kPoints, kvVec4f(1, 2, 3, 1)), dst(kPoints);
     const float* m = mat.m;
@@ -158,18 +149,17 @@ void transformVec4PlainLoop(benchmark::State& state)
 // Remembers each run's time per item so that engine and baseline can be compared at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
                 seconds_[run.run_name.str()] = run.GetAdjustedRealTime();
     }
-    void printRatio(const std::string& engine, const std::string& baseline) const
-    {
+    void printRatio(const std::string& engine, const std::string& baseline) const {
         const auto e = seconds_.find(engine), b = seconds_.find(baseline);
         if (e != seconds_.end() && b != seconds_.end() && e->second > 0)
-            std::printf("%-24s %.2fx the speed of %s\n", engine.c_str(), b->second / e->second, baseline.c_str());
+            std::printf("%-24s %.2fx the speed of %s\n", engine.c_str(), b->second / e->second,
+                        baseline.c_str());
     }
 
 private:
@@ -185,8 +175,7 @@ BENCHMARK(transformPlainLoop);
 BENCHMARK(transformVec4Engine);
 BENCHMARK(transformVec4PlainLoop);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

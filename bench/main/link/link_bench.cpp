@@ -49,10 +49,11 @@ template <class T> void transport(benchmark::State& state) {
     clLanSession& session = *client[0];
     session.setConnectAddress(INADDR_LOOPBACK, port);
     // The server listens once its I/O thread runs: connect until it answers.
-    if (!waitFor([&] { return session.isRun(); }, std::chrono::seconds(5), [&] {
-            if (session.isStop())
-                session.connect();
-        })) {
+    if (!waitFor([&] { return session.isRun(); }, std::chrono::seconds(5),
+                 [&] {
+                     if (session.isStop())
+                         session.connect();
+                 })) {
         state.SkipWithError("no connection on loopback");
         return;
     }
@@ -103,10 +104,18 @@ template <std::size_t Size> void plainSocket(benchmark::State& state) {
     state.SetBytesProcessed(sent * static_cast<long>(Size));
 }
 
-void BM_TransportJoinRecord(benchmark::State& state) { transport<clProtocolGameData>(state); }
-void BM_TransportRacePacket(benchmark::State& state) { transport<clProtocolRaceData>(state); }
-void BM_PlainSocket68(benchmark::State& state) { plainSocket<68>(state); }
-void BM_PlainSocket1052(benchmark::State& state) { plainSocket<1052>(state); }
+void BM_TransportJoinRecord(benchmark::State& state) {
+    transport<clProtocolGameData>(state);
+}
+void BM_TransportRacePacket(benchmark::State& state) {
+    transport<clProtocolRaceData>(state);
+}
+void BM_PlainSocket68(benchmark::State& state) {
+    plainSocket<68>(state);
+}
+void BM_PlainSocket1052(benchmark::State& state) {
+    plainSocket<1052>(state);
+}
 
 BENCHMARK(BM_PlainSocket68)->UseRealTime();
 BENCHMARK(BM_TransportJoinRecord)->UseRealTime();
@@ -135,7 +144,8 @@ void BM_LinkFrame(benchmark::State& state) {
             return false;
         net.setInterfaceAddress();
         net.start();
-        return waitFor([] { return net.getConnectCount() == 1; }, std::chrono::seconds(10), [] { net.update(); });
+        return waitFor([] { return net.getConnectCount() == 1; }, std::chrono::seconds(10),
+                       [] { net.update(); });
     }();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -145,7 +155,8 @@ void BM_LinkFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(net.getReceiveRacePacket(0));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double perFrame = seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double perFrame =
+        seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["linked"] = linked ? 1 : 0;
     state.counters["us_per_frame"] = perFrame * 1e6;
     state.counters["percent_of_60Hz_frame"] = perFrame * 60.0 * 100.0;

@@ -24,8 +24,8 @@ namespace {
 using namespace Vorq;
 
 void Share(benchmark::State& state) {
-    state.counters["frame_share"] = benchmark::Counter(double(state.iterations()) / 60.0,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_share"] = benchmark::Counter(
+        double(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 SConfigPlay FullestStory() {

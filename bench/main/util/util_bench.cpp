@@ -2,9 +2,9 @@
 // against boost's table-driven CRC-CCITT; the run-length/Huffman codec
 // against zlib's compress/uncompress; the Lua-text reader against parsing
 // the same record with sscanf.
-#include "main/util/text/NsoCodec.h"
 #include "main/util/lua/clLuaReader.h"
 #include "main/util/lua/clLuaWriter.h"
+#include "main/util/text/NsoCodec.h"
 #include "main/util/text/crc.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +33,8 @@ std::vector<unsigned char> sample(std::size_t n) {
 void BM_Crc16(benchmark::State& state) {
     const auto data = sample(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(crc(reinterpret_cast<const char*>(data.data()), static_cast<unsigned>(data.size())));
+        benchmark::DoNotOptimize(
+            crc(reinterpret_cast<const char*>(data.data()), static_cast<unsigned>(data.size())));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Crc16)->Arg(205)->Arg(65536);
@@ -55,7 +56,8 @@ void BM_NsoRoundTrip(benchmark::State& state) {
     std::vector<unsigned char> back(data.size() + 1);
     int len = 0;
     for (auto _ : state) {
-        encode_NSO(data.data(), static_cast<int>(data.size()), packed.data(), static_cast<int>(packed.size()), &len);
+        encode_NSO(data.data(), static_cast<int>(data.size()), packed.data(), static_cast<int>(packed.size()),
+                   &len);
         int in = len;
         int out = 0;
         decode_NSO(packed.data(), &in, back.data(), static_cast<int>(back.size()), &out);

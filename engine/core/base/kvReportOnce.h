@@ -16,8 +16,7 @@ public:
 
     // Gives the report unless the site is quiet; the handler's answer kNotAgain makes it quiet.
     // Answers the handler's answer, or 0 when nothing was reported.
-    template <class Report>
-    int operator()(Report&& report) {
+    template <class Report> int operator()(Report&& report) {
         if (quiet())
             return 0;
         const int answer = report();

@@ -1,7 +1,7 @@
 #include "engine/core/diag/kvProgramFile.h"
 
-#include <string>
 #include <cstring>
+#include <string>
 
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/kvStringRef.h"
-#include "engine/core/kvArkCore.h"
 
 namespace Zuz::Core {
 

@@ -12,9 +12,10 @@ namespace kvArena {
 kvMemoryMessage mE1, mE2, mE3, mE4, mE5, mE6, mE10, mE11, mE12, mE13, mE14, mE15, mE16, mE17, mE18, mE19,
     mE20, mE21, mE22, mE23, mE24, mE25, mE26, mE27, mE28, mE32, mE33, mE34, mE35, mE36, mE37, mE38, mE39,
     mE40, mE41, mE42, mE44, mE46, mE47, mE59, mE60, mE64, mE65, mE66, mE67q, mE67, mE68, mE69, mE70, mE71,
-    mE72, mE73, mE74, mE75, mE76, mE77, mE78, mE79, mE80, mE81, mE82, mE83, mE88, mE89, mE90, mE91, mE92, mE94, mE95, mE96, mE99,
-    mE100, mE101, mE102, mE103, mE104, mE105, mE106, mE107, mE108, mE109, mE110, mE111, mE112, mE113, mE115,
-    mE116, mInactive, mGangTwice, mNotActivated[4], mNcopies, mNclears, mNewsize, mMapped;
+    mE72, mE73, mE74, mE75, mE76, mE77, mE78, mE79, mE80, mE81, mE82, mE83, mE88, mE89, mE90, mE91, mE92,
+    mE94, mE95, mE96, mE99, mE100, mE101, mE102, mE103, mE104, mE105, mE106, mE107, mE108, mE109, mE110,
+    mE111, mE112, mE113, mE115, mE116, mInactive, mGangTwice, mNotActivated[4], mNcopies, mNclears, mNewsize,
+    mMapped;
 } // namespace kvArena
 
 [[gnu::cold, gnu::noinline]] void kvArenaCore::blockError(kvMemoryMessage& m, const u8* c, const char* text) {
@@ -25,28 +26,27 @@ kvMemoryMessage mE1, mE2, mE3, mE4, mE5, mE6, mE10, mE11, mE12, mE13, mE14, mE15
                    (unsigned long)reinterpret_cast<uintptr_t>(c), text);
 }
 
-[[gnu::cold, gnu::noinline]] void kvArenaCore::blockErrorValue(kvMemoryMessage& m, const u8* c, const char* text,
-                                                  uintptr_t value) {
+[[gnu::cold, gnu::noinline]] void kvArenaCore::blockErrorValue(kvMemoryMessage& m, const u8* c,
+                                                               const char* text, uintptr_t value) {
     if (msg() < 1)
         return;
     p.displayPoolStatistics(nullptr);
     kvMemoryReport(m, kMemoryReportError, kBlockErrorMessageAddress, p.getClassName(), p._poolName,
-                   p._poolIndex, (unsigned long)reinterpret_cast<uintptr_t>(c), text,
-                   (unsigned long)value);
+                   p._poolIndex, (unsigned long)reinterpret_cast<uintptr_t>(c), text, (unsigned long)value);
 }
 
 [[gnu::cold, gnu::noinline]] void kvArenaCore::plainError(kvMemoryMessage& m, const char* text) {
     if (msg() < 1)
         return;
     p.displayPoolStatistics(nullptr);
-    kvMemoryReport(m, kMemoryReportError, kErrorMessage, p.getClassName(), p._poolName, p._poolIndex,
-                   text);
+    kvMemoryReport(m, kMemoryReportError, kErrorMessage, p.getClassName(), p._poolName, p._poolIndex, text);
 }
 
-[[gnu::cold, gnu::noinline]] void kvArenaCore::quickCheckFailed(kvMemoryMessage& m, const u8* c, const char* text) {
+[[gnu::cold, gnu::noinline]] void kvArenaCore::quickCheckFailed(kvMemoryMessage& m, const u8* c,
+                                                                const char* text) {
     p.displayPoolStatistics(nullptr);
-    kvMemoryReport(m, kMemoryReportError, kQuickBlockCheck, p.getClassName(), p._poolName, p._poolIndex,
-                   text, (unsigned long)reinterpret_cast<uintptr_t>(c));
+    kvMemoryReport(m, kMemoryReportError, kQuickBlockCheck, p.getClassName(), p._poolName, p._poolIndex, text,
+                   (unsigned long)reinterpret_cast<uintptr_t>(c));
 }
 
 void kvArenaCore::checkChunk(const u8* c) {
@@ -64,8 +64,7 @@ void kvArenaCore::checkChunk(const u8* c) {
         if (a < p._lowMemory)
             blockErrorValue(mE3, c, "(E3) Below used address range", p._lowMemory);
         if (a + H::chunkSize(c) > p._highMemory)
-            blockErrorValue(mE4, c, "(E4) Above used address range",
-                            reinterpret_cast<uintptr_t>(S->_top));
+            blockErrorValue(mE4, c, "(E4) Above used address range", reinterpret_cast<uintptr_t>(S->_top));
     }
 }
 
@@ -117,8 +116,7 @@ void kvArenaCore::checkInUseChunk(u8* c) {
         if (!H::previousInUse(next))
             blockError(mE23, c, "(E23) This block should be marked as in use but it's not.");
         if (H::chunkSize(next) < splitMin())
-            blockErrorValue(mE24, c, "(E24) Block size too small, possible corruption",
-                            H::chunkSize(next));
+            blockErrorValue(mE24, c, "(E24) Block size too small, possible corruption", H::chunkSize(next));
     }
 }
 
@@ -176,8 +174,8 @@ void kvArenaCore::checkState() {
     for (u32 i = 0; i < kFastBinCount; ++i) {
         u32 r = S->_fastBins[i];
         if (r && (i + 2) * 8 > maxFast)
-            plainError(
-                mE40, "(E40) Corrupted control structure - all bins past _maxFastBinSize are not empty.");
+            plainError(mE40,
+                       "(E40) Corrupted control structure - all bins past _maxFastBinSize are not empty.");
         if (r)
             quickCheckReport(mE95, chunk(r), "kvArenaDoCheckMallocState(E95)");
         int guard = 0;
@@ -186,8 +184,7 @@ void kvArenaCore::checkState() {
             anyFast = true;
             checkInUseChunk(c);
             if (H::chunkSize(c) != (i + 2) * 8)
-                blockError(mE41, c,
-                           "(E41) Corrupted control structure - chunk doesn't belong in this bin.");
+                blockError(mE41, c, "(E41) Corrupted control structure - chunk doesn't belong in this bin.");
             r = fd(c);
             if (r)
                 quickCheckReport(mE96, chunk(r), "(E96) Corrupted free block link in block.");
@@ -209,8 +206,7 @@ void kvArenaCore::checkState() {
             const u32 size = H::chunkSize(c);
             if (i >= 2) {
                 if (binIndex(size) != i)
-                    blockError(mE46, c,
-                               "(E46) Corrupted block or free block list - bin block wrong size.");
+                    blockError(mE46, c, "(E46) Corrupted block or free block list - bin block wrong size.");
                 if (size >= 256 && prevSize != 0xFFFFFFFFu && prevSize < size)
                     blockError(mE47, c,
                                "(E47) Corrupted block or free block list - bad links or block size.");
@@ -227,8 +223,8 @@ void kvArenaCore::checkState() {
 
 void kvArenaCore::dumpHeader(const u8* c) {
     kvMemoryOutput("%sUserAddress(0x%08lx) ChunkSize(0x%x) UserSize(0x%x)\n", "            ",
-                   (unsigned long)reinterpret_cast<uintptr_t>(H::userOf(const_cast<u8*>(c))),
-                   H::chunkSize(c), H::recordedSize(c));
+                   (unsigned long)reinterpret_cast<uintptr_t>(H::userOf(const_cast<u8*>(c))), H::chunkSize(c),
+                   H::recordedSize(c));
 }
 
 void kvArenaCore::dumpArenas() {
@@ -279,8 +275,7 @@ void kvArenaCore::dumpFastBins(unsigned long long& blocks, unsigned long long& b
             ++counts[i];
             sizes[i] += H::chunkSize(c);
         });
-        kvMemoryOutput("        bin[%d]:              %10llu blocks  %10llu bytes\n", i, counts[i],
-                       sizes[i]);
+        kvMemoryOutput("        bin[%d]:              %10llu blocks  %10llu bytes\n", i, counts[i], sizes[i]);
         blocks += counts[i];
         bytes += sizes[i];
     }
@@ -310,8 +305,7 @@ void kvArenaCore::dumpBins(unsigned long long fastBlocks, unsigned long long fas
             sizes[i] += H::chunkSize(c);
         });
     for (u32 i = 0; i < 96; ++i) {
-        kvMemoryOutput("        bin[%2u]:             %10llu blocks  %10llu bytes\n", i, counts[i],
-                       sizes[i]);
+        kvMemoryOutput("        bin[%2u]:             %10llu blocks  %10llu bytes\n", i, counts[i], sizes[i]);
         blocks += counts[i];
         bytes += sizes[i];
     }
@@ -329,8 +323,8 @@ void kvArenaCore::dumpBins(unsigned long long fastBlocks, unsigned long long fas
     }
 }
 
-bool kvArenaCore::walkArena(int index, uintptr_t start, uintptr_t end, kvMemoryPool::WalkCallback callback, void* data,
-               bool report) {
+bool kvArenaCore::walkArena(int index, uintptr_t start, uintptr_t end, kvMemoryPool::WalkCallback callback,
+                            void* data, bool report) {
     if (hasRange() && (start < p._lowMemory || start > p._highMemory)) {
         if (report && msg() >= 1)
             kvMemoryReport(mE71, kMemoryReportError,

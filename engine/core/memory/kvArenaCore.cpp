@@ -16,8 +16,7 @@ void kvArenaCore::initState() {
     S->_topPad = 0;
     S->_mapMaximum = 0;
     S->_trimThreshold = S->_mapThreshold = 0x40000;
-    S->_maxFastBinSize =
-        (p._smallestChunkSize < 76 ? 72u : p._smallestChunkSize) | (S->_maxFastBinSize & 3u);
+    S->_maxFastBinSize = (p._smallestChunkSize < 76 ? 72u : p._smallestChunkSize) | (S->_maxFastBinSize & 3u);
     S->_top = nullptr;
     S->_linkBase =
         kvSystemMemoryManager ? reinterpret_cast<uintptr_t>(kvSystemMemoryManager->getReservedBase()) : 0;
@@ -405,8 +404,7 @@ void* kvArenaCore::systemMalloc(u32 nb, size_t n) {
                                         ? roundP(p._preSize - p._localNetAllocatedWithOverhead)
                                         : 0;
                 X = std::max({X, want, p._minimumIncrement});
-            } else if (p._poolPreSized == 0 &&
-                       (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
+            } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
                 p.unlock();
                 if (!p.allocationFailure(n, kAllocationFailurePreSize, 0)) {
                     if (msg() >= 1)
@@ -444,8 +442,8 @@ void* kvArenaCore::systemMalloc(u32 nb, size_t n) {
     if (p._preSize) {
         if (p._dynamicSize + Z < p._preSize) {
             p._poolPreSized = 1;
-            Z = std::max<size_t>(
-                Z, roundP(p._preSize - std::min(p._preSize, p._localNetAllocatedWithOverhead)));
+            Z = std::max<size_t>(Z,
+                                 roundP(p._preSize - std::min(p._preSize, p._localNetAllocatedWithOverhead)));
         } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
             if (msg() >= 1)
                 kvMemoryReport(
@@ -512,8 +510,7 @@ void kvArenaCore::arenaBlockManagement(uintptr_t address, ptrdiff_t change) {
         }
         if (S->_arenaTableCount + 2 > S->_arenaTableCapacity) {
             const int capacity = S->_arenaTableCapacity + 2 <= 0 ? 16 : S->_arenaTableCapacity + 2;
-            auto* grown =
-                static_cast<uintptr_t*>(kvSystemRealloc(t, sizeof(uintptr_t) * size_t(capacity)));
+            auto* grown = static_cast<uintptr_t*>(kvSystemRealloc(t, sizeof(uintptr_t) * size_t(capacity)));
             if (!grown) {
                 if (msg() >= 1)
                     kvMemoryReport(mE68, kMemoryReportError,
@@ -725,7 +722,7 @@ void* kvArenaCore::realloc(void* user, size_t n) {
 }
 
 void* kvArenaCore::finishKept(u8* c, void* user, bool wasExt, bool needExt, bool forceExt, size_t n, u32 size,
-                 u32 oldUser) {
+                              u32 oldUser) {
     if (!wasExt && needExt) {
         // The header grows by 8 bytes: move the data up inside the chunk.
         std::memmove(static_cast<u8*>(user) + 8, user, std::min<size_t>(oldUser, size - 12));

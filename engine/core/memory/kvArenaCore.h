@@ -5,8 +5,8 @@
 // algorithms, kvArenaChecks.cpp the checks, messages and printouts, kvArenaMemoryPool.cpp the pool
 // interface built on them.
 
-#include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/alloc/kvMallocMemory.h"
+#include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryMap.h"
 #include "engine/core/memory/kvMemoryReport.h"
@@ -17,7 +17,6 @@
 #include <vector>
 
 namespace Zuz::Core {
-
 
 using u8 = uint8_t;
 using u32 = uint32_t;
@@ -74,22 +73,24 @@ inline u32 binIndex(u32 s) {
     return 32 + 4 * m + ((s >> (m + 6)) & 3u);
 }
 
-extern kvMemoryMessage mE1, mE2, mE3, mE4, mE5, mE6, mE10, mE11, mE12, mE13, mE14, mE15, mE16, mE17, mE18, mE19,
-    mE20, mE21, mE22, mE23, mE24, mE25, mE26, mE27, mE28, mE32, mE33, mE34, mE35, mE36, mE37, mE38, mE39,
-    mE40, mE41, mE42, mE44, mE46, mE47, mE59, mE60, mE64, mE65, mE66, mE67q, mE67, mE68, mE69, mE70, mE71,
-    mE72, mE73, mE74, mE75, mE76, mE77, mE78, mE79, mE80, mE81, mE82, mE83, mE88, mE89, mE90, mE91, mE92, mE94, mE95, mE96, mE99,
-    mE100, mE101, mE102, mE103, mE104, mE105, mE106, mE107, mE108, mE109, mE110, mE111, mE112, mE113, mE115,
-    mE116, mInactive, mGangTwice, mNotActivated[4], mNcopies, mNclears, mNewsize, mMapped;
+extern kvMemoryMessage mE1, mE2, mE3, mE4, mE5, mE6, mE10, mE11, mE12, mE13, mE14, mE15, mE16, mE17, mE18,
+    mE19, mE20, mE21, mE22, mE23, mE24, mE25, mE26, mE27, mE28, mE32, mE33, mE34, mE35, mE36, mE37, mE38,
+    mE39, mE40, mE41, mE42, mE44, mE46, mE47, mE59, mE60, mE64, mE65, mE66, mE67q, mE67, mE68, mE69, mE70,
+    mE71, mE72, mE73, mE74, mE75, mE76, mE77, mE78, mE79, mE80, mE81, mE82, mE83, mE88, mE89, mE90, mE91,
+    mE92, mE94, mE95, mE96, mE99, mE100, mE101, mE102, mE103, mE104, mE105, mE106, mE107, mE108, mE109, mE110,
+    mE111, mE112, mE113, mE115, mE116, mInactive, mGangTwice, mNotActivated[4], mNcopies, mNclears, mNewsize,
+    mMapped;
 
-inline const char* const kBlockErrorMessage = "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s";
+inline const char* const kBlockErrorMessage =
+    "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s";
 inline const char* const kBlockErrorMessageAddress =
     "%s(name %s)(index %d): Invalid or corrupted block at 0x%lx - %s: 0x%lx";
-inline const char* const kQuickBlockCheck = "%s(name %s)(index %d):  %s - Possibly corrupt memory block at: 0x%lx";
+inline const char* const kQuickBlockCheck =
+    "%s(name %s)(index %d):  %s - Possibly corrupt memory block at: 0x%lx";
 inline const char* const kErrorMessage = "%s(name %s)(index %d): %s";
 
 } // namespace kvArena
 using namespace kvArena;
-
 
 // The allocator core, kept out of the public header.
 struct kvArenaCore {

@@ -239,7 +239,8 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
     return generalMemoryOperation(block, size, alignment);
 }
 
-kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
+kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t size,
+                                                     unsigned short alignment) {
     if (block)
         kvMemoryTriggerCheck(this, size == -1 ? kTriggerFree : kTriggerReallocation, block,
                              size == -1 ? int(getMemorySize(block)) : int(size));
@@ -251,7 +252,8 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
 
 // The counters of one block on the quick paths, kept as countAllocation and countFree keep them;
 // the running values are read once and written once.
-[[gnu::always_inline]] inline void kvArenaMemoryPool::countBlock(size_t size, size_t overhead, bool allocation) {
+[[gnu::always_inline]] inline void kvArenaMemoryPool::countBlock(size_t size, size_t overhead,
+                                                                 bool allocation) {
     if (!_updateStatistics)
         return;
     if (allocation) {

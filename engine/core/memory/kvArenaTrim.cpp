@@ -79,20 +79,21 @@ kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t
         }
         if (end < _lowMemory || end > _highMemory) {
             if (report)
-                kvMemoryReport(mE78, kMemoryReportError,
-                               "kvArenaMemoryPool::trimArenaBlock(E78): At index %d, block end (0x%lx) is not "
-                               "in a valid range (0x%lx-0x%lx).",
-                               index, (unsigned long)end, (unsigned long)_lowMemory,
-                               (unsigned long)_highMemory);
+                kvMemoryReport(
+                    mE78, kMemoryReportError,
+                    "kvArenaMemoryPool::trimArenaBlock(E78): At index %d, block end (0x%lx) is not "
+                    "in a valid range (0x%lx-0x%lx).",
+                    index, (unsigned long)end, (unsigned long)_lowMemory, (unsigned long)_highMemory);
             return kFailure;
         }
     }
     if (end < start) {
         if (report)
-            kvMemoryReport(mE79, kMemoryReportError,
-                           "kvArenaMemoryPool::trimArenaBlock(E79): At index %d, the end block (0x%lx) is less "
-                           "than the start block (0x%lx).",
-                           index, (unsigned long)end, (unsigned long)start);
+            kvMemoryReport(
+                mE79, kMemoryReportError,
+                "kvArenaMemoryPool::trimArenaBlock(E79): At index %d, the end block (0x%lx) is less "
+                "than the start block (0x%lx).",
+                index, (unsigned long)end, (unsigned long)start);
         return kFailure;
     }
     // An arena too short to hold a header has nothing to give back.
@@ -140,12 +141,12 @@ kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t
                 bad = true;
             if (bad) {
                 if (report)
-                    kvMemoryReport(mE81, kMemoryReportError,
-                                   "kvArenaMemoryPool::trimArenaBlock(E81): The block at 0x%lx at block index "
-                                   "%d chunk index %d has an invalid chunk size 0x%x.  Arena start is 0x%lx, "
-                                   "end is 0x%lx",
-                                   (unsigned long)at, index, chunkIndex, size, (unsigned long)start,
-                                   (unsigned long)end);
+                    kvMemoryReport(
+                        mE81, kMemoryReportError,
+                        "kvArenaMemoryPool::trimArenaBlock(E81): The block at 0x%lx at block index "
+                        "%d chunk index %d has an invalid chunk size 0x%x.  Arena start is 0x%lx, "
+                        "end is 0x%lx",
+                        (unsigned long)at, index, chunkIndex, size, (unsigned long)start, (unsigned long)end);
                 return kFailure;
             }
             if (c == S->_top) {

@@ -29,19 +29,22 @@ public:
 
     // Tracked forms: the untracked arguments, then the event scope flags, three caller texts, the
     // caller's line and the call depth.
-#define KV_TRACKED_TAIL unsigned scopeFlags, const char *text1, const char *text2, const char *text3, int line, int depth
+#define KV_TRACKED_TAIL                                                                                      \
+    unsigned scopeFlags, const char *text1, const char *text2, const char *text3, int line, int depth
     static kvMemory* kvMallocTracked(size_t size, KV_TRACKED_TAIL);
     static kvMemory* kvMallocFromPoolTracked(size_t size, kvMemoryPool* pool, KV_TRACKED_TAIL);
     static kvMemory* kvMallocAlignedTracked(size_t size, unsigned short alignment, KV_TRACKED_TAIL);
     static kvMemory* kvMallocAlignedFromPoolTracked(size_t size, unsigned short alignment, kvMemoryPool* pool,
                                                     KV_TRACKED_TAIL);
     static kvMemory* kvCallocTracked(size_t count, size_t size, KV_TRACKED_TAIL);
-    static kvMemory* kvCallocAlignedTracked(size_t count, size_t size, unsigned short alignment, KV_TRACKED_TAIL);
+    static kvMemory* kvCallocAlignedTracked(size_t count, size_t size, unsigned short alignment,
+                                            KV_TRACKED_TAIL);
     static kvMemory* kvReallocTracked(kvMemory* block, size_t size, KV_TRACKED_TAIL);
     static kvMemory* kvReallocTracked(void* block, size_t size, KV_TRACKED_TAIL);
     static kvMemory* kvReallocAlignedTracked(kvMemory* block, size_t size, unsigned short alignment,
                                              KV_TRACKED_TAIL);
-    static kvMemory* kvReallocAlignedTracked(void* block, size_t size, unsigned short alignment, KV_TRACKED_TAIL);
+    static kvMemory* kvReallocAlignedTracked(void* block, size_t size, unsigned short alignment,
+                                             KV_TRACKED_TAIL);
     static void kvFreeTracked(kvMemory* block, KV_TRACKED_TAIL);
     static void kvFreeTracked(void* block, KV_TRACKED_TAIL);
     static void kvFreeToPoolTracked(kvMemory* block, kvMemoryPool* pool, KV_TRACKED_TAIL);
@@ -63,7 +66,8 @@ public:
     kvMemory* mallocTracked(size_t size, KV_TRACKED_TAIL) const;
     kvMemory* mallocAlignedTracked(size_t size, unsigned short alignment, KV_TRACKED_TAIL) const;
     kvMemory* callocTracked(size_t count, size_t size, KV_TRACKED_TAIL) const;
-    kvMemory* callocAlignedTracked(size_t count, size_t size, unsigned short alignment, KV_TRACKED_TAIL) const;
+    kvMemory* callocAlignedTracked(size_t count, size_t size, unsigned short alignment,
+                                   KV_TRACKED_TAIL) const;
     kvMemory* reallocTracked(kvMemory* block, size_t size, KV_TRACKED_TAIL) const;
     kvMemory* reallocAlignedTracked(kvMemory* block, size_t size, unsigned short alignment,
                                     KV_TRACKED_TAIL) const;
@@ -76,7 +80,9 @@ public:
     static kvMemory* _instantiate(size_t size, kvMemoryPool* pool);
 
     // A block as a handle to the pool that contains it.
-    kvMemoryPool* getMemoryPool() const { return kvMemoryPool::getContainingMemoryPool(this); }
+    kvMemoryPool* getMemoryPool() const {
+        return kvMemoryPool::getContainingMemoryPool(this);
+    }
     size_t getSize() const;
     void release();
     void release(kvMemoryPool* pool);
@@ -90,11 +96,21 @@ public:
     static void* operator new(size_t, size_t size);
     static void* operator new(size_t, size_t size, kvMemoryPool* pool);
     static void operator delete(void* block);
-    static void operator delete(void* block, size_t) { kvFree(block); }
-    static void operator delete(void* block, size_t, kvMemoryPool* pool) { kvFreeToPool(block, pool); }
-    static void operator delete(void* block, void*) { kvFree(block); }
-    static void operator delete(void* block, size_t, bool) { kvFree(block); }
-    static void operator delete(void* block, kvMemoryPool* pool) { kvFreeToPool(block, pool); }
+    static void operator delete(void* block, size_t) {
+        kvFree(block);
+    }
+    static void operator delete(void* block, size_t, kvMemoryPool* pool) {
+        kvFreeToPool(block, pool);
+    }
+    static void operator delete(void* block, void*) {
+        kvFree(block);
+    }
+    static void operator delete(void* block, size_t, bool) {
+        kvFree(block);
+    }
+    static void operator delete(void* block, kvMemoryPool* pool) {
+        kvFreeToPool(block, pool);
+    }
 
     // Tracked companions: the current or given pool's tracked allocation, the containing or given
     // pool's tracked free.

@@ -450,8 +450,9 @@ void foldLocked(kvThreadCounters& c) {
     kvMemoryPool::_globalAllocationCount += load(c.allocations);
     kvMemoryPool::_globalFreeCount += load(c.frees);
     kvMemoryPool::_globalNetAllocationCount += load(c.netCount);
-    for (std::atomic<size_t>* v : {&c.allocated, &c.freed, &c.net, &c.allocatedWithOverhead, &c.freedWithOverhead,
-                                   &c.netWithOverhead, &c.allocations, &c.frees, &c.netCount})
+    for (std::atomic<size_t>* v :
+         {&c.allocated, &c.freed, &c.net, &c.allocatedWithOverhead, &c.freedWithOverhead, &c.netWithOverhead,
+          &c.allocations, &c.frees, &c.netCount})
         v->store(0, std::memory_order_relaxed);
     c.peakNet = c.peakNetWithOverhead = c.peakCount = 0;
     c.untilFold = kFoldInterval;
@@ -515,7 +516,8 @@ inline kvThreadCounters* ownCounters() {
 // Without a record of its own a thread folds each change at once through this one.
 kvThreadCounters gUnrecordedChanges;
 
-void changeWithoutRecord(size_t size, size_t sizeWithOverhead, size_t allocations, size_t frees, bool allocation) {
+void changeWithoutRecord(size_t size, size_t sizeWithOverhead, size_t allocations, size_t frees,
+                         bool allocation) {
     std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
     kvThreadCounters& c = gUnrecordedChanges;
     if (allocation) {
@@ -592,13 +594,15 @@ void kvMemoryPool::updateGlobalBlockCounts(size_t allocations, size_t frees) {
 void kvMemoryPool::updateGlobalStatistics(size_t size, size_t sizeWithOverhead, bool allocation) {
     kvThreadCounters* c = ownCounters();
     if (!c) [[unlikely]]
-        return changeWithoutRecord(size, sizeWithOverhead, allocation ? 1 : 0, allocation ? 0 : 1, allocation);
+        return changeWithoutRecord(size, sizeWithOverhead, allocation ? 1 : 0, allocation ? 0 : 1,
+                                   allocation);
     if (allocation) {
         add(c->allocated, size);
         add(c->allocatedWithOverhead, sizeWithOverhead);
         add(c->allocations, 1);
         c->peakNet = std::max(c->peakNet, ptrdiff_t(add(c->net, size)));
-        c->peakNetWithOverhead = std::max(c->peakNetWithOverhead, ptrdiff_t(add(c->netWithOverhead, sizeWithOverhead)));
+        c->peakNetWithOverhead =
+            std::max(c->peakNetWithOverhead, ptrdiff_t(add(c->netWithOverhead, sizeWithOverhead)));
         c->peakCount = std::max(c->peakCount, ptrdiff_t(add(c->netCount, 1)));
     } else {
         add(c->freed, size);
@@ -984,8 +988,9 @@ void kvMemoryTriggerCheck(kvMemoryPool* pool, int type, kvMemory* address, int s
     static kvMemoryMessage message;
     kvMemoryReport(message, kMemoryReportNotice,
                    "Arena trigger event(%s) address(0x%08lx) size(0x%x) ord(%d) evt(%d) flags(0x%x).",
-                   type >= 0 && type <= 4 ? names[type] : "", (unsigned long)reinterpret_cast<uintptr_t>(address),
-                   unsigned(size), ordinal, count, unsigned(match));
+                   type >= 0 && type <= 4 ? names[type] : "",
+                   (unsigned long)reinterpret_cast<uintptr_t>(address), unsigned(size), ordinal, count,
+                   unsigned(match));
 }
 
 bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t, kvAllocationFailureReason reason, int attempt) {

@@ -165,11 +165,13 @@ getPoolOptionFlagsMetaEnum();
 KV_FIELDS_END
 
 // The pool kinds: made from the registry once the engine core is initialised, directly before.
+// clang-format off
 #define KV_IMPLEMENT_POOL_KIND(X)                                                                            \
     X* X::_instantiateFromPool(kvMemoryPool* pool) {                                                         \
         return instantiateKind<X>(pool);                                                                     \
     }                                                                                                        \
     KV_IMPLEMENT_CLASS_REGISTRATION_EX(X, kvMemoryPool, false, nullptr, nullptr)
+// clang-format on
 
 KV_IMPLEMENT_POOL_KIND(kvArenaMemoryPool)
 KV_FIELDS(kvArenaMemoryPool) {

@@ -2,8 +2,8 @@
 
 // Numbered pool handles and the stacked pool contexts that map them to pools.
 
-#include "engine/core/kvClassMacros.h"
 #include "engine/core/base/kvMemoryTypes.h"
+#include "engine/core/kvClassMacros.h"
 
 namespace Zuz::Core {
 

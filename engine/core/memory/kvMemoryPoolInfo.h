@@ -3,10 +3,10 @@
 // The description a pool is built from: what class, how big, aliased to what, and which option,
 // checking and message words apply.
 
+#include "engine/core/base/kvMemoryTypes.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvObjectList.h"
 #include "engine/core/kvStringRef.h"
-#include "engine/core/base/kvMemoryTypes.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,9 +3,9 @@
 // A snapshot of pool statistics: one pool's counters and sizes, a sum over several pools, or the
 // process-wide counters. Counters and addresses are 64-bit, as the pools keep them.
 
+#include "engine/core/base/kvMemoryTypes.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvObjectList.h"
-#include "engine/core/base/kvMemoryTypes.h"
 
 #include <cstdint>
 

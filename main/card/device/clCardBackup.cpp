@@ -1,12 +1,12 @@
 #include "main/card/device/clCardBackup.h"
 
 #include "main/card/device/nsAtomicFile.h"
-#include "main/util/text/clDateTime.h"
 #include "main/util/lua/clLuaObject.h"
 #include "main/util/lua/clLuaReader.h"
 #include "main/util/lua/clLuaWriter.h"
 #include "main/util/lua/nsLuaData.h"
 #include "main/util/system/nsSettings.h"
+#include "main/util/text/clDateTime.h"
 
 #include <sys/stat.h>
 #include <time.h>
@@ -21,7 +21,9 @@
 
 namespace {
 
-void say(const std::string& text) { std::cerr << "card backup: " << text << std::endl; }
+void say(const std::string& text) {
+    std::cerr << "card backup: " << text << std::endl;
+}
 
 // The slot to take: the first free one, else the highest-numbered oldest (5), else none.
 int chooseSlot(const stCardBackupPimpl::tdPriority* p) {
@@ -86,7 +88,9 @@ bool readImage(const std::string& path, clK3V9Card* card) {
 
 } // namespace
 
-std::string clCardBackup::indexPath() { return nsSettings::storePath("cardbackup.lua"); }
+std::string clCardBackup::indexPath() {
+    return nsSettings::storePath("cardbackup.lua");
+}
 std::string clCardBackup::imagePath(int slot) {
     char n[32];
     std::snprintf(n, sizeof n, "card/card%02d.bin", slot);
@@ -97,14 +101,18 @@ std::string clCardBackup::verifyPath(int slot) {
     std::snprintf(n, sizeof n, "card/vcard%02d.bin", slot);
     return nsSettings::storePath(n);
 }
-std::string clCardBackup::temporaryPath() { return nsSettings::storePath("card/card_backup.tmp"); }
+std::string clCardBackup::temporaryPath() {
+    return nsSettings::storePath("card/card_backup.tmp");
+}
 
 void clCardBackup::create() {
     if (!m_this)
         m_this = new clCardBackup;
 }
 
-void clCardBackup::destroy() { delete m_this; }
+void clCardBackup::destroy() {
+    delete m_this;
+}
 
 clCardBackup::clCardBackup() : m_pimpl(new stCardBackupPimpl) {
     m_this = this;
@@ -158,8 +166,8 @@ void clCardBackup::load() {
 }
 
 bool clCardBackup::rebuildFromImages() {
-    auto rebuild = [](std::string (*name)(int), stCardBackupPimpl::tdPriority* pr, stCardBackupPimpl::tdDate* date,
-                      stCardBackupPimpl::tdTime* time) {
+    auto rebuild = [](std::string (*name)(int), stCardBackupPimpl::tdPriority* pr,
+                      stCardBackupPimpl::tdDate* date, stCardBackupPimpl::tdTime* time) {
         std::vector<std::pair<long long, int>> found; // (mtime, slot)
         for (int i = 0; i < 5; ++i) {
             clK3V9Card c;
@@ -174,7 +182,8 @@ bool clCardBackup::rebuildFromImages() {
             const time_t t = static_cast<time_t>(found[k].first);
             tm u{};
             gmtime_r(&t, &u);
-            date[slot] = static_cast<unsigned long>((u.tm_year + 1900 - 2000) * 10000 + (u.tm_mon + 1) * 100 + u.tm_mday);
+            date[slot] = static_cast<unsigned long>((u.tm_year + 1900 - 2000) * 10000 + (u.tm_mon + 1) * 100 +
+                                                    u.tm_mday);
             time[slot] = static_cast<unsigned long>(u.tm_hour * 100 + u.tm_min);
         }
     };
@@ -222,7 +231,9 @@ int clCardBackup::createData(clK3V9Card& card) {
     return slot;
 }
 
-int clCardBackup::createData() const { return chooseSlot(m_pimpl->Priority); }
+int clCardBackup::createData() const {
+    return chooseSlot(m_pimpl->Priority);
+}
 
 void clCardBackup::createData(int slot) {
     if (slot < 0 || slot > 4)
@@ -281,7 +292,9 @@ bool clCardBackup::readVData(int slot, clK3V9Card* card) const {
     return readImage(verifyPath(slot), card);
 }
 
-int clCardBackup::getPriority(int slot) const { return slot >= 0 && slot <= 4 ? m_pimpl->Priority[slot].get() : 0; }
+int clCardBackup::getPriority(int slot) const {
+    return slot >= 0 && slot <= 4 ? m_pimpl->Priority[slot].get() : 0;
+}
 
 int clCardBackup::getNumber(int priority) const {
     if (priority <= 0)

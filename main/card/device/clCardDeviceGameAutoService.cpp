@@ -5,11 +5,17 @@
 
 namespace {
 
-clCardDeviceGameService* service() { return teSingleton<clCardDeviceGameService>::sm_instance; }
+clCardDeviceGameService* service() {
+    return teSingleton<clCardDeviceGameService>::sm_instance;
+}
 
-bool serviceIdle() { return service() && service()->getResult() != GCP_RESULT_BUSY; }
+bool serviceIdle() {
+    return service() && service()->getResult() != GCP_RESULT_BUSY;
+}
 
-emGCPResult lastResult() { return service() ? service()->status->result : GCP_RESULT_NONE; }
+emGCPResult lastResult() {
+    return service() ? service()->status->result : GCP_RESULT_NONE;
+}
 
 } // namespace
 

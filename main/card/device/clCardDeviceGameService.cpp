@@ -1,17 +1,23 @@
 #include "main/card/device/clCardDeviceGameService.h"
 
+#include "main/bookkeeping/clBookKeeping.h"
 #include "main/card/device/clCardPrinter.h"
 #include "main/card/device/clCardServiceProcesses.h"
-#include "main/bookkeeping/clBookKeeping.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-clCardPrinter* drv() { return clCardPrinter::get(); }
-bool finished() { return !drv() || drv()->chkFinish(); }
-bool noError() { return drv() && drv()->chkNoError(); }
+clCardPrinter* drv() {
+    return clCardPrinter::get();
+}
+bool finished() {
+    return !drv() || drv()->chkFinish();
+}
+bool noError() {
+    return drv() && drv()->chkNoError();
+}
 
 void line(const char* text) {
     std::printf("%s\n", text);
@@ -38,8 +44,8 @@ void clCardDeviceGameService::clStatus::setupResult() {
     if (p == '1' || (p >= 'Q' && p <= 'V')) {
         set(GCP_RESULT_READ_ERR, "READ ERR");
         readResult = 0;
-        static const char* const kDetail[] = {"READ ERR1", "READ ERR2", "READ ERR3", "READ ERR12", "READ ERR13",
-                                              "READ ERR23"};
+        static const char* const kDetail[] = {"READ ERR1",  "READ ERR2",  "READ ERR3",
+                                              "READ ERR12", "READ ERR13", "READ ERR23"};
         if (p >= 'Q') {
             readResult = p - 'Q' + 1;
             line(kDetail[p - 'Q']);
@@ -68,11 +74,21 @@ void clCardDeviceGameService::clStatus::setupResult() {
 
 // --- processes
 
-int tdService::clInitProcess::run(clStatus&) { return finished() ? 2 : 0; }
-int tdService::clGetStatusProcess::run(clStatus&) { return finished() ? 2 : 0; }
-int tdService::clCleaningProcess::run(clStatus&) { return finished() ? 2 : 0; }
-int tdService::clInsertCancelProcess::run(clStatus&) { return finished() ? 2 : 0; }
-int tdService::clWriteProcess::run(clStatus&) { return finished() ? 2 : 0; }
+int tdService::clInitProcess::run(clStatus&) {
+    return finished() ? 2 : 0;
+}
+int tdService::clGetStatusProcess::run(clStatus&) {
+    return finished() ? 2 : 0;
+}
+int tdService::clCleaningProcess::run(clStatus&) {
+    return finished() ? 2 : 0;
+}
+int tdService::clInsertCancelProcess::run(clStatus&) {
+    return finished() ? 2 : 0;
+}
+int tdService::clWriteProcess::run(clStatus&) {
+    return finished() ? 2 : 0;
+}
 
 int tdService::clCheckDispenserProcess::run(clStatus& st) {
     if (!finished())
@@ -157,11 +173,12 @@ int tdService::clCreateProcess::run(clStatus& st) {
 // --- the service
 
 clCardDeviceGameService::clCardDeviceGameService()
-    : initProcess(new clInitProcess), getStatusProcess(new clGetStatusProcess), cleaningProcess(new clCleaningProcess),
-      createProcess(new clCreateProcess), checkDispenserProcess(new clCheckDispenserProcess),
-      insertProcess(new clInsertProcess), insertCancelProcess(new clInsertCancelProcess),
-      readProcess(new clReadProcess), writeProcess(new clWriteProcess), ejectProcess(new clEjectProcess),
-      printProcess(new clPrintProcess), status(new clStatus), requestCard(new clK3V9Card) {
+    : initProcess(new clInitProcess), getStatusProcess(new clGetStatusProcess),
+      cleaningProcess(new clCleaningProcess), createProcess(new clCreateProcess),
+      checkDispenserProcess(new clCheckDispenserProcess), insertProcess(new clInsertProcess),
+      insertCancelProcess(new clInsertCancelProcess), readProcess(new clReadProcess),
+      writeProcess(new clWriteProcess), ejectProcess(new clEjectProcess), printProcess(new clPrintProcess),
+      status(new clStatus), requestCard(new clK3V9Card) {
     teSingleton<clCardDeviceGameService>::sm_instance = this;
 }
 
@@ -188,7 +205,9 @@ void clCardDeviceGameService::create() {
         new clCardDeviceGameService;
 }
 
-emGCPResult clCardDeviceGameService::getResult() const { return current ? GCP_RESULT_BUSY : status->result; }
+emGCPResult clCardDeviceGameService::getResult() const {
+    return current ? GCP_RESULT_BUSY : status->result;
+}
 
 bool clCardDeviceGameService::getReadData(char* dst, int) {
     if (drv())
@@ -196,7 +215,9 @@ bool clCardDeviceGameService::getReadData(char* dst, int) {
     return true;
 }
 
-int clCardDeviceGameService::lastWriteTrack() const { return writeProcess->track; }
+int clCardDeviceGameService::lastWriteTrack() const {
+    return writeProcess->track;
+}
 
 bool clCardDeviceGameService::requestInit(bool flag) {
     if (!idle())

@@ -115,26 +115,33 @@ bool clCardPrinter::start(unsigned char code, const unsigned char* data, int len
         return false;
     if (len < 0 || len > 249)
         return false;
-    if (!makeCommand(sendBuffer, &sendSize, STX, code, const_cast<unsigned char*>(len > 0 ? data : nullptr), len))
+    if (!makeCommand(sendBuffer, &sendSize, STX, code, const_cast<unsigned char*>(len > 0 ? data : nullptr),
+                     len))
         return false;
     startSequence();
     return true;
 }
 
 bool clCardPrinter::sendInitCommand(bool a, bool b) {
-    const unsigned char d[2] = {static_cast<unsigned char>(a ? '1' : '0'), static_cast<unsigned char>(b ? '1' : '0')};
+    const unsigned char d[2] = {static_cast<unsigned char>(a ? '1' : '0'),
+                                static_cast<unsigned char>(b ? '1' : '0')};
     return start(0x10, d, 2, false);
 }
 
-bool clCardPrinter::sendGetStatusCommand() { return start(0x20, nullptr, 0, false); }
+bool clCardPrinter::sendGetStatusCommand() {
+    return start(0x20, nullptr, 0, false);
+}
 
 bool clCardPrinter::sendReadCommand(bool a, bool b, emTrackID t) {
-    const unsigned char d[3] = {static_cast<unsigned char>(a ? '0' : '2'), static_cast<unsigned char>(b ? '0' : '1'),
+    const unsigned char d[3] = {static_cast<unsigned char>(a ? '0' : '2'),
+                                static_cast<unsigned char>(b ? '0' : '1'),
                                 static_cast<unsigned char>('0' + t)};
     return start(0x33, d, 3, false);
 }
 
-bool clCardPrinter::sendCancelCommand() { return start(0x40, nullptr, 0, true); }
+bool clCardPrinter::sendCancelCommand() {
+    return start(0x40, nullptr, 0, true);
+}
 
 bool clCardPrinter::sendWriteCommand(unsigned char* src, int len, emTrackID t, bool f) {
     if (len <= 0 || len > 207 || !src || static_cast<unsigned>(t) > 6u)
@@ -194,15 +201,21 @@ bool clCardPrinter::sendEraseCommand(int a, int b) {
     return start(0x7D, d, 2, false);
 }
 
-bool clCardPrinter::sendEjectCommand() { return start(0x80, nullptr, 0, false); }
-bool clCardPrinter::sendCleaningCommand() { return start(0xA0, nullptr, 0, true); }
+bool clCardPrinter::sendEjectCommand() {
+    return start(0x80, nullptr, 0, false);
+}
+bool clCardPrinter::sendCleaningCommand() {
+    return start(0xA0, nullptr, 0, true);
+}
 
 bool clCardPrinter::sendGetCardCommand(bool check) {
     const unsigned char d[1] = {static_cast<unsigned char>(check ? '2' : '1')};
     return start(0xB0, d, 1, false);
 }
 
-bool clCardPrinter::sendBatteryCheckCommand() { return start(0xF5, nullptr, 0, true); }
+bool clCardPrinter::sendBatteryCheckCommand() {
+    return start(0xF5, nullptr, 0, true);
+}
 
 bool clCardPrinter::sendRawData(unsigned char code, unsigned char* data, int len) {
     if (len < 0 || len > 249 || (len > 0 && !data) || (len == 0 && data))
@@ -230,7 +243,9 @@ bool clCardPrinter::getRPStoStatus(unsigned char* r, unsigned char* p, unsigned 
     return true;
 }
 
-void clCardPrinter::getReadData(unsigned char* dst) const { std::memcpy(dst, receiveBuffer + 6, kReadDataSize); }
+void clCardPrinter::getReadData(unsigned char* dst) const {
+    std::memcpy(dst, receiveBuffer + 6, kReadDataSize);
+}
 
 bool clCardPrinter::send(unsigned char* bytes, int n) {
     if (bytes)

@@ -61,8 +61,8 @@ public:
     int getSeq() const { return seq; }
 
     // Pieces of the exchange offered on their own.
-    bool makeCommand(unsigned char* buf, int* size, unsigned char first, unsigned char code, unsigned char* data,
-                     int len);
+    bool makeCommand(unsigned char* buf, int* size, unsigned char first, unsigned char code,
+                     unsigned char* data, int len);
     bool checkBCC() const;
     int receiveResponse();
     int checkResponse();

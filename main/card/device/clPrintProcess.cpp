@@ -16,7 +16,9 @@ namespace {
 
 using tdPrint = clCardDeviceGameService::clPrintProcess;
 
-std::string sjis(const wchar_t* text) { return Unicode2Sjis(text); }
+std::string sjis(const wchar_t* text) {
+    return Unicode2Sjis(text);
+}
 
 const wchar_t* const kMarksA[5] = {L"\u3000", L"\u25CB", L"\u25C7", L"\u25B3", L"\u2606"};
 const wchar_t* const kMarksB[5] = {L"\u3000", L"\u25CF", L"\u25C6", L"\u25B2", L"\u2605"};
@@ -50,7 +52,8 @@ const wchar_t* const* marksOf(const clK3V9Card& c) {
     return (!c.has_story_nolose_point_.get() && c.has_story_lose_.get()) ? kMarksB : kMarksA;
 }
 
-std::string storyBlock(const wchar_t* const* marks, const int S[20], const int R[4], int loop, bool withLoop) {
+std::string storyBlock(const wchar_t* const* marks, const int S[20], const int R[4], int loop,
+                       bool withLoop) {
     std::string out;
     for (int line = 0; line < 4; ++line) {
         out += "      ";
@@ -99,7 +102,9 @@ std::string horsePower(int hp) {
     return wideDigit(d[0]) + wideDigit(d[1]) + wideDigit(d[2]);
 }
 
-std::string pad3(const std::string& s) { return s.size() >= 3 ? s : std::string(3 - s.size(), ' ') + s; }
+std::string pad3(const std::string& s) {
+    return s.size() >= 3 ? s : std::string(3 - s.size(), ' ') + s;
+}
 
 std::string titleOf(const clK3V9Card& c) {
     std::wstring first, second;
@@ -152,8 +157,8 @@ std::string tdPrint::upperText(const clK3V9Card& c) {
     } else {
         title = titleOf(c);
     }
-    return "\x11" + names + "\x14 " + pad3(scrapped) + " " + id + "\x14\r" + carName(c.car_.car_.get()) + "\r\x11" +
-           cls + " " + title + "\x14";
+    return "\x11" + names + "\x14 " + pad3(scrapped) + " " + id + "\x14\r" + carName(c.car_.car_.get()) +
+           "\r\x11" + cls + " " + title + "\x14";
 }
 
 std::string tdPrint::lowerText(const clK3V9Card& c) {
@@ -174,8 +179,8 @@ std::string tdPrint::lowerText(const clK3V9Card& c) {
         odo = buf;
         pass = c.getPrintPass();
     }
-    return "\x11" + hp + sjis(L"\u99AC\u529B\uFF0F") + "\x14" + handling + "\r" + story + "\x1bs12" + odo + "\r" +
-           pass + "\r";
+    return "\x11" + hp + sjis(L"\u99AC\u529B\uFF0F") + "\x14" + handling + "\r" + story + "\x1bs12" + odo +
+           "\r" + pass + "\r";
 }
 
 std::string tdPrint::testText(const clK3V9Card& c) {
@@ -197,9 +202,9 @@ std::string tdPrint::testText(const clK3V9Card& c) {
     for (int i = 0; i < 26; ++i)
         pass += kChars[draw(0, 61)];
     return "\x11" + sjis(L"\u2606\uFF14\uFF11\uFF13\u2606") + "\x14 " + pad3(std::string(8, ' ')) + " " + id +
-           "\x14\r" + car + "\r\x11" + c.getClassStr() + sjis(L"\u7D1A") + " " + sjis(L"TEST PRINT") + "\x14\r\x11" +
-           sjis(L"\uFF14\uFF11\uFF13") + sjis(L"\u99AC\u529B\uFF0F") + "\x14" + "DG" + "\r" + story + "\x1bs12" + odo +
-           "\x14km\r" + pass + "\r";
+           "\x14\r" + car + "\r\x11" + c.getClassStr() + sjis(L"\u7D1A") + " " + sjis(L"TEST PRINT") +
+           "\x14\r\x11" + sjis(L"\uFF14\uFF11\uFF13") + sjis(L"\u99AC\u529B\uFF0F") + "\x14" + "DG" + "\r" +
+           story + "\x1bs12" + odo + "\x14km\r" + pass + "\r";
 }
 
 void tdPrint::printK3V9First() {
@@ -212,7 +217,9 @@ void tdPrint::printK3V9Second() {
     send(lowerText(card), 7, true, false);
 }
 
-void tdPrint::printTest() { send(testText(card), 1, true, true); }
+void tdPrint::printTest() {
+    send(testText(card), 1, true, true);
+}
 
 int tdPrint::run(clStatus&) {
     clCardPrinter* p = clCardPrinter::get();

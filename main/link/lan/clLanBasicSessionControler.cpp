@@ -59,9 +59,9 @@ clLanBasicSessionControler::~clLanBasicSessionControler() {
     stop();
     {
         boost::unique_lock<boost::mutex> lock(m_impl->mutex);
-        const bool ended = m_impl->condition.wait_for(lock, boost::chrono::milliseconds(kStopWaitMilliseconds), [this] {
-            return m_impl->status == STOP || m_impl->status == FAILED;
-        });
+        const bool ended =
+            m_impl->condition.wait_for(lock, boost::chrono::milliseconds(kStopWaitMilliseconds),
+                                       [this] { return m_impl->status == STOP || m_impl->status == FAILED; });
         if (!ended) {
             std::clog << *this << " run did not end in time: interrupted" << std::endl;
             m_impl->service.stop();
@@ -98,8 +98,12 @@ bool clLanBasicSessionControler::stop() {
     return true;
 }
 
-bool clLanBasicSessionControler::isRun() const { return getStatus() == RUN; }
-bool clLanBasicSessionControler::isStop() const { return getStatus() == STOP; }
+bool clLanBasicSessionControler::isRun() const {
+    return getStatus() == RUN;
+}
+bool clLanBasicSessionControler::isStop() const {
+    return getStatus() == STOP;
+}
 
 int clLanBasicSessionControler::getStatus() const {
     boost::unique_lock<boost::mutex> lock(m_impl->mutex);
@@ -142,7 +146,9 @@ clLanSession* clLanBasicSessionControler::operator[](int index) {
     return m_impl->sessions[static_cast<std::size_t>(index)];
 }
 
-boost::asio::io_context& clLanBasicSessionControler::getService() { return m_impl->service; }
+boost::asio::io_context& clLanBasicSessionControler::getService() {
+    return m_impl->service;
+}
 
 void clLanBasicSessionControler::run() {
     try {

@@ -81,4 +81,6 @@ std::ostream& clLanBuffer::operator<<(std::ostream& os) const {
     return os;
 }
 
-std::ostream& operator<<(std::ostream& os, const clLanBuffer& frame) { return frame.operator<<(os); }
+std::ostream& operator<<(std::ostream& os, const clLanBuffer& frame) {
+    return frame.operator<<(os);
+}

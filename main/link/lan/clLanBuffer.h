@@ -40,11 +40,17 @@ inline constexpr std::size_t kOffHopCount = 16;
 inline constexpr std::size_t kOffType = 20;
 
 // The payload size rounded up to a multiple of four.
-constexpr std::size_t padded(std::size_t payload) { return (payload + 3) & ~std::size_t(3); }
+constexpr std::size_t padded(std::size_t payload) {
+    return (payload + 3) & ~std::size_t(3);
+}
 // The length of a frame over a payload of that size.
-constexpr std::size_t frameSize(std::size_t payload) { return kHeaderSize + padded(payload) + kTrailerSize; }
+constexpr std::size_t frameSize(std::size_t payload) {
+    return kHeaderSize + padded(payload) + kTrailerSize;
+}
 
-inline std::uint16_t get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t get16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 inline std::uint32_t get32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);

@@ -17,4 +17,6 @@ std::ostream& clLanEndPoint::operator<<(std::ostream& os) const {
     return os;
 }
 
-std::ostream& operator<<(std::ostream& os, const clLanEndPoint& endPoint) { return endPoint.operator<<(os); }
+std::ostream& operator<<(std::ostream& os, const clLanEndPoint& endPoint) {
+    return endPoint.operator<<(os);
+}

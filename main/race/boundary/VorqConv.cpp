@@ -4,11 +4,17 @@
 
 namespace Vorq {
 
-geo::CVector3 ConvVec(const Zuz::Math::kvVec3f& v) { return {v.x, v.y, v.z}; }
+geo::CVector3 ConvVec(const Zuz::Math::kvVec3f& v) {
+    return {v.x, v.y, v.z};
+}
 
-Zuz::Math::kvVec3f ConvVec(const geo::CVector3& v) { return {v.x, v.y, v.z}; }
+Zuz::Math::kvVec3f ConvVec(const geo::CVector3& v) {
+    return {v.x, v.y, v.z};
+}
 
-void ConvVec(Zuz::Math::kvVec3f* out, const geo::CVector3& v) { out->set(v.x, v.y, v.z); }
+void ConvVec(Zuz::Math::kvVec3f* out, const geo::CVector3& v) {
+    out->set(v.x, v.y, v.z);
+}
 
 void ConvMat(Zuz::Math::kvMatrix44f* out, const geo::CMatrix& m) {
     for (int r = 0; r < 4; ++r) {

@@ -69,6 +69,8 @@ bool CSeq::GetReactiveParam(SReactiveParam& out) {
     return false;
 }
 
-void CSeq::SetReactiveSource(const SReactiveParam* source) { g_source = source; }
+void CSeq::SetReactiveSource(const SReactiveParam* source) {
+    g_source = source;
+}
 
 } // namespace Vorq

@@ -12,7 +12,6 @@
 
 class clGameInput;
 
-
 namespace Vorq {
 
 class CSetting;

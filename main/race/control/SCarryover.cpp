@@ -2,9 +2,9 @@
 
 #include "main/race/course/StageData.h"
 #include "main/race/sys/VorqMessage.h"
-#include "main/util/text/clLog.h"
 #include "main/util/system/nsDurableFile.h"
 #include "main/util/system/nsSettings.h"
+#include "main/util/text/clLog.h"
 
 #include <algorithm>
 #include <cerrno>

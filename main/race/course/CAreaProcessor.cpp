@@ -159,7 +159,8 @@ void CAreaProcessorFreeRun::BranchFreely(float az, float px) {
     const float L = pAreaNow->fLength;
     if (az > L - 15000.0f) {
         if (pAreaNext == nullptr)
-            pAreaNext = (pAreaNow->pNext[1] != nullptr && px >= 0.0f) ? pAreaNow->pNext[1] : pAreaNow->pNext[0];
+            pAreaNext =
+                (pAreaNow->pNext[1] != nullptr && px >= 0.0f) ? pAreaNow->pNext[1] : pAreaNow->pNext[0];
     } else if (az >= 15000.0f) {
         pAreaNext = nullptr;
         pAreaPrev = nullptr;
@@ -326,7 +327,9 @@ void CAreaProcessorJunction::DecideBranch(bool bRight) {
     Extend();
 }
 
-void CAreaProcessorJunction::DecideBranch(float rate) { DecideBranch(rate > ppArea.back()->fDecideRate); }
+void CAreaProcessorJunction::DecideBranch(float rate) {
+    DecideBranch(rate > ppArea.back()->fDecideRate);
+}
 
 int CAreaProcessorJunction::JudgeBranch(int index, float az, float rate) {
     if (index < int(ppArea.size()) - 1)
@@ -346,7 +349,8 @@ SAreaData* CAreaProcessorJunction::ForwardToNextBranchArea() {
     return ppArea.back()->pNext[1];
 }
 
-void CAreaProcessorJunction::GetDecideLine(geo::CVector3* left, geo::CVector3* right, geo::CVector3* point) const {
+void CAreaProcessorJunction::GetDecideLine(geo::CVector3* left, geo::CVector3* right,
+                                           geo::CVector3* point) const {
     const SAreaData* fork = ppArea.back();
     fork->GetCPLineApprox(left, right, point, fork->fDecideAZ, fork->fDecideRate);
 }

@@ -8,7 +8,8 @@ void CFloatEdit::Regist(int x, int y, float* p, float min, float max, float step
     Entry[nEntry++] = {p, min, max, step, name, x, y};
 }
 
-void CFloatEdit::Regist(int x, int y, float init, float* p, float min, float max, float step, const char* name) {
+void CFloatEdit::Regist(int x, int y, float init, float* p, float min, float max, float step,
+                        const char* name) {
     if (p != nullptr)
         *p = init;
     Regist(x, y, p, min, max, step, name);

@@ -10,8 +10,8 @@ public:
     void PrintParameter() const;
     // the weighted speed of one cell's six reference speeds (norm ... 22pow)
     float Blend(const float speed[6]) const {
-        return fRateNorm * speed[0] + fRate10Handle * speed[1] + fRate10Pow * speed[2] + fRate600ps * speed[3] +
-               fRate22Handle * speed[4] + fRate22Pow * speed[5];
+        return fRateNorm * speed[0] + fRate10Handle * speed[1] + fRate10Pow * speed[2] +
+               fRate600ps * speed[3] + fRate22Handle * speed[4] + fRate22Pow * speed[5];
     }
 
     float fRate22Pow = 0;

@@ -93,7 +93,9 @@ void CRampDB::AreaIdVec_Recursive(float dist, float length, float probab) {
     }
 }
 
-void CRampDB::InfoVec_Delete() { Branch.clear(); }
+void CRampDB::InfoVec_Delete() {
+    Branch.clear();
+}
 
 void CRampDB::End() {
     InfoVec_Delete();
@@ -131,8 +133,8 @@ int CRampDB::Write_StageAry(const char* path) const {
         for (int i = RouteBegin(r); i < RouteEnd(r); ++i) {
             const int n = i - RouteBegin(r) + 1;
             std::fprintf(f.get(), "  {\t\"Target_%s%02d\",\n", base[r].pName, n);
-            std::fprintf(f.get(), "\t Target_%s%02d_Ary,\tECourse_%s, EJctOperation_Straight },\n\n", base[r].pName, n,
-                         Course_To_CourseName(base[r].eCourse));
+            std::fprintf(f.get(), "\t Target_%s%02d_Ary,\tECourse_%s, EJctOperation_Straight },\n\n",
+                         base[r].pName, n, Course_To_CourseName(base[r].eCourse));
         }
         std::fprintf(f.get(), "\n");
     }
@@ -173,8 +175,8 @@ int CRampDB::Write_RampsStageAry(const char* path) const {
     for (int r = 0; r < nRamp; ++r) {
         std::fprintf(f.get(), "static const   SStageProbab    %s_Ary[] = {\n", base[r].pName);
         for (int i = RouteBegin(r); i < RouteEnd(r); ++i)
-            std::fprintf(f.get(), "\t\t\t\t{  EStage_Target_%s%02d,   %ff },\n", base[r].pName, i - RouteBegin(r) + 1,
-                         Branch[i].fProbab);
+            std::fprintf(f.get(), "\t\t\t\t{  EStage_Target_%s%02d,   %ff },\n", base[r].pName,
+                         i - RouteBegin(r) + 1, Branch[i].fProbab);
         std::fprintf(f.get(), "\t\t\t\t{  EStage_NONE,       0.f },\n};\n");
     }
     std::fprintf(f.get(), "\n\n");

@@ -12,7 +12,9 @@ using geo::CVector3;
 
 namespace {
 
-CVector2 Lerp(const CVector2& a, const CVector2& b, float t) { return a * (1.0f - t) + b * t; }
+CVector2 Lerp(const CVector2& a, const CVector2& b, float t) {
+    return a * (1.0f - t) + b * t;
+}
 
 } // namespace
 
@@ -52,7 +54,8 @@ void CSection::Set(const SSectionData& rec, float base, const SSectionData& next
     fOdo = base + rec.fAZ;
 }
 
-void CSection::GetPair(CSection* a, CSection* b, const SSectionData& rec, float base, const SSectionData& next) {
+void CSection::GetPair(CSection* a, CSection* b, const SSectionData& rec, float base,
+                       const SSectionData& next) {
     a->Set(rec, base, next);
     *b = *a;
     b->LineSide.v2Dir = next.GetSide2();
@@ -241,10 +244,12 @@ CVector2 CSlit::SplineOffset(float t) const {
            (SectionAry[first + 2].LineSide.v2Pos - o) * b2;
 }
 
-CVector2 CSlit::SplinePoint(float t) const { return SectionAry[1].LineSide.v2Pos + SplineOffset(t); }
+CVector2 CSlit::SplinePoint(float t) const {
+    return SectionAry[1].LineSide.v2Pos + SplineOffset(t);
+}
 
-void CSlit::Get_InterPara2(float* t, CVector2* center, CVector2* side, float* sxSpline, float* sx, CVector2* pos,
-                           const CSection& a, const CSection& b, float odo, float px) const {
+void CSlit::Get_InterPara2(float* t, CVector2* center, CVector2* side, float* sxSpline, float* sx,
+                           CVector2* pos, const CSection& a, const CSection& b, float odo, float px) const {
     const float tt = (odo - a.fOdo) / (b.fOdo - a.fOdo);
     const CVector2 o = SectionAry[1].LineSide.v2Pos;
     const CVector2 cRel = (a.LineSide.v2Pos - o) + (b.LineSide.v2Pos - a.LineSide.v2Pos) * tt;
@@ -401,7 +406,9 @@ geo::CMatrix CSlit::GetMatrix() const {
     return m;
 }
 
-CVector2 CSlit::Get_SplinePos(float t) const { return SplinePoint(t); }
+CVector2 CSlit::Get_SplinePos(float t) const {
+    return SplinePoint(t);
+}
 
 CVector3 CSlit::OdoSX2World(float odo, float sx) const {
     const CAreaProcessorKeep keep(pAreaProc);
@@ -421,7 +428,8 @@ CVector3 CSlit::OdoSX2World(float odo, float sx) const {
     const SSectionData& n = a->pSection[i + 1];
     const float t = (az - r.fAZ) / (n.fAZ - r.fAZ);
     const CVector2 lat = (r.GetSide2() + n.GetSide2()).GetNormalize();
-    return {r.fPosX + (n.fPosX - r.fPosX) * t + sx * lat.y, r.fY + (n.fY - r.fY) * t + (r.fSideY + (n.fSideY - r.fSideY) * t) * sx,
+    return {r.fPosX + (n.fPosX - r.fPosX) * t + sx * lat.y,
+            r.fY + (n.fY - r.fY) * t + (r.fSideY + (n.fSideY - r.fSideY) * t) * sx,
             r.fPosZ + (n.fPosZ - r.fPosZ) * t + sx * lat.x};
 }
 

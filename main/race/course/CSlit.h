@@ -18,7 +18,8 @@ struct CSection {
     float fOdo = 0;
 
     void Set(const SSectionData& rec, float base, const SSectionData& next);
-    static void GetPair(CSection* a, CSection* b, const SSectionData& rec, float base, const SSectionData& next);
+    static void GetPair(CSection* a, CSection* b, const SSectionData& rec, float base,
+                        const SSectionData& next);
     // p lies on or ahead of this interval's first section line
     bool IsAhead(const geo::CVector2& p) const {
         const geo::CVector2& c = LineSide.v2Pos;
@@ -129,7 +130,8 @@ protected:
     geo::CVector2 SplinePoint(float t) const;
     geo::CVector2 SplineOffset(float t) const;
     // plane-point interpolation on the window pair k, k+1
-    void PlaneOnPair(int k, const geo::CVector2& p, float* t, geo::CVector2* center, geo::CVector2* side) const;
+    void PlaneOnPair(int k, const geo::CVector2& p, float* t, geo::CVector2* center,
+                     geo::CVector2* side) const;
     geo::CVector2 ChordPointAt(float odo) const;
 };
 

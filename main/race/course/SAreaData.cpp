@@ -19,8 +19,7 @@ namespace {
 
 // Index i in 0..n-1 whose record starts at or before az while the next one starts at or
 // after it; a tie goes to the lower record. Reads keys 1..n-1 only.
-template <class Key>
-int Bisect(int n, float az, Key key) {
+template <class Key> int Bisect(int n, float az, Key key) {
     if (n <= 1)
         return 0;
     int lo = 0, hi = n - 1;
@@ -39,12 +38,15 @@ float Fraction(float az, float k0, float k1) {
     return d != 0.0f ? (az - k0) / d : 0.0f;
 }
 
-float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
+float Clamp01(float t) {
+    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
-template <class T>
-int CountBelow(const T* p, float limit, float (*key)(const T&)) {
+template <class T> int CountBelow(const T* p, float limit, float (*key)(const T&)) {
     int n = 0;
     if (p == nullptr)
         return 0;
@@ -65,10 +67,11 @@ SSpeedCell SSpeedCell::Bridge(const SSpeedCell& to, float t) const {
 }
 
 void SSpeedCell::Print() const {
-    MesPrint("ZX=(%f, %f) / speed = (norm)%3.0f, (10handle)%3.0f, (10pow)%3.0f, (600ps)%3.0f, (22handle)%3.0f, "
-             "(22pow)%3.0f \n",
-             fAZ * 0.001, fX * 0.001, fSpeed[0] * 0.0036, fSpeed[1] * 0.0036, fSpeed[2] * 0.0036,
-             fSpeed[3] * 0.0036, fSpeed[4] * 0.0036, fSpeed[5] * 0.0036);
+    MesPrint(
+        "ZX=(%f, %f) / speed = (norm)%3.0f, (10handle)%3.0f, (10pow)%3.0f, (600ps)%3.0f, (22handle)%3.0f, "
+        "(22pow)%3.0f \n",
+        fAZ * 0.001, fX * 0.001, fSpeed[0] * 0.0036, fSpeed[1] * 0.0036, fSpeed[2] * 0.0036,
+        fSpeed[3] * 0.0036, fSpeed[4] * 0.0036, fSpeed[5] * 0.0036);
 }
 
 SLaneData SLaneData::Bridge(const SLaneData& to, float t) const {
@@ -124,7 +127,9 @@ int SAreaData::GetSpeedCellCur(float az) const {
     return Bisect(nSpeed, az, [this](int i) { return pSpeed[i].fAZ; });
 }
 
-float SAreaData::GetSpeedCellKeyAZ(float az) const { return pSpeed[GetSpeedCellCur(az)].fAZ; }
+float SAreaData::GetSpeedCellKeyAZ(float az) const {
+    return pSpeed[GetSpeedCellCur(az)].fAZ;
+}
 
 int SAreaData::GetOtherSeedCur(float az) const {
     return Bisect(nOther, az, [this](int i) { return pOther[i].fAZ; });
@@ -171,9 +176,13 @@ int SAreaData::CheckLaneChangeEnable(float az) const {
     return CheckAZZone(pNonLaneChange, nNonLaneChange, az) != 0 ? 0 : 1;
 }
 
-int SAreaData::GetNoticeFlag(float az) const { return CheckAZZone(pNotice, nNotice, az); }
+int SAreaData::GetNoticeFlag(float az) const {
+    return CheckAZZone(pNotice, nNotice, az);
+}
 
-int SAreaData::GetWatchFlag(float az) const { return CheckAZZone(pWatch, nWatch, az); }
+int SAreaData::GetWatchFlag(float az) const {
+    return CheckAZZone(pWatch, nWatch, az);
+}
 
 int SAreaData::GetSign(float az, EJctState state) const {
     for (const SSignCell* c = pSign; c->nSign != 0; ++c)
@@ -259,7 +268,8 @@ int SAreaData::GetSurface(float az, float px) const {
 }
 
 float SAreaData::GetBankOfsY(int i, float t, float px) const {
-    return GetBankOfsY_Sub(pBankLeft, nBankLeft, i, t, px) + GetBankOfsY_Sub(pBankRight, nBankRight, i, t, px);
+    return GetBankOfsY_Sub(pBankLeft, nBankLeft, i, t, px) +
+           GetBankOfsY_Sub(pBankRight, nBankRight, i, t, px);
 }
 
 float SAreaData::GetBankOfsY(float az, float px) const {
@@ -277,7 +287,8 @@ float SAreaData::GetInvRadiusApprox(float az) const {
     const geo::CAngle h0 = geo::CAngle::FromRad(std::atan2(b.fPosX - a.fPosX, b.fPosZ - a.fPosZ));
     const geo::CAngle h1 = geo::CAngle::FromRad(std::atan2(c.fPosX - b.fPosX, c.fPosZ - b.fPosZ));
     const float d = float((h1 - h0).Units()) * 0.0000958738f;
-    const float len = std::sqrt((b.fPosX - a.fPosX) * (b.fPosX - a.fPosX) + (b.fPosZ - a.fPosZ) * (b.fPosZ - a.fPosZ));
+    const float len =
+        std::sqrt((b.fPosX - a.fPosX) * (b.fPosX - a.fPosX) + (b.fPosZ - a.fPosZ) * (b.fPosZ - a.fPosZ));
     return std::fabs(d) / len;
 }
 

@@ -5,8 +5,19 @@
 
 #include <cstdint>
 
-enum ECourse : int32_t { ECourse_NONE = 0, ECourse_Hakone = 1, ECourse_Metro = 2, ECourse_Osaka = 3, ECourse_TERMINAL };
-enum EJctState : int32_t { EJctState_NONE = 0, EJctState_DECIDING = 1, EJctState_Left = 2, EJctState_Right = 3 };
+enum ECourse : int32_t {
+    ECourse_NONE = 0,
+    ECourse_Hakone = 1,
+    ECourse_Metro = 2,
+    ECourse_Osaka = 3,
+    ECourse_TERMINAL
+};
+enum EJctState : int32_t {
+    EJctState_NONE = 0,
+    EJctState_DECIDING = 1,
+    EJctState_Left = 2,
+    EJctState_Right = 3
+};
 // A sign picture of the race display, 1 to 14 in the course tables; 0 shows none.
 enum E2DSign : int32_t { E2DSign_NONE = 0 };
 enum EJctOperation : int32_t {
@@ -201,7 +212,8 @@ struct SAreaData {
 
 private:
     // Side bank geometry at interval i, fraction t; false when px is off the bank.
-    bool BankAt(const SBankCell* cells, int count, int i, float t, float px, float* height, int* surface) const;
+    bool BankAt(const SBankCell* cells, int count, int i, float t, float px, float* height,
+                int* surface) const;
 };
 
 extern SAreaData* const pAreaAry[EAreaId_TERMINAL + 1];

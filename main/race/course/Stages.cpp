@@ -9,14 +9,22 @@ namespace Vorq {
 
 namespace {
 
-bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+bool Same(const char* a, const char* b) {
+    return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
 
-bool ValidStage(EStage s) { return s >= 1 && s < EStage_TERMINAL; }
-bool ValidRamp(ERamp r) { return r >= 1 && r < ERamp_TERMINAL; }
+bool ValidStage(EStage s) {
+    return s >= 1 && s < EStage_TERMINAL;
+}
+bool ValidRamp(ERamp r) {
+    return r >= 1 && r < ERamp_TERMINAL;
+}
 
 } // namespace
 
-const char* Stage_To_StageName(EStage stage) { return ValidStage(stage) ? StageAry[stage].pName : nullptr; }
+const char* Stage_To_StageName(EStage stage) {
+    return ValidStage(stage) ? StageAry[stage].pName : nullptr;
+}
 
 EStage StageName_To_Stage(const char* name) {
     for (int i = 0; i < EStage_TERMINAL; ++i)
@@ -81,7 +89,8 @@ EAreaId AreaIsInStage(EStage stage, EAreaId area) {
 }
 
 const char* AreaId_To_AreaName(EAreaId area) {
-    return (area >= 1 && area <= EAreaId_TERMINAL && pAreaAry[area] != nullptr) ? pAreaAry[area]->pName : nullptr;
+    return (area >= 1 && area <= EAreaId_TERMINAL && pAreaAry[area] != nullptr) ? pAreaAry[area]->pName
+                                                                                : nullptr;
 }
 
 EAreaId AreaName_To_AreaId(const char* name) {
@@ -112,9 +121,13 @@ ERamp GetRamp_FromStage(EStage stage) {
     return ERamp_NONE;
 }
 
-EAreaId GetStartAreaId_FromRamp(ERamp ramp) { return ValidRamp(ramp) ? RampAry[ramp].eStartArea : EAreaId_NONE; }
+EAreaId GetStartAreaId_FromRamp(ERamp ramp) {
+    return ValidRamp(ramp) ? RampAry[ramp].eStartArea : EAreaId_NONE;
+}
 
-float GetStartAZ_FromRamp(ERamp ramp) { return ValidRamp(ramp) ? RampAry[ramp].fStartAZ : 0.0f; }
+float GetStartAZ_FromRamp(ERamp ramp) {
+    return ValidRamp(ramp) ? RampAry[ramp].fStartAZ : 0.0f;
+}
 
 ERamp RampName_To_Ramp(const char* name) {
     for (int r = 0; r < ERamp_TERMINAL; ++r)

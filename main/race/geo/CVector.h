@@ -16,9 +16,21 @@ struct CVector2 {
     constexpr CVector2 operator-(const CVector2& b) const { return {x - b.x, y - b.y}; }
     constexpr CVector2 operator-() const { return {-x, -y}; }
     constexpr CVector2 operator*(float s) const { return {x * s, y * s}; }
-    CVector2& operator+=(const CVector2& b) { x += b.x; y += b.y; return *this; }
-    CVector2& operator-=(const CVector2& b) { x -= b.x; y -= b.y; return *this; }
-    CVector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    CVector2& operator+=(const CVector2& b) {
+        x += b.x;
+        y += b.y;
+        return *this;
+    }
+    CVector2& operator-=(const CVector2& b) {
+        x -= b.x;
+        y -= b.y;
+        return *this;
+    }
+    CVector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
 
     constexpr float Dot(const CVector2& b) const { return x * b.x + y * b.y; }
     // z component of the 3D cross product
@@ -32,7 +44,9 @@ struct CVector2 {
     void Normalize() { *this = GetNormalize(); }
 };
 
-inline constexpr CVector2 operator*(float s, const CVector2& v) { return v * s; }
+inline constexpr CVector2 operator*(float s, const CVector2& v) {
+    return v * s;
+}
 
 struct CVector3 {
     float x = 0.0f;
@@ -46,9 +60,24 @@ struct CVector3 {
     constexpr CVector3 operator-(const CVector3& b) const { return {x - b.x, y - b.y, z - b.z}; }
     constexpr CVector3 operator-() const { return {-x, -y, -z}; }
     constexpr CVector3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    CVector3& operator+=(const CVector3& b) { x += b.x; y += b.y; z += b.z; return *this; }
-    CVector3& operator-=(const CVector3& b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
-    CVector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    CVector3& operator+=(const CVector3& b) {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
+    CVector3& operator-=(const CVector3& b) {
+        x -= b.x;
+        y -= b.y;
+        z -= b.z;
+        return *this;
+    }
+    CVector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
 
     constexpr float Dot(const CVector3& b) const { return x * b.x + y * b.y + z * b.z; }
     constexpr CVector3 Cross(const CVector3& b) const {
@@ -63,6 +92,8 @@ struct CVector3 {
     void Normalize() { *this = GetNormalize(); }
 };
 
-inline constexpr CVector3 operator*(float s, const CVector3& v) { return v * s; }
+inline constexpr CVector3 operator*(float s, const CVector3& v) {
+    return v * s;
+}
 
 } // namespace geo

@@ -15,10 +15,10 @@ public:
     const SLxPacket& GetRecv() const { return Recv; }
 
     int32_t nPcbId = 0;
-    bool bRecv = false;   // a sound packet has been latched
-    SLxPacket Recv = {};  // the latched packet
+    bool bRecv = false;  // a sound packet has been latched
+    SLxPacket Recv = {}; // the latched packet
     uint8_t Raw[SLxPacket::BYTES] = {};
-    size_t nRawLen = 0;   // bytes delivered since the last latch, 0 for none
+    size_t nRawLen = 0; // bytes delivered since the last latch, 0 for none
     uint32_t nRejected = 0;
 };
 

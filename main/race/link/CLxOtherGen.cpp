@@ -9,7 +9,9 @@ namespace Vorq {
 
 namespace {
 
-clCarDispManager* Disp() { return teSingleton<clCarDispManager>::getInstance(); }
+clCarDispManager* Disp() {
+    return teSingleton<clCarDispManager>::getInstance();
+}
 
 geo::CMatrix Pose(const SLxPacketOther& r) {
     geo::CMatrix m;

@@ -35,7 +35,9 @@ void CLxRival::PrepHit() {
     Hit.Prep(mBody, Packet.vPos, Packet.vVel);
 }
 
-void CLxRival::PrepBand() { Band.fOdo = Packet.fOdo; }
+void CLxRival::PrepBand() {
+    Band.fOdo = Packet.fOdo;
+}
 
 SSampleInfo070426 CLxRival::GetSampleInfo() const {
     SSampleInfo070426 s;

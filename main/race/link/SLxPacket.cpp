@@ -25,7 +25,9 @@ void PutF(uint8_t* p, float f) {
     Put32(p, v);
 }
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t Get16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 uint32_t Get32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -44,11 +46,17 @@ void PutVec(uint8_t* p, const geo::CVector3& v) {
     PutF(p + 8, v.z);
 }
 
-geo::CVector3 GetVec(const uint8_t* p) { return {GetF(p), GetF(p + 4), GetF(p + 8)}; }
+geo::CVector3 GetVec(const uint8_t* p) {
+    return {GetF(p), GetF(p + 4), GetF(p + 8)};
+}
 
-bool Finite(const geo::CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const geo::CVector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-geo::CAngle Angle(const uint8_t* p) { return geo::CAngle(int16_t(Get16(p))); }
+geo::CAngle Angle(const uint8_t* p) {
+    return geo::CAngle(int16_t(Get16(p)));
+}
 
 } // namespace
 
@@ -137,9 +145,16 @@ bool DecodeRival(const uint8_t in[SLxPacket::RIVAL_BYTES], SLxPacketRival* out) 
     r.vVel = GetVec(in + 72);
     r.vAcc = GetVec(in + 84);
     r.fHeight = GetF(in + 96);
-    const float floats[] = {r.fCornerHeight[0], r.fCornerHeight[1], r.fCornerHeight[2], r.fCornerHeight[3],
-                            r.fOdo,             r.fOdoSpeed,        r.fOdoMax,          r.fPX,
-                            r.fRpm,             r.fHeight};
+    const float floats[] = {r.fCornerHeight[0],
+                            r.fCornerHeight[1],
+                            r.fCornerHeight[2],
+                            r.fCornerHeight[3],
+                            r.fOdo,
+                            r.fOdoSpeed,
+                            r.fOdoMax,
+                            r.fPX,
+                            r.fRpm,
+                            r.fHeight};
     for (float f : floats)
         if (!std::isfinite(f))
             return false;
@@ -152,7 +167,9 @@ bool DecodeRival(const uint8_t in[SLxPacket::RIVAL_BYTES], SLxPacketRival* out) 
     return true;
 }
 
-void SLxPacket::Clear() { *this = SLxPacket{}; }
+void SLxPacket::Clear() {
+    *this = SLxPacket{};
+}
 
 // Packet, little-endian:
 //   0 version (uint16), 2 sender cabinet id (byte), 3 zero byte, 4 frame counter (uint32),
@@ -200,7 +217,8 @@ bool SLxPacket::Decode(const uint8_t* in, size_t len, SLxPacket* out) {
         p.Branch.fOdo[i] = GetF(in + OFS_BRANCH + 4 * size_t(i));
         p.Branch.fPX[i] = GetF(in + OFS_BRANCH + 16 + 4 * size_t(i));
         p.Finish.fOdo[i] = GetF(in + OFS_FINISH + 4 * size_t(i));
-        if (!std::isfinite(p.Branch.fOdo[i]) || !std::isfinite(p.Branch.fPX[i]) || !std::isfinite(p.Finish.fOdo[i]))
+        if (!std::isfinite(p.Branch.fOdo[i]) || !std::isfinite(p.Branch.fPX[i]) ||
+            !std::isfinite(p.Finish.fOdo[i]))
             return false;
     }
     p.fDecideOdo = GetF(in + OFS_BRANCH + 32);

@@ -45,11 +45,11 @@ struct SLxPacket {
     static constexpr size_t OFS_FINISH = OFS_BRANCH + 40;
     static constexpr size_t BYTES = OFS_FINISH + 20;
 
-    int32_t nPcbId;   // the sender's cabinet id, 0..3
-    uint32_t nCnt;    // the sender's frame counter
+    int32_t nPcbId; // the sender's cabinet id, 0..3
+    uint32_t nCnt;  // the sender's frame counter
     SLxPacketRival Rival;
     SLxPacketOther OtherAry[OTHER_NUM];
-    int32_t eState;   // the sender's race state
+    int32_t eState; // the sender's race state
     SLxPacketBranch Branch;
     float fDecideOdo; // the decision line the branch part was frozen at
     int32_t eBranchState;

@@ -6,7 +6,12 @@
 
 namespace Vorq {
 
-enum EBranchState : int32_t { EBranchState_NONE = 0, EBranchState_Not = 1, EBranchState_SelfCrs = 2, EBranchState_WaitAll = 3 };
+enum EBranchState : int32_t {
+    EBranchState_NONE = 0,
+    EBranchState_Not = 1,
+    EBranchState_SelfCrs = 2,
+    EBranchState_WaitAll = 3
+};
 
 // Agrees the branch at each junction between the linked cabinets: when the leading car
 // crosses the decision line every cabinet freezes what it saw; once all have, every cabinet

@@ -12,7 +12,8 @@ namespace {
 
 using Zuz::Math::kvVec3f;
 
-void Quad(bool road, const geo::CVector3& a, const geo::CVector3& b, const geo::CVector3& c, const geo::CVector3& d) {
+void Quad(bool road, const geo::CVector3& a, const geo::CVector3& b, const geo::CVector3& c,
+          const geo::CVector3& d) {
     const kvVec3f q[4] = {ConvVec(a * 0.01f), ConvVec(b * 0.01f), ConvVec(c * 0.01f), ConvVec(d * 0.01f)};
     clDrawPrimitive* p = clDrawPrimitive::getInstance();
     if (!p)
@@ -23,7 +24,9 @@ void Quad(bool road, const geo::CVector3& a, const geo::CVector3& b, const geo::
         p->entryWall(q);
 }
 
-geo::CVector3 Up(const geo::CVector3& v, float h) { return {v.x, v.y + h, v.z}; }
+geo::CVector3 Up(const geo::CVector3& v, float h) {
+    return {v.x, v.y + h, v.z};
+}
 
 // The bank cell covering a section, by the course tables' rule: the last cell starting at or
 // before it.

@@ -6,13 +6,15 @@
 
 namespace Vorq {
 
-void CMovieEditWraps::Init(EAreaId area, float distance, bool rightHand, const char* const* files, bool flag) {
+void CMovieEditWraps::Init(EAreaId area, float distance, bool rightHand, const char* const* files,
+                           bool flag) {
     CSeq::End();
     eStartArea = area;
     fStartDist = distance * 1000.0f;
     bRightHand = rightHand;
     for (int k = 0; k < 4; ++k)
-        pFileAry[k] = (files != nullptr && files[k] != nullptr) ? std::make_unique<std::string>(files[k]) : nullptr;
+        pFileAry[k] =
+            (files != nullptr && files[k] != nullptr) ? std::make_unique<std::string>(files[k]) : nullptr;
     bMovieFlag = flag;
 }
 
@@ -73,10 +75,18 @@ void CMovieEditWraps::RecMode_Start(int liveCar, const float* inter) {
     Start(liveCar, inter);
 }
 
-void CMovieEditWraps::PlayMode_Finish() { CSeq::End(); }
-void CMovieEditWraps::RecMode_Finish() { CSeq::End(); }
-void CMovieEditWraps::MovieRecStart() { CSeq::eSampleExtState = 2; }
-void CMovieEditWraps::MovieRecFinish() { CSeq::eSampleExtState = 3; }
+void CMovieEditWraps::PlayMode_Finish() {
+    CSeq::End();
+}
+void CMovieEditWraps::RecMode_Finish() {
+    CSeq::End();
+}
+void CMovieEditWraps::MovieRecStart() {
+    CSeq::eSampleExtState = 2;
+}
+void CMovieEditWraps::MovieRecFinish() {
+    CSeq::eSampleExtState = 3;
+}
 
 void CMovieEditWraps::SetMovieInter(int car, float inter) {
     if (car >= 0 && car < 4)

@@ -32,7 +32,9 @@ void Copy(SInfoCarCamera* cam, const SCamInfo& info) {
 
 } // namespace
 
-geo::CVector3 CoursePoint(const CSlit& slit) { return {slit.vPos.y, slit.fY, slit.vPos.x}; }
+geo::CVector3 CoursePoint(const CSlit& slit) {
+    return {slit.vPos.y, slit.fY, slit.vPos.x};
+}
 
 void SCamInfo::Set(const SInfoCarCamera& record) {
     Zuz::Math::kvMatrix44f inv;

@@ -194,11 +194,13 @@ bool CSeq::GetPlayLog(WixTitle::_TitleRunningLog_* out) {
     return true;
 }
 
-SCutInInfo* CSeq::GetCutInInfoPt() { return bIsInitialized ? pCutInInfo : nullptr; }
+SCutInInfo* CSeq::GetCutInInfoPt() {
+    return bIsInitialized ? pCutInInfo : nullptr;
+}
 
 int CSeq::GetRivalLoadNumber() {
-    if (bIsInitialized && pConfig->eGameMode == EGameMode_TenFight && CState::eState_ == EPlayState_CountDown &&
-        CState::eState_2 != EPlayState_CountDown)
+    if (bIsInitialized && pConfig->eGameMode == EGameMode_TenFight &&
+        CState::eState_ == EPlayState_CountDown && CState::eState_2 != EPlayState_CountDown)
         return CTenSeq::nPhase;
     return -1;
 }

@@ -14,7 +14,9 @@ namespace {
 
 constexpr float kLargest = FLT_MAX;
 
-bool InState(EPlayState s) { return CState::eState == s; }
+bool InState(EPlayState s) {
+    return CState::eState == s;
+}
 
 // A free-run course processor holds the areas around the player in itself, and stepping any
 // cursor along it moves them: a rival, the traffic or its seeker stepping into another area
@@ -30,7 +32,8 @@ void DevOverlay(const CMachine& mc) {
     SAreaData* area = mc.Slit.GetArea();
     MesOutput(2, 2, "pos %.1f %.1f %.1f", mc.vPos.x, mc.vPos.y, mc.vPos.z);
     MesOutput(2, 3, "area %s", area != nullptr ? area->pName : "-");
-    MesOutput(2, 4, "odo %.1f m  run %.1f m", mc.Slit.fOdo * 0.001f, (mc.Slit.fOdo - CSeq::fStartOdo) * 0.001f);
+    MesOutput(2, 4, "odo %.1f m  run %.1f m", mc.Slit.fOdo * 0.001f,
+              (mc.Slit.fOdo - CSeq::fStartOdo) * 0.001f);
     MesOutput(2, 5, "boost %.3f", mc.BandRate());
     if (CSeq::pAreaProc_Loop != nullptr && area != nullptr)
         MesOutput(2, 6, "LZ %.1f m",
@@ -111,19 +114,22 @@ void TenCycleStart() {
         CTenRolling& roll = *CSeq::pTenRolling;
         roll.smpMc.nCur = roll.smpRi.nCur = 0;
 
-        mc.SetFirstPos(mc.Slit.GetFirstPoint(roll.smpMc.Odo(0), CSeq::StartOfsAry[0].fOfsPX), roll.smpMc.Speed(0));
+        mc.SetFirstPos(mc.Slit.GetFirstPoint(roll.smpMc.Odo(0), CSeq::StartOfsAry[0].fOfsPX),
+                       roll.smpMc.Speed(0));
         CSeq::pIO->Reset();
         mc.PreDrive(*CSeq::pIO);
         mc.PostDrive();
 
         CRivalCar& ri = *CSeq::pRivalCarAry[0];
-        ri.SetFirst(mc.Slit.GetFirstPoint(roll.smpRi.Odo(0), CSeq::StartOfsAry[1].fOfsPX), roll.smpRi.Speed(0));
+        ri.SetFirst(mc.Slit.GetFirstPoint(roll.smpRi.Odo(0), CSeq::StartOfsAry[1].fOfsPX),
+                    roll.smpRi.Speed(0));
         if (CSeq::pTenWarp != nullptr)
             CSeq::pRivalAIAry[0]->Event.fLastOdo = CSeq::pTenWarp->GetDropoutOdo(ri.Slit);
         SeqMakeRivalFinish(0, *set);
 
         if (CSeq::pOtherGen != nullptr)
-            CSeq::pOtherGen->SetFirst(mc.Slit.AreaInfo, mc.Slit.fSigmaAZMax, mc.Slit.fOdo - mc.Slit.fSigmaAZMax);
+            CSeq::pOtherGen->SetFirst(mc.Slit.AreaInfo, mc.Slit.fSigmaAZMax,
+                                      mc.Slit.fOdo - mc.Slit.fSigmaAZMax);
         if (CSeq::pBandDriver != nullptr) {
             CSeq::pBandDriver->nBandNum = 0;
             CSeq::pBandDriver->Regist(&mc.Band);
@@ -216,7 +222,8 @@ void StepCutIn(EGameMode g) {
     }
     if (g == EGameMode_TenFight) {
         ci->nTenPhase = std::max(CTenSeq::nPhase, 0);
-        ci->nTenCharIndex = CRivalSetting::GetTenFightCharIndex(CSeq::pConfig->TenFight.nLevel, ci->nTenPhase);
+        ci->nTenCharIndex =
+            CRivalSetting::GetTenFightCharIndex(CSeq::pConfig->TenFight.nLevel, ci->nTenPhase);
         ci->bTenCutIn = CTenSeq::SwCutIn();
         ci->bTenEnd = InState(EPlayState_Defeat) || (InState(EPlayState_Goal) && CState::fTInc_Goal >= 0.1f);
     }
@@ -517,7 +524,8 @@ void CSeq::Exec(const clGameInput& input) {
 
     // logs
     pWallLogger->Drive(mc.Hit.Wall);
-    pHitLogger->Drive(mc.Hit.Car, mc.vVel, geo::CVector3{mc.mFrameRw.right.x, mc.mFrameRw.right.y, mc.mFrameRw.right.z}, 0.0f);
+    pHitLogger->Drive(mc.Hit.Car, mc.vVel,
+                      geo::CVector3{mc.mFrameRw.right.x, mc.mFrameRw.right.y, mc.mFrameRw.right.z}, 0.0f);
 
     {
         CKeepFreeRun keep;

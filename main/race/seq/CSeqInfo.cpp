@@ -27,7 +27,9 @@ void Zero(kvVec3f* a, kvVec3f* b) {
     *b = kvVec3f::ZeroVector;
 }
 
-float GoalOdo() { return CSeq::pTimeKeeper != nullptr ? CSeq::pTimeKeeper->GetGoalOdo() : 0.0f; }
+float GoalOdo() {
+    return CSeq::pTimeKeeper != nullptr ? CSeq::pTimeKeeper->GetGoalOdo() : 0.0f;
+}
 
 void SectionTimes(float* ary, int* nSection) {
     const CTimeKeeper& tk = *CSeq::pTimeKeeper;
@@ -345,7 +347,7 @@ bool CSeq::Get2DInfoTenFight(S2DInfoTenFight* out) {
 bool CSeq::Get2DInfoTarget(S2DInfoTarget* out) {
     if (!bIsInitialized || SeqMode() != EGameMode_Target)
         return false;
-    const CSlitAdv* opp = pTargetAry != nullptr ? &pTargetAry->Slit
+    const CSlitAdv* opp = pTargetAry != nullptr        ? &pTargetAry->Slit
                           : pRivalCarAry[0] != nullptr ? &pRivalCarAry[0]->Slit
                                                        : nullptr;
     if (opp != nullptr) {
@@ -389,7 +391,7 @@ bool CSeq::Get2DInfoJctSelect(S2DInfoJctSelect* out) {
     out->eRightArea = now->pNext[1]->eAreaId;
     SAreaData* chosen = pAreaProc_Junction->ReferAreaNext(s.AreaInfo);
     if (chosen != nullptr) {
-        out->eJctState = CBranch::bAutoDecided ? EJctState_NONE
+        out->eJctState = CBranch::bAutoDecided     ? EJctState_NONE
                          : chosen == now->pNext[0] ? EJctState_Left
                                                    : EJctState_Right;
         out->fDecideDist = 0.0f;
@@ -410,8 +412,9 @@ bool CSeq::Get2DInfoSign(S2DInfoSign* out) {
         return false;
     out->ePlayView = ePlayView;
     const CSlitAdv& s = pMachine->Slit;
-    out->eSign = s.GetArea() != nullptr ? E2DSign(s.GetArea()->GetSign(s.fOdo - s.fSigmaAZMax, s.GetJctState()))
-                                        : E2DSign_NONE;
+    out->eSign = s.GetArea() != nullptr
+                     ? E2DSign(s.GetArea()->GetSign(s.fOdo - s.fSigmaAZMax, s.GetJctState()))
+                     : E2DSign_NONE;
     return true;
 }
 
@@ -449,7 +452,8 @@ bool CSeq::Get2DInfoRace(S2DInfoRace* out) {
     case EGameMode_Battle:
         for (int k = 0; k < 3; ++k)
             if (pLxRivalAry[k] != nullptr)
-                out->fGoalRestAry[k + 1] = goal - (pLxRivalAry[k]->bActive ? pLxRivalAry[k]->Packet.fOdo : 0.0f);
+                out->fGoalRestAry[k + 1] =
+                    goal - (pLxRivalAry[k]->bActive ? pLxRivalAry[k]->Packet.fOdo : 0.0f);
         break;
     case EGameMode_Target:
         if (pTargetAry != nullptr)

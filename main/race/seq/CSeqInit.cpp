@@ -19,7 +19,8 @@ namespace {
 constexpr float kLargest = FLT_MAX;
 
 bool IsRaceless(EGameMode g) {
-    return g == EGameMode_NONE || g == EGameMode_MapRunner || g == EGameMode_MovieEdit || g == EGameMode_Ending;
+    return g == EGameMode_NONE || g == EGameMode_MapRunner || g == EGameMode_MovieEdit ||
+           g == EGameMode_Ending;
 }
 
 struct SInitLocal {
@@ -37,7 +38,8 @@ void NewRivalObjects(int entry) {
 }
 
 // Making rival i (entry i - 1) from its setting set, started at a point.
-void MakeRival(int i, const SRivalSettingSet& set, const SFirstPoint* point, SAreaData* area, float az, float px) {
+void MakeRival(int i, const SRivalSettingSet& set, const SFirstPoint* point, SAreaData* area, float az,
+               float px) {
     const int e = i - 1;
     NewRivalObjects(e);
     CSeq::pRivalAIAry[e]->Init(set);
@@ -126,7 +128,8 @@ void MakeAreaProcessor(const SConfigPlay& c) {
         break;
     case EJctOperation_OnlyLeft:
     case EJctOperation_OnlyRight:
-        CSeq::pAreaProc_UniDirectional = new CAreaProcessorUniDirectional(kind == EJctOperation_OnlyLeft ? 0 : 1);
+        CSeq::pAreaProc_UniDirectional =
+            new CAreaProcessorUniDirectional(kind == EJctOperation_OnlyLeft ? 0 : 1);
         CSeq::pAreaProc_Base = CSeq::pAreaProc_UniDirectional;
         break;
     default:
@@ -141,11 +144,11 @@ void MakeTarget(const SConfigPlay& c, SInitLocal& L) {
     const ECourse course = CourseOfStage(c.RaceField.eStage);
     if (c.Target.pTrailName != nullptr) {
         CSeq::pTargetSettingAry = new CTargetSetting();
-        STargetSettingSet* set =
-            const_cast<STargetSettingSet*>(CSeq::pTargetSettingAry->GetSettingPt(c.Target.eCarType, L.Dim[1]));
+        STargetSettingSet* set = const_cast<STargetSettingSet*>(
+            CSeq::pTargetSettingAry->GetSettingPt(c.Target.eCarType, L.Dim[1]));
         set->Band = CBandSetting::GetTarget_Trail(course, c.MyCar.nTunePower, c.MyCar.nTuneHandling,
-                                                  c.Target.nTunePower, c.Target.nTuneHandling, c.Target.nLiveHour,
-                                                  c.Target.bCrown);
+                                                  c.Target.nTunePower, c.Target.nTuneHandling,
+                                                  c.Target.nLiveHour, c.Target.bCrown);
         CSeq::pTargetAry = new CTarget();
         if (!CSeq::pTargetAry->Init(1, *set, c.Target.pTrailName)) {
             ErrPrint(" === CSeq : ERROR ! pTarget couldnot read %s\n", c.Target.pTrailName);
@@ -166,14 +169,15 @@ void MakeTarget(const SConfigPlay& c, SInitLocal& L) {
         const SRivalSettingSet* set = CSeq::pRivalSettingAry[0]->GetSettingPt(
             c.RaceField.eStage, c.Target.eCarType, L.Dim[1], c.MyCar.nTunePower, c.MyCar.nTuneHandling,
             c.Target.nTunePower, c.Target.nTuneHandling, c.Target.bCrown);
-        MakeRival(1, *set, nullptr, pAreaAry[c.RaceField.eStartAreaId], CSeq::fFirstOdo + CSeq::StartOfsAry[1].fOfsAZ,
+        MakeRival(1, *set, nullptr, pAreaAry[c.RaceField.eStartAreaId],
+                  CSeq::fFirstOdo + CSeq::StartOfsAry[1].fOfsAZ,
                   c.RaceField.fStartPX + CSeq::StartOfsAry[1].fOfsPX);
     }
 }
 
 void ChooseSeed(const SConfigPlay& c, SInitLocal& L) {
     clRandom rnd = CSeq::nRandomSeedOverride != 0 ? clRandom(1, 2147483647, CSeq::nRandomSeedOverride)
-                                                 : clRandom(1, 2147483647);
+                                                  : clRandom(1, 2147483647);
     const int R = rnd.draw();
     switch (c.eGameMode) {
     case EGameMode_Battle:
@@ -212,8 +216,8 @@ void MakePlayer(const SConfigPlay& c, SInitLocal& L) {
     CSeq::pMachine = new CMachine();
     CSeq::pIO = new CIO();
     const float rate = g == EGameMode_TenFight ? 0.6f : 1.0f;
-    CSetting::fRateFeatureBrake = CSetting::fRateFeatureAcc = CSetting::fRateFeatureTop = CSetting::fRateFeatureMu =
-        rate;
+    CSetting::fRateFeatureBrake = CSetting::fRateFeatureAcc = CSetting::fRateFeatureTop =
+        CSetting::fRateFeatureMu = rate;
     SSettingSet* set = const_cast<SSettingSet*>(CSeq::pMcSetting->GetSettingPt(
         c.RaceField.eStage, c.MyCar.eCarType, c.MyCar.bIsCardPlay, c.MyCar.nTunePower, c.MyCar.nTuneHandling,
         c.MyCar.eTransMission, L.Dim[0]));
@@ -223,8 +227,9 @@ void MakePlayer(const SConfigPlay& c, SInitLocal& L) {
                                                c.Battle.nTunePowerAry, c.Battle.nTuneHandlingAry,
                                                std::clamp(c.Battle.nRivalNum, 0, 3));
     if (g == EGameMode_Target && (CSeq::pTargetAry != nullptr || CSeq::pRivalCarAry[0] != nullptr))
-        set->Band = CBandSetting::GetTarget_Mc(course, c.MyCar.nTunePower, c.MyCar.nTuneHandling, c.Target.nTunePower,
-                                               c.Target.nTuneHandling, c.Target.nLiveHour, c.Target.bCrown);
+        set->Band =
+            CBandSetting::GetTarget_Mc(course, c.MyCar.nTunePower, c.MyCar.nTuneHandling, c.Target.nTunePower,
+                                       c.Target.nTuneHandling, c.Target.nLiveHour, c.Target.bCrown);
 
     SFirstPoint point;
     if (L.Carry) {
@@ -242,10 +247,10 @@ void MakePlayer(const SConfigPlay& c, SInitLocal& L) {
     }
     CSeq::pIO->Reset();
     const bool freeReverse = (g == EGameMode_NONE || g == EGameMode_MapRunner) ? true : c.MyCar.bFreeReverse;
-    CSeq::pMachine->Init(0, *set, *CSeq::pAreaProc_Base,
-                         g == EGameMode_Target ? EHitReaction_Target : EHitReaction_Normal,
-                         (g == EGameMode_Battle || g == EGameMode_Target) ? EWallReaction_Battle : EWallReaction_Normal,
-                         freeReverse);
+    CSeq::pMachine->Init(
+        0, *set, *CSeq::pAreaProc_Base, g == EGameMode_Target ? EHitReaction_Target : EHitReaction_Normal,
+        (g == EGameMode_Battle || g == EGameMode_Target) ? EWallReaction_Battle : EWallReaction_Normal,
+        freeReverse);
     CSeq::pMachine->SetFirstPos(point, CSeq::StartOfsAry[0].fSpeed);
     CSeq::pMachine->PreDrive(*CSeq::pIO);
     CSeq::pMachine->PostDrive();
@@ -270,17 +275,20 @@ void MakeStoryRivals(const SConfigPlay& c, SInitLocal& L) {
             point = L.Carry->FirstPointAry[i];
         } else if (L.Carry) {
             const float px0 = L.Carry->FirstPointAry[0].fPX;
-            CSeq::StartOfsAry[i] = {9000.0f, px0 > 0.0f ? px0 + 2500.0f : px0 - 2500.0f, L.Carry->fSpeedAry[0]};
+            CSeq::StartOfsAry[i] = {9000.0f, px0 > 0.0f ? px0 + 2500.0f : px0 - 2500.0f,
+                                    L.Carry->fSpeedAry[0]};
             point = mc.GetFirstPoint(mc.fOdo + 9000.0f, CSeq::StartOfsAry[i].fOfsPX);
         } else {
-            CSeq::StartOfsAry[i] = GetSeqStartOfs_StoryRival(i, n, c.Story.eCharacterAry[i - 1], c.Story.nLap);
+            CSeq::StartOfsAry[i] =
+                GetSeqStartOfs_StoryRival(i, n, c.Story.eCharacterAry[i - 1], c.Story.nLap);
             MesPrint("################## RiOfs(%d) : %f \n", i, CSeq::StartOfsAry[i].fOfsPX * 0.001f);
-            point = mc.GetFirstPoint(CSeq::fFirstOdo + CSeq::StartOfsAry[i].fOfsAZ, CSeq::StartOfsAry[i].fOfsPX);
+            point =
+                mc.GetFirstPoint(CSeq::fFirstOdo + CSeq::StartOfsAry[i].fOfsAZ, CSeq::StartOfsAry[i].fOfsPX);
         }
         CSeq::pRivalSettingAry[i - 1] = new CRivalSetting();
         const SRivalSettingSet* set = CSeq::pRivalSettingAry[i - 1]->GetSettingPt(
-            c.RaceField.eStage, c.Story.eCarTypeAry[i - 1], c.Story.eCharacterAry[i - 1], c.Story.nLap, L.Dim[i],
-            loss, assist, CSeq::fStartOdo);
+            c.RaceField.eStage, c.Story.eCarTypeAry[i - 1], c.Story.eCharacterAry[i - 1], c.Story.nLap,
+            L.Dim[i], loss, assist, CSeq::fStartOdo);
         MakeRival(i, *set, &point, nullptr, 0.0f, 0.0f);
     }
 }
@@ -301,9 +309,9 @@ void MakeOthers(const SConfigPlay& c, SInitLocal& L) {
     if (g == EGameMode_Story || g == EGameMode_Battle || g == EGameMode_TenFight || g == EGameMode_Target ||
         (g == EGameMode_TimeAttack && c.TimeAttack.bOtherIsExist)) {
         const SOtherDisposalConfig* cfg = GetpOtherDisposalConfig(
-            g, c.RaceField.eStage, c.Story.nLap, c.Story.eSeries, c.TimeAttack.bOtherIsExist, c.TenFight.nLevel,
-            c.Battle.nRivalNum, c.MyCar.nTunePower, c.MyCar.nTuneHandling, c.Battle.nTunePowerAry,
-            c.Battle.nTuneHandlingAry);
+            g, c.RaceField.eStage, c.Story.nLap, c.Story.eSeries, c.TimeAttack.bOtherIsExist,
+            c.TenFight.nLevel, c.Battle.nRivalNum, c.MyCar.nTunePower, c.MyCar.nTuneHandling,
+            c.Battle.nTunePowerAry, c.Battle.nTuneHandlingAry);
         CSeq::pOtherGen = new COtherGen();
         CSeq::pOtherGen->Init(*cfg, L.nSeed, *CSeq::pAreaProc_Base, CLinx::nLxNum, c.Battle.nPlayerNo);
         CSlitAdv& mc = CSeq::pMachine->Slit;
@@ -311,8 +319,9 @@ void MakeOthers(const SConfigPlay& c, SInitLocal& L) {
     }
     // link traffic
     if (g == EGameMode_Battle && CLinx::nLxNum > 0) {
-        CSeq::pLxOtherGen = new CLxOtherGen(CLinx::nLxPacketOtherNum,
-                                            CSeq::pOtherGen != nullptr ? CLinx::nLxOtherNumPerPcb_Tbl[CLinx::nLxNum] : 0);
+        CSeq::pLxOtherGen =
+            new CLxOtherGen(CLinx::nLxPacketOtherNum,
+                            CSeq::pOtherGen != nullptr ? CLinx::nLxOtherNumPerPcb_Tbl[CLinx::nLxNum] : 0);
         CSeq::pLxOtherGen->ResetSerialNo_();
         CSeq::pLxOtherGen->ResetFlag();
     }
@@ -410,7 +419,8 @@ void MakeOthers(const SConfigPlay& c, SInitLocal& L) {
     if (g == EGameMode_MapRunner) {
         CSeq::pMapRunner = new CMapRunner();
         CSeq::pMapRunner->Init(CSeq::pAreaProc_Base);
-        CSeq::pMapRunner->SetFirst(pAreaAry[c.RaceField.eStartAreaId], c.RaceField.fStartAZ, c.RaceField.fStartPX);
+        CSeq::pMapRunner->SetFirst(pAreaAry[c.RaceField.eStartAreaId], c.RaceField.fStartAZ,
+                                   c.RaceField.fStartPX);
     }
 }
 
@@ -517,7 +527,8 @@ void CSeq::Init(const SConfigPlay& config) {
     nIOGearRaw = 0;
 
     Init_AllArea();
-    CLinx::Init(c.Battle.nPlayerNo, g == EGameMode_Battle ? c.Battle.nRivalNum : 0, c.Battle.nPcbAry, c.Battle.nNoAry);
+    CLinx::Init(c.Battle.nPlayerNo, g == EGameMode_Battle ? c.Battle.nRivalNum : 0, c.Battle.nPcbAry,
+                c.Battle.nNoAry);
     CSetting::Init();
     CRivalSetting::StaticInit();
     ExtFloatEdit.ClearValues();
@@ -532,7 +543,8 @@ void CSeq::Init(const SConfigPlay& config) {
 
     if (g == EGameMode_Story) {
         const std::string path = nsSettings::dataPath("carconfig/VorqConfigStory.txt");
-        const SStorySeries series = CConfigLoader::GetStorySeries(path.c_str(), c.Story.nLap, c.Story.eSeries);
+        const SStorySeries series =
+            CConfigLoader::GetStorySeries(path.c_str(), c.Story.nLap, c.Story.eSeries);
         L.fSuspendOdo = series.fSuspendOdo;
         if (series.bSuspendCarryover) {
             SCarryover carry;
@@ -557,8 +569,8 @@ void CSeq::Init(const SConfigPlay& config) {
 
     MakeAreaProcessor(c);
 
-    const SSplitTime split =
-        GetSplitTime(g, c.RaceField.eStage, c.Story.nLap, c.Story.eSeries, c.TenFight.nLevel, L.fGoal, fStartOdo);
+    const SSplitTime split = GetSplitTime(g, c.RaceField.eStage, c.Story.nLap, c.Story.eSeries,
+                                          c.TenFight.nLevel, L.fGoal, fStartOdo);
     pTimeKeeper = new CTimeKeeper();
     pTimeKeeper->Init(split.fOdoAry, split.fTimeAry, std::clamp(split.nNum, 1, 32));
     if (L.Carry)

@@ -39,13 +39,21 @@
 
 namespace Vorq {
 
-inline clCarDispManager* CarDisp() { return teSingleton<clCarDispManager>::getInstance(); }
+inline clCarDispManager* CarDisp() {
+    return teSingleton<clCarDispManager>::getInstance();
+}
 
-inline EGameMode SeqMode() { return CSeq::pConfig != nullptr ? CSeq::pConfig->eGameMode : EGameMode_NONE; }
+inline EGameMode SeqMode() {
+    return CSeq::pConfig != nullptr ? CSeq::pConfig->eGameMode : EGameMode_NONE;
+}
 
 // The player's odometer and its change in this frame × 60.
-inline float McOdo() { return CSeq::pMachine->Slit.fOdo; }
-inline float McOdoSpeed() { return (CSeq::pMachine->Slit.fOdo - CSeq::pMachine->Slit.fOdoPrev) * 60.0f; }
+inline float McOdo() {
+    return CSeq::pMachine->Slit.fOdo;
+}
+inline float McOdoSpeed() {
+    return (CSeq::pMachine->Slit.fOdo - CSeq::pMachine->Slit.fOdoPrev) * 60.0f;
+}
 
 // One rival made for a slot: driver and car started at a point, stepped once so every
 // output is valid. Used by the set-up and by the Ten mode's rival cycle.

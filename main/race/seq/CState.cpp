@@ -18,8 +18,8 @@ namespace {
 constexpr float kFrame = 0.016666668f;
 
 const char* const sStateName[EPlayState_TERMINAL] = {"NONE",     "CountDown", "Run",    "Retire",
-                                                      "SlowDown", "StopWait",  "TimeUp", "GoalWait",
-                                                      "Goal",     "Defeat",    "Suspend"};
+                                                     "SlowDown", "StopWait",  "TimeUp", "GoalWait",
+                                                     "Goal",     "Defeat",    "Suspend"};
 
 } // namespace
 
@@ -43,13 +43,17 @@ void SOdoList::Print() const {
         MesPrint("CarId-%d, ", nCarId_OfRank[i]);
 }
 
-EGameMode CState::Mode() { return CSeq::pConfig != nullptr ? CSeq::pConfig->eGameMode : EGameMode_NONE; }
+EGameMode CState::Mode() {
+    return CSeq::pConfig != nullptr ? CSeq::pConfig->eGameMode : EGameMode_NONE;
+}
 
 const char* CState::StateName(EPlayState s) {
     return (s >= 0 && s < EPlayState_TERMINAL) ? sStateName[s] : "";
 }
 
-const char* CState::GetStateName() { return StateName(eState); }
+const char* CState::GetStateName() {
+    return StateName(eState);
+}
 
 void CState::Init(bool retire, float suspendOdo, EPlayState eFirst) {
     CTenSeq::Init(Mode() == EGameMode_TenFight ? CSeq::pConfig->TenFight.nLevel : 0);
@@ -70,7 +74,9 @@ void CState::Init(bool retire, float suspendOdo, EPlayState eFirst) {
         Prep_CountDown();
 }
 
-void CState::End() { CTenSeq::End(); }
+void CState::End() {
+    CTenSeq::End();
+}
 
 void CState::SetReverseFlag(bool b) {
     bReverseBuf[2] = bReverseBuf[1];
@@ -78,11 +84,17 @@ void CState::SetReverseFlag(bool b) {
     bReverseBuf[0] = b;
 }
 
-bool CState::IsReversing() { return bReverseBuf[0] || bReverseBuf[1] || bReverseBuf[2]; }
+bool CState::IsReversing() {
+    return bReverseBuf[0] || bReverseBuf[1] || bReverseBuf[2];
+}
 
-float CState::GetRetireRestTime() { return bRetireEnable ? std::max(4.0f - fTInc_Reverse, 0.0f) : 4.0f; }
+float CState::GetRetireRestTime() {
+    return bRetireEnable ? std::max(4.0f - fTInc_Reverse, 0.0f) : 4.0f;
+}
 
-int CState::GetTenFightResult() { return Mode() == EGameMode_TenFight ? CTenSeq::GetResult(fTDec_Rest) : 0; }
+int CState::GetTenFightResult() {
+    return Mode() == EGameMode_TenFight ? CTenSeq::GetResult(fTDec_Rest) : 0;
+}
 
 static float StartingTime() {
     const CTimeKeeper* tk = CSeq::pTimeKeeper;
@@ -130,7 +142,9 @@ bool CState::Ck_X_2_GoalWait() {
     }
 }
 
-bool CState::CheckSuspendSelf() { return OdoList.fOdo[0] > fSuspendOdo; }
+bool CState::CheckSuspendSelf() {
+    return OdoList.fOdo[0] > fSuspendOdo;
+}
 
 bool CState::CheckOverOutsider() {
     for (int i = 0; i < 3; ++i) {
@@ -187,15 +201,22 @@ void CState::Exe_Run() {
         CopyFinish();
 }
 
-bool CState::Ck_CountDown_2_Run() { return fTDec_CountDown <= 0.0f; }
-
-bool CState::Ck_Run_2_Defeat() {
-    return Mode() == EGameMode_TenFight && CSeq::pTimeKeeper != nullptr && CSeq::pTimeKeeper->CheckDefeat_10();
+bool CState::Ck_CountDown_2_Run() {
+    return fTDec_CountDown <= 0.0f;
 }
 
-bool CState::Ck_Run_2_Retire() { return bRetireEnable && fTInc_Reverse >= 4.0f; }
+bool CState::Ck_Run_2_Defeat() {
+    return Mode() == EGameMode_TenFight && CSeq::pTimeKeeper != nullptr &&
+           CSeq::pTimeKeeper->CheckDefeat_10();
+}
 
-bool CState::Ck_Run_2_SlowDown() { return fTDec_Rest <= 0.0f; }
+bool CState::Ck_Run_2_Retire() {
+    return bRetireEnable && fTInc_Reverse >= 4.0f;
+}
+
+bool CState::Ck_Run_2_SlowDown() {
+    return fTDec_Rest <= 0.0f;
+}
 
 bool CState::Ck_SlowDown_2_StopWait() {
     const float u = CSeq::pMachine != nullptr ? CSeq::pMachine->fU : 0.0f;
@@ -225,7 +246,9 @@ bool CState::Ck_Defeat_2_Goal() {
     return Mode() == EGameMode_TenFight && CTenSeq::nPhase >= CTenSeq::nMaxPhase - 1;
 }
 
-void CState::Prep_TimeUp() { CopyFinish(); }
+void CState::Prep_TimeUp() {
+    CopyFinish();
+}
 
 void CState::Prep_GoalWait() {
     nCntInc_GoalWait = 0;

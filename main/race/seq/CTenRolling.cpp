@@ -169,7 +169,9 @@ void CTenSample::Init(float T) {
     nCur = 0;
 }
 
-int CTenSample::GetCurFromTime(float t) { return int(t * kJustBelow60); }
+int CTenSample::GetCurFromTime(float t) {
+    return int(t * kJustBelow60);
+}
 
 void CTenSample::SetArySpeed(const CInterim& profile, float t0) {
     if (profile.List.empty()) {
@@ -295,7 +297,9 @@ void CTenWarp::Init(EStage stage, const CSlit& slit) {
     fTotalWarp = 0.0f;
 }
 
-bool CTenWarp::CheckMcWarp(const CSlit& slit) const { return LoopPos(slit) > GetTFWarp(eStage).fWarpTriggerLZ; }
+bool CTenWarp::CheckMcWarp(const CSlit& slit) const {
+    return LoopPos(slit) > GetTFWarp(eStage).fWarpTriggerLZ;
+}
 
 float CTenWarp::Warp_AndGetNewOdo(const CSlit& slit) {
     const float w = GetTFWarp(eStage).fWarpToLZ + (GetStageLength(eStage) - LoopPos(slit));

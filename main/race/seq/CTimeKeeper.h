@@ -61,9 +61,9 @@ public:
 
     static inline int32_t nPhase = -1;
     static inline int32_t nMaxPhase = 10;
-    static inline float fRestTime = 0.0f;        // Times: the starting time
-    static inline float fExtendTime = 0.0f;      // the extension per rival passed
-    static inline float fResultRestTime = 0.0f;  // result thresholds, the higher first
+    static inline float fRestTime = 0.0f;       // Times: the starting time
+    static inline float fExtendTime = 0.0f;     // the extension per rival passed
+    static inline float fResultRestTime = 0.0f; // result thresholds, the higher first
     static inline float fResultRestTime2 = 0.0f;
     static inline float fTDec_CountDown = 6.5f;
     static inline float fTDec_CountDown_ = 6.5f;

@@ -7,7 +7,9 @@
 
 namespace Vorq {
 
-void CTitle::Reset() { *this = CTitle(eStage); }
+void CTitle::Reset() {
+    *this = CTitle(eStage);
+}
 
 void CTitle::Drive(const CMachine& car, EPlayState state) {
     if (state == EPlayState_TimeUp) {

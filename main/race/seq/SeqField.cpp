@@ -13,8 +13,12 @@ namespace {
 
 constexpr float kLargest = 3.4028235e38f;
 
-std::string StoryPath() { return nsSettings::dataPath("carconfig/VorqConfigStory.txt"); }
-std::string TenPath() { return nsSettings::dataPath("carconfig/VorqConfigTenFight.txt"); }
+std::string StoryPath() {
+    return nsSettings::dataPath("carconfig/VorqConfigStory.txt");
+}
+std::string TenPath() {
+    return nsSettings::dataPath("carconfig/VorqConfigTenFight.txt");
+}
 
 struct STARaceField {
     const char* pRampSt;
@@ -22,27 +26,31 @@ struct STARaceField {
 };
 
 const STARaceField TARaceFieldAry[13] = {
-    {"C1In_Shibakouen", 13771708.0f}, {"C1Out_Shibakouen", 13815960.0f}, {"N9In_Kiba", 17464274.0f},
-    {"N9Out_Ariake", 22850282.0f},    {"KsIn_Daikoku", 22237216.0f},     {"N9Out_Ariake", 22491096.0f},
-    {"KgDown_Shibaura", 14431788.0f}, {"KgUp_Shioiri", 15103232.0f},     {"Os_Tonbori", 18659480.0f},
-    {"HkFor", 8450000.0f},            {"HkBack", 8300000.0f},            {"N9Out_Ariake", 59798504.0f},
+    {"C1In_Shibakouen", 13771708.0f}, {"C1Out_Shibakouen", 13815960.0f},
+    {"N9In_Kiba", 17464274.0f},       {"N9Out_Ariake", 22850282.0f},
+    {"KsIn_Daikoku", 22237216.0f},    {"N9Out_Ariake", 22491096.0f},
+    {"KgDown_Shibaura", 14431788.0f}, {"KgUp_Shioiri", 15103232.0f},
+    {"Os_Tonbori", 18659480.0f},      {"HkFor", 8450000.0f},
+    {"HkBack", 8300000.0f},           {"N9Out_Ariake", 59798504.0f},
     {"KgDown_Shibaura", 39409100.0f},
 };
 
 const char* const TenFightRampAry[8][11] = {
-    {"C1In_Kandabashi", "C1In_Kasumigaseki", "C1In_Ginza", "C1In_Daikanchou", "C1In_Shibakouen", "C1In_Kandabashi",
-     "C1In_Kasumigaseki", "C1In_Ginza", "C1In_Daikanchou", "C1In_Shibakouen", "C1In_Kandabashi"},
+    {"C1In_Kandabashi", "C1In_Kasumigaseki", "C1In_Ginza", "C1In_Daikanchou", "C1In_Shibakouen",
+     "C1In_Kandabashi", "C1In_Kasumigaseki", "C1In_Ginza", "C1In_Daikanchou", "C1In_Shibakouen",
+     "C1In_Kandabashi"},
     {"C1Out_Shibakouen", "C1Out_Kandabashi", "C1Out_Ginza", "C1Out_Kasumigaseki", "C1Out_Kyoubashi",
      "C1Out_Shibakouen", "C1Out_Kandabashi", "C1Out_Ginza", "C1Out_Kasumigaseki", "C1Out_Kyoubashi",
      "C1Out_Shibakouen"},
-    {"N9In_Kiba", "C1Out_Kyoubashi", "N9In_Ariake", "N9In_Hakozaki", "C1Out_Ginza", "N9In_Kiba", "C1Out_Kyoubashi",
-     "N9In_Ariake", "N9In_Hakozaki", "C1Out_Ginza", "N9In_Kiba"},
+    {"N9In_Kiba", "C1Out_Kyoubashi", "N9In_Ariake", "N9In_Hakozaki", "C1Out_Ginza", "N9In_Kiba",
+     "C1Out_Kyoubashi", "N9In_Ariake", "N9In_Hakozaki", "C1Out_Ginza", "N9In_Kiba"},
     {"N9Out_Shiohama", "KgUp_Shibaura", "N9Out_Fukuzumi", "KsOut_13", "C1In_Ginza", "N9Out_Shiohama",
      "KgUp_Shibaura", "N9Out_Fukuzumi", "KsOut_13", "C1In_Ginza", "N9Out_Shiohama"},
     {"KsOut_13", "KsOut_Airport", "KsOut_Daikoku", "KsOut_13", "KsOut_Airport", "KsOut_Daikoku", "KsOut_13",
      "KsOut_Airport", "KsOut_Daikoku", "KsOut_13", "KsOut_13"},
-    {"KgDown_Shibaura", "KgDown_Haneda", "KgDown_Shioiri", "KgDown_Shibaura", "KgDown_Haneda", "KgDown_Shioiri",
-     "KgDown_Shibaura", "KgDown_Haneda", "KgDown_Shioiri", "KgDown_Shibaura", "KgDown_Shibaura"},
+    {"KgDown_Shibaura", "KgDown_Haneda", "KgDown_Shioiri", "KgDown_Shibaura", "KgDown_Haneda",
+     "KgDown_Shioiri", "KgDown_Shibaura", "KgDown_Haneda", "KgDown_Shioiri", "KgDown_Shibaura",
+     "KgDown_Shibaura"},
     {"Os_Tonbori", "Os_Tonbori", "Os_Tonbori", "Os_Tonbori", "Os_Tonbori", "Os_Tonbori", "Os_Tonbori",
      "Os_Tonbori", "Os_Tonbori", "Os_Tonbori", "Os_Tonbori"},
     {"HkFor", "HkBack", "HkFor", "HkBack", "HkFor", "HkBack", "HkFor", "HkBack", "HkFor", "HkBack", "HkFor"},
@@ -89,13 +97,18 @@ const SOfs StartOfsAry_Battle[4][4] = {
 const SOfs StartOfsAry_Target[3] = {{0, -1800}, {0, 1800}, {0, 0}};
 const SOfs StartOfsAry_TenFight[2] = {{0, -2700}, {0, 2700}};
 
-const EStage BattleStageAry[4] = {EStage_Test, EStage_Branch_Hakone, EStage_Branch_Metro, EStage_Branch_Osaka};
+const EStage BattleStageAry[4] = {EStage_Test, EStage_Branch_Hakone, EStage_Branch_Metro,
+                                  EStage_Branch_Osaka};
 
-SStartOfs Ofs(const SOfs& o, float speed = kStartSpeed) { return {o.fAZ, o.fPX, speed}; }
+SStartOfs Ofs(const SOfs& o, float speed = kStartSpeed) {
+    return {o.fAZ, o.fPX, speed};
+}
 
 // Table indexes come from the play configuration; a value outside a table is clamped so a
 // bad record cannot read past it.
-int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
+int Clamp(int v, int lo, int hi) {
+    return std::clamp(v, lo, hi);
+}
 
 SConfigRaceField FromRampSt(const char* name) {
     const SRampStart r = RampSt_FromRampStName(name);
@@ -178,7 +191,9 @@ SConfigRaceField GetTargetRaceField(ERamp ramp, float fDist) {
     f.eConstruction = EConstruction_Both;
     f.eStartAreaId = GetStartAreaId_FromRamp(ramp);
     f.fStartAZ = GetStartAZ_FromRamp(ramp);
-    f.fGoalOdo = f.fStartAZ + (ramp == ERamp_HkFor ? 8450000.0f : ramp == ERamp_HkBack ? 8300000.0f : 12000000.0f);
+    f.fGoalOdo = f.fStartAZ + (ramp == ERamp_HkFor    ? 8450000.0f
+                               : ramp == ERamp_HkBack ? 8300000.0f
+                                                      : 12000000.0f);
     f.fStartPX = 0.0f;
     return f;
 }
@@ -203,9 +218,13 @@ SStartOfs GetSeqStartOfs_Battle(int nRivalNum, int nPlayerNo) {
     return Ofs(StartOfsAry_Battle[Clamp(nRivalNum, 0, 3)][Clamp(nPlayerNo, 0, 3)]);
 }
 
-SStartOfs GetSeqStartOfs_Target(int nIdx) { return Ofs(StartOfsAry_Target[Clamp(nIdx, 0, 2)]); }
+SStartOfs GetSeqStartOfs_Target(int nIdx) {
+    return Ofs(StartOfsAry_Target[Clamp(nIdx, 0, 2)]);
+}
 
-SStartOfs GetSeqStartOfs_TenFight(int a, int b) { return Ofs(StartOfsAry_TenFight[(a + b) & 1]); }
+SStartOfs GetSeqStartOfs_TenFight(int a, int b) {
+    return Ofs(StartOfsAry_TenFight[(a + b) & 1]);
+}
 
 SStartOfs GetSeqStartOfs_StoryMc(int nLap, ESeries series, int nCharacterNum) {
     const SStorySeries s = CConfigLoader::GetStorySeries(StoryPath().c_str(), nLap, series);
@@ -291,12 +310,13 @@ SSplitTime GetSplitTime(EGameMode mode, EStage stage, int nLap, ESeries series, 
 const SOtherDisposalConfig* GetpOtherDisposalConfig(EGameMode mode, EStage stage, int nLap, ESeries series,
                                                     bool bOtherIsExist, int nLevel, int nRivalNum,
                                                     int nMyTunePower, int nMyTuneHandling,
-                                                    const int* pRivalTunePower, const int* pRivalTuneHandling) {
+                                                    const int* pRivalTunePower,
+                                                    const int* pRivalTuneHandling) {
     const SOtherDisposalConfig* c = &OtherDisposalConfig_NoTrafficB;
     switch (mode) {
     case EGameMode_Story:
         if (nLap <= 0)
-            c = series <= 3 ? &OtherDisposalConfig_NoTrafficA
+            c = series <= 3    ? &OtherDisposalConfig_NoTrafficA
                 : series <= 23 ? &OtherDisposalConfig_NoTrafficB
                                : &OtherDisposalConfig_NoTrafficC;
         else if (nLap == 1)
@@ -308,7 +328,8 @@ const SOtherDisposalConfig* GetpOtherDisposalConfig(EGameMode mode, EStage stage
         const int n = Clamp(nRivalNum, 0, 3);
         int s = nMyTunePower + nMyTuneHandling;
         for (int i = 0; i < n; ++i)
-            s += (pRivalTunePower ? pRivalTunePower[i] : 0) + (pRivalTuneHandling ? pRivalTuneHandling[i] : 0);
+            s +=
+                (pRivalTunePower ? pRivalTunePower[i] : 0) + (pRivalTuneHandling ? pRivalTuneHandling[i] : 0);
         c = s / (n + 1) < 33 ? &OtherDisposalConfig_TrafficA : &OtherDisposalConfig_TrafficB;
         break;
     }
@@ -316,7 +337,7 @@ const SOtherDisposalConfig* GetpOtherDisposalConfig(EGameMode mode, EStage stage
         c = bOtherIsExist ? &OtherDisposalConfig_TrafficB : &OtherDisposalConfig_NoTrafficD;
         break;
     case EGameMode_TenFight:
-        c = nLevel > 9 ? &OtherDisposalConfig_TrafficB
+        c = nLevel > 9   ? &OtherDisposalConfig_TrafficB
             : nLevel < 4 ? &OtherDisposalConfig_NoTrafficB
                          : &OtherDisposalConfig_NoTrafficC;
         break;
@@ -339,13 +360,22 @@ const SOtherDisposalConfig* GetpOtherDisposalConfig(EGameMode mode, EStage stage
 
 using namespace Vorq;
 
-SConfigRaceField GetConfigRaceField_TimeAttack(EStage stage) { return GetTimeAttackRaceField(stage); }
-SConfigRaceField GetConfigRaceField_TenFight(EStage stage, int nRival) { return GetTenFightRaceField(stage, nRival); }
-SConfigRaceField GetConfigRaceField_Target(ERamp ramp, float fDist) { return GetTargetRaceField(ramp, fDist); }
-SConfigRaceField GetConfigRaceField_Battle(ERamp ramp) { return GetBattleRaceField(ramp); }
+SConfigRaceField GetConfigRaceField_TimeAttack(EStage stage) {
+    return GetTimeAttackRaceField(stage);
+}
+SConfigRaceField GetConfigRaceField_TenFight(EStage stage, int nRival) {
+    return GetTenFightRaceField(stage, nRival);
+}
+SConfigRaceField GetConfigRaceField_Target(ERamp ramp, float fDist) {
+    return GetTargetRaceField(ramp, fDist);
+}
+SConfigRaceField GetConfigRaceField_Battle(ERamp ramp) {
+    return GetBattleRaceField(ramp);
+}
 
 SConfigRaceField GetConfigRaceField_Story(ESeries series, int nLap) {
-    return CConfigLoader::GetStorySeries(nsSettings::dataPath("carconfig/VorqConfigStory.txt").c_str(), nLap, series)
+    return CConfigLoader::GetStorySeries(nsSettings::dataPath("carconfig/VorqConfigStory.txt").c_str(), nLap,
+                                         series)
         .RaceField;
 }
 
@@ -357,8 +387,9 @@ std::ostream& operator<<(std::ostream& os, const SConfigRaceField& f) {
     os << "SConfigRaceField \n";
     os << "  eStage " << Stage_To_StageName(f.eStage) << "\n";
     os << "  eConstruction "
-       << ((f.eConstruction >= 0 && f.eConstruction < EConstruction_TERMINAL) ? gEConstructionName[f.eConstruction]
-                                                                              : "")
+       << ((f.eConstruction >= 0 && f.eConstruction < EConstruction_TERMINAL)
+               ? gEConstructionName[f.eConstruction]
+               : "")
        << "\n";
     os << "  eStartAreaId " << AreaId_To_AreaName(f.eStartAreaId) << "\n";
     os << "  fStartAZ " << f.fStartAZ << "\n";

@@ -51,7 +51,8 @@ extern const SOtherDisposalConfig& OtherDisposalConfig_NoTrafficD;
 const SOtherDisposalConfig* GetpOtherDisposalConfig(EGameMode mode, EStage stage, int nLap, ESeries series,
                                                     bool bOtherIsExist, int nLevel, int nRivalNum,
                                                     int nMyTunePower, int nMyTuneHandling,
-                                                    const int* pRivalTunePower, const int* pRivalTuneHandling);
+                                                    const int* pRivalTunePower,
+                                                    const int* pRivalTuneHandling);
 
 // The course of a stage, NONE for a stage outside the table.
 ECourse CourseOfStage(EStage stage);

@@ -23,7 +23,9 @@ void MesOutput(int x, int y, const char* fmt, ...) {
     va_end(args);
     sMesOutputSink(x, y, text);
 }
-void SetMesOutputSink(MesOutputSink sink) { sMesOutputSink = sink; }
+void SetMesOutputSink(MesOutputSink sink) {
+    sMesOutputSink = sink;
+}
 void MesFont(int, int, const char*, ...) {}
 void MesPrintGeo(const geo::CVector2&, const char*, bool) {}
 void MesPrintGeo(const geo::CVector3&, const char*, bool) {}
@@ -42,8 +44,12 @@ void PutLine(const geo::CVector3&, const geo::CVector3&, const EDbgGrpColor&) {}
 void PutVerticalLine(const geo::CVector3&, float, const EDbgGrpColor&) {}
 void PutLine2D(const geo::CVector2&, const geo::CVector2&, const EDbgGrpColor&) {}
 
-void ErrConfigMaxCnt(int n) { sErrMax = n; }
-void ErrResetCnt() { sErrCount = 0; }
+void ErrConfigMaxCnt(int n) {
+    sErrMax = n;
+}
+void ErrResetCnt() {
+    sErrCount = 0;
+}
 
 void ErrPrint(const char* fmt, ...) {
     const int before = sErrCount++;
@@ -55,14 +61,30 @@ void ErrPrint(const char* fmt, ...) {
     va_end(ap);
 }
 
-void ErrPrintGeo(const geo::CVector2&, const char*, ...) { ++sErrCount; }
-void ErrPrintGeo(const geo::CVector3&, const char*, ...) { ++sErrCount; }
-void ErrPrintGeo(const geo::CMatrix&, const char*, ...) { ++sErrCount; }
-void ErrPrintGeo(const geo::RwV2d&, const char*, ...) { ++sErrCount; }
-void ErrPrintGeo(const geo::RwV3d&, const char*, ...) { ++sErrCount; }
-void ErrPrintGeo(const geo::RwMatrix&, const char*, ...) { ++sErrCount; }
-int ErrCount() { return sErrCount; }
-const char* ErrText() { return sErrText; }
+void ErrPrintGeo(const geo::CVector2&, const char*, ...) {
+    ++sErrCount;
+}
+void ErrPrintGeo(const geo::CVector3&, const char*, ...) {
+    ++sErrCount;
+}
+void ErrPrintGeo(const geo::CMatrix&, const char*, ...) {
+    ++sErrCount;
+}
+void ErrPrintGeo(const geo::RwV2d&, const char*, ...) {
+    ++sErrCount;
+}
+void ErrPrintGeo(const geo::RwV3d&, const char*, ...) {
+    ++sErrCount;
+}
+void ErrPrintGeo(const geo::RwMatrix&, const char*, ...) {
+    ++sErrCount;
+}
+int ErrCount() {
+    return sErrCount;
+}
+const char* ErrText() {
+    return sErrText;
+}
 
 int32_t GetCheckSum(const void* data, int n) {
     if (data == nullptr || n < 1)
@@ -74,6 +96,8 @@ int32_t GetCheckSum(const void* data, int n) {
     return sum;
 }
 
-bool CheckInvalidFloat(float) { return false; }
+bool CheckInvalidFloat(float) {
+    return false;
+}
 
 } // namespace Vorq

@@ -21,7 +21,8 @@ public:
     static constexpr bool kReading = false;
 
     void operator()(const std::string&) {}
-    template <class T, T L, T H, T D, T F> void operator()(const teBound<T, L, H, D, F>& value, const std::string&) {
+    template <class T, T L, T H, T D, T F>
+    void operator()(const teBound<T, L, H, D, F>& value, const std::string&) {
         values_.push_back(static_cast<std::uint64_t>(value.get()));
     }
     void push(const std::string&) {}
@@ -39,12 +40,14 @@ public:
 
     template <class R>
     clLuaEqual(R& first, R& second)
-        : second_(&second), applySecond_([](void* r, clLuaValueList& list) { static_cast<R*>(r)->apply(list); }) {
+        : second_(&second),
+          applySecond_([](void* r, clLuaValueList& list) { static_cast<R*>(r)->apply(list); }) {
         (void)first;
     }
 
     void operator()(const std::string&) {}
-    template <class T, T L, T H, T D, T F> void operator()(const teBound<T, L, H, D, F>& value, const std::string& name) {
+    template <class T, T L, T H, T D, T F>
+    void operator()(const teBound<T, L, H, D, F>& value, const std::string& name) {
         first_(value, name);
     }
     void push(const std::string&) {}

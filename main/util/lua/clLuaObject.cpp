@@ -27,7 +27,8 @@ std::unique_ptr<clLuaObject> clLuaObject::fromData(std::string_view text, const 
     return o;
 }
 
-std::unique_ptr<clLuaObject> clLuaObject::fromDataFile(const std::string& path, const nsLuaData::stLimits& limits) {
+std::unique_ptr<clLuaObject> clLuaObject::fromDataFile(const std::string& path,
+                                                       const nsLuaData::stLimits& limits) {
     std::string text;
     if (!nsLuaData::readFile(path, text)) {
         std::unique_ptr<clLuaObject> o(new clLuaObject);

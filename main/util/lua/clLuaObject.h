@@ -29,8 +29,8 @@ public:
     static std::unique_ptr<clLuaObject> fromData(std::string_view text, const char* name = "record",
                                                  const nsLuaData::stLimits& limits = nsLuaData::stLimits());
     // Data read from a file; a file that cannot be read counts as a failed run.
-    static std::unique_ptr<clLuaObject> fromDataFile(const std::string& path,
-                                                     const nsLuaData::stLimits& limits = nsLuaData::stLimits());
+    static std::unique_ptr<clLuaObject>
+    fromDataFile(const std::string& path, const nsLuaData::stLimits& limits = nsLuaData::stLimits());
 
     lua_State* state() const { return state_; }
     // Marks the state as one whose run failed (a text that was never run).

@@ -18,9 +18,9 @@ struct stLuaReadNote {
     enum emKind { kMissing, kNotANumber, kText, kFraction, kOutOfRange };
     std::string key;
     emKind kind = kMissing;
-    std::string given;     // the value as the text gave it (empty when missing)
-    long long stored = 0;  // what the field now holds
-    long long lower = 0;   // the field's range
+    std::string given;    // the value as the text gave it (empty when missing)
+    long long stored = 0; // what the field now holds
+    long long lower = 0;  // the field's range
     unsigned long long upper = 0;
 };
 
@@ -46,22 +46,25 @@ public:
 
     void operator()(const std::string&) {}
 
-    template <class T, T L, T H, T D, T F> void operator()(teBound<T, L, H, D, F>& value, const std::string& name) {
+    template <class T, T L, T H, T D, T F>
+    void operator()(teBound<T, L, H, D, F>& value, const std::string& name) {
         if (!lua_)
             return;
         stRaw raw;
         if (!readInteger(name, raw)) {
             error_ = 1;
             value = D;
-            note(name, raw.present ? stLuaReadNote::kNotANumber : stLuaReadNote::kMissing, raw, value.get(), L, H);
+            note(name, raw.present ? stLuaReadNote::kNotANumber : stLuaReadNote::kMissing, raw, value.get(),
+                 L, H);
             return;
         }
         value = convert<T>(raw.value);
         if (!notes_)
             return;
-        const bool inRange = std::is_same_v<T, bool> ? (raw.value == 0 || raw.value == 1)
-                                                     : static_cast<__int128>(raw.value) >= static_cast<__int128>(L) &&
-                                                           static_cast<__int128>(raw.value) <= static_cast<__int128>(H);
+        const bool inRange = std::is_same_v<T, bool>
+                                 ? (raw.value == 0 || raw.value == 1)
+                                 : static_cast<__int128>(raw.value) >= static_cast<__int128>(L) &&
+                                       static_cast<__int128>(raw.value) <= static_cast<__int128>(H);
         // One note per value: the worst of what is wrong with it.
         if (!inRange)
             note(name, stLuaReadNote::kOutOfRange, raw, value.get(), L, H);
@@ -92,9 +95,9 @@ private:
     }
 
     struct stRaw {
-        bool present = false;  // a value other than nil
-        bool text = false;     // a string that reads as a number
-        bool integral = true;  // no fraction was cut off
+        bool present = false; // a value other than nil
+        bool text = false;    // a string that reads as a number
+        bool integral = true; // no fraction was cut off
         std::int64_t value = 0;
         std::string given;
     };
@@ -104,7 +107,8 @@ private:
     bool readInteger(const std::string& name, stRaw& raw) const;
 
     template <class T>
-    void note(const std::string& name, stLuaReadNote::emKind kind, const stRaw& raw, T stored, T lower, T upper) {
+    void note(const std::string& name, stLuaReadNote::emKind kind, const stRaw& raw, T stored, T lower,
+              T upper) {
         if (!notes_)
             return;
         stLuaReadNote n;

@@ -23,7 +23,8 @@ public:
         out_->flush();
     }
 
-    template <class T, T L, T H, T D, T F> void operator()(const teBound<T, L, H, D, F>& value, const std::string& name) {
+    template <class T, T L, T H, T D, T F>
+    void operator()(const teBound<T, L, H, D, F>& value, const std::string& name) {
         bitCount_ += teBound<T, L, H, D, F>::bitWidth();
         if constexpr (std::is_signed_v<T>)
             writeLine(name, static_cast<long long>(value.get()));

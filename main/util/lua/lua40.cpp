@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <string>
 #include <iostream>
+#include <string>
 
 namespace nsLua {
 
@@ -12,8 +12,12 @@ namespace {
 std::atomic<bool> g_report{true};
 }
 
-void setReportErrors(bool on) { g_report.store(on); }
-bool reportErrors() { return g_report.load(); }
+void setReportErrors(bool on) {
+    g_report.store(on);
+}
+bool reportErrors() {
+    return g_report.load();
+}
 
 int code40(int status54) {
     switch (status54) {
@@ -69,7 +73,9 @@ int loadAndRun(lua_State* L, int loadStatus, const char* where) {
 
 } // namespace
 
-lua_State* lua_open(int /*stacksize*/) { return luaL_newstate(); }
+lua_State* lua_open(int /*stacksize*/) {
+    return luaL_newstate();
+}
 
 int lua_dofile(lua_State* L, const char* filename) {
     if (!L || !filename)
@@ -92,7 +98,8 @@ int lua_dobuffer(lua_State* L, const char* buffer, std::size_t size, const char*
     const std::size_t nl = chunk.find('\n');
     if (nl != std::string::npos)
         chunk.resize(nl);
-    return loadAndRun(L, luaL_loadbufferx(L, buffer ? buffer : "", size, chunk.c_str(), "t"), chunk.c_str() + 1);
+    return loadAndRun(L, luaL_loadbufferx(L, buffer ? buffer : "", size, chunk.c_str(), "t"),
+                      chunk.c_str() + 1);
 }
 
 namespace {
@@ -104,15 +111,27 @@ void openLib(lua_State* L, const char* name, lua_CFunction f) {
 
 } // namespace
 
-void lua_baselibopen(lua_State* L) { openLib(L, LUA_GNAME, luaopen_base); }
-void lua_strlibopen(lua_State* L) { openLib(L, LUA_STRLIBNAME, luaopen_string); }
-void lua_mathlibopen(lua_State* L) { openLib(L, LUA_MATHLIBNAME, luaopen_math); }
-void lua_dblibopen(lua_State* L) { openLib(L, LUA_DBLIBNAME, luaopen_debug); }
+void lua_baselibopen(lua_State* L) {
+    openLib(L, LUA_GNAME, luaopen_base);
+}
+void lua_strlibopen(lua_State* L) {
+    openLib(L, LUA_STRLIBNAME, luaopen_string);
+}
+void lua_mathlibopen(lua_State* L) {
+    openLib(L, LUA_MATHLIBNAME, luaopen_math);
+}
+void lua_dblibopen(lua_State* L) {
+    openLib(L, LUA_DBLIBNAME, luaopen_debug);
+}
 void lua_iolibopen(lua_State* L) {
     openLib(L, LUA_IOLIBNAME, luaopen_io);
     openLib(L, LUA_OSLIBNAME, luaopen_os);
 }
 
-int lua40_call(lua_State* L, int nargs, int nresults) { return nsLua::protectedCall(L, nargs, nresults, "call"); }
+int lua40_call(lua_State* L, int nargs, int nresults) {
+    return nsLua::protectedCall(L, nargs, nresults, "call");
+}
 
-int lua_getn(lua_State* L, int index) { return static_cast<int>(lua_rawlen(L, index)); }
+int lua_getn(lua_State* L, int index) {
+    return static_cast<int>(lua_rawlen(L, index));
+}

@@ -188,16 +188,23 @@ struct stToken {
     std::string_view text;
 };
 
-bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isNameChar(char c) {
+    return isNameStart(c) || isDigit(c);
+}
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 bool isKeyword(std::string_view w) {
-    static constexpr std::string_view kWords[] = {"and",   "break", "do",     "else", "elseif", "end",
-                                                  "false", "for",   "function", "goto", "if",     "in",
-                                                  "local", "nil",   "not",    "or",   "repeat", "return",
-                                                  "then",  "true",  "until",  "while"};
+    static constexpr std::string_view kWords[] = {
+        "and", "break", "do",  "else", "elseif", "end",    "false",  "for",  "function", "goto",  "if",
+        "in",  "local", "nil", "not",  "or",     "repeat", "return", "then", "true",     "until", "while"};
     for (auto k : kWords)
         if (k == w)
             return true;
@@ -263,7 +270,8 @@ public:
                 return true;
             }
         }
-        static constexpr std::string_view kLong[] = {"...", "..", "==", "~=", "<=", ">=", "<<", ">>", "//", "::"};
+        static constexpr std::string_view kLong[] = {
+            "...", "..", "==", "~=", "<=", ">=", "<<", ">>", "//", "::"};
         for (auto p : kLong) {
             if (s_.substr(i_, p.size()) == p) {
                 i_ += p.size();
@@ -413,8 +421,7 @@ bool isDataOnly(std::string_view text, std::string* why) {
         if (t.kind == Tok::Punct && (t.text == "::" || t.text == ":"))
             return refuse(why, "code: " + std::string(t.text));
         // A call: arguments after what can end a prefix expression.
-        const bool args =
-            (t.kind == Tok::Punct && (t.text == "(" || t.text == "{")) || t.kind == Tok::String;
+        const bool args = (t.kind == Tok::Punct && (t.text == "(" || t.text == "{")) || t.kind == Tok::String;
         const bool prefixEnd =
             prev.kind == Tok::Name || (prev.kind == Tok::Punct && (prev.text == ")" || prev.text == "]"));
         if (args && prefixEnd)
@@ -429,7 +436,8 @@ int run(lua_State* L, std::string_view text, const char* name) {
     std::string why;
     if (text.size() <= kMaxRecordBytes && !isDataOnly(text, &why)) {
         if (nsLua::reportErrors())
-            std::cerr << "lua: " << (name ? name : "record") << ": not data (" << why << "), nothing run" << std::endl;
+            std::cerr << "lua: " << (name ? name : "record") << ": not data (" << why << "), nothing run"
+                      << std::endl;
         return LUA40_ERRSYNTAX;
     }
     return runChunk(L, text, name);

@@ -5,16 +5,18 @@
 #include <boost/iostreams/copy.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_streambuf.hpp>
-#include <zlib.h>
 #include <cstdio>
 #include <cstring>
 #include <fnmatch.h>
 #include <iostream>
+#include <zlib.h>
 
 namespace fs = boost::filesystem;
 namespace io = boost::iostreams;
 
-bool Rename(std::string from, std::string to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool Rename(std::string from, std::string to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 bool Remove(std::string path) {
     try {
@@ -168,7 +170,9 @@ public:
         return true;
     }
     std::size_t avail() const { return buffer_.size() - pos_; }
-    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(buffer_.data()) + pos_; }
+    const unsigned char* data() const {
+        return reinterpret_cast<const unsigned char*>(buffer_.data()) + pos_;
+    }
     void consume(std::size_t n) { pos_ += n; }
 
 private:

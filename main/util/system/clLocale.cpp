@@ -1,7 +1,7 @@
 #include "main/util/system/clLocale.h"
 
-#include "main/util/text/clDateTime.h"
 #include "main/util/system/clSystemActions.h"
+#include "main/util/text/clDateTime.h"
 
 #include <clocale>
 #include <mutex>

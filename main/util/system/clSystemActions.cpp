@@ -1,9 +1,9 @@
 #include "main/util/system/clSystemActions.h"
 
-#include "main/util/text/PrintFormat.h"
-#include "main/util/text/clDateTime.h"
 #include "main/util/system/nsProcess.h"
 #include "main/util/system/nsSettings.h"
+#include "main/util/text/PrintFormat.h"
+#include "main/util/text/clDateTime.h"
 
 #include <fstream>
 #include <mutex>
@@ -30,12 +30,14 @@ stSystemCommand privileged(std::vector<std::string> argv) {
 } // namespace
 
 bool clSystemActions::setClock(const clDateTime& t) {
-    const std::string stamp = PrintFormatString("%02d%02d%02d%02d%04d.%02d", t.getMonth(), t.getDay(), t.getHour(),
-                                                t.getMinute(), t.getYear(), t.getSecond());
+    const std::string stamp = PrintFormatString("%02d%02d%02d%02d%04d.%02d", t.getMonth(), t.getDay(),
+                                                t.getHour(), t.getMinute(), t.getYear(), t.getSecond());
     return run(privileged({"date", stamp}));
 }
 
-bool clSystemActions::copyClockToHardware() { return run(privileged({"hwclock", "--systohc"})); }
+bool clSystemActions::copyClockToHardware() {
+    return run(privileged({"hwclock", "--systohc"}));
+}
 
 bool clSystemActions::setTerminal(const std::string& device, const std::vector<std::string>& settings) {
     stSystemCommand c;
@@ -73,7 +75,9 @@ bool clSystemActions::mount(const std::string& device, const std::string& direct
     return run(privileged(std::move(argv)));
 }
 
-bool clSystemActions::unmount(const std::string& directory) { return run(privileged({"umount", directory})); }
+bool clSystemActions::unmount(const std::string& directory) {
+    return run(privileged({"umount", directory}));
+}
 
 clSystemActions& clSystemActions::current() {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -35,7 +35,8 @@ public:
     bool copyClockToHardware();
     // stty <settings...> with standard input from `device` ("-isig -ixoff" on /dev/tty0).
     bool setTerminal(const std::string& device, const std::vector<std::string>& settings);
-    // sudo ip addr flush dev <iface>; sudo ip addr add <address>/<prefix> dev <iface>; sudo ip link set <iface> up
+    // sudo ip addr flush dev <iface>; sudo ip addr add <address>/<prefix> dev <iface>; sudo ip link set
+    // <iface> up
     bool setAddress(const std::string& iface, const std::string& address, int prefixLength);
     // sudo ip route replace <destination> dev <iface> (for example the multicast route 224.0.0.0/4)
     bool addRoute(const std::string& destination, const std::string& iface);

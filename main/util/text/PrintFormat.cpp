@@ -2,7 +2,9 @@
 
 namespace {
 
-template <class C> bool isDigit(C c) { return c >= C('0') && c <= C('9'); }
+template <class C> bool isDigit(C c) {
+    return c >= C('0') && c <= C('9');
+}
 
 template <class C> int readNumber(const C*& p) {
     int n = 0;

@@ -63,14 +63,17 @@ template <class L, class A> class tePrintFormatExpr {
 public:
     using char_type = typename L::char_type;
     tePrintFormatExpr(const L& left, const A& arg) : left_(left), arg_(arg) {}
-    const char_type* apply(std::basic_ostream<char_type>& os) const { return arg_.apply(os, left_.apply(os)); }
+    const char_type* apply(std::basic_ostream<char_type>& os) const {
+        return arg_.apply(os, left_.apply(os));
+    }
 
 private:
     L left_;
     tePrintFormatArg<A> arg_;
 };
 
-template <class C, class A> tePrintFormatExpr<tePrintFormat<C>, A> operator%(const tePrintFormat<C>& f, const A& arg) {
+template <class C, class A>
+tePrintFormatExpr<tePrintFormat<C>, A> operator%(const tePrintFormat<C>& f, const A& arg) {
     return {f, arg};
 }
 
@@ -92,8 +95,8 @@ template <class C> std::basic_ostream<C>& operator<<(std::basic_ostream<C>& os, 
     return os;
 }
 
-tePrintFormat(const char*) -> tePrintFormat<char>;
-tePrintFormat(const wchar_t*) -> tePrintFormat<wchar_t>;
+tePrintFormat(const char*)->tePrintFormat<char>;
+tePrintFormat(const wchar_t*)->tePrintFormat<wchar_t>;
 
 // The text a format and its arguments print on a fresh stream.
 template <class... A> std::string PrintFormatString(const char* format, const A&... args) {

@@ -22,21 +22,27 @@ void systemNow(std::int64_t& seconds, std::int64_t& microseconds) {
 
 std::atomic<clDateTime::tdNow> g_now{systemNow};
 
-int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int clampInt(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 const pt::ptime kEpoch(gr::date(1970, 1, 1));
 
 } // namespace
 
-void clDateTime::setNowSource(tdNow source) { g_now.store(source ? source : systemNow); }
+void clDateTime::setNowSource(tdNow source) {
+    g_now.store(source ? source : systemNow);
+}
 
-clDateTime::clDateTime() : time_(std::make_unique<pt::ptime>()) { setLocalTime(); }
+clDateTime::clDateTime() : time_(std::make_unique<pt::ptime>()) {
+    setLocalTime();
+}
 
 clDateTime::clDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond) {
     year = clampInt(year, 2000, 2037);
     month = clampInt(month, 1, 12);
     const int last = gr::gregorian_calendar::end_of_month_day(static_cast<unsigned short>(year),
-                                                               static_cast<unsigned short>(month));
+                                                              static_cast<unsigned short>(month));
     day = clampInt(day, 1, last);
     hour = clampInt(hour, 0, 23);
     minute = clampInt(minute, 0, 59);
@@ -57,19 +63,33 @@ clDateTime& clDateTime::operator=(const clDateTime& other) {
 
 clDateTime::~clDateTime() = default;
 
-int clDateTime::getYear() const { return time_->date().year(); }
-int clDateTime::getMonth() const { return time_->date().month(); }
-int clDateTime::getDay() const { return time_->date().day(); }
-int clDateTime::getHour() const { return static_cast<int>(time_->time_of_day().hours()); }
-int clDateTime::getMinute() const { return static_cast<int>(time_->time_of_day().minutes()); }
-int clDateTime::getSecond() const { return static_cast<int>(time_->time_of_day().seconds()); }
+int clDateTime::getYear() const {
+    return time_->date().year();
+}
+int clDateTime::getMonth() const {
+    return time_->date().month();
+}
+int clDateTime::getDay() const {
+    return time_->date().day();
+}
+int clDateTime::getHour() const {
+    return static_cast<int>(time_->time_of_day().hours());
+}
+int clDateTime::getMinute() const {
+    return static_cast<int>(time_->time_of_day().minutes());
+}
+int clDateTime::getSecond() const {
+    return static_cast<int>(time_->time_of_day().seconds());
+}
 int clDateTime::getMilliSecond() const {
     return static_cast<int>(time_->time_of_day().fractional_seconds() / 1000);
 }
 int clDateTime::getMicroSecond() const {
     return static_cast<int>(time_->time_of_day().fractional_seconds() % 1000);
 }
-int clDateTime::getWDay() const { return time_->date().day_of_week().as_number(); }
+int clDateTime::getWDay() const {
+    return time_->date().day_of_week().as_number();
+}
 
 const char* clDateTime::getWdayStr() const {
     static const char* const kNames[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
@@ -144,7 +164,9 @@ clDateTime& clDateTime::addYear(int n) {
     return boundYear();
 }
 
-std::int64_t clDateTime::ticks() const { return (*time_ - kEpoch).total_microseconds(); }
+std::int64_t clDateTime::ticks() const {
+    return (*time_ - kEpoch).total_microseconds();
+}
 
 double clDateTime::operator-(const clDateTime& other) const {
     const long days = (time_->date() - other.time_->date()).days();
@@ -154,8 +176,10 @@ double clDateTime::operator-(const clDateTime& other) const {
 }
 
 std::string clDateTime::toString() const {
-    return PrintFormatString("%04d-%02d-%02d-%02d-%02d-%03d-%03d-%03d", getYear(), getMonth(), getDay(), getHour(),
-                             getMinute(), getSecond(), getMilliSecond(), getMicroSecond());
+    return PrintFormatString("%04d-%02d-%02d-%02d-%02d-%03d-%03d-%03d", getYear(), getMonth(), getDay(),
+                             getHour(), getMinute(), getSecond(), getMilliSecond(), getMicroSecond());
 }
 
-std::ostream& operator<<(std::ostream& os, const clDateTime& t) { return os << t.ptime(); }
+std::ostream& operator<<(std::ostream& os, const clDateTime& t) {
+    return os << t.ptime();
+}

@@ -80,7 +80,8 @@ public:
         ar(hour, "hour_");
         ar(minute, "minute_");
         ar(second, "second_");
-        *this = clDateTime(2000 + year.get(), month.get(), day.get(), hour.get(), minute.get(), second.get(), 0);
+        *this =
+            clDateTime(2000 + year.get(), month.get(), day.get(), hour.get(), minute.get(), second.get(), 0);
     }
 
     using tdYear = teBound<unsigned char, 0, 37, 0, 37>;

@@ -6,20 +6,32 @@
 
 namespace {
 
-void syslogSink(int level, const char* text) { syslog(level, "%s", text); }
+void syslogSink(int level, const char* text) {
+    syslog(level, "%s", text);
+}
 
 std::atomic<clLogBuf::tdSink> g_sink{syslogSink};
 
 } // namespace
 
-void clLogBuf::setSink(tdSink s) { g_sink.store(s ? s : syslogSink); }
-clLogBuf::tdSink clLogBuf::sink() { return g_sink.load(); }
+void clLogBuf::setSink(tdSink s) {
+    g_sink.store(s ? s : syslogSink);
+}
+clLogBuf::tdSink clLogBuf::sink() {
+    return g_sink.load();
+}
 
-clLogBuf::clLogBuf() : buffer_(new char[kSize + 1]), level_(LOG_DEBUG) { reset(); }
+clLogBuf::clLogBuf() : buffer_(new char[kSize + 1]), level_(LOG_DEBUG) {
+    reset();
+}
 
-clLogBuf::~clLogBuf() { delete[] buffer_; }
+clLogBuf::~clLogBuf() {
+    delete[] buffer_;
+}
 
-void clLogBuf::reset() { setp(buffer_, buffer_ + kSize); }
+void clLogBuf::reset() {
+    setp(buffer_, buffer_ + kSize);
+}
 
 void clLogBuf::emit(bool all) {
     const tdSink out = sink();
@@ -63,7 +75,9 @@ clLogBuf::int_type clLogBuf::overflow(int_type c) {
     return c;
 }
 
-clLog::clLog() : std::ostream(nullptr), buf_(new clLogBuf) { rdbuf(buf_); }
+clLog::clLog() : std::ostream(nullptr), buf_(new clLogBuf) {
+    rdbuf(buf_);
+}
 
 clLog::~clLog() {
     rdbuf(nullptr);

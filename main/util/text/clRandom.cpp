@@ -17,13 +17,16 @@ std::atomic<clRandom::tdSeedSource> g_seedSource{nullptr};
 
 const double clRandom::timer_ = wallClockNow();
 
-void clRandom::setSeedSource(tdSeedSource source) { g_seedSource.store(source); }
+void clRandom::setSeedSource(tdSeedSource source) {
+    g_seedSource.store(source);
+}
 
 std::uint32_t clRandom::clockSeed() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     // In extended precision, so the count keeps single nanoseconds.
-    const long double now = static_cast<long double>(ts.tv_sec) + static_cast<long double>(ts.tv_nsec) * 1e-9L;
+    const long double now =
+        static_cast<long double>(ts.tv_sec) + static_cast<long double>(ts.tv_nsec) * 1e-9L;
     const long double elapsed = (now - static_cast<long double>(timer_)) * 1e9L;
     const std::int64_t count = static_cast<std::int64_t>(elapsed);
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(count));
@@ -59,8 +62,8 @@ std::uint32_t clRandom::factor(std::uint32_t n) {
 int clRandom::draw() {
     if (fixed_)
         return min_;
-    const std::uint32_t n =
-        static_cast<std::uint32_t>(generator_.bounds.max) - static_cast<std::uint32_t>(generator_.bounds.min) + 1u;
+    const std::uint32_t n = static_cast<std::uint32_t>(generator_.bounds.max) -
+                            static_cast<std::uint32_t>(generator_.bounds.min) + 1u;
     const std::uint32_t u = static_cast<std::uint32_t>(generator_.engine());
     std::uint32_t offset;
     if (n == 0) // the full 32-bit span: every output is a value

@@ -21,7 +21,8 @@ template <class T> constexpr std::uint64_t span(T lower, T upper) {
     if constexpr (std::is_same_v<T, bool>)
         return static_cast<std::uint64_t>(upper) - static_cast<std::uint64_t>(lower);
     else if constexpr (std::is_signed_v<T>)
-        return static_cast<std::uint64_t>(static_cast<std::int64_t>(upper) - static_cast<std::int64_t>(lower));
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(upper) -
+                                          static_cast<std::int64_t>(lower));
     else
         return static_cast<std::uint64_t>(upper) - static_cast<std::uint64_t>(lower);
 }

@@ -39,7 +39,9 @@ int pinDriver(dl_phdr_info* info, size_t, void*) {
 
 // Mesa's ARB program parser loses a copied token on a syntax error; the tests
 // feed it bad programs on purpose. Only the driver's own blocks are excused.
-extern "C" const char* __lsan_default_suppressions() { return "leak:*_dri.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:*_dri.so\n";
+}
 
 void AgleTest::SetUp() {
     EngineTest::SetUp();
@@ -92,8 +94,8 @@ kvVertexArray* AgleTest::coloredArray(const std::vector<Zuz::Math::kvVec3f>& pos
     kvVertexArray* array = kvVertexArray::_instantiateFromPool(nullptr);
     if (!array)
         return nullptr;
-    array->configure(kvVertexFormat(kvVertexFormat::kPosition | kvVertexFormat::kColor), unsigned(positions.size()),
-                     0, _context);
+    array->configure(kvVertexFormat(kvVertexFormat::kPosition | kvVertexFormat::kColor),
+                     unsigned(positions.size()), 0, _context);
     for (unsigned v = 0; v < positions.size(); ++v) {
         array->setPosition(v, positions[v]);
         array->setColor(v, color);

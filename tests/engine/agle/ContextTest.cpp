@@ -13,8 +13,8 @@
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/gfx/kvIndexArray.h"
-#include "engine/math/kvMathLists.h"
 #include "engine/gfx/kvVertexArray.h"
+#include "engine/math/kvMathLists.h"
 #include "platform/adm/adm.h"
 #include "tests/engine/agle/AgleFixture.h"
 
@@ -77,7 +77,8 @@ TEST_F(OpenedContext, CapabilitiesAreFixedAnswersAndDriverQueries) {
     EXPECT_EQ(_context->getCapability(KV_GFX_CAPABILITY(-1)), 0);
     EXPECT_EQ(_context->getCapability(KV_GFX_CAPABILITY_MAX_TEXTURE_SIZE), integer(GL_MAX_TEXTURE_SIZE));
     EXPECT_EQ(_context->getCapability(KV_GFX_CAPABILITY_CUBE_MAP_SUPPORT), 1);
-    EXPECT_FALSE(_context->isExtensionCapabilitySupported(kvAGLEVisualContext::KV_GFX_DRIVER_CAPABILITY_MULTI_TEXTURE));
+    EXPECT_FALSE(_context->isExtensionCapabilitySupported(
+        kvAGLEVisualContext::KV_GFX_DRIVER_CAPABILITY_MULTI_TEXTURE));
     EXPECT_EQ(_context->createRenderList(), -1);
     EXPECT_FALSE(_context->executeRenderList(0));
 }
@@ -94,8 +95,8 @@ TEST_F(OpenedContext, TextureStageSettingAndExtensionSwitches) {
     EXPECT_FALSE(glExtensionFlag(kvAGLEExtensionFlag::ARB_vertex_program));
     EXPECT_TRUE(glExtensionFlag(kvAGLEExtensionFlag::ARB_fragment_program));
     EXPECT_TRUE(glExtensionFlag(kvAGLEExtensionFlag::Version_1_4));
-    EXPECT_EQ(_context->createVertexShader_ARB("!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n", nullptr,
-                                               nullptr),
+    EXPECT_EQ(_context->createVertexShader_ARB("!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n",
+                                               nullptr, nullptr),
               -1);
 }
 
@@ -269,9 +270,9 @@ TEST_F(OpenedContext, IndexedDrawsAndMultipleStripsUseTheirOffsets) {
     _context->clearRenderDestination(KV_GFX_RENDER_BUFFER_BITS_COLOR);
     // Two squares: left (vertices 0-3) and right (4-7).
     kvSmartPointer<kvVertexArray> squares;
-    squares.adopt(coloredArray({{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {30, 30, 0},
-                                {34, 34, 0}, {64, 34, 0}, {34, 64, 0}, {64, 64, 0}},
-                               0xFFFFFFFFu));
+    squares.adopt(coloredArray(
+        {{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {30, 30, 0}, {34, 34, 0}, {64, 34, 0}, {34, 64, 0}, {64, 64, 0}},
+        0xFFFFFFFFu));
     squares->setColor(4, 0xFF00FF00u);
     squares->setColor(5, 0xFF00FF00u);
     squares->setColor(6, 0xFF00FF00u);
@@ -320,7 +321,8 @@ TEST_F(OpenedContext, StatisticsAndFrameRateLines) {
         _context->endDraw();
     }
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    const std::regex line(R"(frameTime = [0-9.]+ ms \[[0-9.inf]+ Hz\] \[0 vtx / 0 tris\] \[draw 0 / state 0\]\n)");
+    const std::regex line(
+        R"(frameTime = [0-9.]+ ms \[[0-9.inf]+ Hz\] \[0 vtx / 0 tris\] \[draw 0 / state 0\]\n)");
     const auto begin = std::sregex_iterator(printed.begin(), printed.end(), line);
     EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 2) << printed;
 
@@ -423,8 +425,8 @@ TEST_F(OpenedContext, CgProgramsAreRefusedWithoutTheRuntime) {
     const char* cg = "//!Cg\nfloat4 main() : COLOR { return 1; }\n";
     EXPECT_EQ(_context->createPixelShader_Cg(cg, nullptr, nullptr, "main", nullptr, nullptr), -1);
     EXPECT_EQ(_context->createVertexShader_Cg(cg, nullptr, "main", nullptr, nullptr), -1);
-    EXPECT_GE(_context->createPixelShader_AGLE("!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n", nullptr,
-                                               nullptr, nullptr, nullptr, nullptr),
+    EXPECT_GE(_context->createPixelShader_AGLE("!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n",
+                                               nullptr, nullptr, nullptr, nullptr, nullptr),
               0);
 }
 
@@ -443,8 +445,8 @@ TEST_F(OpenedContext, StateSetterTableMatchesOpenGLReadback) {
         float expected;
     };
     const Case cases[] = {
-        {"depth function", [&] { _context->setDepthTestFunction(KV_GFX_DEPTH_TEST_FUNCTION_LESS); }, GL_DEPTH_FUNC,
-         float(GL_LESS)},
+        {"depth function", [&] { _context->setDepthTestFunction(KV_GFX_DEPTH_TEST_FUNCTION_LESS); },
+         GL_DEPTH_FUNC, float(GL_LESS)},
         {"depth writes", [&] { _context->setDepthWriteState(false); }, GL_DEPTH_WRITEMASK, 0.0f},
         {"alpha function", [&] { _context->setAlphaFunc(KV_GFX_ALPHA_FUNCTION_GEQUAL); }, GL_ALPHA_TEST_FUNC,
          float(GL_GEQUAL)},
@@ -455,9 +457,10 @@ TEST_F(OpenedContext, StateSetterTableMatchesOpenGLReadback) {
         {"fog density", [&] { _context->setFogDensity(0.5f); }, GL_FOG_DENSITY, 0.5f},
         {"fog start", [&] { _context->setFogNear(3.0f); }, GL_FOG_START, 3.0f},
         {"fog end", [&] { _context->setFogFar(30.0f); }, GL_FOG_END, 30.0f},
-        {"blend destination", [&] { _context->setBlendingDestination(KV_GFX_BLENDING_FUNCTION_ZERO); }, GL_BLEND_DST,
-         float(GL_ZERO)},
-        {"stencil write mask", [&] { _context->setStencilWriteMask(0x3C); }, GL_STENCIL_WRITEMASK, float(0x3C)},
+        {"blend destination", [&] { _context->setBlendingDestination(KV_GFX_BLENDING_FUNCTION_ZERO); },
+         GL_BLEND_DST, float(GL_ZERO)},
+        {"stencil write mask", [&] { _context->setStencilWriteMask(0x3C); }, GL_STENCIL_WRITEMASK,
+         float(0x3C)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,8 +11,8 @@
 
 #include "engine/agle/kvAGLEShaders.h"
 #include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/gfx/kvCustomState.h"
 #include "engine/core/kvSmartPointer.h"
+#include "engine/gfx/kvCustomState.h"
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "tests/engine/agle/AgleFixture.h"
@@ -68,8 +68,8 @@ TEST_F(Textures, ImageTextureModulatedByVertexColourAndSampledNearest) {
     // 2 x 2: red, green (bottom row), blue, white (top row).
     kvSmartPointer<kvImage> picture;
     picture.adopt(image({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, 2, 2));
-    const int texture = _context->createTexture(2, 2, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, KV_GFX_TEXTURE_SOURCE_IMAGE,
-                                                KV_GFX_TEXTURE_MODE_NONE, 1);
+    const int texture = _context->createTexture(2, 2, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32,
+                                                KV_GFX_TEXTURE_SOURCE_IMAGE, KV_GFX_TEXTURE_MODE_NONE, 1);
     ASSERT_EQ(texture, 63); // a fresh table hands out its highest slot first
     ASSERT_TRUE(_context->setTextureSource(texture, picture));
     EXPECT_EQ(_context->getTextureImage(texture), picture.get());
@@ -108,14 +108,16 @@ TEST_F(Textures, CompressedDxt1FromImageMagickDraws) {
             pam += x < 4 ? std::string("\xff\x00\x00\xff", 4) : std::string("\x00\x00\xff\xff", 4);
     const std::string source = agleDataPath("halves.pam"), target = agleDataPath("halves.dds");
     std::ofstream(source, std::ios::binary) << pam;
-    ASSERT_EQ(runProgram({ZZ_CONVERT, source, "-define", "dds:compression=dxt1", "-define", "dds:mipmaps=0", "DDS:" + target}),
+    ASSERT_EQ(runProgram({ZZ_CONVERT, source, "-define", "dds:compression=dxt1", "-define", "dds:mipmaps=0",
+                          "DDS:" + target}),
               0);
     kvSmartPointer<kvImage> picture;
     picture.adopt(kvImage::_instantiateFromPool(nullptr));
     ASSERT_TRUE(picture->load(target.c_str()));
     ASSERT_EQ(picture->getPixelFormat(), KV_GFX_TEXTURE_FORMAT_RGBA_DXT1);
-    const int texture = _context->createTexture(8, 8, KV_GFX_TEXTURE_FORMAT_RGBA_DXT1, KV_GFX_TEXTURE_SOURCE_IMAGE,
-                                                KV_GFX_TEXTURE_MODE_AUTO_GENERATE_MIPMAPS, 1);
+    const int texture =
+        _context->createTexture(8, 8, KV_GFX_TEXTURE_FORMAT_RGBA_DXT1, KV_GFX_TEXTURE_SOURCE_IMAGE,
+                                KV_GFX_TEXTURE_MODE_AUTO_GENERATE_MIPMAPS, 1);
     ASSERT_TRUE(_context->setTextureSource(texture, picture));
     _context->setTextureStageState(0, true);
     _context->setTexture(texture, 0);
@@ -165,7 +167,8 @@ TEST_F(Textures, TextureDestinationRendersIntoATextureThatIsDrawnAfterwards) {
     ASSERT_TRUE(_context->copyRenderDestinationToMemory(target, copy, 0, 0, 32, 32));
     EXPECT_EQ(copy->getPixelFormat(), KV_GFX_TEXTURE_FORMAT_RGBA_8888_32);
     const unsigned char* texel = copy->getPixel(3, 3);
-    EXPECT_EQ((std::array<int, 4>{texel[0], texel[1], texel[2], texel[3]}), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ((std::array<int, 4>{texel[0], texel[1], texel[2], texel[3]}),
+              (std::array<int, 4>{0, 255, 0, 255}));
     EXPECT_FALSE(_context->copyRenderDestinationToMemory(target, copy, 1, 0, 32, 32));
 
     ::testing::internal::CaptureStdout();
@@ -189,10 +192,10 @@ TEST_F(Textures, TextureDestinationRendersIntoATextureThatIsDrawnAfterwards) {
 }
 
 TEST_F(Textures, CopyIntoTextureRefusesImageSourcesAndRectanglesOutside) {
-    const int image = _context->createTexture(16, 16, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, KV_GFX_TEXTURE_SOURCE_IMAGE,
-                                              KV_GFX_TEXTURE_MODE_NONE, 1);
-    const int buffer = _context->createTexture(16, 16, KV_GFX_TEXTURE_FORMAT_RGB_888_24, KV_GFX_TEXTURE_SOURCE_BUFFER,
-                                               KV_GFX_TEXTURE_MODE_NONE, 1);
+    const int image = _context->createTexture(16, 16, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32,
+                                              KV_GFX_TEXTURE_SOURCE_IMAGE, KV_GFX_TEXTURE_MODE_NONE, 1);
+    const int buffer = _context->createTexture(16, 16, KV_GFX_TEXTURE_FORMAT_RGB_888_24,
+                                               KV_GFX_TEXTURE_SOURCE_BUFFER, KV_GFX_TEXTURE_MODE_NONE, 1);
     const int window = _context->getCurrentRenderDestination();
     EXPECT_FALSE(_context->copyRenderDestinationToTexture(window, image, 0, 0, 16, 16, 0, 0));
     EXPECT_FALSE(_context->copyRenderDestinationToTexture(window, buffer, 49, 0, 16, 16, 0, 0));
@@ -221,10 +224,11 @@ TEST_F(Textures, ArbFragmentProgramTakesItsConstantFromALocalParameter) {
     // "//!Cg" only counts at the start; inside an ARB comment the text is an
     // (empty but valid) ARB program. At the start it asks for the Cg
     // compiler, which this machine does not have.
-    EXPECT_GE(_context->createPixelShader_AGLE("!!ARBfp1.0\n#//!Cg\nEND\n", nullptr, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_GE(_context->createPixelShader_AGLE("!!ARBfp1.0\n#//!Cg\nEND\n", nullptr, nullptr, nullptr,
+                                               nullptr, nullptr),
               0);
-    EXPECT_EQ(_context->createPixelShader_AGLE("//!Cg\nfloat4 main() : COLOR { return 1; }\n", nullptr, nullptr,
-                                               nullptr, nullptr, nullptr),
+    EXPECT_EQ(_context->createPixelShader_AGLE("//!Cg\nfloat4 main() : COLOR { return 1; }\n", nullptr,
+                                               nullptr, nullptr, nullptr, nullptr),
               -1);
     Shader* shader = _context->pixelShader(handle);
     ASSERT_NE(shader, nullptr);

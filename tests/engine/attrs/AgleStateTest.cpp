@@ -11,9 +11,9 @@
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/gfx/kvImage.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvSmartPointer.h"
+#include "engine/gfx/kvImage.h"
 #include "tests/engine/agle/AgleFixture.h"
 
 using namespace Zuz;
@@ -51,8 +51,8 @@ std::vector<double> glState(const kvVisualContext* vc) {
         glGetFloatv(name, v);
         s.insert(s.end(), v, v + n);
     };
-    bools({GL_ALPHA_TEST, GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_DITHER, GL_FOG, GL_LIGHTING, GL_STENCIL_TEST,
-           GL_COLOR_MATERIAL, GL_NORMALIZE, GL_TEXTURE_2D});
+    bools({GL_ALPHA_TEST, GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_DITHER, GL_FOG, GL_LIGHTING,
+           GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_NORMALIZE, GL_TEXTURE_2D});
     GLboolean depthMask = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     s.push_back(depthMask);
@@ -105,54 +105,65 @@ struct StateCase {
     std::function<void(kvVisualContext*)> prepare = nullptr;
 };
 
-template <class A>
-StateCase make(const char* name, std::function<void(A*)> configure) {
+template <class A> StateCase make(const char* name, std::function<void(A*)> configure) {
     return {name, &A::getClassMetaSafe, [configure](kvAttr* a) { configure(static_cast<A*>(a)); }};
 }
 
 const std::vector<StateCase>& stateCases() {
     static const std::vector<StateCase> cases = {
         make<kvAlphaStateAttr>("alpha state", [](auto* a) { a->_enabled = true; }),
-        make<kvAlphaFunctionAttr>("alpha function",
-                                  [](auto* a) { a->_func = KV_GFX_ALPHA_FUNCTION_LESS, a->_refValue = 0.5f; }),
+        make<kvAlphaFunctionAttr>(
+            "alpha function", [](auto* a) { a->_func = KV_GFX_ALPHA_FUNCTION_LESS, a->_refValue = 0.5f; }),
         make<kvBlendStateAttr>("blend state", [](auto* a) { a->_enabled = true; }),
-        make<kvBlendFunctionAttr>("blend function", [](auto* a) {
-            a->_src = KV_GFX_BLENDING_FUNCTION_ONE, a->_dst = KV_GFX_BLENDING_FUNCTION_DESTINATION_COLOR;
-        }),
-        make<kvCullFaceAttr>("cull face", [](auto* a) { a->_enabled = true, a->_mode = KV_GFX_CULL_FACE_MODE_FRONT; }),
-        make<kvDepthFunctionAttr>("depth function", [](auto* a) { a->_func = KV_GFX_DEPTH_TEST_FUNCTION_ALWAYS; }),
+        make<kvBlendFunctionAttr>("blend function",
+                                  [](auto* a) {
+                                      a->_src = KV_GFX_BLENDING_FUNCTION_ONE,
+                                      a->_dst = KV_GFX_BLENDING_FUNCTION_DESTINATION_COLOR;
+                                  }),
+        make<kvCullFaceAttr>("cull face",
+                             [](auto* a) { a->_enabled = true, a->_mode = KV_GFX_CULL_FACE_MODE_FRONT; }),
+        make<kvDepthFunctionAttr>("depth function",
+                                  [](auto* a) { a->_func = KV_GFX_DEPTH_TEST_FUNCTION_ALWAYS; }),
         make<kvDepthStateAttr>("depth state", [](auto* a) { a->_enabled = false; }),
         make<kvDepthWriteStateAttr>("depth write", [](auto* a) { a->_enabled = false; }),
         make<kvDitherStateAttr>("dither", [](auto* a) { a->_enabled = true; }),
         make<kvFogStateAttr>("fog state", [](auto* a) { a->_enabled = true; }),
-        make<kvFogAttr>("fog", [](auto* a) {
-            a->_mode = KV_GFX_FOG_MODE_LINEAR, a->_nearVal = 2, a->_farVal = 50, a->_density = 0.25f;
-            a->_color = Math::kvVec4f(0.25f, 0.5f, 0.75f, 1);
-        }),
+        make<kvFogAttr>("fog",
+                        [](auto* a) {
+                            a->_mode = KV_GFX_FOG_MODE_LINEAR, a->_nearVal = 2, a->_farVal = 50,
+                            a->_density = 0.25f;
+                            a->_color = Math::kvVec4f(0.25f, 0.5f, 0.75f, 1);
+                        }),
         make<kvLightingStateAttr>("lighting", [](auto* a) { a->_enabled = true; }),
         make<kvColorAttr>("color", [](auto* a) { a->set(Math::kvVec4f(0.2f, 0.4f, 0.6f, 0.8f)); }),
-        make<kvMaterialAttr>("material", [](auto* a) {
-            a->setAmbient(Math::kvVec4f(0.1f, 0.2f, 0.3f, 1));
-            a->setDiffuse(Math::kvVec4f(0.4f, 0.5f, 0.6f, 1));
-            a->setSpecular(Math::kvVec4f(0.7f, 0.8f, 0.9f, 1));
-            a->setEmissive(Math::kvVec4f(0.05f, 0.1f, 0.15f, 1));
-            a->setShininess(12);
-        }),
-        make<kvMaterialModeAttr>("material mode", [](auto* a) { a->_mode = KV_GFX_MATERIAL_COMPONENT_DIFFUSE; }),
+        make<kvMaterialAttr>("material",
+                             [](auto* a) {
+                                 a->setAmbient(Math::kvVec4f(0.1f, 0.2f, 0.3f, 1));
+                                 a->setDiffuse(Math::kvVec4f(0.4f, 0.5f, 0.6f, 1));
+                                 a->setSpecular(Math::kvVec4f(0.7f, 0.8f, 0.9f, 1));
+                                 a->setEmissive(Math::kvVec4f(0.05f, 0.1f, 0.15f, 1));
+                                 a->setShininess(12);
+                             }),
+        make<kvMaterialModeAttr>("material mode",
+                                 [](auto* a) { a->_mode = KV_GFX_MATERIAL_COMPONENT_DIFFUSE; }),
         make<kvMaterialSpecularStateAttr>("material specular", [](auto* a) { a->_state = true; }),
         make<kvSceneAmbientColorAttr>("scene ambient",
                                       [](auto* a) { a->_color = Math::kvVec4f(0.3f, 0.2f, 0.1f, 1); }),
         make<kvShadeModelAttr>("shade model", [](auto* a) { a->_mode = KV_GFX_SHADING_MODE_FACET; }),
         make<kvPolygonModeAttr>("polygon mode", [](auto* a) { a->_mode = KV_GFX_RENDER_MODE_LINES; }),
         make<kvStencilStateAttr>("stencil state", [](auto* a) { a->_enabled = true; }),
-        make<kvStencilFunctionAttr>("stencil function", [](auto* a) {
-            a->_refVal = 3, a->_func = KV_GFX_STENCIL_FUNCTION_EQUAL, a->_readMask = 0x0F, a->_writeMask = 0xF0;
-            a->setOps(KV_GFX_STENCIL_OPERATION_INCR, KV_GFX_STENCIL_OPERATION_REPLACE,
-                      KV_GFX_STENCIL_OPERATION_INVERT);
-        }),
+        make<kvStencilFunctionAttr>("stencil function",
+                                    [](auto* a) {
+                                        a->_refVal = 3, a->_func = KV_GFX_STENCIL_FUNCTION_EQUAL,
+                                        a->_readMask = 0x0F, a->_writeMask = 0xF0;
+                                        a->setOps(KV_GFX_STENCIL_OPERATION_INCR,
+                                                  KV_GFX_STENCIL_OPERATION_REPLACE,
+                                                  KV_GFX_STENCIL_OPERATION_INVERT);
+                                    }),
         make<kvScissorAttr>("scissor", [](auto* a) { a->setRegion(1, 2, 30, 40); }),
         make<kvViewportAttr>("viewport", [](auto* a) { a->setRegion(2, 3, 50, 40, 0.25f, 0.75f); }),
-        make<kvModelViewMatrixAttr>("model-view", [](auto* a) { a->_m[12] = 5, a->_m[13] = -2, a->_m[0] = 2; }),
+        make<kvModelViewMatrixAttr>("model-view",
+                                    [](auto* a) { a->_m[12] = 5, a->_m[13] = -2, a->_m[0] = 2; }),
         make<kvProjectionMatrixAttr>("projection", [](auto* a) { a->_m[0] = 0.5f, a->_m[5] = 0.25f; }),
         make<kvTextureStateAttr>("texture state", [](auto* a) { a->_enabled = true; }),
         [] {

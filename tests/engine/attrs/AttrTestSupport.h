@@ -18,8 +18,7 @@ inline std::vector<uint8_t> streamOf(const Zuz::Attrs::kvDisplayListAttr* list) 
     return std::vector<uint8_t>(list->_attributeArray, list->_attributeArray + n);
 }
 
-template <class T>
-void appendBytes(std::vector<uint8_t>& out, const T& value) {
+template <class T> void appendBytes(std::vector<uint8_t>& out, const T& value) {
     uint8_t bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
     out.insert(out.end(), bytes, bytes + sizeof(T));

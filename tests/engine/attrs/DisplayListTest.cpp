@@ -39,8 +39,7 @@ protected:
     }
 
     // Adds attr to the contents, the source list holding it; answers attr.
-    template <class A>
-    A* add(A* attr) {
+    template <class A> A* add(A* attr) {
         _list->_contents->append(attr);
         _list->_sourceAttr->append(attr);
         attr->release();
@@ -95,9 +94,11 @@ TEST_F(DisplayListTest, AttributeWithoutRecordIsKeptByAddress) {
     auto* normals = add(kvNormalizeNormalsStateAttr::_instantiate());
     auto* cull = add(kvCullFaceAttr::_instantiate());
     compile();
-    std::vector<uint8_t> expected{KV_DISPLAY_LIST_ATTR_CMD_DEPTH_STATE, 1, NOP, KV_DISPLAY_LIST_ATTR_CMD_DEFAULT};
+    std::vector<uint8_t> expected{KV_DISPLAY_LIST_ATTR_CMD_DEPTH_STATE, 1, NOP,
+                                  KV_DISPLAY_LIST_ATTR_CMD_DEFAULT};
     appendBytes(expected, static_cast<const kvAttr*>(normals));
-    for (uint8_t b : {uint8_t(KV_DISPLAY_LIST_ATTR_CMD_CULLFACE), uint8_t(0), uint8_t(KV_GFX_CULL_FACE_MODE_BACK), END})
+    for (uint8_t b :
+         {uint8_t(KV_DISPLAY_LIST_ATTR_CMD_CULLFACE), uint8_t(0), uint8_t(KV_GFX_CULL_FACE_MODE_BACK), END})
         expected.push_back(b);
     EXPECT_EQ(streamOf(_list), expected);
     EXPECT_EQ(streamOf(_list).size(), 12u + sizeof(void*) - 4);
@@ -108,8 +109,9 @@ TEST_F(DisplayListTest, AttributeWithoutRecordIsKeptByAddress) {
     EXPECT_TRUE(contains(_list->_sourceAttr, normals));
 
     _list->apply(_vc);
-    EXPECT_EQ(_vc->calls(), (std::vector<std::string>{"setDepthTestState(true)", "setNormalizeNormalsState(false)",
-                                                      "setCullFaceState(false)", "setCullFaceMode(0)"}));
+    EXPECT_EQ(_vc->calls(),
+              (std::vector<std::string>{"setDepthTestState(true)", "setNormalizeNormalsState(false)",
+                                        "setCullFaceState(false)", "setCullFaceMode(0)"}));
 }
 
 TEST_F(DisplayListTest, NestedDisplayListRefusesCompilation) {
@@ -279,7 +281,8 @@ TEST_F(DisplayListTest, CompiledDisplayListIsReboundOnRead) {
     EXPECT_EQ(called, kept);
     _vc->clear();
     back->apply(_vc);
-    EXPECT_EQ(_vc->calls(), (std::vector<std::string>{"setShadingMode(1)", "setNormalizeNormalsState(true)"}));
+    EXPECT_EQ(_vc->calls(),
+              (std::vector<std::string>{"setShadingMode(1)", "setNormalizeNormalsState(true)"}));
     resource->unload(file.c_str());
     std::filesystem::remove_all(folder);
 }

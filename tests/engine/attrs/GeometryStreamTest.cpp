@@ -105,7 +105,8 @@ TEST_F(GeometryStreamTest, MaskPassesItsFilterAndReadsTheContexts) {
     mask->apply(_vc);
     mask->_mask = 0x5;
     mask->apply(_vc);
-    EXPECT_EQ(_vc->callsStartingWith("setVertexMask"), (Strings{"setVertexMask(4294967295)", "setVertexMask(5)"}));
+    EXPECT_EQ(_vc->callsStartingWith("setVertexMask"),
+              (Strings{"setVertexMask(4294967295)", "setVertexMask(5)"}));
     mask->synchronizeDefault(_vc); // the recording context keeps every component
     EXPECT_EQ(mask->_mask, 0xFFFFFFFFu);
 }
@@ -134,7 +135,8 @@ TEST_F(GeometryStreamTest, RenderListIsRecordedOnceAndReplayed) {
     _vc->clear();
     set->apply(_vc);
     set->apply(_vc);
-    EXPECT_EQ(_vc->callsStartingWith("executeRenderList"), (Strings{"executeRenderList(7)", "executeRenderList(7)"}));
+    EXPECT_EQ(_vc->callsStartingWith("executeRenderList"),
+              (Strings{"executeRenderList(7)", "executeRenderList(7)"}));
     EXPECT_TRUE(_vc->callsStartingWith("draw").empty());
     EXPECT_TRUE(_vc->callsStartingWith("createRenderList").empty());
 

@@ -29,8 +29,8 @@ protected:
         GfxTest::TearDown();
     }
     void positions(const std::vector<kvVec3f>& points) {
-        ASSERT_GE(_geometry->configureVertexArray(kvVertexFormat(kvVertexFormat::kPosition), unsigned(points.size()),
-                                                  0, nullptr),
+        ASSERT_GE(_geometry->configureVertexArray(kvVertexFormat(kvVertexFormat::kPosition),
+                                                  unsigned(points.size()), 0, nullptr),
                   0);
         for (unsigned i = 0; i < points.size(); ++i)
             _geometry->_vertexArray->setPosition(i, points[i]);
@@ -53,7 +53,8 @@ TEST_F(GeometryTest, TwoStripsDrawInOneMultipleDraw) {
     _geometry->configurePrimitive(KV_GFX_DRAW_TRIANGLE_STRIP, 1, 3);
     _vc->clear();
     _geometry->apply(_vc);
-    EXPECT_EQ(_vc->callsStartingWith("draw"), std::vector<std::string>{"draw(4, 3, 3)"}); // primitives, not vertices
+    EXPECT_EQ(_vc->callsStartingWith("draw"),
+              std::vector<std::string>{"draw(4, 3, 3)"}); // primitives, not vertices
 }
 
 TEST_F(GeometryTest, PrimitiveSetUpKeepsOrReleasesStripLengths) {
@@ -106,14 +107,17 @@ TEST_F(GeometryTest, RayFindsTrianglesInStorageOrder) {
     ray._len = 100;
     kvVec3f point, normal;
     int primitive = -1, vertex = -1;
-    ASSERT_TRUE(_geometry->intersectRay(&ray, point, normal, primitive, vertex, Math::kvRay::BOTH_SIDES, true));
+    ASSERT_TRUE(
+        _geometry->intersectRay(&ray, point, normal, primitive, vertex, Math::kvRay::BOTH_SIDES, true));
     EXPECT_EQ(primitive, 0); // the first in storage order, though the farther
     EXPECT_FLOAT_EQ(point.z, 5);
-    ASSERT_TRUE(_geometry->intersectRay(&ray, point, normal, primitive, vertex, Math::kvRay::BOTH_SIDES, true));
+    ASSERT_TRUE(
+        _geometry->intersectRay(&ray, point, normal, primitive, vertex, Math::kvRay::BOTH_SIDES, true));
     EXPECT_EQ(primitive, 1);
     EXPECT_EQ(vertex, 3);
     EXPECT_FLOAT_EQ(point.z, 0);
-    EXPECT_FALSE(_geometry->intersectRay(&ray, point, normal, primitive, vertex, Math::kvRay::BOTH_SIDES, true));
+    EXPECT_FALSE(
+        _geometry->intersectRay(&ray, point, normal, primitive, vertex, Math::kvRay::BOTH_SIDES, true));
 }
 
 TEST_F(GeometryTest, CountsBeyondTheArraysFindNothing) {

@@ -20,15 +20,28 @@ protected:
         libKVAttrs_arkRegister();
         _vc = makeContext();
         _geometry = kvGeometryAttr1_5::_instantiate();
-        ASSERT_GE(_geometry->configureVertexArray(kvVertexFormat(kvVertexFormat::kPosition), 2, 0, nullptr), 0);
+        ASSERT_GE(_geometry->configureVertexArray(kvVertexFormat(kvVertexFormat::kPosition), 2, 0, nullptr),
+                  0);
         _geometry->configurePrimitive(KV_GFX_DRAW_POINTS, 2, 0);
         _data = kvVector3MorphData::_instantiate();
         _data->_base = kvVec3fAlignedList::_instantiate();
-        { const kvVec3f v = kvVec3f(1, 1, 1); _data->_base->append(1, &v, unsigned(sizeof v)); }
-        { const kvVec3f v = kvVec3f(0, 0, 0); _data->_base->append(1, &v, unsigned(sizeof v)); }
+        {
+            const kvVec3f v = kvVec3f(1, 1, 1);
+            _data->_base->append(1, &v, unsigned(sizeof v));
+        }
+        {
+            const kvVec3f v = kvVec3f(0, 0, 0);
+            _data->_base->append(1, &v, unsigned(sizeof v));
+        }
         auto* target = Math::kvVec3fList::_instantiate();
-        { const kvVec3f v = kvVec3f(2, 0, 0); target->append(1, &v, unsigned(sizeof v)); }
-        { const kvVec3f v = kvVec3f(0, 4, 0); target->append(1, &v, unsigned(sizeof v)); }
+        {
+            const kvVec3f v = kvVec3f(2, 0, 0);
+            target->append(1, &v, unsigned(sizeof v));
+        }
+        {
+            const kvVec3f v = kvVec3f(0, 4, 0);
+            target->append(1, &v, unsigned(sizeof v));
+        }
         _data->_targets->append(target);
         target->release();
         _data->_targetCount = 1;

@@ -125,7 +125,8 @@ TEST_F(AttrPoolTest, ContextDefaultsAreReadAtTheRequest) {
     EXPECT_EQ(static_cast<kvDepthFunctionAttr*>(later.get())->_func, KV_GFX_DEPTH_TEST_FUNCTION_LESS);
 
     // The unit reaches setUnitID as a 16-bit value; lights are made afresh.
-    kvSmartPointer<kvAttr> stage = manager->createDefaultAttr(kvTextureStateAttr::getClassMetaSafe(), 0x10003);
+    kvSmartPointer<kvAttr> stage =
+        manager->createDefaultAttr(kvTextureStateAttr::getClassMetaSafe(), 0x10003);
     ASSERT_TRUE(stage);
     EXPECT_EQ(stage->_cachedUnitID, 3);
     kvSmartPointer<kvAttr> light1 = manager->getSharedDefaultAttr(kvLightAttr::getClassMetaSafe(), 0);

@@ -6,11 +6,11 @@
 
 #include "AttrTestSupport.h"
 #include "engine/attrs/kvAttrDefaultManager.h"
-#include "engine/attrs/kvMatrixAttrs.h"
-#include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvGeometryAttr2.h"
+#include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvParticleAttr.h"
 #include "engine/attrs/kvShaderAttrs.h"
+#include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
 #include "engine/attrs/kvTextureCubeAttr.h"
 #include "engine/attrs/kvTextureInfo.h"
@@ -192,15 +192,17 @@ TEST_F(AttrRegistrationTest, FieldTablesInRegistrationOrder) {
          {"_matrixList", "_skeletonTransform", "_skeletonInverseTransform", "_matrixCache",
           "_isSkeletonTransformIdentity", "_isSkeletonTransformSet", "_currentMatrixCount"}},
         {&kvVertexShaderAttr::getClassMetaSafe,
-         {"_binaryDefinition", "_textDefinition", "_entryPoint", "_profile", "_dxDeclaration", "_vertexShaderHandle",
-          "_usageFlags", "_trackedElements", "_stateList", "_inputList", "_defineList", "_visualContext"}},
+         {"_binaryDefinition", "_textDefinition", "_entryPoint", "_profile", "_dxDeclaration",
+          "_vertexShaderHandle", "_usageFlags", "_trackedElements", "_stateList", "_inputList", "_defineList",
+          "_visualContext"}},
         {&kvPixelShaderAttr::getClassMetaSafe,
          {"_iHandle", "_pData", "_iBytes", "_visualContext", "_textDefinition", "_entryPoint", "_profile",
           "_samplerList", "_stateList", "_defineList"}},
         {&kvVertexShaderBindAttr::getClassMetaSafe, {"_vertexShader"}},
         {&kvPixelShaderBindAttr::getClassMetaSafe, {"_pixelShader"}},
         {&kvParticleAttr::getClassMetaSafe,
-         {"_bUseCurrentTime", "_particleArray", "_particleNum", "_particleOffset", "_startTime", "_time", "_offset"}},
+         {"_bUseCurrentTime", "_particleArray", "_particleNum", "_particleOffset", "_startTime", "_time",
+          "_offset"}},
         {&kvTextureCubeAttr::getClassMetaSafe, {"_cubeImage", "_applyType", "_unused"}},
         {&kvTextureInfo::getClassMetaSafe, {"_textureList"}},
     };
@@ -211,8 +213,9 @@ TEST_F(AttrRegistrationTest, FieldTablesInRegistrationOrder) {
     }
     EXPECT_EQ(kvTextureCubeAttr::getClassMeta()->_parent, kvTextureAttr::getClassMeta());
     EXPECT_EQ(kvTextureInfo::getClassMeta()->_parent, kvInfo::getClassMeta());
-    EXPECT_EQ(kvParticleAttrList::getClassMetaSafe()->createInstanceRef()->isOfType(kvObjectList::getClassMeta()),
-              true);
+    EXPECT_EQ(
+        kvParticleAttrList::getClassMetaSafe()->createInstanceRef()->isOfType(kvObjectList::getClassMeta()),
+        true);
     EXPECT_NE(kvBlendMatrixPaletteAttrList::getClassMetaSafe(), nullptr);
 }
 

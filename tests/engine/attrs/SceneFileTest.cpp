@@ -5,9 +5,9 @@
 
 #include "../core/kvb/KvbSupport.h"
 #include "AttrTestSupport.h"
+#include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
-#include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/attrs/kvTextureAttr.h"
 #include "engine/attrs/kvTextureInfo.h"
 #include "engine/attrs/kvVertexBlendAttrs.h"
@@ -16,14 +16,14 @@
 #include "engine/gfx/kvImage.h"
 #include "tests/engine/gfx/support/RecordingContext.h"
 
-#include <filesystem>
+#include "engine/agle/kvAGLEPlatform.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvResource.h"
-#include "engine/agle/kvAGLEPlatform.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvGfxPlatform.h"
+#include <filesystem>
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -151,7 +151,8 @@ TEST_F(AttrSceneFileTest, BonePaletteFromAFileSendsItsBones) {
     // bone0's x offset (the skeleton scales before it), bone1's x scale
     const float expected[2][2] = {{1, 3}, {1, 6}};
     for (int i = 0; i < 2; ++i) {
-        auto* back = static_cast<kvVertexBlendMatrixListAttr*>(directory->findObjectRefByEntryName(std::to_string(i).c_str()));
+        auto* back = static_cast<kvVertexBlendMatrixListAttr*>(
+            directory->findObjectRefByEntryName(std::to_string(i).c_str()));
         ASSERT_NE(back, nullptr);
         EXPECT_FALSE(back->_isSkeletonTransformSet);
         EXPECT_EQ(back->_matrixCache, nullptr);
@@ -233,7 +234,8 @@ TEST_F(AttrSceneFileTest, SharedTextureComesFromTheLibrary) {
         ASSERT_NE(readOther, nullptr);
         EXPECT_EQ(static_cast<kvAttr*>(readBind->_texture), static_cast<kvAttr*>(info->_textureList->get(0)));
         ASSERT_NE(readOther->_texture, nullptr);
-        EXPECT_NE(static_cast<kvAttr*>(readOther->_texture), static_cast<kvAttr*>(info->_textureList->get(0)));
+        EXPECT_NE(static_cast<kvAttr*>(readOther->_texture),
+                  static_cast<kvAttr*>(info->_textureList->get(0)));
         EXPECT_EQ(readOther->_texture->_imageCount, 2);
         _resource->unload("scene.kvb");
     }

@@ -61,8 +61,8 @@ TEST_F(TextureKeyTest, StrippedPathIsTheNameAfterTheLastSeparator) {
     const struct {
         const char* path;
         const char* name;
-    } cases[] = {{"plain.png", "plain.png"}, {"a/b/c.png", "c.png"}, {"C:\\maps\\wood.png", "wood.png"},
-                 {"mixed\\dir/x.png", "x.png"}, {"dir/", ""}, {"", ""}};
+    } cases[] = {{"plain.png", "plain.png"},    {"a/b/c.png", "c.png"}, {"C:\\maps\\wood.png", "wood.png"},
+                 {"mixed\\dir/x.png", "x.png"}, {"dir/", ""},           {"", ""}};
     for (const auto& c : cases)
         EXPECT_STREQ(getStrippedPath(c.path), c.name) << c.path;
     const char* path = "a/b";
@@ -111,8 +111,8 @@ TEST_F(TextureKeyTest, KeyParsingNeedsOneWordAndEightMatchingIntegers) {
     } cases[] = {
         {"wood.png -2147483648 0 0 1 1 0 0 0", true},
         {"  wood.png   -2147483648 0 0 1 1 0 0 0 trailing", true},
-        {"wood.png -2147483648 0 0 1 1 0 0", false},       // seven integers
-        {"wood.png -2147483648 0 0 1 1 0 0 1", false},     // paging differs
+        {"wood.png -2147483648 0 0 1 1 0 0", false},        // seven integers
+        {"wood.png -2147483648 0 0 1 1 0 0 1", false},      // paging differs
         {"maps/wood.png -2147483648 0 0 1 1 0 0 0", false}, // the key holds bare names
         {"stone.png -2147483648 0 0 1 1 0 0 0", false},
         {"wood.png 2147483648 0 0 1 1 0 0 0", false}, // beyond 32 bits

@@ -117,7 +117,8 @@ TEST_F(TextureTest, TextureFunctionRecordsItselfOnlyInThePlainCase) {
     fn->setUnitID(1);
     fn->_mode = Ext::KV_MULTITEXTURE_FUNCTION_ADD;
     fn->apply(_vc); // no extension known yet
-    EXPECT_EQ(_vc->callsStartingWith("setTextureStage"), std::vector<std::string>{"setTextureStageFunc(1, 2)"});
+    EXPECT_EQ(_vc->callsStartingWith("setTextureStage"),
+              std::vector<std::string>{"setTextureStageFunc(1, 2)"});
 
     auto record = [&](const kvAttr* attr) {
         uint8_t* stream = nullptr;

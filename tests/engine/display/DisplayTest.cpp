@@ -34,7 +34,9 @@ namespace {
 std::vector<std::string> gEvents;
 bool gCloseAnswer = true;
 
-void onKey(kvWindow*, kvKey::KEY_VALUES key) { gEvents.push_back("key " + std::to_string(int(key))); }
+void onKey(kvWindow*, kvKey::KEY_VALUES key) {
+    gEvents.push_back("key " + std::to_string(int(key)));
+}
 void onButtonDown(kvWindow*, kvController* c, kvController::BUTTONS b) {
     gEvents.push_back("down " + std::to_string(c->getId()) + " " + std::to_string(int(b)));
 }
@@ -57,7 +59,8 @@ protected:
         Zuz::libKVDisplay_arkRegister();
         gEvents.clear();
         gCloseAnswer = true;
-        manager.adopt(static_cast<kvDefaultInterfaceManager*>(kvInterfaceManager::_instantiateFromPool(nullptr)));
+        manager.adopt(
+            static_cast<kvDefaultInterfaceManager*>(kvInterfaceManager::_instantiateFromPool(nullptr)));
         ASSERT_NE(manager.get(), nullptr);
         ASSERT_TRUE(manager->isOfType(kvDefaultInterfaceManager::getClassMetaSafe()));
         manager->_keyDownFunction = &onKey;
@@ -192,8 +195,8 @@ TEST_F(Display, KeyboardReadsARawTerminalOneCharacterPerFrameAndRestoresIt) {
 namespace {
 
 void joystickRecord(std::vector<unsigned char>& out, int16_t value, uint8_t type, uint8_t number) {
-    const unsigned char record[8] = {0, 0, 0, 0, uint8_t(uint16_t(value) & 0xFF), uint8_t(uint16_t(value) >> 8), type,
-                                     number};
+    const unsigned char record[8] = {
+        0, 0, 0, 0, uint8_t(uint16_t(value) & 0xFF), uint8_t(uint16_t(value) >> 8), type, number};
     out.insert(out.end(), record, record + 8);
 }
 

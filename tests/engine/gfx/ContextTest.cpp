@@ -40,14 +40,14 @@ TEST_F(VisualContext, ResetOfOneGroupSetsOnlyThatGroup) {
     };
     const Case cases[] = {
         {KV_GFX_DEFAULT_STATE_FOG,
-         {"setFogState(false)", "setFogDensity(0)", "setFogMode(2)", "setFogColor((0, 0, 0, 1))", "setFogNear(1)",
-          "setFogFar(1000)"}},
+         {"setFogState(false)", "setFogDensity(0)", "setFogMode(2)", "setFogColor((0, 0, 0, 1))",
+          "setFogNear(1)", "setFogFar(1000)"}},
         {KV_GFX_DEFAULT_STATE_LIGHTING,
          {"setLightingState(false)", "setNormalizeNormalsState(false)", "setSceneAmbient((0, 0, 0, 0))"}},
         {KV_GFX_DEFAULT_STATE_BLEND_MODE, {"setBlendingState(false)", "setBlendingSourceDestination(4, 5)"}},
         {KV_GFX_DEFAULT_STATE_STENCIL,
-         {"setStencilState(false)", "setStencilRefVal(0)", "setStencilFunc(7)", "setStencilReadMask(4294967295)",
-          "setStencilWriteMask(4294967295)", "setStencilOps(0, 0, 0)"}},
+         {"setStencilState(false)", "setStencilRefVal(0)", "setStencilFunc(7)",
+          "setStencilReadMask(4294967295)", "setStencilWriteMask(4294967295)", "setStencilOps(0, 0, 0)"}},
     };
     kvRecordingVisualContext* context = makeContext();
     for (const Case& c : cases) {
@@ -80,7 +80,8 @@ TEST_F(VisualContext, ModesResetReadsCullingKeysAndWritesMissingOnes) {
     kvRecordingVisualContext* context = makeContext();
     context->clear();
     context->resetToDefault(KV_GFX_DEFAULT_STATE_MODES);
-    EXPECT_EQ(context->callsStartingWith("setCullFaceState("), std::vector<std::string>{"setCullFaceState(false)"});
+    EXPECT_EQ(context->callsStartingWith("setCullFaceState("),
+              std::vector<std::string>{"setCullFaceState(false)"});
     int written = -1;
     EXPECT_TRUE(registry->getValue(kvRegistry::kGfx, "cullMode", written, 99, false));
     EXPECT_EQ(written, 0);
@@ -125,7 +126,9 @@ TEST_F(VisualContext, PatchOfDefaultCountsDrawsEightTrianglesAndRestoresArrays) 
     kvRecordingVisualContext* context = makeContext();
     kvVertexArray* net = kvVertexArray::_instantiateFromPool(nullptr);
     ASSERT_NE(net, nullptr);
-    ASSERT_GT(net->configure(kvVertexFormat(kvVertexFormat::kPosition | kvVertexFormat::kColor), 16, 0, nullptr), 0);
+    ASSERT_GT(
+        net->configure(kvVertexFormat(kvVertexFormat::kPosition | kvVertexFormat::kColor), 16, 0, nullptr),
+        0);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             net->setPosition(unsigned(4 * r + c), kvVec3f(float(c), float(r), 0.0f));

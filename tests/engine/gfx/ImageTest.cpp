@@ -38,10 +38,14 @@ Bytes readFile(const std::string& path) {
 
 // A PAM picture (rows top first) that ImageMagick turns into other formats.
 std::string writePam(const std::string& name, int width, int height, int depth, const Bytes& pixels) {
-    const char* tuple = depth == 4 ? "RGB_ALPHA" : depth == 3 ? "RGB" : depth == 2 ? "GRAYSCALE_ALPHA" : "GRAYSCALE";
+    const char* tuple = depth == 4   ? "RGB_ALPHA"
+                        : depth == 3 ? "RGB"
+                        : depth == 2 ? "GRAYSCALE_ALPHA"
+                                     : "GRAYSCALE";
     char header[200];
-    std::snprintf(header, sizeof header, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n", width,
-                  height, depth, tuple);
+    std::snprintf(header, sizeof header,
+                  "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n", width, height,
+                  depth, tuple);
     Bytes bytes(header, header + std::strlen(header));
     bytes.insert(bytes.end(), pixels.begin(), pixels.end());
     const std::string path = gfxDataPath(name + ".pam");
@@ -76,8 +80,8 @@ kvImage* newImage() {
 }
 
 // A 3 x 2 RGBA picture, rows top first.
-const Bytes kRgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,     //
-                     10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+const Bytes kRgba = {255, 0,  0,  255, 0,  255, 0,  128, 0,  0,   255, 0, //
+                     10,  20, 30, 40,  50, 60,  70, 80,  90, 100, 110, 120};
 
 using Images = GfxTest;
 
@@ -95,8 +99,14 @@ TEST_F(Images, PngFilesFromImageMagickLoadWithTheirFormatAndRowsBottomFirst) {
         {"PNG32:rgba.png", {}, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 4},
         {"PNG64:rgba16.png", {}, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 4},
         {"PNG24:rgb.png", {"-alpha", "off"}, KV_GFX_TEXTURE_FORMAT_RGB_888_24, 3},
-        {"gray.png", {"-colorspace", "Gray", "-alpha", "off", "-define", "png:color-type=0"}, KV_GFX_TEXTURE_FORMAT_L_8, 1},
-        {"grayalpha.png", {"-colorspace", "Gray", "-define", "png:color-type=4"}, KV_GFX_TEXTURE_FORMAT_LA_88_16, 2},
+        {"gray.png",
+         {"-colorspace", "Gray", "-alpha", "off", "-define", "png:color-type=0"},
+         KV_GFX_TEXTURE_FORMAT_L_8,
+         1},
+        {"grayalpha.png",
+         {"-colorspace", "Gray", "-define", "png:color-type=4"},
+         KV_GFX_TEXTURE_FORMAT_LA_88_16,
+         2},
     };
     for (const Case& c : cases) {
         std::string target = c.name;
@@ -112,8 +122,10 @@ TEST_F(Images, PngFilesFromImageMagickLoadWithTheirFormatAndRowsBottomFirst) {
         EXPECT_EQ(image->_pz, c.components);
         if (c.format == KV_GFX_TEXTURE_FORMAT_RGBA_8888_32) {
             // Image row 0 is the picture's bottom row.
-            EXPECT_EQ(Bytes(image->getPixel(0, 0), image->getPixel(0, 0) + 4), Bytes({10, 20, 30, 40})) << file;
-            EXPECT_EQ(Bytes(image->getPixel(1, 1), image->getPixel(1, 1) + 4), Bytes({0, 255, 0, 128})) << file;
+            EXPECT_EQ(Bytes(image->getPixel(0, 0), image->getPixel(0, 0) + 4), Bytes({10, 20, 30, 40}))
+                << file;
+            EXPECT_EQ(Bytes(image->getPixel(1, 1), image->getPixel(1, 1) + 4), Bytes({0, 255, 0, 128}))
+                << file;
         }
         if (c.format == KV_GFX_TEXTURE_FORMAT_RGB_888_24) {
             EXPECT_EQ(Bytes(image->getPixel(2, 1), image->getPixel(2, 1) + 3), Bytes({0, 0, 255}));
@@ -174,8 +186,24 @@ TEST_F(Images, SavedPngPassesPngcheckAndDecodesToTheSamePixels) {
 namespace {
 
 Bytes tgaHeader(int type, int width, int height, int bits, int descriptor) {
-    return {0, 0, uint8_t(type), 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8),
-            uint8_t(height), uint8_t(height >> 8), uint8_t(bits), uint8_t(descriptor)};
+    return {0,
+            0,
+            uint8_t(type),
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            uint8_t(width),
+            uint8_t(width >> 8),
+            uint8_t(height),
+            uint8_t(height >> 8),
+            uint8_t(bits),
+            uint8_t(descriptor)};
 }
 
 kvImage* loadTga(const std::string& name, const Bytes& bytes) {
@@ -256,11 +284,12 @@ TEST_F(Images, DdsFromImageMagickLoadsFlippedAndKeepsItsBlocks) {
         KV_GFX_TEXTURE_FORMAT format;
         int blockBytes;
     };
-    for (const Case& c : {Case{"dxt1", KV_GFX_TEXTURE_FORMAT_RGBA_DXT1, 8}, Case{"dxt5", KV_GFX_TEXTURE_FORMAT_RGBA_DXT5, 16}}) {
+    for (const Case& c : {Case{"dxt1", KV_GFX_TEXTURE_FORMAT_RGBA_DXT1, 8},
+                          Case{"dxt5", KV_GFX_TEXTURE_FORMAT_RGBA_DXT5, 16}}) {
         const std::string path = gfxDataPath(std::string("picture.") + c.compression + ".DDS");
-        ASSERT_TRUE(magick(source, {"-define", std::string("dds:compression=") + c.compression, "-define",
-                                    "dds:mipmaps=0"},
-                           "DDS:" + path));
+        ASSERT_TRUE(magick(
+            source, {"-define", std::string("dds:compression=") + c.compression, "-define", "dds:mipmaps=0"},
+            "DDS:" + path));
         const Bytes file = readFile(path);
         ASSERT_EQ(file.size(), size_t(128 + 4 * c.blockBytes));
         kvImage* image = newImage();
@@ -275,7 +304,8 @@ TEST_F(Images, DdsFromImageMagickLoadsFlippedAndKeepsItsBlocks) {
         const unsigned char* fileBlock = file.data() + 128;
         const unsigned char* moved = image->_pImage + 2 * c.blockBytes;
         const int colour = c.blockBytes - 8;
-        EXPECT_EQ(Bytes(moved + colour, moved + colour + 4), Bytes(fileBlock + colour, fileBlock + colour + 4));
+        EXPECT_EQ(Bytes(moved + colour, moved + colour + 4),
+                  Bytes(fileBlock + colour, fileBlock + colour + 4));
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(moved[colour + 4 + k], fileBlock[colour + 7 - k]);
         image->release();
@@ -296,8 +326,9 @@ TEST_F(Images, DdsCubeMapsVolumesWrongMagicAndShortFilesAreRefused) {
         bool loads;
     };
     const Case cases[] = {
-        {"good", 0, 'D', true},          {"cube", 4 + 108 + 1, 0x02, false}, {"magic", 0, 'X', false},
-        {"format", 4 + 80 + 3, '2', false}, {"nowidth", 4 + 12, 0, false},
+        {"good", 0, 'D', true},        {"cube", 4 + 108 + 1, 0x02, false},
+        {"magic", 0, 'X', false},      {"format", 4 + 80 + 3, '2', false},
+        {"nowidth", 4 + 12, 0, false},
     };
     for (const Case& c : cases) {
         Bytes bytes = good;
@@ -322,10 +353,22 @@ TEST_F(Images, ConverterTableAndPackedPixels) {
         Bytes in, out;
     };
     const Case cases[] = {
-        {KV_GFX_TEXTURE_FORMAT_RGBA_5551_16, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, {0xFF, 0xFF}, {255, 255, 255, 255}},
-        {KV_GFX_TEXTURE_FORMAT_RGBA_5551_16, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, {0x00, 0xF8}, {255, 0, 0, 0}},
-        {KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, KV_GFX_TEXTURE_FORMAT_RGBA_5551_16, {255, 0, 0, 127}, {0x00, 0xF8}},
-        {KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, KV_GFX_TEXTURE_FORMAT_RGBA_5551_16, {255, 0, 0, 128}, {0x01, 0xF8}},
+        {KV_GFX_TEXTURE_FORMAT_RGBA_5551_16,
+         KV_GFX_TEXTURE_FORMAT_RGBA_8888_32,
+         {0xFF, 0xFF},
+         {255, 255, 255, 255}},
+        {KV_GFX_TEXTURE_FORMAT_RGBA_5551_16,
+         KV_GFX_TEXTURE_FORMAT_RGBA_8888_32,
+         {0x00, 0xF8},
+         {255, 0, 0, 0}},
+        {KV_GFX_TEXTURE_FORMAT_RGBA_8888_32,
+         KV_GFX_TEXTURE_FORMAT_RGBA_5551_16,
+         {255, 0, 0, 127},
+         {0x00, 0xF8}},
+        {KV_GFX_TEXTURE_FORMAT_RGBA_8888_32,
+         KV_GFX_TEXTURE_FORMAT_RGBA_5551_16,
+         {255, 0, 0, 128},
+         {0x01, 0xF8}},
         {KV_GFX_TEXTURE_FORMAT_RGB_565_16, KV_GFX_TEXTURE_FORMAT_RGB_888_24, {0x1F, 0x08}, {8, 0, 255}},
         {KV_GFX_TEXTURE_FORMAT_LA_88_16, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, {9, 200}, {9, 9, 9, 200}},
         {KV_GFX_TEXTURE_FORMAT_RGB_888_24, KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, {1, 2, 3}, {1, 2, 3, 255}},
@@ -334,7 +377,8 @@ TEST_F(Images, ConverterTableAndPackedPixels) {
         kvImage* image = newImage();
         ASSERT_TRUE(image->load(c.in.data(), c.from, 1, 1));
         ASSERT_TRUE(image->convert(c.to, nullptr)) << int(c.from) << " -> " << int(c.to);
-        EXPECT_EQ(Bytes(image->_pImage, image->_pImage + c.out.size()), c.out) << int(c.from) << " -> " << int(c.to);
+        EXPECT_EQ(Bytes(image->_pImage, image->_pImage + c.out.size()), c.out)
+            << int(c.from) << " -> " << int(c.to);
         image->release();
     }
     kvImage* image = newImage();

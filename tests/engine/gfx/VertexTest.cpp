@@ -353,9 +353,10 @@ TEST_F(StreamCompression, FixedPointCodesAndLargestError) {
         helper.adopt(kvVertexArray2Helper::_instantiate());
         ASSERT_GE(helper->configure(format(P, 1), 1, 0, nullptr), 0);
         helper->setWeight(0, 0, c.value);
-        const float error = helper->compressVertexData(kvVertexData::KV_VERTEX_COMPONENT_WEIGHT, c.bytes, false,
-                                                       c.isSigned, c.fraction, 0);
-        kvVertexData* data = helper->_vertexArray->findVertexData(kvVertexData::KV_VERTEX_COMPONENT_WEIGHT, 0);
+        const float error = helper->compressVertexData(kvVertexData::KV_VERTEX_COMPONENT_WEIGHT, c.bytes,
+                                                       false, c.isSigned, c.fraction, 0);
+        kvVertexData* data =
+            helper->_vertexArray->findVertexData(kvVertexData::KV_VERTEX_COMPONENT_WEIGHT, 0);
         ASSERT_NE(data, nullptr);
         ASSERT_NE(data->_data, nullptr);
         ASSERT_EQ(data->_data->getCount(), 1);
@@ -380,7 +381,8 @@ TEST_F(StreamCompression, SixteenBitSignedFallsBackToTwoFractionBitsAndNormalsPa
     EXPECT_EQ(normals->_componentSize, 3u);
 
     helper->compressVertexData(kvVertexData::KV_VERTEX_COMPONENT_POSITION, 2, false, true, 16, 0);
-    kvVertexData* positions = helper->_vertexArray->findVertexData(kvVertexData::KV_VERTEX_COMPONENT_POSITION, 0);
+    kvVertexData* positions =
+        helper->_vertexArray->findVertexData(kvVertexData::KV_VERTEX_COMPONENT_POSITION, 0);
     ASSERT_NE(positions, nullptr);
     EXPECT_EQ(positions->_componentFraction, 2u);
 }

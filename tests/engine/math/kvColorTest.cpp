@@ -23,16 +23,19 @@ struct PackRow {
 };
 #include "colour_table.inc"
 
-uint32_t bytes(unsigned b0, unsigned b1, unsigned b2, unsigned b3) { return b0 | b1 << 8 | b2 << 16 | b3 << 24; }
+uint32_t bytes(unsigned b0, unsigned b1, unsigned b2, unsigned b3) {
+    return b0 | b1 << 8 | b2 << 16 | b3 << 24;
+}
 
 } // namespace
 
-TEST(kvColor, PackingMatchesTheReferenceTable)
-{
+TEST(kvColor, PackingMatchesTheReferenceTable) {
     for (const PackRow& row : kPackRows) {
         const kvVec4f c(row.r, row.g, row.b, row.a);
-        EXPECT_EQ(c.packColor(KV_MATH_COLORSPACE_FORMAT_RGBA), row.rgba) << row.r << " " << row.g << " " << row.b;
-        const unsigned r = row.rgba & 0xff, g = row.rgba >> 8 & 0xff, b = row.rgba >> 16 & 0xff, a = row.rgba >> 24;
+        EXPECT_EQ(c.packColor(KV_MATH_COLORSPACE_FORMAT_RGBA), row.rgba)
+            << row.r << " " << row.g << " " << row.b;
+        const unsigned r = row.rgba & 0xff, g = row.rgba >> 8 & 0xff, b = row.rgba >> 16 & 0xff,
+                       a = row.rgba >> 24;
         EXPECT_EQ(c.packColor(KV_MATH_COLORSPACE_FORMAT_ABGR), bytes(a, b, g, r));
         EXPECT_EQ(c.packColor(KV_MATH_COLORSPACE_FORMAT_ARGB), bytes(a, r, g, b));
         EXPECT_EQ(c.packColor(KV_MATH_COLORSPACE_FORMAT_BGRA), bytes(b, g, r, a));
@@ -47,8 +50,7 @@ TEST(kvColor, PackingMatchesTheReferenceTable)
     }
 }
 
-TEST(kvColor, PackingExamples)
-{
+TEST(kvColor, PackingExamples) {
     const kvVec4f c(0.5f, 0.25f, 1.0f, 1.0f);
     EXPECT_EQ(c.packColor(KV_MATH_COLORSPACE_FORMAT_RGBA), bytes(128, 64, 255, 255));
     EXPECT_EQ(c.packColor(KV_MATH_COLORSPACE_FORMAT_ABGR), bytes(255, 255, 64, 128));
@@ -65,8 +67,7 @@ TEST(kvColor, PackingExamples)
     EXPECT_EQ(kvVec3uc(1, 2, 3).packColor(KV_MATH_COLORSPACE_FORMAT_BGRA, 4), bytes(3, 2, 1, 4));
 }
 
-TEST(kvColor, UnpackingReversesPacking)
-{
+TEST(kvColor, UnpackingReversesPacking) {
     kvVec4f v(9, 9, 9, 9);
     v.unpackColor(KV_MATH_COLORSPACE_FORMAT_RGB, bytes(64, 128, 255, 0));
     EXPECT_EQ(v, kvVec4f(64 / 255.0f, 128 / 255.0f, 1, 0));
@@ -90,8 +91,7 @@ TEST(kvColor, UnpackingReversesPacking)
     EXPECT_EQ(d.z, 1.0);
 }
 
-TEST(kvColor, RgbToHsvAgreesWithColorsys)
-{
+TEST(kvColor, RgbToHsvAgreesWithColorsys) {
     for (const HsvRow& row : kHsvRows) {
         kvVec3f c3(row.r / 255.0f, row.g / 255.0f, row.b / 255.0f);
         c3.convertColor(KV_MATH_COLORSPACE_FORMAT_RGB, KV_MATH_COLORSPACE_FORMAT_HSV);
@@ -108,8 +108,7 @@ TEST(kvColor, RgbToHsvAgreesWithColorsys)
     }
 }
 
-TEST(kvColor, HsvToRgbAgreesWithColorsys)
-{
+TEST(kvColor, HsvToRgbAgreesWithColorsys) {
     for (const RgbRow& row : kRgbRows) {
         kvVec4f c(row.h, row.s, row.v, 0.75f);
         c.convertColor(KV_MATH_COLORSPACE_FORMAT_HSV, KV_MATH_COLORSPACE_FORMAT_RGBA);
@@ -127,8 +126,7 @@ TEST(kvColor, HsvToRgbAgreesWithColorsys)
     }
 }
 
-TEST(kvColor, ConversionEdgeCases)
-{
+TEST(kvColor, ConversionEdgeCases) {
     kvVec3f c(1, 0.5f, 0);
     c.convertColor(KV_MATH_COLORSPACE_FORMAT_RGB, KV_MATH_COLORSPACE_FORMAT_HSV);
     EXPECT_NEAR(c.x, 60 * (128 / 255.0), 1e-3); // 0.5 is quantised to 128/255 first

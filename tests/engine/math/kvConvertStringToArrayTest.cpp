@@ -18,8 +18,7 @@ struct FloatCase {
 
 } // namespace
 
-TEST(kvConvertStringToArray, FloatGrammar)
-{
+TEST(kvConvertStringToArray, FloatGrammar) {
     const FloatCase table[] = {
         {"(1, 2, 3)", 3, 9, {1, 2, 3}},
         {"1 2 3", 3, 5, {1, 2, 3}},
@@ -41,19 +40,17 @@ TEST(kvConvertStringToArray, FloatGrammar)
     }
 }
 
-TEST(kvConvertStringToArray, RejectsBadText)
-{
+TEST(kvConvertStringToArray, RejectsBadText) {
     const std::string longNumber(600, '1');
-    const char* table[] = {"1 2,3", "1,2 3", "(1,2,3", "+1", "1e", "1e+", "", "   ", "1,,2", "(1 2 3]", "abc", "-", "-e1",
-                           longNumber.c_str()};
+    const char* table[] = {"1 2,3", "1,2 3", "(1,2,3",  "+1",  "1e", "1e+", "",
+                           "   ",   "1,,2",  "(1 2 3]", "abc", "-",  "-e1", longNumber.c_str()};
     for (const char* text : table) {
         float out[3];
         EXPECT_EQ(kvConvertStringToArray(text, out, text == longNumber.c_str() ? 1 : 3, 4, true), 0) << text;
     }
 }
 
-TEST(kvConvertStringToArray, KeepsElementsReadBeforeAFailure)
-{
+TEST(kvConvertStringToArray, KeepsElementsReadBeforeAFailure) {
     float out[3] = {9, 9, 9};
     EXPECT_EQ(kvConvertStringToArray("4, 5, x", out, 3, 4, true), 0);
     EXPECT_EQ(out[0], 4);
@@ -61,8 +58,7 @@ TEST(kvConvertStringToArray, KeepsElementsReadBeforeAFailure)
     EXPECT_EQ(out[2], 9);
 }
 
-TEST(kvConvertStringToArray, IntegerWidths)
-{
+TEST(kvConvertStringToArray, IntegerWidths) {
     int32_t i4[1];
     EXPECT_EQ(kvConvertStringToArray("1.5", i4, 1, 4, false), 1);
     EXPECT_EQ(i4[0], 1);
@@ -86,8 +82,7 @@ TEST(kvConvertStringToArray, IntegerWidths)
     EXPECT_EQ(d[0], 0.1);
 }
 
-TEST(kvConvertStringToArray, RejectsBadArguments)
-{
+TEST(kvConvertStringToArray, RejectsBadArguments) {
     float out[4];
     EXPECT_EQ(kvConvertStringToArray(nullptr, out, 1, 4, true), 0);
     EXPECT_EQ(kvConvertStringToArray("1", nullptr, 1, 4, true), 0);

@@ -1,6 +1,6 @@
+#include "engine/math/kvMathMetaField.h"
 #include "engine/math/kvMathLibrary.h"
 #include "engine/math/kvMathLists.h"
-#include "engine/math/kvMathMetaField.h"
 
 #include "engine/core/kvCoreHeap.h"
 #include "tests/engine/core/object/EngineFixture.h"
@@ -15,20 +15,17 @@ using MathFieldKinds = EngineTest;
 
 namespace {
 
-template <class Kind> std::string textOf(const typename Kind::ValueType& value)
-{
+template <class Kind> std::string textOf(const typename Kind::ValueType& value) {
     return Kind::getMetaField()->getStringFromMemory(&value, nullptr).c_str();
 }
 
-template <class Kind> int read(typename Kind::ValueType& value, const char* text)
-{
+template <class Kind> int read(typename Kind::ValueType& value, const char* text) {
     return Kind::getMetaField()->setMemoryByString(&value, text, nullptr);
 }
 
 } // namespace
 
-TEST_F(MathFieldKinds, TextFormsAndReadingBack)
-{
+TEST_F(MathFieldKinds, TextFormsAndReadingBack) {
     const kvVec3f f(1, 2.5f, -3);
     EXPECT_EQ(textOf<kvVec3fMetaField>(f), "1.000000,2.500000,-3.000000");
     const kvVec3d d(1, 2.5, -3);
@@ -50,13 +47,13 @@ TEST_F(MathFieldKinds, TextFormsAndReadingBack)
               "\n1.000000,0.000000,0.000000,0.000000,\n0.000000,1.000000,0.000000,0.000000,\n"
               "0.000000,0.000000,1.000000,0.000000,\n0.000000,0.000000,0.000000,1.000000\n");
     kvMatrix44f m;
-    EXPECT_GT(read<kvMatrix44fMetaField>(m, textOf<kvMatrix44fMetaField>(kvMatrix44f::identityMatrix).c_str()), 0);
+    EXPECT_GT(
+        read<kvMatrix44fMetaField>(m, textOf<kvMatrix44fMetaField>(kvMatrix44f::identityMatrix).c_str()), 0);
     EXPECT_EQ(std::memcmp(m.m, kvMatrix44f::identityMatrix.m, sizeof m.m), 0);
     EXPECT_EQ(textOf<kvVec2dMetaField>(kvVec2d(0.5, 1e20)), "0.5,1e+20");
 }
 
-TEST_F(MathFieldKinds, ShortAndNonFiniteTextsAreRefused)
-{
+TEST_F(MathFieldKinds, ShortAndNonFiniteTextsAreRefused) {
     kvVec4f v(9, 9, 9, 9);
     EXPECT_EQ(read<kvVec4fMetaField>(v, "1, 2"), 0);
     EXPECT_EQ(v, kvVec4f(1, 2, 9, 9));
@@ -68,8 +65,7 @@ TEST_F(MathFieldKinds, ShortAndNonFiniteTextsAreRefused)
     EXPECT_EQ(read<kvVec3fMetaField>(back, text.c_str()), 0);
 }
 
-TEST_F(MathFieldKinds, SizesAlignmentsAndSwapping)
-{
+TEST_F(MathFieldKinds, SizesAlignmentsAndSwapping) {
     EXPECT_EQ(kvVec3fMetaField::getMetaField()->computeSize(), 12);
     EXPECT_EQ(kvVec3fMetaField::getMetaField()->computeRequiredAlignment(), 16);
     EXPECT_EQ(kvVec3dMetaField::getMetaField()->computeRequiredAlignment(), 4);
@@ -99,8 +95,7 @@ TEST_F(MathFieldKinds, SizesAlignmentsAndSwapping)
     EXPECT_EQ(dd, d);
 }
 
-TEST_F(MathFieldKinds, ArrayKindsHoldNumValues)
-{
+TEST_F(MathFieldKinds, ArrayKindsHoldNumValues) {
     kvVec3fArrayMetaField* field = kvMetaField::make<kvVec3fArrayMetaField>();
     ASSERT_NE(field, nullptr);
     field->_num = 4;
@@ -129,8 +124,7 @@ TEST_F(MathFieldKinds, ArrayKindsHoldNumValues)
     field->release();
 }
 
-TEST_F(MathFieldKinds, StartingTheLibraryFillsTheKernelSlots)
-{
+TEST_F(MathFieldKinds, StartingTheLibraryFillsTheKernelSlots) {
     kvVec3fMetaField::getMetaField();
     EXPECT_NE(kvVectorBlending::getClassMeta(), nullptr);
     EXPECT_NE(kvVectorMorphing::getClassMeta(), nullptr);
@@ -146,8 +140,7 @@ TEST_F(MathFieldKinds, StartingTheLibraryFillsTheKernelSlots)
     EXPECT_EQ(getKV_MATH_MATRIX_DECOMPOSITIONMetaEnum()->getEnumCount(), 12);
 }
 
-TEST_F(MathFieldKinds, ListsCleanToTheirCount)
-{
+TEST_F(MathFieldKinds, ListsCleanToTheirCount) {
     kvVec3fList* list = kvVec3fList::_instantiate();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getElementSize(), 12);

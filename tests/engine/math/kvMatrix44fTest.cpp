@@ -17,17 +17,16 @@ struct GlMatrix {
 };
 
 // Our row-vector matrix is the transpose of the OpenGL one.
-void expectTransposeOf(const kvMatrix44f& ours, const GlMatrix& gl, float tol = 2e-6f)
-{
+void expectTransposeOf(const kvMatrix44f& ours, const GlMatrix& gl, float tol = 2e-6f) {
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
             const double ref = gl.r[col][row];
-            EXPECT_NEAR(ours(row, col), ref, tol * std::max(1.0, std::fabs(ref))) << "element " << row << "," << col;
+            EXPECT_NEAR(ours(row, col), ref, tol * std::max(1.0, std::fabs(ref)))
+                << "element " << row << "," << col;
         }
 }
 
-GlMatrix glFrustum(double l, double r, double b, double t, double n, double f)
-{
+GlMatrix glFrustum(double l, double r, double b, double t, double n, double f) {
     GlMatrix g;
     g.r[0][0] = 2 * n / (r - l);
     g.r[0][2] = (r + l) / (r - l);
@@ -39,8 +38,7 @@ GlMatrix glFrustum(double l, double r, double b, double t, double n, double f)
     return g;
 }
 
-GlMatrix glOrtho(double l, double r, double b, double t, double n, double f)
-{
+GlMatrix glOrtho(double l, double r, double b, double t, double n, double f) {
     GlMatrix g;
     g.r[0][0] = 2 / (r - l);
     g.r[0][3] = -(r + l) / (r - l);
@@ -52,8 +50,7 @@ GlMatrix glOrtho(double l, double r, double b, double t, double n, double f)
     return g;
 }
 
-GlMatrix gluPerspective(double fovyDegrees, double aspect, double n, double f)
-{
+GlMatrix gluPerspective(double fovyDegrees, double aspect, double n, double f) {
     const double ct = 1 / std::tan(fovyDegrees * M_PI / 360);
     GlMatrix g;
     g.r[0][0] = ct / aspect;
@@ -64,8 +61,7 @@ GlMatrix gluPerspective(double fovyDegrees, double aspect, double n, double f)
     return g;
 }
 
-GlMatrix gluLookAt(const double eye[3], const double center[3], const double up[3])
-{
+GlMatrix gluLookAt(const double eye[3], const double center[3], const double up[3]) {
     double fw[3] = {center[0] - eye[0], center[1] - eye[1], center[2] - eye[2]};
     auto normalise = [](double* v) {
         const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -94,8 +90,7 @@ GlMatrix gluLookAt(const double eye[3], const double center[3], const double up[
     return g;
 }
 
-kvMatrix44f randomMatrix(std::mt19937& rng, double spread = 1.0)
-{
+kvMatrix44f randomMatrix(std::mt19937& rng, double spread = 1.0) {
     std::uniform_real_distribution<float> d(-1, 1);
     kvMatrix44f m;
     for (float& e : m.m)
@@ -104,8 +99,7 @@ kvMatrix44f randomMatrix(std::mt19937& rng, double spread = 1.0)
 }
 
 // Rotation, non-uniform scale in [0.5, 2] and translation, plus a small projective part: well-conditioned.
-kvMatrix44f wellConditioned(std::mt19937& rng, bool affine)
-{
+kvMatrix44f wellConditioned(std::mt19937& rng, bool affine) {
     std::uniform_real_distribution<float> angle(-3, 3), scale(0.5f, 2), shift(-1, 1), small(-0.1f, 0.1f);
     kvMatrix44f r, s;
     r.makeRotationRadians(angle(rng), angle(rng), angle(rng));
@@ -120,21 +114,22 @@ kvMatrix44f wellConditioned(std::mt19937& rng, bool affine)
     return m;
 }
 
-void expectIdentity(const kvMatrix44f& m, float tol)
-{
+void expectIdentity(const kvMatrix44f& m, float tol) {
     for (int k = 0; k < 16; ++k)
         EXPECT_NEAR(m[k], kvMatrix44f::identityMatrix[k], tol) << "element " << k;
 }
 
 } // namespace
 
-TEST(kvMatrix44f, ProjectionsEqualTheOpenGlReferenceTransposed)
-{
+TEST(kvMatrix44f, ProjectionsEqualTheOpenGlReferenceTransposed) {
     struct Bounds {
         float l, r, b, t, n, f;
     };
     const Bounds table[] = {
-        {-1, 1, -0.75f, 0.75f, 1, 100}, {-2, 3, -1, 4, 0.5f, 20}, {0, 640, 0, 480, -1, 1}, {-0.1f, 0.3f, 0.2f, 0.9f, 0.01f, 5000},
+        {-1, 1, -0.75f, 0.75f, 1, 100},
+        {-2, 3, -1, 4, 0.5f, 20},
+        {0, 640, 0, 480, -1, 1},
+        {-0.1f, 0.3f, 0.2f, 0.9f, 0.01f, 5000},
     };
     for (const Bounds& c : table) {
         kvMatrix44f m;
@@ -147,9 +142,9 @@ TEST(kvMatrix44f, ProjectionsEqualTheOpenGlReferenceTransposed)
     }
 }
 
-TEST(kvMatrix44f, PerspectiveFromAnglesMatchesGluPerspective)
-{
-    const float table[][4] = {{60, 4.0f / 3, 1, 1000}, {45, 16.0f / 9, 0.1f, 100}, {90, 1, 2, 3}, {30, 0.5f, 0.5f, 50}};
+TEST(kvMatrix44f, PerspectiveFromAnglesMatchesGluPerspective) {
+    const float table[][4] = {
+        {60, 4.0f / 3, 1, 1000}, {45, 16.0f / 9, 0.1f, 100}, {90, 1, 2, 3}, {30, 0.5f, 0.5f, 50}};
     for (const auto& c : table) {
         const float fovY = c[0] * float(M_PI) / 180;
         kvMatrix44f m;
@@ -165,8 +160,7 @@ TEST(kvMatrix44f, PerspectiveFromAnglesMatchesGluPerspective)
     }
 }
 
-TEST(kvMatrix44f, LookAtMatchesGluLookAt)
-{
+TEST(kvMatrix44f, LookAtMatchesGluLookAt) {
     const double table[][9] = {
         {0, 0, 5, 0, 0, 0, 0, 1, 0},
         {1, 2, 3, -4, 5, -6, 0, 1, 0},
@@ -185,8 +179,7 @@ TEST(kvMatrix44f, LookAtMatchesGluLookAt)
     }
 }
 
-TEST(kvMatrix44f, ProjectionMapsNearAndFarToTheClipRange)
-{
+TEST(kvMatrix44f, ProjectionMapsNearAndFarToTheClipRange) {
     kvMatrix44f m;
     m.makePerspectiveProjection(-1, 1, -1, 1, 2, 50);
     kvVec3f nearPoint, farPoint;
@@ -196,8 +189,7 @@ TEST(kvMatrix44f, ProjectionMapsNearAndFarToTheClipRange)
     EXPECT_NEAR(farPoint.z, 1, 1e-5);
 }
 
-TEST(kvMatrix44f, FrustumParametersInvertThePerspectiveMatrix)
-{
+TEST(kvMatrix44f, FrustumParametersInvertThePerspectiveMatrix) {
     kvMatrix44f m;
     m.makePerspectiveProjection(-1, 1, -0.75f, 0.75f, 1, 100);
     float l = 0, r = 0, b = 0, t = 0, n = 0, f = 0;
@@ -223,8 +215,7 @@ TEST(kvMatrix44f, FrustumParametersInvertThePerspectiveMatrix)
     }
 }
 
-TEST(kvMatrix44f, InverseTimesMatrixIsIdentity)
-{
+TEST(kvMatrix44f, InverseTimesMatrixIsIdentity) {
     std::mt19937 rng(6);
     for (int i = 0; i < 200; ++i) {
         const kvMatrix44f m = wellConditioned(rng, i % 2 == 0);
@@ -237,8 +228,7 @@ TEST(kvMatrix44f, InverseTimesMatrixIsIdentity)
     }
 }
 
-TEST(kvMatrix44f, SpecialInversesAgreeWithTheGeneralOne)
-{
+TEST(kvMatrix44f, SpecialInversesAgreeWithTheGeneralOne) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> angle(-3, 3), shift(-10, 10), scale(0.3f, 3);
     for (int i = 0; i < 100; ++i) {
@@ -265,8 +255,7 @@ TEST(kvMatrix44f, SpecialInversesAgreeWithTheGeneralOne)
     }
 }
 
-TEST(kvMatrix44f, SingularMatricesFailAndLeaveTheTargetUnchanged)
-{
+TEST(kvMatrix44f, SingularMatricesFailAndLeaveTheTargetUnchanged) {
     kvMatrix44f singular = kvMatrix44f::identityMatrix;
     singular[5] = 0;
     kvMatrix44f target = kvMatrix44f::identityMatrix;
@@ -281,8 +270,7 @@ TEST(kvMatrix44f, SingularMatricesFailAndLeaveTheTargetUnchanged)
     EXPECT_EQ(std::memcmp(target.m, before.m, sizeof target.m), 0);
 }
 
-TEST(kvMatrix44f, InvertMayWriteIntoItsSource)
-{
+TEST(kvMatrix44f, InvertMayWriteIntoItsSource) {
     std::mt19937 rng(8);
     kvMatrix44f m = wellConditioned(rng, false), expected;
     ASSERT_EQ(expected.invert(m), Zuz::kSuccess);
@@ -290,8 +278,7 @@ TEST(kvMatrix44f, InvertMayWriteIntoItsSource)
     EXPECT_EQ(std::memcmp(m.m, expected.m, sizeof m.m), 0);
 }
 
-TEST(kvMatrix44f, MultiplyAppliesTheLeftMatrixFirstAndAllowsAliasing)
-{
+TEST(kvMatrix44f, MultiplyAppliesTheLeftMatrixFirstAndAllowsAliasing) {
     std::mt19937 rng(9);
     const kvMatrix44f a = randomMatrix(rng), b = randomMatrix(rng);
     kvMatrix44f third;
@@ -317,8 +304,7 @@ TEST(kvMatrix44f, MultiplyAppliesTheLeftMatrixFirstAndAllowsAliasing)
         EXPECT_NEAR(viaProduct[i], viaBoth[i], 1e-5);
 }
 
-TEST(kvMatrix44f, RotationsFollowTheRightHandedConvention)
-{
+TEST(kvMatrix44f, RotationsFollowTheRightHandedConvention) {
     kvMatrix44f euler, axis;
     euler.makeRotationRadians(0, 0, float(M_PI / 2));
     axis.makeRotationRadians(float(M_PI / 2), kvVec3f::ZVector);
@@ -338,9 +324,9 @@ TEST(kvMatrix44f, RotationsFollowTheRightHandedConvention)
     EXPECT_NEAR(v.x, 1, 1e-6);
 }
 
-TEST(kvMatrix44f, EulerAnglesRoundTrip)
-{
-    const float table[][3] = {{0.3f, -0.2f, 1.1f}, {-2.5f, 1.2f, 3}, {0, 0, 0}, {1, -1.5f, -0.1f}, {3.1f, 0.01f, -3.1f}};
+TEST(kvMatrix44f, EulerAnglesRoundTrip) {
+    const float table[][3] = {
+        {0.3f, -0.2f, 1.1f}, {-2.5f, 1.2f, 3}, {0, 0, 0}, {1, -1.5f, -0.1f}, {3.1f, 0.01f, -3.1f}};
     for (const auto& a : table) {
         kvMatrix44f m;
         m.makeRotationRadians(a[0], a[1], a[2]);
@@ -357,8 +343,7 @@ TEST(kvMatrix44f, EulerAnglesRoundTrip)
     }
 }
 
-TEST(kvMatrix44f, DecompositionComposesBackToTheMatrix)
-{
+TEST(kvMatrix44f, DecompositionComposesBackToTheMatrix) {
     const float table[][12] = {
         {1, 2, 3, 0.3f, -0.2f, 1.1f, 1, 1, 1, 0, 0, 0},
         {-5, 0, 7, 1.0f, 0.5f, -2.0f, 2, 0.5f, 3, 0.2f, -0.3f, 0.1f},
@@ -383,8 +368,7 @@ TEST(kvMatrix44f, DecompositionComposesBackToTheMatrix)
     }
 }
 
-TEST(kvMatrix44f, MirrorDecomposesWithNegativeScales)
-{
+TEST(kvMatrix44f, MirrorDecomposesWithNegativeScales) {
     kvMatrix44f mirror;
     mirror.makeScale(-2.0f);
     float v[12];
@@ -394,8 +378,7 @@ TEST(kvMatrix44f, MirrorDecomposesWithNegativeScales)
     EXPECT_FLOAT_EQ(v[8], -2);
 }
 
-TEST(kvMatrix44f, DecompositionFailuresLeaveTheArrayAlone)
-{
+TEST(kvMatrix44f, DecompositionFailuresLeaveTheArrayAlone) {
     kvMatrix44f noW = kvMatrix44f::identityMatrix;
     noW[15] = 0;
     kvMatrix44f flat = kvMatrix44f::identityMatrix;
@@ -409,9 +392,9 @@ TEST(kvMatrix44f, DecompositionFailuresLeaveTheArrayAlone)
     }
 }
 
-TEST(kvMatrix44f, MakeRotationTurnsFromOntoTo)
-{
-    const float table[][6] = {{1, 0, 0, 0, 1, 0}, {0, 0, 1, 0.6f, 0.8f, 0}, {1, 0, 0, 1, 0, 0}, {1, 0, 0, -1, 0, 0},
+TEST(kvMatrix44f, MakeRotationTurnsFromOntoTo) {
+    const float table[][6] = {{1, 0, 0, 0, 1, 0},  {0, 0, 1, 0.6f, 0.8f, 0},
+                              {1, 0, 0, 1, 0, 0},  {1, 0, 0, -1, 0, 0},
                               {0, 1, 0, 0, -1, 0}, {0.48f, 0.6f, 0.64f, -0.8f, 0, 0.6f}};
     for (const auto& c : table) {
         const kvVec3f from(c[0], c[1], c[2]), to(c[3], c[4], c[5]);
@@ -426,8 +409,7 @@ TEST(kvMatrix44f, MakeRotationTurnsFromOntoTo)
     }
 }
 
-TEST(kvMatrix44f, TranslationScaleAndPrePostForms)
-{
+TEST(kvMatrix44f, TranslationScaleAndPrePostForms) {
     std::mt19937 rng(10);
     const kvMatrix44f m = randomMatrix(rng);
     const kvVec3f t(1, -2, 3), s(2, 3, 0.5f);
@@ -470,8 +452,7 @@ TEST(kvMatrix44f, TranslationScaleAndPrePostForms)
     EXPECT_EQ(got, t);
 }
 
-TEST(kvMatrix44f, TransformPointsDivideByWAndGuardASmallW)
-{
+TEST(kvMatrix44f, TransformPointsDivideByWAndGuardASmallW) {
     kvMatrix44f m = kvMatrix44f::identityMatrix;
     m[15] = 2;
     kvVec3f p[2] = {{2, 4, 6}, {1, 1, 1}};
@@ -490,8 +471,7 @@ TEST(kvMatrix44f, TransformPointsDivideByWAndGuardASmallW)
     EXPECT_GT(r[0].x, 0);
 }
 
-TEST(kvMatrix44f, EqualityUsesTheSmallNumberTolerance)
-{
+TEST(kvMatrix44f, EqualityUsesTheSmallNumberTolerance) {
     kvMatrix44f a = kvMatrix44f::identityMatrix, b = a;
     for (float& e : b.m)
         e += 4e-7f;
@@ -504,8 +484,7 @@ TEST(kvMatrix44f, EqualityUsesTheSmallNumberTolerance)
     EXPECT_FALSE(a == b);
 }
 
-TEST(kvMatrix44f, DeterminantAndAdjoint)
-{
+TEST(kvMatrix44f, DeterminantAndAdjoint) {
     std::mt19937 rng(11);
     const kvMatrix44f m = randomMatrix(rng);
     kvMatrix44f adj, product;
@@ -521,8 +500,7 @@ TEST(kvMatrix44f, DeterminantAndAdjoint)
     EXPECT_EQ(neg.getMaxElement(), 3);
 }
 
-TEST(kvMatrix44d, SharesTheOperationsInDoublePrecision)
-{
+TEST(kvMatrix44d, SharesTheOperationsInDoublePrecision) {
     std::mt19937 rng(12);
     for (int i = 0; i < 50; ++i) {
         const kvMatrix44f f = wellConditioned(rng, false);

@@ -1,5 +1,5 @@
-#include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvQuaternionf.h"
+#include "engine/math/kvMatrix44f.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,16 @@ using namespace Zuz::Math;
 
 namespace {
 
-const float kAngles[][3] = {{0.3f, -0.2f, 1.1f}, {0, 0, 0}, {-2.5f, 1.2f, 3}, {1, -1.5f, -0.1f},
+const float kAngles[][3] = {{0.3f, -0.2f, 1.1f},  {0, 0, 0},          {-2.5f, 1.2f, 3}, {1, -1.5f, -0.1f},
                             {3.1f, 0.01f, -3.1f}, {0.5f, 0.5f, 0.5f}, {-1, 0, 2}};
 
-void expectNear(const kvMatrix44f& a, const kvMatrix44f& b, float tol)
-{
+void expectNear(const kvMatrix44f& a, const kvMatrix44f& b, float tol) {
     for (int k = 0; k < 16; ++k)
         EXPECT_NEAR(a[k], b[k], tol) << "element " << k;
 }
 
 // The spherical weights the polynomial stands in for.
-void exactSlerpWeights(float t, float d, double& w0, double& w1)
-{
+void exactSlerpWeights(float t, float d, double& w0, double& w1) {
     const double theta = std::acos(double(d));
     w0 = std::sin((1 - t) * theta) / std::sin(theta);
     w1 = std::sin(t * theta) / std::sin(theta);
@@ -29,8 +27,7 @@ void exactSlerpWeights(float t, float d, double& w0, double& w1)
 
 } // namespace
 
-TEST(kvQuaternionf, EulerRotationMatchesTheMatrixOne)
-{
+TEST(kvQuaternionf, EulerRotationMatchesTheMatrixOne) {
     for (const auto& a : kAngles) {
         kvQuaternionf q;
         q.setRotationRadians(a[0], a[1], a[2]);
@@ -48,8 +45,7 @@ TEST(kvQuaternionf, EulerRotationMatchesTheMatrixOne)
     }
 }
 
-TEST(kvQuaternionf, MatrixRoundTrips)
-{
+TEST(kvQuaternionf, MatrixRoundTrips) {
     std::mt19937 rng(21);
     std::uniform_real_distribution<float> angle(-3.1f, 3.1f);
     for (int i = 0; i < 300; ++i) {
@@ -73,8 +69,7 @@ TEST(kvQuaternionf, MatrixRoundTrips)
     }
 }
 
-TEST(kvQuaternionf, SetMatrixBranches)
-{
+TEST(kvQuaternionf, SetMatrixBranches) {
     kvQuaternionf q;
     q.setMatrix(kvMatrix44f::identityMatrix);
     EXPECT_EQ(q, kvQuaternionf(0, 0, 0, 1));
@@ -95,8 +90,7 @@ TEST(kvQuaternionf, SetMatrixBranches)
     EXPECT_EQ(q, kvQuaternionf(0, 0, 1, 0));
 }
 
-TEST(kvQuaternionf, AxisRotationIsTheNegatedVectorPart)
-{
+TEST(kvQuaternionf, AxisRotationIsTheNegatedVectorPart) {
     const kvVec3f axis(0, 0.6f, 0.8f);
     const float a = 0.9f;
     kvMatrix44f m;
@@ -108,8 +102,7 @@ TEST(kvQuaternionf, AxisRotationIsTheNegatedVectorPart)
     expectNear(fromQ, m, 1e-6f);
 }
 
-TEST(kvQuaternionf, ProductMatrixIsTheMatrixProductInOrder)
-{
+TEST(kvQuaternionf, ProductMatrixIsTheMatrixProductInOrder) {
     for (const auto& a : kAngles)
         for (const auto& b : kAngles) {
             kvQuaternionf qa, qb, q;
@@ -129,8 +122,7 @@ TEST(kvQuaternionf, ProductMatrixIsTheMatrixProductInOrder)
         }
 }
 
-TEST(kvQuaternionf, InverseAndConjugate)
-{
+TEST(kvQuaternionf, InverseAndConjugate) {
     const kvQuaternionf q(1, 2, 3, 4);
     kvQuaternionf inv, product;
     inv.invert(q);
@@ -144,8 +136,7 @@ TEST(kvQuaternionf, InverseAndConjugate)
     EXPECT_EQ(c, kvQuaternionf(-1, -2, -3, 4));
 }
 
-TEST(kvQuaternionf, SlerpLinearBranchAndSignCorrection)
-{
+TEST(kvQuaternionf, SlerpLinearBranchAndSignCorrection) {
     kvQuaternionf a;
     a.setRotationRadians(0.3f, -0.2f, 1.1f);
     const kvQuaternionf negA(-a.x, -a.y, -a.z, -a.w);
@@ -162,8 +153,7 @@ TEST(kvQuaternionf, SlerpLinearBranchAndSignCorrection)
     }
 }
 
-TEST(kvQuaternionf, SlerpPolynomialWeights)
-{
+TEST(kvQuaternionf, SlerpPolynomialWeights) {
     // a.b = 0.9 selects the polynomials: at t = 0 the weights are not exactly 1 and 0.
     const kvQuaternionf a(1, 0, 0, 0), b(0.9f, std::sqrt(1 - 0.81f), 0, 0);
     kvQuaternionf q;
@@ -190,8 +180,7 @@ TEST(kvQuaternionf, SlerpPolynomialWeights)
     (void)d;
 }
 
-TEST(kvQuaternionf, LerpTakesTheShorterArcAndNormalises)
-{
+TEST(kvQuaternionf, LerpTakesTheShorterArcAndNormalises) {
     const kvQuaternionf a(0, 0, 0, 1), b(0, 0, -0.6f, -0.8f);
     kvQuaternionf q;
     q.lerp(1, a, b);

@@ -12,12 +12,12 @@
 
 using namespace Zuz::Math;
 
-static_assert(sizeof(kvVec3f) == 12 && sizeof(kvVec4f) == 16 && sizeof(kvVec3uc) == 3 && sizeof(kvMatrix44f) == 64);
+static_assert(sizeof(kvVec3f) == 12 && sizeof(kvVec4f) == 16 && sizeof(kvVec3uc) == 3 &&
+              sizeof(kvMatrix44f) == 64);
 static_assert(sizeof(kvVec3d) == 24 && sizeof(kvMatrix44d) == 128);
 static_assert(std::is_trivially_copyable_v<kvVec3f> && std::is_trivially_copyable_v<kvMatrix44f>);
 
-TEST(kvVec3f, NormalReflectAndBezier)
-{
+TEST(kvVec3f, NormalReflectAndBezier) {
     kvVec3f n;
     n.makeNormal({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
     EXPECT_EQ(n, kvVec3f(0, 0, 1));
@@ -47,8 +47,7 @@ TEST(kvVec3f, NormalReflectAndBezier)
     EXPECT_FLOAT_EQ(b.y, 1.5f);
 }
 
-TEST(kvVec3f, CrossMayWriteIntoAnOperand)
-{
+TEST(kvVec3f, CrossMayWriteIntoAnOperand) {
     kvVec3f a(1, 2, 3);
     a.cross(a, kvVec3f(4, 5, 6));
     EXPECT_EQ(a, kvVec3f(-3, 6, -3));
@@ -60,8 +59,7 @@ TEST(kvVec3f, CrossMayWriteIntoAnOperand)
     EXPECT_EQ(w, kvVec4f(0, 0, 1, 1));
 }
 
-TEST(kvVec3f, TransformPointDividesOnlyWhenWIsNotOne)
-{
+TEST(kvVec3f, TransformPointDividesOnlyWhenWIsNotOne) {
     kvMatrix44f m = kvMatrix44f::identityMatrix;
     m.setTranslation({1, 2, 3});
     kvVec3f p;
@@ -86,8 +84,7 @@ TEST(kvVec3f, TransformPointDividesOnlyWhenWIsNotOne)
     EXPECT_EQ(q, kvVec4f(1, 2, 3, 0));
 }
 
-TEST(kvVec3f, QuadrantsAndOctants)
-{
+TEST(kvVec3f, QuadrantsAndOctants) {
     EXPECT_EQ(kvVec2f(-0.0f, 1).getQuadrant(), KV_MATH_PLANAR_REGION_XP_YP);
     EXPECT_EQ(kvVec2f(-1, -1).getQuadrant(), KV_MATH_PLANAR_REGION_XN_YN);
     EXPECT_EQ(kvVec3f(1, -1, 0).getQuadrant(), KV_MATH_PLANAR_REGION_XP_YN);
@@ -96,8 +93,7 @@ TEST(kvVec3f, QuadrantsAndOctants)
     EXPECT_EQ(kvVec4f(-1, -2, -3, 0).getOctant(), KV_MATH_SPATIAL_REGION_XN_YN_ZN);
 }
 
-TEST(kvVec3uc, LerpRoundsTheStepTowardTheStart)
-{
+TEST(kvVec3uc, LerpRoundsTheStepTowardTheStart) {
     kvVec3uc v;
     v.lerp(0.5f, {0, 0, 10}, {255, 1, 3});
     EXPECT_EQ(v, kvVec3uc(127, 0, 7));
@@ -105,8 +101,7 @@ TEST(kvVec3uc, LerpRoundsTheStepTowardTheStart)
     EXPECT_EQ(v.x, static_cast<unsigned char>(300));
 }
 
-TEST(kvVec4f, MinMaxKeepTheirComponentAgainstNaN)
-{
+TEST(kvVec4f, MinMaxKeepTheirComponentAgainstNaN) {
     kvVec4f v(2, -1, NAN, 0.5f);
     v.makeMin(kvVec4f(1, 1, 1, NAN));
     EXPECT_EQ(v.x, 1);
@@ -117,8 +112,7 @@ TEST(kvVec4f, MinMaxKeepTheirComponentAgainstNaN)
     EXPECT_EQ(v.y, 0);
 }
 
-TEST(kvVectorKernels, BlendingSkipsNegligibleWeights)
-{
+TEST(kvVectorKernels, BlendingSkipsNegligibleWeights) {
     kvMatrix44f mats[2];
     mats[0].makeTranslation({10, 0, 0});
     mats[1].makeScale(2.0f);
@@ -140,8 +134,7 @@ TEST(kvVectorKernels, BlendingSkipsNegligibleWeights)
     EXPECT_EQ(dst[2], kvVec3f(0, 6, 0));
 }
 
-TEST(kvVectorKernels, MorphingSumsWeightedTargetsWithAStride)
-{
+TEST(kvVectorKernels, MorphingSumsWeightedTargetsWithAStride) {
     const kvVec3f base[2] = {{1, 1, 1}, {0, 0, 0}};
     const kvVec3f t0[2] = {{1, 0, 0}, {0, 2, 0}}, t1[2] = {{0, 0, 4}, {1, 1, 1}};
     const kvVec3f* targets[2] = {t0, t1};

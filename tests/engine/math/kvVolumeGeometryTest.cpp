@@ -14,20 +14,22 @@ constexpr auto NONE = KV_MATH_CONTAINMENT_RESULTS_NONE;
 constexpr auto PARTIAL = KV_MATH_CONTAINMENT_RESULTS_PARTIAL;
 constexpr auto ALL = KV_MATH_CONTAINMENT_RESULTS_ALL;
 
-Box box(kvVec3f lo, kvVec3f hi) { return {lo, hi}; }
+Box box(kvVec3f lo, kvVec3f hi) {
+    return {lo, hi};
+}
 const Box unit = box({0, 0, 0}, {1, 1, 1});
 
-Sphere sphere(kvVec3f c, float r) { return {c, r}; }
+Sphere sphere(kvVec3f c, float r) {
+    return {c, r};
+}
 
-Plane plane(kvVec3f n, float o)
-{
+Plane plane(kvVec3f n, float o) {
     Plane p;
     create(p, n, o);
     return p;
 }
 
-Ray segment(kvVec3f from, kvVec3f to)
-{
+Ray segment(kvVec3f from, kvVec3f to) {
     Ray r;
     make(r, from, to);
     return r;
@@ -35,8 +37,7 @@ Ray segment(kvVec3f from, kvVec3f to)
 
 } // namespace
 
-TEST(VolumeBox, NewBoxIsEmptyAndGrowsFromAPoint)
-{
+TEST(VolumeBox, NewBoxIsEmptyAndGrowsFromAPoint) {
     Box b;
     EXPECT_TRUE(isEmpty(b));
     extendBy(b, Box{});
@@ -59,8 +60,7 @@ TEST(VolumeBox, NewBoxIsEmptyAndGrowsFromAPoint)
     EXPECT_EQ(s.max, kvVec3f(3, 3, 3));
 }
 
-TEST(VolumeBox, CornersAndRegions)
-{
+TEST(VolumeBox, CornersAndRegions) {
     const Box b = box({0, 1, 2}, {10, 11, 12});
     kvVec3f c[8];
     corners(b, c);
@@ -80,12 +80,14 @@ TEST(VolumeBox, CornersAndRegions)
     EXPECT_EQ(center(b), kvVec3f(5, 6, 7));
 }
 
-TEST(VolumeBox, PointAndBoxTable)
-{
+TEST(VolumeBox, PointAndBoxTable) {
     const struct {
         kvVec3f p;
         Containment expected;
-    } points[] = {{{0.5f, 0.5f, 0.5f}, ALL}, {{1, 0.5f, 0.5f}, ALL}, {{0, 0, 0}, ALL}, {{1.0001f, 0.5f, 0.5f}, NONE},
+    } points[] = {{{0.5f, 0.5f, 0.5f}, ALL},
+                  {{1, 0.5f, 0.5f}, ALL},
+                  {{0, 0, 0}, ALL},
+                  {{1.0001f, 0.5f, 0.5f}, NONE},
                   {{0.5f, -0.0001f, 0.5f}, NONE}};
     for (const auto& c : points)
         EXPECT_EQ(contains(unit, c.p), c.expected) << c.p.x << "," << c.p.y;
@@ -109,8 +111,7 @@ TEST(VolumeBox, PointAndBoxTable)
     }
 }
 
-TEST(VolumeBox, SphereAndPlaneTable)
-{
+TEST(VolumeBox, SphereAndPlaneTable) {
     const struct {
         Sphere s;
         bool hit;
@@ -134,9 +135,10 @@ TEST(VolumeBox, SphereAndPlaneTable)
         Plane p;
         bool hit;
     } planes[] = {
-        {plane({1, 0, 0}, 0.5f), true},   {plane({1, 0, 0}, 0), true}, // touching the min face
-        {plane({1, 0, 0}, -0.01f), false}, {plane({-1, 0, 0}, -1), true}, {plane({-1, 0, 0}, -1.01f), false},
-        {plane({1, 1, 1}, 0), true},       {plane({1, 1, 1}, -0.01f), false}, {plane({-1, -1, -1}, -3 / std::sqrt(3.0f) - 0.01f), false},
+        {plane({1, 0, 0}, 0.5f), true},     {plane({1, 0, 0}, 0), true}, // touching the min face
+        {plane({1, 0, 0}, -0.01f), false},  {plane({-1, 0, 0}, -1), true},
+        {plane({-1, 0, 0}, -1.01f), false}, {plane({1, 1, 1}, 0), true},
+        {plane({1, 1, 1}, -0.01f), false},  {plane({-1, -1, -1}, -3 / std::sqrt(3.0f) - 0.01f), false},
     };
     for (const auto& c : planes) {
         EXPECT_EQ(intersects(unit, c.p), c.hit) << c.p.norm.x << " o " << c.p.offset;
@@ -145,8 +147,7 @@ TEST(VolumeBox, SphereAndPlaneTable)
     EXPECT_FALSE(intersects(Box{}, plane({1, 0, 0}, 100)));
 }
 
-TEST(VolumeBox, RayTable)
-{
+TEST(VolumeBox, RayTable) {
     const struct {
         Ray r;
         bool hit;
@@ -157,7 +158,7 @@ TEST(VolumeBox, RayTable)
         {segment({-1, 0.5f, 0.5f}, {0, 0.5f, 0.5f}), true, PARTIAL},   // ends on the face
         {segment({2, 0.5f, 0.5f}, {3, 0.5f, 0.5f}), false, NONE},      // points away
         {segment({0.2f, 0.2f, 0.2f}, {0.8f, 0.8f, 0.8f}), true, ALL},
-        {segment({-1, 1, 0.5f}, {2, 1, 0.5f}), true, PARTIAL},  // parallel, on the y = 1 bound
+        {segment({-1, 1, 0.5f}, {2, 1, 0.5f}), true, PARTIAL}, // parallel, on the y = 1 bound
         {segment({-1, 1.01f, 0.5f}, {2, 1.01f, 0.5f}), false, NONE},
         {segment({-1, -1, 0.5f}, {2, 2, 0.5f}), true, PARTIAL},
         {segment({-1, 0, 0.5f}, {0, 1, 0.5f}), true, PARTIAL}, // grazes the corner edge
@@ -172,8 +173,7 @@ TEST(VolumeBox, RayTable)
     EXPECT_TRUE(intersects(unit, inside));
 }
 
-TEST(VolumeBox, TransformGivesTheBoxAroundTheTransformedCorners)
-{
+TEST(VolumeBox, TransformGivesTheBoxAroundTheTransformedCorners) {
     std::mt19937 rng(31);
     std::uniform_real_distribution<float> a(-3, 3);
     for (int i = 0; i < 50; ++i) {
@@ -201,8 +201,7 @@ TEST(VolumeBox, TransformGivesTheBoxAroundTheTransformedCorners)
     EXPECT_TRUE(isEmpty(e));
 }
 
-TEST(VolumeSphere, PointsSpheresAndRays)
-{
+TEST(VolumeSphere, PointsSpheresAndRays) {
     EXPECT_EQ(contains(sphere({1, 1, 1}, 0), kvVec3f(1, 1, 1)), ALL);
     EXPECT_EQ(contains(Sphere{}, kvVec3f(0, 0, 0)), NONE);
     EXPECT_EQ(contains(sphere({0, 0, 0}, 1), kvVec3f(1, 0, 0)), ALL);
@@ -214,7 +213,7 @@ TEST(VolumeSphere, PointsSpheresAndRays)
         bool hit;
         Containment containment;
     } spheres[] = {
-        {sphere({0.5f, 0, 0}, 0.5f), true, ALL}, {sphere({0, 0, 0}, 1), true, ALL},
+        {sphere({0.5f, 0, 0}, 0.5f), true, ALL},  {sphere({0, 0, 0}, 1), true, ALL},
         {sphere({1.5f, 0, 0}, 1), true, PARTIAL}, {sphere({2, 0, 0}, 1), true, PARTIAL}, // touching
         {sphere({2.01f, 0, 0}, 1), false, NONE},  {sphere({0, 0, 0}, 2), true, PARTIAL},
     };
@@ -241,8 +240,7 @@ TEST(VolumeSphere, PointsSpheresAndRays)
     }
 }
 
-TEST(VolumeSphere, BoxesAndPlanes)
-{
+TEST(VolumeSphere, BoxesAndPlanes) {
     const Sphere s = sphere({0, 0, 0}, 2);
     EXPECT_EQ(contains(s, unit), ALL);
     EXPECT_EQ(contains(s, box({1, 1, 1}, {3, 3, 3})), PARTIAL);
@@ -255,8 +253,7 @@ TEST(VolumeSphere, BoxesAndPlanes)
     EXPECT_EQ(contains(s, plane({1, 0, 0}, -3)), NONE);
 }
 
-TEST(VolumeSphere, Extending)
-{
+TEST(VolumeSphere, Extending) {
     Sphere s;
     extendBy(s, kvVec3f(1, 2, 3));
     EXPECT_EQ(s.center, kvVec3f(1, 2, 3));
@@ -303,8 +300,7 @@ TEST(VolumeSphere, Extending)
     EXPECT_EQ(t.radius, 3);
 }
 
-TEST(VolumePlane, HalfSpaceOperations)
-{
+TEST(VolumePlane, HalfSpaceOperations) {
     Plane p = plane({0, 0, 1}, 5);
     EXPECT_EQ(contains(p, kvVec3f(0, 0, 5)), ALL);
     EXPECT_EQ(contains(p, kvVec3f(0, 0, 5.001f)), NONE);
@@ -331,8 +327,11 @@ TEST(VolumePlane, HalfSpaceOperations)
     const struct {
         Box b;
         Containment c;
-    } boxes[] = {{box({0, 0, 0}, {1, 1, 1}), ALL}, {box({0, 0, 4}, {1, 1, 6}), PARTIAL}, {box({0, 0, 5}, {1, 1, 6}), PARTIAL},
-                 {box({0, 0, 5.5f}, {1, 1, 6}), NONE}, {Box{}, NONE}};
+    } boxes[] = {{box({0, 0, 0}, {1, 1, 1}), ALL},
+                 {box({0, 0, 4}, {1, 1, 6}), PARTIAL},
+                 {box({0, 0, 5}, {1, 1, 6}), PARTIAL},
+                 {box({0, 0, 5.5f}, {1, 1, 6}), NONE},
+                 {Box{}, NONE}};
     for (const auto& c : boxes)
         EXPECT_EQ(contains(base, c.b), c.c) << c.b.min.z;
 
@@ -346,8 +345,7 @@ TEST(VolumePlane, HalfSpaceOperations)
     EXPECT_EQ(contains(base, segment({0, 0, 1}, {0, 0, 4})), ALL);
 }
 
-TEST(VolumePlane, CreationProjectionAndTransform)
-{
+TEST(VolumePlane, CreationProjectionAndTransform) {
     Plane p;
     create(p, kvVec3f(0, 0, 0), kvVec3f(1, 0, 0), kvVec3f(0, 1, 0));
     EXPECT_EQ(p.norm, kvVec3f(0, 0, 1));
@@ -383,8 +381,7 @@ TEST(VolumePlane, CreationProjectionAndTransform)
     EXPECT_EQ(t.octant, t.norm.getOctant());
 }
 
-TEST(VolumeRay, MakeAndTransform)
-{
+TEST(VolumeRay, MakeAndTransform) {
     Ray r = segment({1, 1, 1}, {1, 1, 1});
     EXPECT_EQ(r.len, 0);
     EXPECT_EQ(r.dir, kvVec3f(0, 0, 0));
@@ -399,20 +396,19 @@ TEST(VolumeRay, MakeAndTransform)
     EXPECT_NEAR(r.dir.z, 0.8, 1e-6);
 }
 
-TEST(VolumeRay, TriangleTable)
-{
+TEST(VolumeRay, TriangleTable) {
     const kvVec3f p0(0, 0, 0), p1(1, 0, 0), p2(0, 1, 0); // normal +z
     const struct {
         Ray r;
         unsigned sides;
         float expected;
     } table[] = {
-        {segment({0.25f, 0.25f, 1}, {0.25f, 0.25f, -1}), 0, 1},  // against the normal: front side
+        {segment({0.25f, 0.25f, 1}, {0.25f, 0.25f, -1}), 0, 1}, // against the normal: front side
         {segment({0.25f, 0.25f, 1}, {0.25f, 0.25f, -1}), 1, -2},
         {segment({0.25f, 0.25f, -1}, {0.25f, 0.25f, 1}), 0, -2}, // along the normal
         {segment({0.25f, 0.25f, -1}, {0.25f, 0.25f, 1}), 2, 1},
         {segment({0.25f, 0.25f, -1}, {0.25f, 0.25f, 1}), 1, 1},
-        {segment({0, 0, 1}, {1, 1, 1}), 2, -2},                  // parallel
+        {segment({0, 0, 1}, {1, 1, 1}), 2, -2},                    // parallel
         {segment({0.25f, 0.25f, 1}, {0.25f, 0.25f, 0.5f}), 2, -3}, // stops short
         {segment({0.25f, 0.25f, -1}, {0.25f, 0.25f, -2}), 2, -3},  // behind
         {segment({0.8f, 0.8f, 1}, {0.8f, 0.8f, -1}), 2, -4},       // outside the triangle
@@ -430,8 +426,7 @@ TEST(VolumeRay, TriangleTable)
     }
 }
 
-TEST(VolumePlane, ProjectionMatrices)
-{
+TEST(VolumePlane, ProjectionMatrices) {
     const Plane ground = plane({0, 1, 0}, 1); // y = 1
     kvMatrix44f shadow;
     makeShadowMatrix(shadow, ground.norm, ground.offset, kvVec3f(0, 10, 0));

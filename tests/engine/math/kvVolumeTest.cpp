@@ -2,11 +2,11 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/math/kvAABox.h"
 #include "engine/math/kvMathLibrary.h"
+#include "engine/math/kvMathLists.h"
 #include "engine/math/kvPlane.h"
 #include "engine/math/kvRay.h"
 #include "engine/math/kvSphere.h"
 #include "engine/math/kvVolumeLists.h"
-#include "engine/math/kvMathLists.h"
 
 #include "tests/engine/core/object/EngineFixture.h"
 
@@ -24,8 +24,7 @@ class kvTestVolume : public kvVolume {
 KV_IMPLEMENT_CLASS(kvTestVolume, kvVolume)
 KV_NO_FIELDS(kvTestVolume)
 
-template <class T> T* make()
-{
+template <class T> T* make() {
     T* object = T::_instantiate();
     EXPECT_NE(object, nullptr);
     return object;
@@ -33,16 +32,14 @@ template <class T> T* make()
 
 } // namespace
 
-TEST_F(Volumes, PairIndicesGrowByBlocks)
-{
+TEST_F(Volumes, PairIndicesGrowByBlocks) {
     const int expected[][3] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 3}, {2, 0, 4}, {2, 1, 5},
                                {2, 2, 6}, {1, 2, 7}, {0, 2, 8}, {3, 0, 9}, {0, 3, 15}};
     for (const auto& e : expected)
         EXPECT_EQ(kvVolume::pairIndex(e[0], e[1]), e[2]) << e[0] << "," << e[1];
 }
 
-TEST_F(Volumes, ClassesGetIndicesAndTablesGrow)
-{
+TEST_F(Volumes, ClassesGetIndicesAndTablesGrow) {
     kvAABox::arkRegister();
     kvSphere::arkRegister();
     kvPlane::arkRegister();
@@ -75,8 +72,7 @@ TEST_F(Volumes, ClassesGetIndicesAndTablesGrow)
     b->release();
 }
 
-TEST_F(Volumes, DispatchThroughTheTables)
-{
+TEST_F(Volumes, DispatchThroughTheTables) {
     kvAABox* box = make<kvAABox>();
     kvSphere* sphere = make<kvSphere>();
     kvPlane* plane = make<kvPlane>();
@@ -125,11 +121,11 @@ TEST_F(Volumes, DispatchThroughTheTables)
     EXPECT_TRUE(box->intersect(ray));
     EXPECT_EQ(box->contains(ray), KV_MATH_CONTAINMENT_RESULTS_PARTIAL);
     kvVec3f hit, normal;
-    EXPECT_FLOAT_EQ(kvIntersect::intersectRay(ray, kvVec3f(0, 0, 0), kvVec3f(0, 3, 0), kvVec3f(0, 0, 3), hit, normal,
-                                              kvRay::BOTH_SIDES),
+    EXPECT_FLOAT_EQ(kvIntersect::intersectRay(ray, kvVec3f(0, 0, 0), kvVec3f(0, 3, 0), kvVec3f(0, 0, 3), hit,
+                                              normal, kvRay::BOTH_SIDES),
                     5);
-    EXPECT_FLOAT_EQ(kvIntersect::intersectRay(ray, kvVec3f(0, 0, 0), kvVec3f(0, 3, 0), kvVec3f(0, 0, 3), hit, normal,
-                                              kvRay::FRONT_SIDE),
+    EXPECT_FLOAT_EQ(kvIntersect::intersectRay(ray, kvVec3f(0, 0, 0), kvVec3f(0, 3, 0), kvVec3f(0, 0, 3), hit,
+                                              normal, kvRay::FRONT_SIDE),
                     -2);
 
     kvVec3f c;
@@ -152,8 +148,7 @@ TEST_F(Volumes, DispatchThroughTheTables)
     ray->release();
 }
 
-TEST_F(Volumes, FieldsAndMetaEnums)
-{
+TEST_F(Volumes, FieldsAndMetaEnums) {
     kvPlane::arkRegister();
     kvMetaField* octant = kvPlane::getClassMeta()->getMetaField("_octant");
     ASSERT_NE(octant, nullptr);
@@ -167,8 +162,7 @@ TEST_F(Volumes, FieldsAndMetaEnums)
     plane->release();
 }
 
-TEST_F(Volumes, RegisteredVolumesCopyAndLibraryRegistration)
-{
+TEST_F(Volumes, RegisteredVolumesCopyAndLibraryRegistration) {
     libKVMath_arkRegister();
     EXPECT_NE(kvMetaObject::findType("kvVec3fArrayMetaField"), nullptr);
     EXPECT_NE(kvMetaObject::findType("kvMatrix44fListList"), nullptr);

@@ -19,8 +19,8 @@
 #include "engine/core/kvResource.h"
 #include "engine/sg/kvActor.h"
 #include "engine/sg/kvAnimation.h"
-#include "engine/sg/kvBoundingBoxesMaker.h"
 #include "engine/sg/kvAnimationCombiner.h"
+#include "engine/sg/kvBoundingBoxesMaker.h"
 #include "engine/sg/kvCompressedAnimation.h"
 #include "engine/sg/kvHeap.h"
 #include "engine/sg/kvInverseKinematics.h"
@@ -59,8 +59,7 @@ protected:
         out->release();
         return file;
     }
-    template <class T>
-    T* roundTrip(T* object, const char* name) {
+    template <class T> T* roundTrip(T* object, const char* name) {
         const std::string file = write(name, object);
         kvDirectory* directory = _resource->load(file.c_str());
         if (!directory)
@@ -82,15 +81,16 @@ protected:
 };
 
 TEST_F(AnimBehaviourTest, NewTransformSequenceHasItsListsButNoDoubleTimes) {
-    auto* sequence = static_cast<kvTransformSequence*>(kvTransformSequence::getClassTypeSafe()->createInstance());
+    auto* sequence =
+        static_cast<kvTransformSequence*>(kvTransformSequence::getClassTypeSafe()->createInstance());
     auto* s = dynamic_cast<kvTransformSequence1_5*>(sequence);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->_interpolationMethod[0], 1);
     EXPECT_EQ(s->_interpolationMethod[1], 3);
     EXPECT_EQ(s->_interpolationMethod[2], 1);
     EXPECT_EQ(s->_timeList, nullptr);
-    for (kvDataList* list : std::initializer_list<kvDataList*>{s->_xlateList, s->_quatList, s->_scaleList,
-                                                               s->_timeListLong}) {
+    for (kvDataList* list :
+         std::initializer_list<kvDataList*>{s->_xlateList, s->_quatList, s->_scaleList, s->_timeListLong}) {
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->getCount(), 0);
     }
@@ -245,7 +245,8 @@ TEST_F(AnimBehaviourTest, StateResetEmptiesItsReferencesWithoutResettingWhatThey
     EXPECT_EQ(animation->_priority, 5);
     EXPECT_EQ(animation->getRefCount(), 1u);
     EXPECT_EQ(base->_timeScale, 3.f);
-    for (kvObject* o : {static_cast<kvObject*>(state), static_cast<kvObject*>(base), static_cast<kvObject*>(animation)})
+    for (kvObject* o :
+         {static_cast<kvObject*>(state), static_cast<kvObject*>(base), static_cast<kvObject*>(animation)})
         o->release();
 }
 
@@ -255,7 +256,8 @@ TEST_F(AnimBehaviourTest, UncountedReferencesAddNoCount) {
     auto* params = kvAnimationTransitionParams::_instantiate();
     auto* field = static_cast<kvObjectRefMetaField*>(definition->getMeta()->getMetaField("_baseAnimation"));
     field->set(definition, animation);
-    static_cast<kvObjectRefMetaField*>(definition->getMeta()->getMetaField("_params"))->set(definition, params);
+    static_cast<kvObjectRefMetaField*>(definition->getMeta()->getMetaField("_params"))
+        ->set(definition, params);
     EXPECT_EQ(definition->_baseAnimation, animation);
     EXPECT_EQ(animation->getRefCount(), 1u);
     EXPECT_EQ(params->getRefCount(), 2u);
@@ -266,9 +268,9 @@ TEST_F(AnimBehaviourTest, UncountedReferencesAddNoCount) {
     static_cast<kvObjectRefMetaField*>(record->getMeta()->getMetaField("_fwdPtr"))->set(record, palette);
     EXPECT_EQ(palette->getRefCount(), 1u);
     record->_fwdPtr = nullptr;
-    for (kvObject* o : {static_cast<kvObject*>(definition), static_cast<kvObject*>(animation),
-                        static_cast<kvObject*>(params), static_cast<kvObject*>(record),
-                        static_cast<kvObject*>(palette)})
+    for (kvObject* o :
+         {static_cast<kvObject*>(definition), static_cast<kvObject*>(animation),
+          static_cast<kvObject*>(params), static_cast<kvObject*>(record), static_cast<kvObject*>(palette)})
         o->release();
 }
 
@@ -509,7 +511,8 @@ TEST_F(AnimBehaviourTest, ActorStoresItsCharacterButNotItsRunTimeState) {
     actor->_modifierList->append(modifier);
     modifier->release();
     auto* combiner = kvAnimationCombiner::_instantiate();
-    static_cast<kvObjectRefMetaField*>(actor->getMeta()->getMetaField("_animationSystem"))->set(actor, combiner);
+    static_cast<kvObjectRefMetaField*>(actor->getMeta()->getMetaField("_animationSystem"))
+        ->set(actor, combiner);
     actor->_boneMatrixCacheArray =
         static_cast<kvMatrix44f*>(kvCoreHeap::allocateZeroed(nullptr, 3 * sizeof(kvMatrix44f)));
     actor->_boneMatrixCacheArray[2][5] = 6.f;
@@ -548,7 +551,8 @@ TEST_F(AnimBehaviourTest, BoundingBoxesMakerStartsWithItsSkinnedBox) {
     EXPECT_EQ(maker->_actorInfoList, nullptr);
     kvVec3f lo(7, 7, 7), hi(7, 7, 7);
     EXPECT_FALSE(maker->computeBound(nullptr, &lo, &hi));
-    auto* empty = static_cast<Attrs::kvGeometryAttr*>(Attrs::kvGeometryAttr::getClassTypeSafe()->createInstance());
+    auto* empty =
+        static_cast<Attrs::kvGeometryAttr*>(Attrs::kvGeometryAttr::getClassTypeSafe()->createInstance());
     ASSERT_NE(empty, nullptr);
     EXPECT_FALSE(maker->computeBound(empty, &lo, &hi)); // no vertices: no box, corners untouched
     EXPECT_EQ(lo.x, 7.f);

@@ -93,8 +93,9 @@ inline const AnimClass kAnimClasses[] = {
 // commas; fields on the engine's nameless enumeration print no name; 64-bit
 // unsigned values print in their signed form.
 // Matrices print row by row.
-inline constexpr const char* kZeroMatrix = "\n0.000000,0.000000,0.000000,0.000000,\n0.000000,0.000000,0.000000,0.000000,"
-                                           "\n0.000000,0.000000,0.000000,0.000000,\n0.000000,0.000000,0.000000,0.000000\n";
+inline constexpr const char* kZeroMatrix =
+    "\n0.000000,0.000000,0.000000,0.000000,\n0.000000,0.000000,0.000000,0.000000,"
+    "\n0.000000,0.000000,0.000000,0.000000,\n0.000000,0.000000,0.000000,0.000000\n";
 inline constexpr const char* kIdentityMatrix =
     "\n1.000000,0.000000,0.000000,0.000000,\n0.000000,1.000000,0.000000,0.000000,"
     "\n0.000000,0.000000,1.000000,0.000000,\n0.000000,0.000000,0.000000,1.000000\n";

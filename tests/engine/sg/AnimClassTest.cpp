@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../core/kvb/KvbSupport.h"
+#include "AnimClassTable.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaEnum.h"
@@ -23,7 +24,6 @@
 #include "engine/sg/kvSkin.h"
 #include "engine/sg/kvTimeTransform.h"
 #include "engine/sg/kvTransformSource.h"
-#include "AnimClassTable.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -56,8 +56,8 @@ protected:
     }
     static kvMetaObject* metaOf(const char* name) {
         for (int i = 0; i < kvMetaObject::getTypeCount(); ++i)
-            if (kvMetaObject* meta = kvMetaObject::getType(i); meta && meta->getName() &&
-                                                               std::string(meta->getName()) == name)
+            if (kvMetaObject* meta = kvMetaObject::getType(i);
+                meta && meta->getName() && std::string(meta->getName()) == name)
                 return meta;
         return nullptr;
     }

@@ -125,7 +125,8 @@ TEST_F(AttrStackTest, FullFlushListsStateDifferingFromDefaults) {
     EXPECT_FALSE(stacks->_stackChanged);
     stacks->popAttr(depth.get());
     EXPECT_EQ(full(), std::vector<kvAttr*>{blend.get()});
-    EXPECT_EQ(stacks->_attrRootUpdateList->getCount(), 1) << "the stack back at its default left the root list";
+    EXPECT_EQ(stacks->_attrRootUpdateList->getCount(), 1)
+        << "the stack back at its default left the root list";
     EXPECT_EQ(full(), std::vector<kvAttr*>{blend.get()}) << "a second flush without changes is the same";
 }
 
@@ -168,7 +169,8 @@ TEST_F(AttrStackTest, LightStatesTakeSlotsUpToTheMaximum) {
 
     // A slot's default switches its light off.
     const int unit = stacks->getLightUnit(lights[3].get());
-    auto* def = static_cast<kvLightStateAttr*>(stacks->getStack(kvLightStateAttr::getClassMeta(), unit)->_default);
+    auto* def =
+        static_cast<kvLightStateAttr*>(stacks->getStack(kvLightStateAttr::getClassMeta(), unit)->_default);
     EXPECT_EQ(def->_light, lights[3].get());
     EXPECT_FALSE(def->_enabled);
     stacks->popLightState(states[3].get(), false);
@@ -179,8 +181,10 @@ TEST_F(AttrStackTest, LightStatesTakeSlotsUpToTheMaximum) {
     for (auto& light : lights)
         ASSERT_FALSE(stacks->getLightState(light.get()));
     for (int u = 0; u < max; ++u)
-        ASSERT_EQ(static_cast<kvLightStateAttr*>(stacks->getStack(kvLightStateAttr::getClassMeta(), u)->_default)->_light,
-                  nullptr);
+        ASSERT_EQ(
+            static_cast<kvLightStateAttr*>(stacks->getStack(kvLightStateAttr::getClassMeta(), u)->_default)
+                ->_light,
+            nullptr);
 }
 
 TEST_F(AttrStackTest, ResetBringsEveryStackBackToItsDefault) {
@@ -212,7 +216,8 @@ TEST_F(AttrStackTest, SetupWithOtherManagersRebuildsEveryStack) {
     // Shader-constant defaults registered their collection with the context
     // (and the pool keeps them past this test): give it back while it lives.
     for (int i = 0; i < stacks->_attrDefaults->getCount(); ++i)
-        if (kvAttr* d = stacks->_attrDefaults->get(i); d && d->isOfType(kvCustomStateCollectionAttr::getClassMeta()))
+        if (kvAttr* d = stacks->_attrDefaults->get(i);
+            d && d->isOfType(kvCustomStateCollectionAttr::getClassMeta()))
             d->reset();
 }
 

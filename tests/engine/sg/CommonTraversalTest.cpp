@@ -59,8 +59,7 @@ protected:
         kvTraversal::_setFunction(kvCommonTraversal::travProcs, tstProbeNode::getClassMeta(), &recordLeaf);
         kvTraversal::_setFunction(kvCommonTraversal::travProcs, tstProbeGroup::getClassMeta(), &recordGroup);
     }
-    template <class T>
-    kvSmartPointer<T> makeTraversal() {
+    template <class T> kvSmartPointer<T> makeTraversal() {
         kvSmartPointer<T> t;
         t.adopt(T::_instantiate());
         t->setup(defaults.get(), caps.get());
@@ -196,12 +195,21 @@ TEST_F(FrustCullTest, BoxClassification) {
         {"beside the frustum", {20, -1, -11}, {22, 1, -9}, 1.0f, kvFrustCullTraversal::kOutside},
         {"behind the eye", {-1, -1, 5}, {1, 1, 9}, 1.0f, kvFrustCullTraversal::kOutside},
         {"beyond far", {-1, -1, -300}, {1, 1, -200}, 1.0f, kvFrustCullTraversal::kOutside},
-        {"crossing only the near plane", {-0.1f, -0.1f, -2}, {0.1f, 0.1f, 0.5f}, 1.0f,
+        {"crossing only the near plane",
+         {-0.1f, -0.1f, -2},
+         {0.1f, 0.1f, 0.5f},
+         1.0f,
          kvFrustCullTraversal::kStraddling},
         {"crossing the right edge", {9, -1, -11}, {12, 1, -9}, 1.0f, kvFrustCullTraversal::kStraddling},
-        {"crossing the right edge, inside the outer frustum", {9, -1, -11}, {12, 1, -9}, 1.5f,
+        {"crossing the right edge, inside the outer frustum",
+         {9, -1, -11},
+         {12, 1, -9},
+         1.5f,
          kvFrustCullTraversal::kInsideOuter},
-        {"crossing the edge beyond the outer frustum", {9, -1, -11}, {30, 1, -9}, 1.5f,
+        {"crossing the edge beyond the outer frustum",
+         {9, -1, -11},
+         {30, 1, -9},
+         1.5f,
          kvFrustCullTraversal::kStraddling},
     };
     kvMatrix44f p = projection();
@@ -258,7 +266,8 @@ TEST_F(FrustCullTest, CulledSubtreesAreSkippedAndInsideSubtreesAreNotTested) {
     t->pushProjectionMatrix(&p);
     t->apply(root.get());
     t->popProjectionMatrix();
-    EXPECT_EQ(gHandled, (std::vector<std::string>{"root", "inside", "untested", "straddling", "unbounded child"}));
+    EXPECT_EQ(gHandled,
+              (std::vector<std::string>{"root", "inside", "untested", "straddling", "unbounded child"}));
 
     // With culling switched off the walk is the common one.
     gHandled.clear();

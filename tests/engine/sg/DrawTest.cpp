@@ -89,8 +89,7 @@ protected:
         kept.clear();
         AgleTest::TearDown();
     }
-    template <class T>
-    T* make() {
+    template <class T> T* make() {
         T* object = T::_instantiate();
         kept.emplace_back(object);
         object->release();
@@ -332,7 +331,6 @@ TEST_F(DrawTest, CompiledGraphDrawsTheSameImagesAsAPlainGroup) {
 
 } // namespace
 
-
 namespace {
 
 TEST_F(DrawTest, StaticGraphDrawsTheRecordedListAsTheWalkWould) {
@@ -360,7 +358,8 @@ TEST_F(DrawTest, StaticGraphDrawsTheRecordedListAsTheWalkWould) {
         };
         open(traversal->getOutput());
         for (kvAttr* a : flat)
-            if (!a->isOfType(kvModelViewMatrixAttr::getClassMeta()) && !a->isOfType(kvTimeAttr::getClassMeta()))
+            if (!a->isOfType(kvModelViewMatrixAttr::getClassMeta()) &&
+                !a->isOfType(kvTimeAttr::getClassMeta()))
                 recorded->_contents->append(a);
     }
     kvGroup* staticRoot = make<kvGroup>();

@@ -37,8 +37,7 @@ protected:
         traversal = nullptr;
         RenderTest::TearDown();
     }
-    template <class T>
-    T* node() {
+    template <class T> T* node() {
         T* n = T::_instantiate();
         kept.emplace_back(n);
         n->release();
@@ -77,8 +76,8 @@ protected:
             kvAttr* a = list->_contents->get(i);
             if (a->isOfType(kvDisplayListAttr::getClassMeta()))
                 flatten(static_cast<kvDisplayListAttr*>(a), out);
-            else if (!a->isOfType(kvModelViewMatrixAttr::getClassMeta()) && !a->isOfType(kvTimeAttr::getClassMeta()) &&
-                     !a->isOfType(kvClearAttr::getClassMeta()))
+            else if (!a->isOfType(kvModelViewMatrixAttr::getClassMeta()) &&
+                     !a->isOfType(kvTimeAttr::getClassMeta()) && !a->isOfType(kvClearAttr::getClassMeta()))
                 out.push_back(a);
         }
     }
@@ -248,7 +247,6 @@ TEST_F(HandlerTest, TextureMatrixTransformsCombineOnTheirOwnStack) {
 }
 
 } // namespace
-
 
 namespace {
 

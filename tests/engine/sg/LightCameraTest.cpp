@@ -159,7 +159,8 @@ TEST_F(LightCameraTest, SceneInfoListsAPathToEveryCameraByEveryRoute) {
     info->updateCameraList();
     ASSERT_NE(info->_cameras, nullptr);
     ASSERT_EQ(info->_cameras->getCount(), 3);
-    const std::vector<std::vector<kvNode*>> routes = {{root, left, shared}, {root, right, shared}, {root, right, own}};
+    const std::vector<std::vector<kvNode*>> routes = {
+        {root, left, shared}, {root, right, shared}, {root, right, own}};
     for (int p = 0; p < 3; ++p) {
         kvGraphPath* path = info->_cameras->get(p);
         ASSERT_NE(path, nullptr);

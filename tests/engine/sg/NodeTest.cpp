@@ -5,8 +5,8 @@
 #include <string>
 
 #include "SgFixture.h"
-#include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvNodeRef.h"
@@ -180,7 +180,8 @@ TEST_F(NodeTest, DumpPrintsSharedNodesOnce) {
 TEST_F(NodeTest, DumpShowsTransformSourcesAndAttributes) {
     kvGroup* root = make<kvGroup>("root");
     kvTransform* moved = adopt(root, make<kvTransform>("moved"));
-    auto* sequence = static_cast<kvTransformSequence*>(kvTransformSequence::getClassMetaSafe()->createInstance());
+    auto* sequence =
+        static_cast<kvTransformSequence*>(kvTransformSequence::getClassMetaSafe()->createInstance());
     ASSERT_NE(sequence, nullptr);
     sequence->setKeyFrameCount(3);
     moved->_transformInput = sequence; // the transform takes the reference
@@ -203,7 +204,8 @@ TEST_F(NodeTest, DumpShowsTransformSourcesAndAttributes) {
                   "|--->kvAttrSet named \"look\"\n"
                   "       -(kvGeometryAttr1_5) %llX This geometry has no vertex data.\n"
                   "       -(kvVertexBlendStateAttr) %llX enable\n",
-                  sequence->getMeta()->getName(), static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(sequence)),
+                  sequence->getMeta()->getName(),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(sequence)),
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(geometry)),
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(blend)));
     EXPECT_EQ(text, expected);

@@ -35,8 +35,7 @@ protected:
         m->setup(Zuz::Attrs::kvAttr::getClassMeta(), defaults.get(), caps.get());
         return m;
     }
-    template <class A>
-    Zuz::Core::kvSmartPointer<A> makeAttr() {
+    template <class A> Zuz::Core::kvSmartPointer<A> makeAttr() {
         Zuz::Core::kvSmartPointer<A> a;
         a.adopt(A::_instantiate());
         return a;

@@ -51,7 +51,8 @@ TEST_F(SceneFileGraphTest, SharedNodeReadsBackWithBothParents) {
     right->appendChild(shared);
     right->appendChild(shared);
     const std::string file = write("shared.kvb", {{"root", root}});
-    for (kvObject* o : {static_cast<kvObject*>(shared), static_cast<kvObject*>(left), static_cast<kvObject*>(right)})
+    for (kvObject* o :
+         {static_cast<kvObject*>(shared), static_cast<kvObject*>(left), static_cast<kvObject*>(right)})
         o->release();
 
     kvDirectory* directory = _resource->load(file.c_str());
@@ -75,10 +76,10 @@ TEST_F(SceneFileGraphTest, SharedNodeReadsBackWithBothParents) {
 
 TEST_F(SceneFileGraphTest, EveryConcreteNodeClassSurvivesAFile) {
     std::vector<std::pair<std::string, kvObject*>> made;
-    for (kvMetaObject* meta : {kvNode::getClassMeta(), kvGroup::getClassMeta(), kvSimpleUserInfo::getClassMeta(),
-                               kvHashedUserInfo::getClassMeta(), kvNodeRefResolver::getClassMeta(),
-                               kvProperty::getClassMeta(), kvStringKey::getClassMeta(),
-                               kvStringValue::getClassMeta(), kvSceneInfo::getClassMeta()}) {
+    for (kvMetaObject* meta :
+         {kvNode::getClassMeta(), kvGroup::getClassMeta(), kvSimpleUserInfo::getClassMeta(),
+          kvHashedUserInfo::getClassMeta(), kvNodeRefResolver::getClassMeta(), kvProperty::getClassMeta(),
+          kvStringKey::getClassMeta(), kvStringValue::getClassMeta(), kvSceneInfo::getClassMeta()}) {
         kvObject* o = meta->createInstance();
         ASSERT_NE(o, nullptr) << meta->getName();
         made.emplace_back(meta->getName(), o);

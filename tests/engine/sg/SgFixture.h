@@ -21,16 +21,14 @@ protected:
         EngineTest::TearDown();
     }
 
-    template <class N>
-    static N* make(const char* name = nullptr) {
+    template <class N> static N* make(const char* name = nullptr) {
         N* node = N::_instantiate();
         if (name)
             node->setName(name);
         return node;
     }
     // Appends child to group and drops the caller's reference.
-    template <class N>
-    static N* adopt(Zuz::Sg::kvGroup* group, N* child) {
+    template <class N> static N* adopt(Zuz::Sg::kvGroup* group, N* child) {
         group->appendChild(child);
         child->release();
         return child;

@@ -24,15 +24,15 @@ enum Copy : int {
 
 struct FieldRow {
     const char* owner;
-    int index;          // within the class, after the base's fields
+    int index; // within the class, after the base's fields
     const char* name;
     const char* kind;   // the field kind's registered name
     const char* target; // element class of a reference, else ""
     const char* value;  // a fresh instance's value: numbers separated by commas, true/false, "" = all zero
     unsigned flags;
-    int shallow;        // -1: the registry's default
+    int shallow; // -1: the registry's default
     int deep;
-    int count;          // elements of a fixed array
+    int count; // elements of a fixed array
 };
 
 // clang-format off

@@ -97,7 +97,8 @@ TEST_F(SorterTest, ModeZeroWritesEverythingInWalkOrder) {
     ASSERT_GE(top.size(), 2u);
     EXPECT_EQ(top[0], sorter->_lightAttrs);
     EXPECT_EQ(top[1], sorter->_firstAttrs);
-    EXPECT_EQ(output(), (std::vector<kvAttr*>{drawOf(a), depth.get(), drawOf(b), defaultOf(kvDepthStateAttr::getClassMeta()),
+    EXPECT_EQ(output(), (std::vector<kvAttr*>{drawOf(a), depth.get(), drawOf(b),
+                                              defaultOf(kvDepthStateAttr::getClassMeta()),
                                               defaultOf(kvClearAttr::getClassMeta())}));
     EXPECT_EQ(sorter->_opaquePackages->getCount(), 0);
 }
@@ -135,7 +136,8 @@ TEST_F(SorterTest, TransparentPackagesComeOutFarthestFirst) {
     ASSERT_EQ(sorter->_transpPackages->getCount(), 2);
     EXPECT_FLOAT_EQ(sorter->_transpPackages->get(0)->_distance, 4);
     EXPECT_FLOAT_EQ(sorter->_transpPackages->get(1)->_distance, 9);
-    EXPECT_EQ(sorter->_transpPackages->get(0)->_cachedStateAttrs, sorter->_transpPackages->get(1)->_cachedStateAttrs)
+    EXPECT_EQ(sorter->_transpPackages->get(0)->_cachedStateAttrs,
+              sorter->_transpPackages->get(1)->_cachedStateAttrs)
         << "the same state is one list";
     sorter->getOutput(stacks.get());
     EXPECT_EQ(contentsOf(sorter->_transpAttrs),
@@ -164,8 +166,9 @@ TEST_F(SorterTest, FrontAndBackDrawsEachTransparentGeometryTwice) {
     stacks->popAttr(blendOn.get());
     sorter->getOutput(stacks.get());
     EXPECT_EQ(contentsOf(sorter->_transpAttrs),
-              (std::vector<kvAttr*>{sorter->_depthWriteDisable, blendOn.get(), sorter->_cullFaceFront, drawOf(glass),
-                                    sorter->_cullFaceBack, drawOf(glass), defaultOf(kvCullFaceAttr::getClassMeta()),
+              (std::vector<kvAttr*>{sorter->_depthWriteDisable, blendOn.get(), sorter->_cullFaceFront,
+                                    drawOf(glass), sorter->_cullFaceBack, drawOf(glass),
+                                    defaultOf(kvCullFaceAttr::getClassMeta()),
                                     defaultOf(kvDepthWriteStateAttr::getClassMeta())}));
     EXPECT_EQ(sorter->_cullFaceFront->_mode, Gfx::KV_GFX_CULL_FACE_MODE_FRONT);
     EXPECT_TRUE(sorter->_cullFaceFront->_enabled);
@@ -175,7 +178,8 @@ TEST_F(SorterTest, CompoundPackages) {
     sorter->setMode(kvSorter::SORT_TRANSPARENT_DISTANCE);
     sorter->beginCompoundRenderPackage(true, false);
     sorter->endCompoundRenderPackage();
-    EXPECT_EQ(sorter->_transpPackages->getCount() + sorter->_opaquePackages->getCount(), 0) << "empty: dropped";
+    EXPECT_EQ(sorter->_transpPackages->getCount() + sorter->_opaquePackages->getCount(), 0)
+        << "empty: dropped";
     sorter->endCompoundRenderPackage(); // unbalanced: ignored
     EXPECT_EQ(sorter->_compoundPackageNestCount, 0);
 

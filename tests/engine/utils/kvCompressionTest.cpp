@@ -8,8 +8,7 @@ using namespace Zuz::Utils;
 using Zuz::Math::kvVec3f;
 using Zuz::Math::kvVec4f;
 
-TEST(Compression, OneElementSpansTheCodes)
-{
+TEST(Compression, OneElementSpansTheCodes) {
     const float v[3] = {1, 2, 3};
     float minimum, range;
     Compression::findRange(v, 3, minimum, range);
@@ -27,8 +26,7 @@ TEST(Compression, OneElementSpansTheCodes)
     EXPECT_FLOAT_EQ(out.z, 3);
 }
 
-TEST(Compression, RangeIsSharedByAllComponents)
-{
+TEST(Compression, RangeIsSharedByAllComponents) {
     const float v[3] = {0, 0, 10};
     float minimum, range;
     Compression::findRange(v, 3, minimum, range);
@@ -39,8 +37,7 @@ TEST(Compression, RangeIsSharedByAllComponents)
     EXPECT_EQ(codes[2], 65535);
 }
 
-TEST(Compression, ZeroRangeGivesZeroCodesWithoutDividing)
-{
+TEST(Compression, ZeroRangeGivesZeroCodesWithoutDividing) {
     const float v[8] = {4.5f, 4.5f, 4.5f, 4.5f, 4.5f, 4.5f, 4.5f, 4.5f};
     float minimum, range;
     Compression::findRange(v, 8, minimum, range);
@@ -55,8 +52,7 @@ TEST(Compression, ZeroRangeGivesZeroCodesWithoutDividing)
     EXPECT_EQ(out[1], kvVec4f(4.5f, 4.5f, 4.5f, 4.5f));
 }
 
-TEST(Compression, OutOfRangeValuesWrapAndNonFiniteOnesGiveZero)
-{
+TEST(Compression, OutOfRangeValuesWrapAndNonFiniteOnesGiveZero) {
     const float v[4] = {-1, 2, NAN, INFINITY};
     unsigned short codes[4];
     Compression::compress(v, 4, 0, 1, codes);
@@ -69,8 +65,7 @@ TEST(Compression, OutOfRangeValuesWrapAndNonFiniteOnesGiveZero)
     EXPECT_EQ(codes[0], static_cast<unsigned short>(-32767));
 }
 
-TEST(Compression, RoundTripErrorStaysWithinOneStep)
-{
+TEST(Compression, RoundTripErrorStaysWithinOneStep) {
     float v[300];
     for (int i = 0; i < 300; ++i)
         v[i] = std::sin(i * 0.37f) * 50 + i * 0.1f;

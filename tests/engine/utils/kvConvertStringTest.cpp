@@ -1,9 +1,9 @@
 #include "engine/utils/kvConvertString.h"
-#include "engine/utils/kvCreateMatrix.h"
-#include "engine/utils/kvRegistryValues.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvSmartPointer.h"
+#include "engine/utils/kvCreateMatrix.h"
+#include "engine/utils/kvRegistryValues.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,7 @@ using namespace Zuz::Utils;
 using namespace Zuz::Math;
 using Zuz::Core::kvRegistry;
 
-TEST(ConvertString, VectorsWithAndWithoutAFormat)
-{
+TEST(ConvertString, VectorsWithAndWithoutAFormat) {
     kvVec3f v;
     EXPECT_TRUE(kvConvertString(" <  1 ,  2 ,  3  > ", v, Text::kVec3fIn));
     EXPECT_EQ(v, kvVec3f(1, 2, 3));
@@ -47,8 +46,7 @@ TEST(ConvertString, VectorsWithAndWithoutAFormat)
     EXPECT_EQ(m[15], 1);
 }
 
-TEST(ConvertString, TextOfVectors)
-{
+TEST(ConvertString, TextOfVectors) {
     const double v[3] = {1, 2.5, -3};
     EXPECT_EQ(Text::format(Text::kVec3fOut, v, 3), "<1.000000,2.500000,-3.000000>");
     const unsigned char b[4] = {255, 0, 16, 1};
@@ -59,8 +57,7 @@ namespace {
 const kvStringCodeTable kTable[] = {{1, "A"}, {4, "B"}, {8, "LONGER_NAME"}, {0, nullptr}};
 }
 
-TEST(ConvertString, CodesAndFlags)
-{
+TEST(ConvertString, CodesAndFlags) {
     unsigned flags = 99;
     EXPECT_TRUE(kvConvertStringToFlags("A B", flags, kTable, "%s"));
     EXPECT_EQ(flags, 5u);
@@ -95,8 +92,7 @@ TEST(ConvertString, CodesAndFlags)
     EXPECT_EQ(Text::codeName(3, kTable, "[%s]"), "[]");
 }
 
-TEST(CreateMatrix, OriginAndNormalize)
-{
+TEST(CreateMatrix, OriginAndNormalize) {
     const VolumeGeometry::Box box{{0, 0, 0}, {4, 2, 2}};
     kvMatrix44f m;
     EXPECT_EQ(kvCreateMatrix(m, &box, "origin normalize"), 2);
@@ -106,8 +102,7 @@ TEST(CreateMatrix, OriginAndNormalize)
     EXPECT_TRUE(kvAlmostEqualf(m, expected, 1e-6f));
 }
 
-TEST(CreateMatrix, WordTable)
-{
+TEST(CreateMatrix, WordTable) {
     const VolumeGeometry::Box box{{0, 0, 0}, {4, 2, 2}};
     const struct {
         const char* script;
@@ -138,8 +133,7 @@ TEST(CreateMatrix, WordTable)
     }
 }
 
-TEST(CreateMatrix, DimensionsFollowTheTransformedBox)
-{
+TEST(CreateMatrix, DimensionsFollowTheTransformedBox) {
     const VolumeGeometry::Box box{{0, 0, 0}, {4, 2, 2}};
     kvMatrix44f m;
     // After turning by 90 degrees about z the box is 2 wide: TXW1 then moves by 2.
@@ -149,8 +143,7 @@ TEST(CreateMatrix, DimensionsFollowTheTransformedBox)
     EXPECT_NEAR(p.x, 2, 1e-5);
 }
 
-TEST(RegistryValues, VectorsWithDefaultsAndWriteBack)
-{
+TEST(RegistryValues, VectorsWithDefaultsAndWriteBack) {
     // Registries are engine objects.
     ASSERT_EQ(Zuz::kvRefKelvane(Zuz::Core::kKelvaneVersion), Zuz::kSuccess);
     Zuz::Core::kvSmartPointer<kvRegistry> held;

@@ -1,6 +1,6 @@
+#include "engine/utils/kvDataPump.h"
 #include "engine/core/kvMetaField.h"
 #include "engine/core/kvMetaObject.h"
-#include "engine/utils/kvDataPump.h"
 #include "engine/utils/kvValueObjects.h"
 
 #include "tests/engine/core/object/EngineFixture.h"
@@ -13,8 +13,7 @@ namespace {
 
 class DataPumps : public EngineTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         times = kvLongList::_instantiate();
         for (int64_t t : {0, 10, 20})
@@ -32,15 +31,13 @@ protected:
         pump->setDestByFieldName(target, "_value");
         pump->setDataPumpInterface(linear);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (kvObject* o : std::initializer_list<kvObject*>{times, values, source, linear, target, pump})
             o->release();
         EngineTest::TearDown();
     }
 
-    float at(long long time)
-    {
+    float at(long long time) {
         EXPECT_TRUE(pump->update(time));
         return target->_value;
     }
@@ -55,8 +52,7 @@ protected:
 
 } // namespace
 
-TEST_F(DataPumps, ModesDriveTheField)
-{
+TEST_F(DataPumps, ModesDriveTheField) {
     EXPECT_EQ(source->_timeStart, 0);
     EXPECT_EQ(source->_timeDuration, 20);
     source->setTimeMode(kvDataPumpSource::TIME_MODE_CLAMP);
@@ -79,8 +75,7 @@ TEST_F(DataPumps, ModesDriveTheField)
     EXPECT_FLOAT_EQ(at(-5), 0.5f);
 }
 
-TEST_F(DataPumps, MismatchedKindsWriteNothing)
-{
+TEST_F(DataPumps, MismatchedKindsWriteNothing) {
     kvVec3fObject* other = kvVec3fObject::_instantiate();
     other->_value = kvVec3f(7, 7, 7);
     kvDataPump* wrong = kvDataPump::_instantiate();
@@ -100,8 +95,7 @@ TEST_F(DataPumps, MismatchedKindsWriteNothing)
     other->release();
 }
 
-TEST_F(DataPumps, ShortValueListsAndMissingSourcesLeaveTheValue)
-{
+TEST_F(DataPumps, ShortValueListsAndMissingSourcesLeaveTheValue) {
     values->setCount(2); // three keys, two values
     source->setTimeMode(kvDataPumpSource::TIME_MODE_CLAMP);
     target->_value = 9;
@@ -116,8 +110,7 @@ TEST_F(DataPumps, ShortValueListsAndMissingSourcesLeaveTheValue)
     empty->release();
 }
 
-TEST_F(DataPumps, ManagerAndBezier)
-{
+TEST_F(DataPumps, ManagerAndBezier) {
     kvDataPumpManager* manager = kvDataPumpManager::_instantiate();
     ASSERT_NE(manager->_dataPumpList, nullptr);
     EXPECT_TRUE(manager->append(pump));
@@ -154,8 +147,7 @@ TEST_F(DataPumps, ManagerAndBezier)
     controls->release();
 }
 
-TEST_F(DataPumps, InfoCarriesPumpsToTheManager)
-{
+TEST_F(DataPumps, InfoCarriesPumpsToTheManager) {
     kvDataPumpInfo* info = kvDataPumpInfo::_instantiate();
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->getList(), nullptr);

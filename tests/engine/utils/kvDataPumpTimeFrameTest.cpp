@@ -22,8 +22,7 @@ struct Case {
 
 } // namespace
 
-TEST(DataPumpTimeFrame, ModesTable)
-{
+TEST(DataPumpTimeFrame, ModesTable) {
     const Case table[] = {
         {TIME_MODE_CLAMP, 20, 15, 15, 1, 2, 20},
         {TIME_MODE_CLAMP, 20, 25, 20, 2, 2, 20},
@@ -54,8 +53,7 @@ TEST(DataPumpTimeFrame, ModesTable)
     }
 }
 
-TEST(DataPumpTimeFrame, BounceBackwardPassAtTheLastKeyEndsAtTheDuration)
-{
+TEST(DataPumpTimeFrame, BounceBackwardPassAtTheLastKeyEndsAtTheDuration) {
     const int64_t keys[] = {0, 10};
     kvDataPumpTimeFrame f;
     ASSERT_TRUE(kvComputeTimeFrame(keys, 2, 0, 20, TIME_MODE_BOUNCE, 25, f)); // local 15, after the last key
@@ -67,8 +65,7 @@ TEST(DataPumpTimeFrame, BounceBackwardPassAtTheLastKeyEndsAtTheDuration)
     EXPECT_EQ(f.i1, 0);
 }
 
-TEST(DataPumpTimeFrame, SingleKeyAndDegenerateRanges)
-{
+TEST(DataPumpTimeFrame, SingleKeyAndDegenerateRanges) {
     const int64_t one[] = {5};
     for (int mode : {TIME_MODE_REPEAT, TIME_MODE_LOOP, TIME_MODE_CLAMP, TIME_MODE_BOUNCE})
         for (long long t : {-100LL, 0LL, 5LL, 7LL, 1000LL}) {

@@ -19,8 +19,7 @@ struct Generator {
 } // namespace
 
 // Expected words from an independent transcription of the 1998 reference (seeding by 69069).
-TEST(MersenneTwister, ReproducesTheReferenceSequences)
-{
+TEST(MersenneTwister, ReproducesTheReferenceSequences) {
     const struct {
         uint32_t seed;
         uint32_t first[4];
@@ -48,8 +47,7 @@ TEST(MersenneTwister, ReproducesTheReferenceSequences)
 
 // The generation step is the standard MT19937 one: the standard engine started from our seeded state
 // produces the same words. Its own seeding differs.
-TEST(MersenneTwister, GenerationMatchesTheStandardEngineFromTheSameState)
-{
+TEST(MersenneTwister, GenerationMatchesTheStandardEngineFromTheSameState) {
     Generator g(5150);
     std::stringstream state;
     for (uint32_t w : g.mt)
@@ -66,8 +64,7 @@ TEST(MersenneTwister, GenerationMatchesTheStandardEngineFromTheSameState)
     EXPECT_NE(ours(), seededTheModernWay());
 }
 
-TEST(MersenneTwister, OutOfRangeIndexRegenerates)
-{
+TEST(MersenneTwister, OutOfRangeIndexRegenerates) {
     Generator a(7), b(7);
     b.mti = -5;
     EXPECT_EQ(a(), b());

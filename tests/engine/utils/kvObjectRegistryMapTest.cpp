@@ -1,12 +1,12 @@
+#include "engine/utils/kvObjectRegistryMap.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaField.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
-#include "engine/utils/kvObjectRegistryMap.h"
-#include "engine/utils/kvValueObjects.h"
 #include "engine/math/kvPlane.h"
 #include "engine/math/kvSphere.h"
+#include "engine/utils/kvValueObjects.h"
 
 #include "tests/engine/core/object/EngineFixture.h"
 
@@ -37,8 +37,7 @@ KV_FIELDS_END
 
 class RegistryMap : public EngineTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         map = kvObjectRegistryMap::_instantiate();
         ASSERT_NE(map, nullptr);
@@ -51,14 +50,12 @@ protected:
         kvMatrixObject::arkRegister();
         kvUnresolvedSymbol::arkRegister();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         map->release();
         registry->release();
         EngineTest::TearDown();
     }
-    void set(const char* section, const char* key, const char* value)
-    {
+    void set(const char* section, const char* key, const char* value) {
         registry->setValue(registry->findSection(section, true), key, value);
     }
 
@@ -68,8 +65,7 @@ protected:
 
 } // namespace
 
-TEST_F(RegistryMap, SectionsNameTheirClassAndKeysTheirFields)
-{
+TEST_F(RegistryMap, SectionsNameTheirClassAndKeysTheirFields) {
     set("kvFloatObject", "value", "2.5");
     kvObject* object = nullptr;
     int fields = -1;
@@ -101,8 +97,7 @@ TEST_F(RegistryMap, SectionsNameTheirClassAndKeysTheirFields)
     EXPECT_FALSE(map->load(none, registry, "absent", nullptr, nullptr));
 }
 
-TEST_F(RegistryMap, EnumsCharsMatricesAndVolumes)
-{
+TEST_F(RegistryMap, EnumsCharsMatricesAndVolumes) {
     set("p", "kvClassName", "kvPlane");
     set("p", "octant", "3");
     set("p", "norm", "0, 0, 1");
@@ -134,8 +129,7 @@ TEST_F(RegistryMap, EnumsCharsMatricesAndVolumes)
     EXPECT_EQ(holder->_letter, 'a');
 }
 
-TEST_F(RegistryMap, ReferencesResolveInASecondPass)
-{
+TEST_F(RegistryMap, ReferencesResolveInASecondPass) {
     set("h", "kvClassName", "kvTestHolder");
     set("h", "items", "a, b, c");
     set("h", "single", "b");
@@ -172,8 +166,7 @@ TEST_F(RegistryMap, ReferencesResolveInASecondPass)
     unresolved->release();
 }
 
-TEST_F(RegistryMap, PreloadAndSave)
-{
+TEST_F(RegistryMap, PreloadAndSave) {
     set("x", "kvClassName", "kvFloatObject");
     set("x", "value", "1.5");
     set("holder", "kvClassName", "kvTestHolder");
@@ -201,8 +194,7 @@ TEST_F(RegistryMap, PreloadAndSave)
 
 // The counted forms keep the object alive on their own: a reload that makes
 // the map drop its reference leaves the caller's object intact.
-TEST_F(RegistryMap, CountedPointersHoldWhatTheyLoad)
-{
+TEST_F(RegistryMap, CountedPointersHoldWhatTheyLoad) {
     set("kvFloatObject", "value", "4");
     const int section = registry->findSection("kvFloatObject", false);
     {

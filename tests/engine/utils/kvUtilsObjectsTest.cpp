@@ -17,8 +17,7 @@ using namespace Zuz::Core;
 
 using UtilsObjects = EngineTest;
 
-TEST_F(UtilsObjects, StacksGrowCleanAndRelease)
-{
+TEST_F(UtilsObjects, StacksGrowCleanAndRelease) {
     kvIntStack* s = kvIntStack::_instantiate();
     ASSERT_NE(s, nullptr);
     s->setCapacity(4, 4);
@@ -62,8 +61,7 @@ TEST_F(UtilsObjects, StacksGrowCleanAndRelease)
     b->release();
 }
 
-TEST_F(UtilsObjects, MatrixStackCombinesWithTheTop)
-{
+TEST_F(UtilsObjects, MatrixStackCombinesWithTheTop) {
     kvMatrixStack* s = kvMatrixStack::_instantiate();
     ASSERT_NE(s, nullptr);
     kvMatrix44f t, m;
@@ -96,8 +94,7 @@ TEST_F(UtilsObjects, MatrixStackCombinesWithTheTop)
     s->release();
 }
 
-TEST_F(UtilsObjects, GeneratorsStartFromSeed5150)
-{
+TEST_F(UtilsObjects, GeneratorsStartFromSeed5150) {
     kvObject* made = kvRandomNumber::getClassTypeSafe()->createInstance();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getMeta(), kvMersenneTwisterRandomNumber::getClassMeta());
@@ -114,8 +111,7 @@ TEST_F(UtilsObjects, GeneratorsStartFromSeed5150)
     b->release();
 }
 
-TEST_F(UtilsObjects, HistogramsCountByBin)
-{
+TEST_F(UtilsObjects, HistogramsCountByBin) {
     kvIntHistogram* h = kvIntHistogram::_instantiate();
     ASSERT_NE(h, nullptr);
     ASSERT_NE(h->_bins, nullptr);
@@ -168,8 +164,7 @@ TEST_F(UtilsObjects, HistogramsCountByBin)
     builder->release();
 }
 
-TEST_F(UtilsObjects, ValueObjectsAndListForms)
-{
+TEST_F(UtilsObjects, ValueObjectsAndListForms) {
     kvVec3fObject* v = kvVec3fObject::_instantiate();
     ASSERT_NE(v, nullptr);
     kvMetaField* field = kvVec3fObject::getClassMeta()->getMetaField("_value");

@@ -1,10 +1,10 @@
+#include "engine/utils/kvValueText.h"
 #include "engine/core/kvMetaField.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/math/kvMathLibrary.h"
 #include "engine/utils/kvValueObjects.h"
-#include "engine/utils/kvValueText.h"
 
 #include "tests/engine/core/object/EngineFixture.h"
 
@@ -14,9 +14,9 @@ using namespace Zuz::Core;
 
 using ValueText = EngineTest;
 
-TEST_F(ValueText, VectorsAndVolumesToText)
-{
-    EXPECT_STREQ(kvConvertToString(kvVec3f(1, 2, 3), Text::kVec3fOut).c_str(), "<1.000000,2.000000,3.000000>");
+TEST_F(ValueText, VectorsAndVolumesToText) {
+    EXPECT_STREQ(kvConvertToString(kvVec3f(1, 2, 3), Text::kVec3fOut).c_str(),
+                 "<1.000000,2.000000,3.000000>");
     EXPECT_STREQ(kvConvertToString(kvVec4uc(1, 2, 3, 4), "%d/%d/%d/%d").c_str(), "1/2/3/4");
     EXPECT_STREQ(kvConvertToString(kvVec2d(0.5, 2), "%g %g").c_str(), "0.5 2");
 
@@ -26,7 +26,8 @@ TEST_F(ValueText, VectorsAndVolumesToText)
     EXPECT_STREQ(kvConvertToString(box, Text::kTwoPointsOut).c_str(),
                  "< <-1.000000,-2.000000,-3.000000>, <1.000000,2.000000,3.000000> >");
     kvAABox* back = kvAABox::_instantiate();
-    EXPECT_TRUE(kvConvertString(kvConvertToString(box, Text::kTwoPointsOut).c_str(), back, Text::kTwoPointsIn));
+    EXPECT_TRUE(
+        kvConvertString(kvConvertToString(box, Text::kTwoPointsOut).c_str(), back, Text::kTwoPointsIn));
     EXPECT_EQ(back->_max, box->_max);
     EXPECT_FALSE(kvConvertString("< <1,2,3>, <4,5,6> >", back, nullptr)); // boxes need a format
 
@@ -62,8 +63,7 @@ TEST_F(ValueText, VectorsAndVolumesToText)
         o->release();
 }
 
-TEST_F(ValueText, VolumeRegistryValues)
-{
+TEST_F(ValueText, VolumeRegistryValues) {
     kvSmartPointer<kvRegistry> held;
     held.adopt(kvRegistry::_instantiate());
     ASSERT_TRUE(held);
@@ -94,8 +94,7 @@ TEST_F(ValueText, VolumeRegistryValues)
         o->release();
 }
 
-TEST_F(ValueText, CodesThroughMetaEnums)
-{
+TEST_F(ValueText, CodesThroughMetaEnums) {
     kvMetaEnum* regions = getKV_MATH_SPATIAL_REGIONMetaEnum();
     int code = -1;
     EXPECT_TRUE(kvConvertStringToCode("KV_MATH_SPATIAL_REGION_XN_YP_ZN", code, regions, "%s"));
@@ -104,8 +103,8 @@ TEST_F(ValueText, CodesThroughMetaEnums)
     EXPECT_EQ(code, 5);
     EXPECT_STREQ(kvConvertCodeToString(3, regions, "<%s>").c_str(), "<KV_MATH_SPATIAL_REGION_XP_YN_ZN>");
     unsigned flags = 0;
-    EXPECT_TRUE(kvConvertStringToFlags("KV_MATH_SPATIAL_REGION_XP_YP_ZN KV_MATH_SPATIAL_REGION_XN_YP_ZP", flags,
-                                       regions, "%s"));
+    EXPECT_TRUE(kvConvertStringToFlags("KV_MATH_SPATIAL_REGION_XP_YP_ZN KV_MATH_SPATIAL_REGION_XN_YP_ZP",
+                                       flags, regions, "%s"));
     EXPECT_EQ(flags, 5u);
     EXPECT_STREQ(kvConvertFlagsToString(5, regions, "[%s]").c_str(), "[]");
 
@@ -114,8 +113,7 @@ TEST_F(ValueText, CodesThroughMetaEnums)
     EXPECT_STREQ(kvConvertCodeToString(2, table, "%s").c_str(), "");
 }
 
-TEST_F(ValueText, FuzzyFieldComparison)
-{
+TEST_F(ValueText, FuzzyFieldComparison) {
     kvVec3fObject* a = kvVec3fObject::_instantiate();
     kvVec3fObject* b = kvVec3fObject::_instantiate();
     a->_value = kvVec3f(1, 2, 3);
@@ -150,8 +148,7 @@ TEST_F(ValueText, FuzzyFieldComparison)
         o->release();
 }
 
-TEST_F(ValueText, PooledStringRegistryValues)
-{
+TEST_F(ValueText, PooledStringRegistryValues) {
     kvSmartPointer<kvRegistry> held;
     held.adopt(kvRegistry::_instantiate());
     ASSERT_TRUE(held);

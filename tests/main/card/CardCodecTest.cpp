@@ -2,8 +2,8 @@
 #include "main/card/clBitsReader.h"
 #include "main/card/clK3V9Card.h"
 #include "main/card/nsCardSecrets.h"
-#include "main/util/text/crc.h"
 #include "main/util/system/nsProcess.h"
+#include "main/util/text/crc.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST_F(CardCodec, EverySingleBitFlipIsCaught) {
 }
 
 TEST_F(CardCodec, SumIsTheStandardCrcOfTheFirst205Bytes) {
-    EXPECT_EQ(0x29B1, crc("123456789", 9) & 0xFFFF);  // CRC-16/CCITT-FALSE check value
+    EXPECT_EQ(0x29B1, crc("123456789", 9) & 0xFFFF); // CRC-16/CCITT-FALSE check value
     EXPECT_EQ(0xFFFF, crc("", 0) & 0xFFFF);
     clK3V9Card card = sampleCard();
     const Image img = encode(card);

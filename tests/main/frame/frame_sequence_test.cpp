@@ -187,7 +187,8 @@ protected:
         ASSERT_TRUE(m_streams[id].isOpen());
         // Linked once the connect event has come and a link step has seen it. No link frames are
         // stepped before the event: every frame's own beat counts against a cabinet that sends none.
-        ASSERT_TRUE(nsLinkTest::waitFor([&] { return clNetProbe::peerConnected(net, id); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(
+            nsLinkTest::waitFor([&] { return clNetProbe::peerConnected(net, id); }, std::chrono::seconds(5)));
         net.update();
         ASSERT_TRUE(net.isConnect(id));
     }

@@ -1,13 +1,13 @@
 // The cabinet's I/O against the simulated JVS and force-feedback boards on
 // pseudo-terminals: bring-up, the JVS thread, inputs, coins, lamps and the
 // steering motor.
+#include "main/bookkeeping/clBookKeeping.h"
 #include "main/io/clCoin.h"
 #include "main/io/clHandleError.h"
 #include "main/io/clInputDevice.h"
 #include "main/io/clKickback.h"
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
-#include "main/bookkeeping/clBookKeeping.h"
 #include "tools/sim/clSimJvsBoard.h"
 #include "tools/sim/clSimKickbackBoard.h"
 
@@ -17,8 +17,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -184,7 +184,9 @@ TEST_F(Cabinet, SilentBoardRaisesTheErrorAndRecovers) {
 // steering motor's power-on.
 std::vector<int> g_soundFrames;
 int* g_frame = nullptr;
-void recordSound() { g_soundFrames.push_back(*g_frame); }
+void recordSound() {
+    g_soundFrames.push_back(*g_frame);
+}
 
 TEST_F(Cabinet, ElevenSecondsWithBothBoards) {
     ASSERT_TRUE(clSystemZub::init(true));

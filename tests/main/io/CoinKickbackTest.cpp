@@ -2,6 +2,7 @@
 // blocks and replies on a line the test plays the board on.
 #include "RawPty.h"
 
+#include "main/bookkeeping/clBookKeeping.h"
 #include "main/io/clCoin.h"
 #include "main/io/clGameInput.h"
 #include "main/io/clHandleError.h"
@@ -10,7 +11,6 @@
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
 #include "main/race/control/CSeq.h"
-#include "main/bookkeeping/clBookKeeping.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST_F(Coins, BusySlotAndCoinTest) {
     c->setTestMode(false, 0);
     c->update();
     EXPECT_EQ(c->getCoin(0), 0); // not credited, and leaving the coin test clears the credits
-    coins(1); // a counter reset credits nothing
+    coins(1);                    // a counter reset credits nothing
     c->update();
     EXPECT_EQ(c->getCoin(0), 0);
 }

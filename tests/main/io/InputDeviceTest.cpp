@@ -91,9 +91,9 @@ TEST_F(Devices, CabinetReadingsMapToAxesAndBits) {
     const int c = clInputDeviceJamma::m_center, w = clInputDeviceJamma::m_w;
     const stCase cases[] = {
         {c, 35000, 29000, 0.0f, 0.0f, 0.0f, 0},
-        {65535, 35000 - 100, 29000, 1.0f, 0.0f, 0.0f, 0},              // limited
+        {65535, 35000 - 100, 29000, 1.0f, 0.0f, 0.0f, 0}, // limited
         {c - w / 2, 35000 + 20480, 29000 + 20480, -0.5f, 1.0f, 1.0f, 0x30},
-        {c, 35000 + 12288, 29000, 0.0f, 0.6f, 0.0f, 0},                 // exactly 0.6: no bit
+        {c, 35000 + 12288, 29000, 0.0f, 0.6f, 0.0f, 0}, // exactly 0.6: no bit
         {c, 35000 + 12289, 29000, 0.0f, 12289.0f / 20480.0f, 0.0f, 0x10},
     };
     for (const auto& k : cases) {
@@ -145,7 +145,8 @@ TEST_F(Devices, PadEventsAndDebugCombinations) {
     kvController* ctl = clInputDevice::sm_cm->getController(0);
     kvController other(4);
     using E = Zuz::Display::kvDefaultInterfaceManager::stEvent;
-    auto post = [&](E::Kind k, kvController* c, int code, unsigned short stick = 0, float x = 0, float y = 0) {
+    auto post = [&](E::Kind k, kvController* c, int code, unsigned short stick = 0, float x = 0,
+                    float y = 0) {
         clInputDevice::sm_im->post(E{k, nullptr, c, code, stick, x, y});
     };
     post(E::Stick, ctl, 0, 2, 0.0f, 1.0f); // first direction-pad report with y 1.0 is dropped
@@ -241,7 +242,7 @@ TEST_F(Devices, LeverTableAndSequentialShift) {
         std::uint32_t sw;
         int lever, gear;
     };
-    const stCase cases[] = {{5, 2, 0}, {1, 1, -1}, {9, 3, 1}, {4, 4, 2},  {8, 5, 3},  {2, 6, -1},
+    const stCase cases[] = {{5, 2, 0}, {1, 1, -1}, {9, 3, 1},   {4, 4, 2},   {8, 5, 3},  {2, 6, -1},
                             {6, 7, 4}, {10, 8, 5}, {15, 0, -1}, {12, 0, -1}, {0, 0, -1}, {3, 0, -1}};
     for (const auto& c : cases) {
         d->m_sw = c.sw;

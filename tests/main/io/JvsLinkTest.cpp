@@ -45,7 +45,6 @@ protected:
     RawPty pty;
 };
 
-
 TEST_F(JvsLink, BringUpFramesGoOnTheWireAsSpecified) {
     struct stCase {
         const char* what;
@@ -232,8 +231,8 @@ TEST_F(JvsLink, FeaturesAndCoinSlotKinds) {
     zubjvio_data[1].rev_jv = 0x30;
     zubJvioTxFunction(1);
     sent();
-    pty.write(jvsWire(0x00, {0x01, 0x01, 0x01, 0x02, 0x0D, 0x00, 0x02, 0x02, 0x00, 0x00, 0x10, 0x03, 0x00, 0x00,
-                             0x03, 0x08, 0x0A, 0x00, 0x07, 0x00, 0x10, 0x00, 0x00}));
+    pty.write(jvsWire(0x00, {0x01, 0x01, 0x01, 0x02, 0x0D, 0x00, 0x02, 0x02, 0x00, 0x00, 0x10, 0x03,
+                             0x00, 0x00, 0x03, 0x08, 0x0A, 0x00, 0x07, 0x00, 0x10, 0x00, 0x00}));
     ASSERT_EQ(zubJvioAckTxFunction(), 1);
     const stZubJvioData& d = zubjvio_data[1];
     EXPECT_EQ(d.cap_player, 2);
@@ -270,7 +269,7 @@ TEST_F(JvsLink, TickFrameOfTheCabinetAndItsReply) {
     std::vector<std::uint8_t> reply{0x01};
     reply.insert(reply.end(), {0x01, 0x80, 0xA1, 0xB2, 0xC3, 0x00, 0x00, 0x00}); // switches
     reply.insert(reply.end(), {0x01, 0xC1, 0x23, 0x00, 0x05});                   // coins
-    reply.push_back(0x01);                                                        // analogue
+    reply.push_back(0x01);                                                       // analogue
     for (int i = 0; i < 8; ++i)
         reply.insert(reply.end(), {0x79, static_cast<std::uint8_t>(i)});
     reply.insert(reply.end(), {0x01, 0x12, 0x34}); // misc switches
@@ -449,7 +448,8 @@ TEST_F(JvsLink, GroupCommandsAndGuards) {
     EXPECT_EQ(zubJvioTxPl(1, 0x14, 0xFE, 0), -14);
     EXPECT_EQ(zubJvioTxPl(2, 0x14, 0xFE, kZubJvioPlForce), -12);
     EXPECT_EQ(zubJvioTxPl(1, 0x14, 0xFE, kZubJvioPlForce), 1);
-    EXPECT_EQ(jvsUnescape(sent()), (std::vector<std::uint8_t>{0xE0, 0x01, 0x07, 0x70, 0x18, 0x50, 0x4C, 0x14, 0xFE, 0x3E}));
+    EXPECT_EQ(jvsUnescape(sent()),
+              (std::vector<std::uint8_t>{0xE0, 0x01, 0x07, 0x70, 0x18, 0x50, 0x4C, 0x14, 0xFE, 0x3E}));
     EXPECT_EQ(zubJvioTxMasterId(5, "Quorvo ltd.;Zub;Ver0.50;JPN"), -12);
     EXPECT_STREQ(zubjvio_data[0].id, "Quorvo ltd.;Zub;Ver0.50;JPN");
     EXPECT_EQ(zubJvioTxMasterId(0, "x"), 1); // nobody takes it: nothing is sent
@@ -515,7 +515,8 @@ TEST_F(JvsLink, PacketAnalysis) {
     const std::uint8_t rx[] = {0xE0, 0x00, 0x08, 0x01, 0x01, 0x13, 0x01, 0x30, 0x01, 0x10, 0x00};
     char buf[256];
     zubJvioAnalyzePacket(sent, rx, buf, sizeof buf);
-    EXPECT_STREQ(buf, "-> 01\n Command Revision\n  1.3\n Jv Revision\n  3.0\n Communication Revision\n  1.0\n");
+    EXPECT_STREQ(buf,
+                 "-> 01\n Command Revision\n  1.3\n Jv Revision\n  3.0\n Communication Revision\n  1.0\n");
     const std::uint8_t bad[] = {0x00};
     EXPECT_EQ(zubJvioAnalyzePacket(bad, rx, buf, sizeof buf), 0);
     EXPECT_STREQ(buf, "?\n");

@@ -58,14 +58,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_data = data + 4;
     g_left = size - 4;
     switch (data[0] % 9) {
-    case 0: zubJvioRx(); break;
-    case 1: zubJvioAckTxVsync(); break;
-    case 2: zubJvioAckTxIoId(); break;
-    case 3: zubJvioAckTxFunction(); break;
-    case 4: zubJvioAckTxRevision(); break;
-    case 5: zubJvioAckTxCoin(); break;
-    case 6: zubJvioAckTxHopper(); break;
-    case 7: zubJvioAckTxAddress(); break;
+    case 0:
+        zubJvioRx();
+        break;
+    case 1:
+        zubJvioAckTxVsync();
+        break;
+    case 2:
+        zubJvioAckTxIoId();
+        break;
+    case 3:
+        zubJvioAckTxFunction();
+        break;
+    case 4:
+        zubJvioAckTxRevision();
+        break;
+    case 5:
+        zubJvioAckTxCoin();
+        break;
+    case 6:
+        zubJvioAckTxHopper();
+        break;
+    case 7:
+        zubJvioAckTxAddress();
+        break;
     default: {
         char text[512];
         zubJvioRx();

@@ -79,7 +79,8 @@ public:
 
 // A JVS frame as it goes on the wire: sync, then node, length, data and sum
 // escaped (E0 and D0 as D0 and the byte less one).
-inline std::vector<std::uint8_t> jvsWire(std::uint8_t node, const std::vector<std::uint8_t>& data, int sumDelta = 0) {
+inline std::vector<std::uint8_t> jvsWire(std::uint8_t node, const std::vector<std::uint8_t>& data,
+                                         int sumDelta = 0) {
     std::vector<std::uint8_t> logical{node, static_cast<std::uint8_t>(data.size() + 1)};
     logical.insert(logical.end(), data.begin(), data.end());
     unsigned sum = 0;

@@ -26,13 +26,13 @@ template <class T> void expectFreshFrame(std::size_t size, std::uint32_t type) {
     const unsigned char* b = message.data();
     SCOPED_TRACE(type);
     EXPECT_EQ(message.getLength(), size);
-    EXPECT_EQ(le16(b + 2), 0);        // sequence
-    EXPECT_EQ(le16(b + 4), 0);        // sum
-    EXPECT_EQ(le16(b + 6), 0xFFFF);   // inverted sum
-    EXPECT_EQ(le32(b + 8), 0u);       // address
-    EXPECT_EQ(le16(b + 12), 0);       // port
-    EXPECT_EQ(le16(b + 16), 0);       // hop count
-    EXPECT_EQ(le32(b + 20), type);    // type
+    EXPECT_EQ(le16(b + 2), 0);      // sequence
+    EXPECT_EQ(le16(b + 4), 0);      // sum
+    EXPECT_EQ(le16(b + 6), 0xFFFF); // inverted sum
+    EXPECT_EQ(le32(b + 8), 0u);     // address
+    EXPECT_EQ(le16(b + 12), 0);     // port
+    EXPECT_EQ(le16(b + 16), 0);     // hop count
+    EXPECT_EQ(le32(b + 20), type);  // type
     EXPECT_EQ(le32(b + size - 4), 0xDEADBEEFu);
     EXPECT_TRUE(message.isWhole());
 }
@@ -78,10 +78,10 @@ TEST(LanFrame, FreshMessagesHaveTheirSizeTypeAndTrailer) {
 TEST(LanFrame, FreshJoinRecordAndStatusPayloads) {
     const clProtocol<clProtocolGameData> game;
     const unsigned char* p = game.payload();
-    EXPECT_EQ(p[0], 0x20);  // unlink
-    EXPECT_EQ(p[6], 255);   // priority
-    EXPECT_EQ(p[28], 4);    // master
-    EXPECT_EQ(p[29], 4);    // selection holder
+    EXPECT_EQ(p[0], 0x20); // unlink
+    EXPECT_EQ(p[6], 255);  // priority
+    EXPECT_EQ(p[28], 4);   // master
+    EXPECT_EQ(p[29], 4);   // selection holder
     for (int area = 0; area < 6; ++area)
         EXPECT_EQ(p[32 + area], 4) << area;
     const clProtocol<clProtocolStatusData> status;
@@ -94,8 +94,9 @@ TEST(LanFrame, BeatLeavesTheSessionAsTheWorkedExample) {
     const std::uint32_t group = (225u << 24) | 1u;
     ASSERT_TRUE(link.session().write(clLanEndPoint(group, 50765), beat));
     const tdBytes got = link.peer.readFrame();
-    const tdBytes expected{0x20, 0x00, 0x01, 0x00, 0x4d, 0x07, 0xb2, 0xf8, 0x01, 0x00, 0x00, 0xe1, 0x4d, 0xc6, 0x00, 0x00,
-                           0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xef, 0xbe, 0xad, 0xde};
+    const tdBytes expected{0x20, 0x00, 0x01, 0x00, 0x4d, 0x07, 0xb2, 0xf8, 0x01, 0x00, 0x00,
+                           0xe1, 0x4d, 0xc6, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xef, 0xbe, 0xad, 0xde};
     EXPECT_EQ(got, expected);
     std::uint32_t sum = 0;
     for (const unsigned char c : got)

@@ -83,7 +83,9 @@ private:
     std::vector<stEvent> m_events;
 };
 
-tdBytes ackWithMark(unsigned char mark) { return frame(0x801, {mark, 0, 0, 0}); }
+tdBytes ackWithMark(unsigned char mark) {
+    return frame(0x801, {mark, 0, 0, 0});
+}
 
 struct ServerFixture {
     clRecorder recorder;
@@ -283,7 +285,8 @@ TEST(LanTransport, ControllerStatesAndAFailedBind) {
     EXPECT_FALSE(server.setListenAddress("127.0.0.1", "65536"));
     ASSERT_TRUE(server.start());
     clLanBasicSessionControler& controler = server.getControler();
-    ASSERT_TRUE(waitFor([&] { return controler.getStatus() == clLanBasicSessionControler::FAILED; }, seconds(5)));
+    ASSERT_TRUE(
+        waitFor([&] { return controler.getStatus() == clLanBasicSessionControler::FAILED; }, seconds(5)));
     EXPECT_FALSE(server.isRun());
     EXPECT_FALSE(server.isStop());
     EXPECT_FALSE(server.start());

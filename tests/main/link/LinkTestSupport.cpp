@@ -49,7 +49,8 @@ sockaddr_in socketAddress(std::uint32_t address, std::uint16_t port) {
 }
 
 int remainingMs(std::chrono::steady_clock::time_point until) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
@@ -87,13 +88,14 @@ bool clPeerNetwork::create(std::uint32_t local, const std::vector<std::uint32_t>
         return false;
     }
     const std::string device = kLocalDevice;
-    const bool made = ip({"link", "add", device, "type", "veth", "peer", "name", "far0", "netns", m_name}, why) &&
-                      ip({"addr", "add", dotted(local) + "/24", "dev", device}, why) &&
-                      ip({"link", "set", device, "up", "multicast", "on"}, why) &&
-                      ip({"route", "replace", "224.0.0.0/4", "dev", device}, why) &&
-                      ip({"-n", m_name, "link", "set", "lo", "up"}, why) &&
-                      ip({"-n", m_name, "link", "set", "far0", "up", "multicast", "on"}, why) &&
-                      ip({"-n", m_name, "route", "add", "224.0.0.0/4", "dev", "far0"}, why);
+    const bool made =
+        ip({"link", "add", device, "type", "veth", "peer", "name", "far0", "netns", m_name}, why) &&
+        ip({"addr", "add", dotted(local) + "/24", "dev", device}, why) &&
+        ip({"link", "set", device, "up", "multicast", "on"}, why) &&
+        ip({"route", "replace", "224.0.0.0/4", "dev", device}, why) &&
+        ip({"-n", m_name, "link", "set", "lo", "up"}, why) &&
+        ip({"-n", m_name, "link", "set", "far0", "up", "multicast", "on"}, why) &&
+        ip({"-n", m_name, "route", "add", "224.0.0.0/4", "dev", "far0"}, why);
     if (!made)
         return false;
     for (const std::uint32_t address : far)
@@ -124,8 +126,8 @@ bool clPeerNetwork::setCable(bool plugged) {
 }
 
 std::string dotted(std::uint32_t a) {
-    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." + std::to_string((a >> 8) & 0xFF) +
-           "." + std::to_string(a & 0xFF);
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
+           std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF);
 }
 
 std::uint32_t parseDotted(const std::string& text) {
@@ -144,7 +146,9 @@ std::uint16_t freePort(bool datagram) {
     return ntohs(a.sin_port);
 }
 
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -188,7 +192,8 @@ void reseal(tdBytes& b) {
     put16(&b[6], ~sum & 0xFFFF);
 }
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit, const std::function<void()>& step) {
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit,
+             const std::function<void()>& step) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= until)
@@ -208,7 +213,9 @@ clLogCapture::clLogCapture() {
     clLogBuf::setSink(&collect);
 }
 
-clLogCapture::~clLogCapture() { clLogBuf::setSink(nullptr); }
+clLogCapture::~clLogCapture() {
+    clLogBuf::setSink(nullptr);
+}
 
 std::vector<std::string> clLogCapture::lines() const {
     std::lock_guard<std::mutex> lock(g_logMutex);
@@ -223,14 +230,18 @@ bool clLogCapture::contains(const std::string& text) const {
 }
 
 clClogCapture::clClogCapture() : m_previous(std::clog.rdbuf(this)) {}
-clClogCapture::~clClogCapture() { std::clog.rdbuf(m_previous); }
+clClogCapture::~clClogCapture() {
+    std::clog.rdbuf(m_previous);
+}
 
 std::string clClogCapture::text() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_text;
 }
 
-bool clClogCapture::contains(const std::string& text) const { return this->text().find(text) != std::string::npos; }
+bool clClogCapture::contains(const std::string& text) const {
+    return this->text().find(text) != std::string::npos;
+}
 
 clClogCapture::int_type clClogCapture::overflow(int_type c) {
     if (c != traits_type::eof()) {
@@ -248,7 +259,9 @@ std::streamsize clClogCapture::xsputn(const char* s, std::streamsize n) {
 
 // ------------------------------------------------------------------ raw peers
 
-clRawStream::~clRawStream() { close(); }
+clRawStream::~clRawStream() {
+    close();
+}
 
 clRawStream& clRawStream::operator=(clRawStream&& other) noexcept {
     if (this != &other) {
@@ -293,7 +306,8 @@ bool clRawStream::send(const tdBytes& bytes) {
     return true;
 }
 
-bool clRawStream::readExactly(unsigned char* into, std::size_t n, std::chrono::steady_clock::time_point until) {
+bool clRawStream::readExactly(unsigned char* into, std::size_t n,
+                              std::chrono::steady_clock::time_point until) {
     std::size_t got = 0;
     while (got < n) {
         pollfd p{m_fd, POLLIN, 0};

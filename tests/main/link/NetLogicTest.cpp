@@ -122,7 +122,14 @@ TEST(NetAgreement, RaceDistanceFromCardsRampAndLeaderBonus) {
     const Case cases[] = {
         {"three members without cards", {0, 1, 2}, {}, -1, 10, 8.0f, 3.0f, 1.0f},
         {"tune 12 + 9 is over 20", {0, 1}, {{1, cardWithTune(12, 9)}}, -1, 9, 13.0f, 2.0f, 1.1f},
-        {"tune 11 + 9 is mild", {0, 1}, {{1, cardWithTune(11, 9)}, {0, cardWithTune(0, 0)}}, -1, 0, 10.0f, 2.0f, 0.1f},
+        {"tune 11 + 9 is mild",
+         {0, 1},
+         {{1, cardWithTune(11, 9)}, {0, cardWithTune(0, 0)}},
+         -1,
+         0,
+         10.0f,
+         2.0f,
+         0.1f},
         {"ramp 15 is a short race", {0, 1}, {{1, cardWithTune(12, 9)}}, 15, 15, 8.5f, 0.0f, 0.0f},
         {"ramp 16 is a short race", {0, 1}, {}, 16, 3, 8.5f, 0.0f, 0.0f},
     };
@@ -369,10 +376,11 @@ TEST(NetReceive, FramesThatFailTheLinkChecksAreDroppedAndLogged) {
     truncated[0] = 40;
     reseal(truncated);
     tdBytes shortCard = m.from(1, 0x813, tdBytes(20)); // a whole frame, too short for a card
-    tdBytes status = frame(0x803, {120, kGroup, 7, 2, 15, 0, 0xFF, 0xFF}, 1, 1, clNet::cabinetAddress(kGroup, 1), 1);
+    tdBytes status =
+        frame(0x803, {120, kGroup, 7, 2, 15, 0, 0xFF, 0xFF}, 1, 1, clNet::cabinetAddress(kGroup, 1), 1);
     tdBytes stranger = frame(0x803, {120, kGroup, 1, 2, 15, 0, 0xFF, 0xFF}, 1, 1,
                              clNet::cabinetAddress(kGroup, 0) + 76, 50765); // octet 77: no cabinet id
-    tdBytes spoofed = m.from(1, 0x806, {1, 3, 0});                          // cabinet 1 speaking for cabinet 3
+    tdBytes spoofed = m.from(1, 0x806, {1, 3, 0}); // cabinet 1 speaking for cabinet 3
     tdBytes unlock = m.from(1, 0x80A, tdBytes(16, 0));
     unlock[24] = 9; // area 9
     reseal(unlock);
@@ -397,7 +405,8 @@ TEST(NetReceive, FramesThatFailTheLinkChecksAreDroppedAndLogged) {
     EXPECT_EQ(m.p.cardNew[1].get(), 0);
 
     // A good status afterwards is taken.
-    m.receive(frame(0x803, {120, kGroup, 1, 2, 15, 0, 0xFF, 0xFF}, 1, 1, clNet::cabinetAddress(kGroup, 1), 1), true);
+    m.receive(frame(0x803, {120, kGroup, 1, 2, 15, 0, 0xFF, 0xFF}, 1, 1, clNet::cabinetAddress(kGroup, 1), 1),
+              true);
     EXPECT_EQ(m.p.liveStatus[2].life, 120);
     EXPECT_EQ(m.p.liveStatus[2].id, 1);
 }

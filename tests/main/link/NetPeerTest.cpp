@@ -44,8 +44,14 @@ public:
     int id() const { return m_id; }
 
     void announce() {
-        const tdBytes status{120, static_cast<unsigned char>(m_group), static_cast<unsigned char>(m_id),
-                             static_cast<unsigned char>(m_total), 0x0F, 0, 0xFF, 0xFF};
+        const tdBytes status{120,
+                             static_cast<unsigned char>(m_group),
+                             static_cast<unsigned char>(m_id),
+                             static_cast<unsigned char>(m_total),
+                             0x0F,
+                             0,
+                             0xFF,
+                             0xFF};
         m_datagram.sendTo(kGroupAddress, kPort, frame(0x803, status));
         m_datagram.sendTo(kGroupAddress, kPort, frame(0, tdBytes(4)));
     }
@@ -134,7 +140,8 @@ protected:
                 if (!peer->inbound.isOpen())
                     return false;
             return true;
-        })) << "connect count " << net->getConnectCount();
+        })) << "connect count "
+            << net->getConnectCount();
         for (auto& peer : peers) {
             bool connected = false;
             far([&] { connected = peer->connectOut(net->getAddress()); });
@@ -198,7 +205,8 @@ TEST_F(LinkNetwork, AloneTheCabinetLinksToItselfAndIsMaster) {
     ASSERT_EQ(recorded.size(), 4u);
     const std::string dev = clPeerNetwork::kLocalDevice;
     EXPECT_EQ(recorded[0].argv, (Strings{"ip", "addr", "flush", "dev", dev}));
-    EXPECT_EQ(recorded[1].argv, (Strings{"ip", "addr", "add", address + "/24", "broadcast", broadcast, "dev", dev}));
+    EXPECT_EQ(recorded[1].argv,
+              (Strings{"ip", "addr", "add", address + "/24", "broadcast", broadcast, "dev", dev}));
     EXPECT_EQ(recorded[2].argv, (Strings{"ip", "link", "set", dev, "up", "multicast", "on"}));
     EXPECT_EQ(recorded[3].argv, (Strings{"ip", "route", "replace", "default", "dev", dev}));
     EXPECT_TRUE(recorded[1].privileged);
@@ -512,7 +520,8 @@ TEST_F(LinkNetwork, TargetRecordsTravelInFrameSizedChunksBothWays) {
     std::uint32_t x = 12345;
     for (char& c : drive)
         c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-    std::ofstream(root + "/rec-car0.trail", std::ios::binary).write(drive.data(), static_cast<std::streamsize>(drive.size()));
+    std::ofstream(root + "/rec-car0.trail", std::ios::binary)
+        .write(drive.data(), static_cast<std::streamsize>(drive.size()));
 
     startCabinet(0, 28, 2);
     PeerCabinet& peer = addPeer(1, 2);

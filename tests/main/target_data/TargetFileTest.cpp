@@ -21,7 +21,9 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-std::string headerOf(const std::string& content) { return content.substr(0, content.find('\0')); }
+std::string headerOf(const std::string& content) {
+    return content.substr(0, content.find('\0'));
+}
 
 // Replaces the value of `key` (a whole line "key = value"), or drops the line
 // when `value` is null.
@@ -107,28 +109,31 @@ TEST_F(TargetFile, SavedFileIsPlainGzipWhoseHeaderRunsAsLuaData) {
 
     const std::string header = headerOf(gunzip(packed));
     writeFile(root_ + "/header.lua", header);
-    writeFile(root_ + "/show.lua",
-              "local env = {}\n"
-              "assert(loadfile(arg[1], 't', env))()\n"
-              "for _, k in ipairs({'ver_', 'id1_', 'id2_', 'id_devel_', 'name0_', 'name3_', 'has_new_lose_',\n"
-              "  'has_new_lose_year_', 'area3_crown_', 'area3_crown_get_date_year_', 'area3_crown_get_date_month_',\n"
-              "  'area5_year_', 'area2_car_', 'area2_dress_', 'area1_trail_size_', 'area1_trail_sum_',\n"
-              "  'area1_play_count_', 'area1_win_count_', 'recent_size_', 'recent0_advantage_', 'recent0_area_',\n"
-              "  'recent0_point_', 'revenge0_advantage_', 'friend_size_', 'search_size_', 'search0_name1_',\n"
-              "  'search_year_'}) do\n"
-              "  io.write(k, '=', tostring(env[k]), '\\n')\n"
-              "end\n");
+    writeFile(
+        root_ + "/show.lua",
+        "local env = {}\n"
+        "assert(loadfile(arg[1], 't', env))()\n"
+        "for _, k in ipairs({'ver_', 'id1_', 'id2_', 'id_devel_', 'name0_', 'name3_', 'has_new_lose_',\n"
+        "  'has_new_lose_year_', 'area3_crown_', 'area3_crown_get_date_year_', "
+        "'area3_crown_get_date_month_',\n"
+        "  'area5_year_', 'area2_car_', 'area2_dress_', 'area1_trail_size_', 'area1_trail_sum_',\n"
+        "  'area1_play_count_', 'area1_win_count_', 'recent_size_', 'recent0_advantage_', 'recent0_area_',\n"
+        "  'recent0_point_', 'revenge0_advantage_', 'friend_size_', 'search_size_', 'search0_name1_',\n"
+        "  'search_year_'}) do\n"
+        "  io.write(k, '=', tostring(env[k]), '\\n')\n"
+        "end\n");
     const std::string shown = run("lua5.4 '" + root_ + "/show.lua' '" + root_ + "/header.lua' 2>&1", &status);
     ASSERT_EQ(status, 0) << shown;
-    EXPECT_EQ(shown, "ver_=5\nid1_=12345\nid2_=67890\nid_devel_=0\nname0_=65313\nname3_=12288\n"
-                     "has_new_lose_=1\nhas_new_lose_year_=11\narea3_crown_=1\narea3_crown_get_date_year_=9\n"
-                     "area3_crown_get_date_month_=4\narea5_year_=12\narea2_car_=32\narea2_dress_=40002\n"
-                     "area1_trail_size_=5\narea1_trail_sum_=" +
-                         std::to_string(crc32(0, reinterpret_cast<const Bytef*>("drive"), 5)) +
-                         "\narea1_play_count_=12\narea1_win_count_=7\nrecent_size_=1\n"
-                         "recent0_advantage_=4294867296\nrecent0_area_=4\nrecent0_point_=1\n"
-                         "revenge0_advantage_=4294867296\nfriend_size_=0\nsearch_size_=1\nsearch0_name1_=65337\n"
-                         "search_year_=23\n");
+    EXPECT_EQ(shown,
+              "ver_=5\nid1_=12345\nid2_=67890\nid_devel_=0\nname0_=65313\nname3_=12288\n"
+              "has_new_lose_=1\nhas_new_lose_year_=11\narea3_crown_=1\narea3_crown_get_date_year_=9\n"
+              "area3_crown_get_date_month_=4\narea5_year_=12\narea2_car_=32\narea2_dress_=40002\n"
+              "area1_trail_size_=5\narea1_trail_sum_=" +
+                  std::to_string(crc32(0, reinterpret_cast<const Bytef*>("drive"), 5)) +
+                  "\narea1_play_count_=12\narea1_win_count_=7\nrecent_size_=1\n"
+                  "recent0_advantage_=4294867296\nrecent0_area_=4\nrecent0_point_=1\n"
+                  "revenge0_advantage_=4294867296\nfriend_size_=0\nsearch_size_=1\nsearch0_name1_=65337\n"
+                  "search_year_=23\n");
 }
 
 TEST_F(TargetFile, HeadAndListsAreWrittenLineByLineInTheirOrder) {
@@ -167,12 +172,18 @@ TEST_F(TargetFile, HeadAndListsAreWrittenLineByLineInTheirOrder) {
 
     // Empty lists: the counts and their separators only.
     const std::vector<std::string> tail = {
-        "area3_play_count_ = 0", "area3_win_count_ = 0", "recent_size_ = 0", "", "friend_year_ = 0",
-        "friend_month_ = 1",     "friend_day_ = 1",      "friend_hour_ = 0", "friend_minute_ = 0",
-        "friend_second_ = 0",    "friend_size_ = 0",     "",                 "revenge_size_ = 0",
-        "",                      "search_year_ = 0",     "search_month_ = 1", "search_day_ = 1",
-        "search_hour_ = 0",      "search_minute_ = 0",   "search_second_ = 0", "search_size_ = 0",
-        "",                      std::string(1, '\0'),
+        "area3_play_count_ = 0", "area3_win_count_ = 0",
+        "recent_size_ = 0",      "",
+        "friend_year_ = 0",      "friend_month_ = 1",
+        "friend_day_ = 1",       "friend_hour_ = 0",
+        "friend_minute_ = 0",    "friend_second_ = 0",
+        "friend_size_ = 0",      "",
+        "revenge_size_ = 0",     "",
+        "search_year_ = 0",      "search_month_ = 1",
+        "search_day_ = 1",       "search_hour_ = 0",
+        "search_minute_ = 0",    "search_second_ = 0",
+        "search_size_ = 0",      "",
+        std::string(1, '\0'),
     };
     const auto at = std::find(lines.begin(), lines.end(), "area3_play_count_ = 0");
     ASSERT_NE(at, lines.end());
@@ -193,9 +204,11 @@ TEST_F(TargetFile, ListEntriesCarryTheirPrefixes) {
     std::ostringstream out;
     ASSERT_TRUE(r.save(out, false));
     const std::string header = headerOf(gunzip(out.str()));
-    for (const char* line : {"\nrecent0_year_ = 13\n", "\nrecent0_id1_ = 0\n", "\nrecent0_advantage_ = 4294867296\n",
-                             "\nrevenge0_point_ = 1\n", "\n-- ＸＹ\u3000\u3000\u3000\n-- ＸＹ\u3000\u3000\u3000\nsearch0_name0_ = 65336\n",
-                             "\narea4_vinyl_ = 0\narea4_bonnet_ = 0\n", "\narea0_dress_x_ = 0\narea0_ramp_ = "})
+    for (const char* line :
+         {"\nrecent0_year_ = 13\n", "\nrecent0_id1_ = 0\n", "\nrecent0_advantage_ = 4294867296\n",
+          "\nrevenge0_point_ = 1\n",
+          "\n-- ＸＹ\u3000\u3000\u3000\n-- ＸＹ\u3000\u3000\u3000\nsearch0_name0_ = 65336\n",
+          "\narea4_vinyl_ = 0\narea4_bonnet_ = 0\n", "\narea0_dress_x_ = 0\narea0_ramp_ = "})
         EXPECT_NE(header.find(line), std::string::npos) << line;
 }
 
@@ -222,10 +235,12 @@ TEST_F(TargetFile, DrivesAreFramedRawAndSummedWithTheStandardCrc) {
     EXPECT_TRUE(back.getTrailBytes(clEffAreaType(5)).empty()) << "a header load reads no drive";
     back.needTrail();
     EXPECT_TRUE(static_cast<bool>(back));
-    EXPECT_EQ(std::string(back.getTrailBytes(clEffAreaType(5)).begin(), back.getTrailBytes(clEffAreaType(5)).end()),
-              binary);
-    EXPECT_EQ(std::string(back.getTrailBytes(clEffAreaType(2)).begin(), back.getTrailBytes(clEffAreaType(2)).end()),
-              "123456789");
+    EXPECT_EQ(
+        std::string(back.getTrailBytes(clEffAreaType(5)).begin(), back.getTrailBytes(clEffAreaType(5)).end()),
+        binary);
+    EXPECT_EQ(
+        std::string(back.getTrailBytes(clEffAreaType(2)).begin(), back.getTrailBytes(clEffAreaType(2)).end()),
+        "123456789");
     back.getTrail(clEffAreaType(2));
     EXPECT_EQ(readFile(CAR0_FILE()), "123456789");
 }
@@ -236,7 +251,8 @@ TEST_F(TargetFile, SaveAssignAndSaveAgainGiveTheSameBytes) {
     giveDrive(r, 4, std::string(3000, 'x'));
     ASSERT_TRUE(r.save(std::string()));
     const std::string first = readFile(r.getFileName());
-    EXPECT_EQ(r.getDateTime(clEffAreaType(0)), date(2016, 6, 15, 10, 20, 30)) << "saving normalises the dates";
+    EXPECT_EQ(r.getDateTime(clEffAreaType(0)), date(2016, 6, 15, 10, 20, 30))
+        << "saving normalises the dates";
 
     clTargetData back;
     ASSERT_TRUE(back.assign(first.data(), static_cast<unsigned>(first.size())));
@@ -261,22 +277,32 @@ TEST_F(TargetFile, ReaderClampsLimitsAndFillsMissingKeys) {
         int expected;
     };
     const Case cases[] = {
-        {"area1_car_", nullptr, false, [](const clTargetData& t) { return t.getCarStyle(clEffAreaType(1)).car_.get(); }, 21},
-        {"area1_wheel_", nullptr, false, [](const clTargetData& t) { return t.getCarStyle(clEffAreaType(1)).wheel_.get(); }, 138},
-        {"area1_title_", nullptr, false, [](const clTargetData& t) { return t.getTitle(clEffAreaType(1)).number(); }, 1},
-        {"area1_cool_wild_", nullptr, false, [](const clTargetData& t) { return int(t.getCoolWild(clEffAreaType(1))); }, 0},
+        {"area1_car_", nullptr, false,
+         [](const clTargetData& t) { return t.getCarStyle(clEffAreaType(1)).car_.get(); }, 21},
+        {"area1_wheel_", nullptr, false,
+         [](const clTargetData& t) { return t.getCarStyle(clEffAreaType(1)).wheel_.get(); }, 138},
+        {"area1_title_", nullptr, false,
+         [](const clTargetData& t) { return t.getTitle(clEffAreaType(1)).number(); }, 1},
+        {"area1_cool_wild_", nullptr, false,
+         [](const clTargetData& t) { return int(t.getCoolWild(clEffAreaType(1))); }, 0},
         {"ver_", nullptr, false, [](const clTargetData& t) { return t.getVersion(); }, 5},
         {"area1_route_", "70", true, [](const clTargetData& t) { return t.getRoute(clEffAreaType(1)); }, 58},
         {"area1_trail_size_", "-5", true,
          [](const clTargetData& t) { return int(t.getTrailSize(clEffAreaType(1))); }, 0},
-        {"area1_class_", "300", true, [](const clTargetData& t) { return int(t.getClass(clEffAreaType(1))); }, 44},
-        {"area1_class_", "200", true, [](const clTargetData& t) { return int(t.getClass(clEffAreaType(1))); }, 0},
-        {"area1_class_", "7.9", true, [](const clTargetData& t) { return int(t.getClass(clEffAreaType(1))); }, 7},
+        {"area1_class_", "300", true, [](const clTargetData& t) { return int(t.getClass(clEffAreaType(1))); },
+         44},
+        {"area1_class_", "200", true, [](const clTargetData& t) { return int(t.getClass(clEffAreaType(1))); },
+         0},
+        {"area1_class_", "7.9", true, [](const clTargetData& t) { return int(t.getClass(clEffAreaType(1))); },
+         7},
         {"id1_", "-1", true, [](const clTargetData& t) { return int(t.getId().id1_.get()); }, 999999},
-        {"recent0_advantage_", "-100000", true, [](const clTargetData& t) { return t.getRecent().at(0).getAdvantage(); }, -100000},
+        {"recent0_advantage_", "-100000", true,
+         [](const clTargetData& t) { return t.getRecent().at(0).getAdvantage(); }, -100000},
         {"recent0_area_", "9", true, [](const clTargetData& t) { return t.getRecent().at(0).getArea(); }, 5},
-        {"area1_odo_count_", "\"12\"", true, [](const clTargetData& t) { return t.getOdoCount(clEffAreaType(1)); }, 12},
-        {"area1_odo_count_", "{}", false, [](const clTargetData& t) { return t.getOdoCount(clEffAreaType(1)); }, 0},
+        {"area1_odo_count_", "\"12\"", true,
+         [](const clTargetData& t) { return t.getOdoCount(clEffAreaType(1)); }, 12},
+        {"area1_odo_count_", "{}", false,
+         [](const clTargetData& t) { return t.getOdoCount(clEffAreaType(1)); }, 0},
         {"recent_size_", "12", false, [](const clTargetData& t) { return int(t.getRecent().size()); }, 12},
         {"recent_size_", "257", true, [](const clTargetData& t) { return int(t.getRecent().size()); }, 1},
     };
@@ -294,14 +320,16 @@ TEST_F(TargetFile, ReaderClampsLimitsAndFillsMissingKeys) {
     std::string withFriend = content;
     const std::string friends = "friend_size_ = 0\n";
     withFriend.replace(withFriend.find(friends), friends.size(),
-                       "friend_size_ = 1\nfriend0_id1_ = 4\nfriend0_id2_ = 5\nfriend0_id_devel_ = 0\nfriend0_point_ = 2000\n");
+                       "friend_size_ = 1\nfriend0_id1_ = 4\nfriend0_id2_ = 5\nfriend0_id_devel_ = "
+                       "0\nfriend0_point_ = 2000\n");
     withFriend = edit(edit(withFriend, "area2_month_", "2"), "area2_day_", "31");
     const std::string packed = gzip(withFriend);
     ASSERT_TRUE(friendly.assign(packed.data(), static_cast<unsigned>(packed.size())));
     ASSERT_EQ(friendly.getFriend().size(), 1u);
     EXPECT_EQ(friendly.getFriend()[0].getPoint(), 1000);
     EXPECT_EQ(friendly.getFriend()[0].getId(), playerId(4, 5));
-    EXPECT_EQ(friendly.getDateTime(clEffAreaType(2)), date(2012, 2, 29, 10, 30, 15)) << "the last day of February 2012";
+    EXPECT_EQ(friendly.getDateTime(clEffAreaType(2)), date(2012, 2, 29, 10, 30, 15))
+        << "the last day of February 2012";
 }
 
 TEST_F(TargetFile, HeaderThatIsNotDataReadsAsAHeaderWithoutValues) {

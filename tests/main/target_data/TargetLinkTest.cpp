@@ -62,7 +62,7 @@ TEST_F(TargetSummary, BitsFollowTheLayoutLeastSignificantFirst) {
     EXPECT_EQ(s.data_[2], 0x20);
     EXPECT_EQ(s.data_[3], 0x00);
     EXPECT_EQ(s.data_[4], 0x00);
-    EXPECT_EQ(s.data_[5] & 1, 0); // development flag
+    EXPECT_EQ(s.data_[5] & 1, 0);      // development flag
     EXPECT_EQ(s.data_[172] & 0x80, 0); // the pad bit
     const int area2 = 41 + 213 * 2;
     EXPECT_EQ(bits(s, area2, 1), 1u);
@@ -107,13 +107,13 @@ TEST_F(TargetSummary, OutOfRangeFieldsAreClampedWhenRead) {
             byte = static_cast<unsigned char>(((v >> k) & 1) ? (byte | mask) : (byte & ~mask));
         }
     };
-    set(0, 20, 0xFFFFF);               // id part 1 of 1048575
-    set(41 + 21 + 6, 4, 13);           // area 0 crown-get month 13
-    set(41 + 21 + 10, 5, 0);           // area 0 crown-get day 0
-    set(41 + 85 + 6, 4, 0);            // area 0 date month 0
-    set(41 + 85 + 10, 5, 1);           // day 1
-    set(41 + 141, 5, 31);              // tune power 31
-    set(41 + 183, 30, 1073741823);     // drive size 2^30 - 1
+    set(0, 20, 0xFFFFF);           // id part 1 of 1048575
+    set(41 + 21 + 6, 4, 13);       // area 0 crown-get month 13
+    set(41 + 21 + 10, 5, 0);       // area 0 crown-get day 0
+    set(41 + 85 + 6, 4, 0);        // area 0 date month 0
+    set(41 + 85 + 10, 5, 1);       // day 1
+    set(41 + 141, 5, 31);          // tune power 31
+    set(41 + 183, 30, 1073741823); // drive size 2^30 - 1
     const clTargetData r(s);
     EXPECT_EQ(r.getId().id1_.get(), 999999u);
     EXPECT_EQ(r.getCrownGetDateTime(clEffAreaType(0)).getMonth(), 12);
@@ -152,8 +152,9 @@ TEST_F(TargetLink, AFileTravelsInLittleEndianChunksAndJoinsIntoTheMergeQueue) {
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const auto chunk = decodeTargetData(messages[i].data(), messages[i].size());
         ASSERT_TRUE(chunk);
-        EXPECT_EQ(assembler.take(*chunk, store), i + 1 < messages.size() ? clTargetFileAssembler::emResult::kPart
-                                                                         : clTargetFileAssembler::emResult::kComplete);
+        EXPECT_EQ(assembler.take(*chunk, store), i + 1 < messages.size()
+                                                     ? clTargetFileAssembler::emResult::kPart
+                                                     : clTargetFileAssembler::emResult::kComplete);
     }
     EXPECT_EQ(store.getMergeCount(), 1);
     store.merge(0);
@@ -167,7 +168,9 @@ TEST_F(TargetLink, ChunksOutOfOrderOrFromAnotherFileAreRefused) {
     ASSERT_GE(messages.size(), 3u);
     clTargetDataManager& store = *clTargetDataManager::getInstance();
     clTargetFileAssembler assembler;
-    auto take = [&](const tdBytes& m) { return assembler.take(*decodeTargetData(m.data(), m.size()), store); };
+    auto take = [&](const tdBytes& m) {
+        return assembler.take(*decodeTargetData(m.data(), m.size()), store);
+    };
     EXPECT_EQ(take(messages[1]), clTargetFileAssembler::emResult::kRefused); // no start
     EXPECT_EQ(take(messages[0]), clTargetFileAssembler::emResult::kPart);
     EXPECT_EQ(take(messages[2]), clTargetFileAssembler::emResult::kRefused); // a gap

@@ -48,8 +48,8 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 int countPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
 std::string fileBytes(const clEffIdType& id) {
@@ -130,7 +130,8 @@ TEST_F(TargetStore, LoadDeletesUnreadableMisnamedAndOldFilesAndKeepsTheGoodOnes)
     EXPECT_FALSE(std::filesystem::exists(folder + "0-000003-000004.target.gz"));
     EXPECT_TRUE(std::filesystem::exists(folder + "0-000005-000006.target.gz"));
     // A file nothing could be read from names the guest id's path.
-    EXPECT_TRUE(hasLine(log, "FATAL DATA CANT LOAD : ID " + folder + clEffIdType(0).getFileName() + ".target.gz"));
+    EXPECT_TRUE(
+        hasLine(log, "FATAL DATA CANT LOAD : ID " + folder + clEffIdType(0).getFileName() + ".target.gz"));
     EXPECT_TRUE(hasLine(log, "FATAL DATA CANT LOAD : ID " + folder + "0-000007-000008.target.gz"));
     EXPECT_TRUE(hasLine(log, "INCOMPATIBLE VERSION : " + folder + "0-000003-000004.target.gz"));
 }
@@ -206,11 +207,12 @@ TEST_F(TargetStore, AFullTieLeavesTheCrownWithTheHolderAndClearsTheClaim) {
     EXPECT_TRUE(store.update(claimant));
     const std::vector<std::string> log = takeLog();
     EXPECT_TRUE(hasLine(log, "[target] 不正王冠 4 0-000001-000001 ＧＵＥＳＴ -> 0-000002-000002 ＧＵＥＳＴ"));
-    EXPECT_TRUE(hasLine(log, "win:2  wd:" + [] {
-                    std::ostringstream s;
-                    s << date(2010, 2, 1) << " gd:" << date(2010, 1, 1);
-                    return s.str();
-                }()));
+    EXPECT_TRUE(hasLine(
+        log, "win:2  wd:" + [] {
+            std::ostringstream s;
+            s << date(2010, 2, 1) << " gd:" << date(2010, 1, 1);
+            return s.str();
+        }()));
     EXPECT_FALSE(claimant.hasCrown(area));
     EXPECT_EQ(claimant.getCrownWinCount(area), 0);
     EXPECT_TRUE(holder.hasCrown(area));
@@ -297,7 +299,8 @@ TEST_F(TargetStore, AKnownRecordMergesFieldByFieldAndIsSavedOnlyWhenItChanged) {
     image = imageOf(same);
     store.addMerge(image.data(), static_cast<unsigned>(image.size()));
     store.merge(0);
-    EXPECT_EQ(takeLog(), std::vector<std::string>{"[target manager] merge update id:0-000050-000005 count:2"});
+    EXPECT_EQ(takeLog(),
+              std::vector<std::string>{"[target manager] merge update id:0-000050-000005 count:2"});
     EXPECT_EQ(store[playerId(50, 5)].getStripName(), L"ＮＥＷ");
 }
 
@@ -323,7 +326,8 @@ TEST_F(TargetStore, ReceivedDrivesReplaceTheLocalOnesOnlyWithALaterArea) {
     EXPECT_EQ(merged.getOdoCount(area), 900);
     EXPECT_EQ(merged.getTrailSize(area), 11u);
     merged.needTrail();
-    EXPECT_EQ(std::string(merged.getTrailBytes(area).begin(), merged.getTrailBytes(area).end()), "local drive");
+    EXPECT_EQ(std::string(merged.getTrailBytes(area).begin(), merged.getTrailBytes(area).end()),
+              "local drive");
 
     // A later area with its drive: the drive comes too, and is in the saved file.
     writeFile(REC_CAR0_FILE(), "remote drive!");
@@ -333,11 +337,13 @@ TEST_F(TargetStore, ReceivedDrivesReplaceTheLocalOnesOnlyWithALaterArea) {
     store.addMerge(image.data(), static_cast<unsigned>(image.size()));
     takeLog();
     store.merge(0);
-    EXPECT_EQ(takeLog(), std::vector<std::string>{"[target manager] merge update id:0-000060-000006 count:0"});
+    EXPECT_EQ(takeLog(),
+              std::vector<std::string>{"[target manager] merge update id:0-000060-000006 count:0"});
     clTargetData reread;
     ASSERT_TRUE(reread.loadHeader(nsTargetPaths::targetFolder() + "/0-000060-000006.target.gz"));
     reread.needTrail();
-    EXPECT_EQ(std::string(reread.getTrailBytes(area).begin(), reread.getTrailBytes(area).end()), "remote drive!");
+    EXPECT_EQ(std::string(reread.getTrailBytes(area).begin(), reread.getTrailBytes(area).end()),
+              "remote drive!");
 }
 
 TEST_F(TargetStore, UsbCopyTakesThePlayerFilesOneByOneAndNeverABuiltInRecord) {
@@ -440,8 +446,8 @@ void emptyStore(clTargetDataManager& store) {
         store.remove(id);
 }
 
-clTargetData& driven(clTargetDataManager& store, const clEffIdType& id, const wchar_t* name, const clDateTime& when,
-                     clEffAreaType area = clEffAreaType(0)) {
+clTargetData& driven(clTargetDataManager& store, const clEffIdType& id, const wchar_t* name,
+                     const clDateTime& when, clEffAreaType area = clEffAreaType(0)) {
     clTargetData& r = store[id];
     r.setName(name);
     r.setOdoCount(area, 100);
@@ -460,7 +466,7 @@ TEST_F(TargetStore, OpponentsOfALevelAreDrivenRecordsLatestFirstAndAtMostTen) {
         driven(store, playerId(10 + i, 0), L"ＲＩＶＡＬ", date(2015, 1, 1 + static_cast<int>(i % 3)), area);
     driven(store, playerId(50, 0), L"ＳＥＬＦ", date(2016, 1, 1), area);
     store.setIgnore(playerId(50, 0));
-    store[playerId(60, 0)].setDateTime(area, date(2017, 1, 1)); // no drive in the area
+    store[playerId(60, 0)].setDateTime(area, date(2017, 1, 1));                        // no drive in the area
     driven(store, playerId(70, 0), L"ＯＴＨＥＲ", date(2017, 1, 1), clEffAreaType(2)); // a drive elsewhere
     driven(store, clEffIdType(0), L"ＧＵＥＳＴ", date(2018, 1, 1), area);
 
@@ -497,7 +503,8 @@ TEST_F(TargetStore, NameSearchListsExactThenPrefixThenContainedNames) {
     std::vector<clEffIdType> ids;
     for (const clTargetData* r : list)
         ids.push_back(r->getId());
-    EXPECT_EQ(ids, (std::vector<clEffIdType>{playerId(3, 0), playerId(2, 0), playerId(4, 0), playerId(1, 0)}));
+    EXPECT_EQ(ids,
+              (std::vector<clEffIdType>{playerId(3, 0), playerId(2, 0), playerId(4, 0), playerId(1, 0)}));
 
     list = store.get(std::wstring(L"ＫＡＩＴＯ"));
     ASSERT_EQ(list.size(), 1u);
@@ -519,9 +526,14 @@ TEST_F(TargetStore, NumberSearchReadsTheLeadingFullWidthDigits) {
         std::vector<int> found;
     };
     const stCase cases[] = {
-        {L"１２－３４", {1234, 1234}}, {L"１２－３", {1234, 1234, 1239}}, {L"１２", {1234, 1234, 1239, 1250}},
-        {L"１２－Ｘ４", {1234, 1234, 1239, 1250}}, {L"１２Ｘ３４", {1234, 1234}}, {L"1234", {}},
-        {L"０", {999}}, {L"", {}},
+        {L"１２－３４", {1234, 1234}},
+        {L"１２－３", {1234, 1234, 1239}},
+        {L"１２", {1234, 1234, 1239, 1250}},
+        {L"１２－Ｘ４", {1234, 1234, 1239, 1250}},
+        {L"１２Ｘ３４", {1234, 1234}},
+        {L"1234", {}},
+        {L"０", {999}},
+        {L"", {}},
     };
     for (const stCase& c : cases) {
         std::vector<int> found;

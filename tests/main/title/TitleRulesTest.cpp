@@ -559,10 +559,10 @@ TEST(TitleCheckers, SetTests) {
         bool result;
     };
     const SetCase cases[] = {{3, 1, {1, 2, 3}, s123, 3, true},    {3, 1, {1, 1, 2}, s123, 3, false},
-                          {4, 26, {1, 2, 3}, s12326, 4, true}, {4, 26, {1, 2, 2}, s12326, 4, false},
-                          {5, 13, {9, 10, 14}, s13, 5, true},  {5, 13, {9, 9, 14}, s13, 5, false},
-                          {3, 1, {1, 2, 4}, s123, 3, false},   {5, 1, {2, 3, 99}, s123, 3, false},
-                          {3, 1, {1, 2, 3}, s123, 0, false}};
+                             {4, 26, {1, 2, 3}, s12326, 4, true}, {4, 26, {1, 2, 2}, s12326, 4, false},
+                             {5, 13, {9, 10, 14}, s13, 5, true},  {5, 13, {9, 9, 14}, s13, 5, false},
+                             {3, 1, {1, 2, 4}, s123, 3, false},   {5, 1, {2, 3, 99}, s123, 3, false},
+                             {3, 1, {1, 2, 3}, s123, 0, false}};
     for (const SetCase& c : cases) {
         std::array<std::int32_t, 3> others = c.others;
         const bool got = c.test == 3   ? CarCheck3(c.own, others.data(), 3, c.size, c.set)

@@ -98,9 +98,12 @@ TEST_F(RaceRun, AScriptDrivesTheCarAndBadScriptsAreRefused) {
     const std::string cfg = Write("play.txt", kTimeAttack);
     const std::string script = Write("drive.txt", "# frame steer gas brake gear\n1 0 0 0 -1\n300 0 1 0 0\n");
     const std::string sum = (dir / "sum.txt").string();
-    ASSERT_EQ(Run({"--config", cfg, "--drive", "script", "--script", script, "--frames", "600", "--summary", sum}), 0);
+    ASSERT_EQ(
+        Run({"--config", cfg, "--drive", "script", "--script", script, "--frames", "600", "--summary", sum}),
+        0);
     EXPECT_NE(Read(sum).find("state Run\n"), std::string::npos);
-    const char* bad[] = {"10 0 0 0\n", "10 2 0 0 0\n", "10 0 0 0 0\n5 0 0 0 0\n", "x 0 0 0 0\n", "10 0 0 0 0 7\n"};
+    const char* bad[] = {"10 0 0 0\n", "10 2 0 0 0\n", "10 0 0 0 0\n5 0 0 0 0\n", "x 0 0 0 0\n",
+                         "10 0 0 0 0 7\n"};
     for (const char* text : bad) {
         const std::string b = Write("bad.txt", text);
         EXPECT_EQ(Run({"--config", cfg, "--drive", "script", "--script", b}), 1) << text;

@@ -22,114 +22,114 @@ namespace {
 constexpr int kObjects = 100000;
 
 struct Scene {
-  tstNode* root = nullptr;
-  std::string file;
-  long bytes = 0;
+    tstNode* root = nullptr;
+    std::string file;
+    long bytes = 0;
 
-  Scene() {
-    kvRefKelvane(kKelvaneVersion);
-    kvbtest::registerTestClasses();
-    root = tstNode::_instantiate();
-    static const char* const labels[] = {"wheel", "door", "body", "light"};
-    for (int i = 1; i < kObjects; ++i) {
-      tstLeaf* leaf = tstLeaf::_instantiate();
-      leaf->_value = i;
-      leaf->_label.set(labels[i % 4]);
-      root->_children->append(leaf);
-      leaf->decrementRefCount();
+    Scene() {
+        kvRefKelvane(kKelvaneVersion);
+        kvbtest::registerTestClasses();
+        root = tstNode::_instantiate();
+        static const char* const labels[] = {"wheel", "door", "body", "light"};
+        for (int i = 1; i < kObjects; ++i) {
+            tstLeaf* leaf = tstLeaf::_instantiate();
+            leaf->_value = i;
+            leaf->_label.set(labels[i % 4]);
+            root->_children->append(leaf);
+            leaf->decrementRefCount();
+        }
+        file = "/tmp/kvb_bench_" + std::to_string(getpid()) + ".kvb";
     }
-    file = "/tmp/kvb_bench_" + std::to_string(getpid()) + ".kvb";
-  }
-  ~Scene() {
-    root->decrementRefCount();
-    std::remove(file.c_str());
-    kvReleaseKelvane();
-  }
+    ~Scene() {
+        root->decrementRefCount();
+        std::remove(file.c_str());
+        kvReleaseKelvane();
+    }
 
-  int write() {
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->addObject(root, "root");
-    const int slots = out->writeFile(file.c_str());
-    out->decrementRefCount();
-    return slots;
-  }
+    int write() {
+        kvKVBFile* out = kvKVBFile::_instantiate();
+        out->addObject(root, "root");
+        const int slots = out->writeFile(file.c_str());
+        out->decrementRefCount();
+        return slots;
+    }
 };
 
 Scene& scene() {
-  static Scene s;
-  return s;
+    static Scene s;
+    return s;
 }
 
 long fileSize(const std::string& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f)
-    return 0;
-  std::fseek(f, 0, SEEK_END);
-  const long size = std::ftell(f);
-  std::fclose(f);
-  return size;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return size;
 }
 
 void report(benchmark::State& state, long bytes) {
-  state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-  state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 
 void BM_WriteScene(benchmark::State& state) {
-  Scene& s = scene();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(s.write());
-  report(state, fileSize(s.file));
+    Scene& s = scene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.write());
+    report(state, fileSize(s.file));
 }
 BENCHMARK(BM_WriteScene)->Unit(benchmark::kMillisecond);
 
 // Objects read field by field (fast 0) or through the cached per-class field lists (fast 1).
 void BM_ReadScene(benchmark::State& state) {
-  Scene& s = scene();
-  s.write();
-  for (auto _ : state) {
-    kvKVBFile* in = kvKVBFile::_instantiate();
-    in->_cacheMetaInfo = state.range(0) != 0;
-    benchmark::DoNotOptimize(in->readFile(s.file.c_str()));
-    in->decrementRefCount();
-  }
-  report(state, fileSize(s.file));
+    Scene& s = scene();
+    s.write();
+    for (auto _ : state) {
+        kvKVBFile* in = kvKVBFile::_instantiate();
+        in->_cacheMetaInfo = state.range(0) != 0;
+        benchmark::DoNotOptimize(in->readFile(s.file.c_str()));
+        in->decrementRefCount();
+    }
+    report(state, fileSize(s.file));
 }
 BENCHMARK(BM_ReadScene)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same bytes through stdio, write then fsync and rename as the
 // writer does, and a plain read.
 void BM_PlainWriteBaseline(benchmark::State& state) {
-  Scene& s = scene();
-  s.write();
-  const long size = fileSize(s.file);
-  std::vector<char> bytes(size_t(size), 'x');
-  const std::string copy = s.file + ".plain";
-  for (auto _ : state) {
-    std::FILE* f = std::fopen((copy + ".tmp").c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fflush(f);
-    fsync(fileno(f));
-    std::fclose(f);
-    std::rename((copy + ".tmp").c_str(), copy.c_str());
-  }
-  std::remove(copy.c_str());
-  report(state, size);
+    Scene& s = scene();
+    s.write();
+    const long size = fileSize(s.file);
+    std::vector<char> bytes(size_t(size), 'x');
+    const std::string copy = s.file + ".plain";
+    for (auto _ : state) {
+        std::FILE* f = std::fopen((copy + ".tmp").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fflush(f);
+        fsync(fileno(f));
+        std::fclose(f);
+        std::rename((copy + ".tmp").c_str(), copy.c_str());
+    }
+    std::remove(copy.c_str());
+    report(state, size);
 }
 BENCHMARK(BM_PlainWriteBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_PlainReadBaseline(benchmark::State& state) {
-  Scene& s = scene();
-  s.write();
-  const long size = fileSize(s.file);
-  std::vector<char> bytes(static_cast<size_t>(size));
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(s.file.c_str(), "rb");
-    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
-    std::fclose(f);
-  }
-  report(state, size);
+    Scene& s = scene();
+    s.write();
+    const long size = fileSize(s.file);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(s.file.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
+    report(state, size);
 }
 BENCHMARK(BM_PlainReadBaseline)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -76,8 +76,9 @@ template <class Allocator> void mixed(benchmark::State& state, Sizes sizes, int 
         return x;
     };
     const uint32_t span = sizes.high - sizes.low + 1;
-    kvArenaMemoryPool* const pool =
-        !flags ? nullptr : ownPool ? threadPool(flags, state.thread_index()) : sharedPool(flags);
+    kvArenaMemoryPool* const pool = !flags    ? nullptr
+                                    : ownPool ? threadPool(flags, state.thread_index())
+                                              : sharedPool(flags);
     // Untimed warm-up: both allocators reach their steady state and have touched their pages.
     for (int i = 0; i < 100000; ++i) {
         void*& slot = live[next() % kLive];

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/diag/kvElfFile.h"
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvOutput.h"
 #include "engine/core/kvSymbolTable.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "DiagFixture.h"
-#include "engine/core/kvEventTracker.h"
 #include "engine/core/diag/kvRuntimeProfiler.h"
+#include "engine/core/kvEventTracker.h"
 #include "engine/core/kvSymbolTable.h"
 
 using namespace Zuz;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "DiagFixture.h"
-#include "engine/core/kvCoreHeap.h"
 #include "engine/core/diag/kvRegularExpression.h"
+#include "engine/core/kvCoreHeap.h"
 
 using namespace Zuz::Core;
 

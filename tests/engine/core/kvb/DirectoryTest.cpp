@@ -16,126 +16,126 @@ using kvbtest::tstNode;
 using kvbtest::tstSceneInfo;
 
 TEST_F(KvbTest, AddingWalksReferencesOnceAndRenamesExistingSlots) {
-  kvDirectory* directory = kvDirectory::_instantiate();
-  tstNode* a = tstNode::_instantiate();
-  tstNode* b = tstNode::_instantiate();
-  kvSmartPointerAssign(a->_child, b);
-  kvSmartPointerAssign(b->_child, a);
-  EXPECT_EQ(directory->addObject(nullptr), -1);
-  const int slot = directory->addObject(a, "first");
-  ASSERT_GE(slot, 0);
-  EXPECT_TRUE(directory->contains(b));
-  const int count = directory->getCount();
-  EXPECT_EQ(directory->addObject(a, "renamed"), slot);
-  EXPECT_EQ(directory->getCount(), count);
-  EXPECT_EQ(directory->findObjectRefByEntryName("renamed"), a);
-  EXPECT_EQ(directory->findObjectRefByEntryName("first"), nullptr);
-  EXPECT_EQ(directory->findEntryByEntryRef(b)->getReferentKind(), kvDirEntry::kReferentObject);
-  kvSmartPointerAssign(b->_child, static_cast<tstNode*>(nullptr));
-  directory->decrementRefCount();
-  b->decrementRefCount();
-  a->decrementRefCount();
+    kvDirectory* directory = kvDirectory::_instantiate();
+    tstNode* a = tstNode::_instantiate();
+    tstNode* b = tstNode::_instantiate();
+    kvSmartPointerAssign(a->_child, b);
+    kvSmartPointerAssign(b->_child, a);
+    EXPECT_EQ(directory->addObject(nullptr), -1);
+    const int slot = directory->addObject(a, "first");
+    ASSERT_GE(slot, 0);
+    EXPECT_TRUE(directory->contains(b));
+    const int count = directory->getCount();
+    EXPECT_EQ(directory->addObject(a, "renamed"), slot);
+    EXPECT_EQ(directory->getCount(), count);
+    EXPECT_EQ(directory->findObjectRefByEntryName("renamed"), a);
+    EXPECT_EQ(directory->findObjectRefByEntryName("first"), nullptr);
+    EXPECT_EQ(directory->findEntryByEntryRef(b)->getReferentKind(), kvDirEntry::kReferentObject);
+    kvSmartPointerAssign(b->_child, static_cast<tstNode*>(nullptr));
+    directory->decrementRefCount();
+    b->decrementRefCount();
+    a->decrementRefCount();
 }
 
 TEST_F(KvbTest, UnnamedInfosAreNumberedPerClass) {
-  kvDirectory* directory = kvDirectory::_instantiate();
-  tstSceneInfo* first = tstSceneInfo::_instantiate();
-  tstSceneInfo* second = tstSceneInfo::_instantiate();
-  directory->appendInfo(first);
-  directory->appendInfo(second);
-  EXPECT_STREQ(first->getName(), "tstSceneInfo0");
-  EXPECT_STREQ(second->getName(), "tstSceneInfo1");
-  EXPECT_EQ(directory->getInfo("tstSceneInfo1"), second);
-  EXPECT_EQ(directory->getInfo(2), nullptr);
-  EXPECT_EQ(first->resolve("__this_tstSceneInfo0", directory), first);
-  EXPECT_EQ(first->resolve("_nothing", directory), nullptr);
-  EXPECT_EQ(directory->removeInfo(first), 0);
-  EXPECT_EQ(directory->getInfoCount(), 1);
-  directory->decrementRefCount();
-  first->decrementRefCount();
-  second->decrementRefCount();
+    kvDirectory* directory = kvDirectory::_instantiate();
+    tstSceneInfo* first = tstSceneInfo::_instantiate();
+    tstSceneInfo* second = tstSceneInfo::_instantiate();
+    directory->appendInfo(first);
+    directory->appendInfo(second);
+    EXPECT_STREQ(first->getName(), "tstSceneInfo0");
+    EXPECT_STREQ(second->getName(), "tstSceneInfo1");
+    EXPECT_EQ(directory->getInfo("tstSceneInfo1"), second);
+    EXPECT_EQ(directory->getInfo(2), nullptr);
+    EXPECT_EQ(first->resolve("__this_tstSceneInfo0", directory), first);
+    EXPECT_EQ(first->resolve("_nothing", directory), nullptr);
+    EXPECT_EQ(directory->removeInfo(first), 0);
+    EXPECT_EQ(directory->getInfoCount(), 1);
+    directory->decrementRefCount();
+    first->decrementRefCount();
+    second->decrementRefCount();
 }
 
 // A shared write compares entries without their names: slots of one class and pool give one
 // entry record, whose name every such slot reads back with. A write without sharing keeps
 // every slot's own name.
 TEST_F(KvbTest, EntriesDifferingOnlyInNameShareOneRecord) {
-  tstLeaf* leaves[3] = {tstLeaf::_instantiate(), tstLeaf::_instantiate(), tstLeaf::_instantiate()};
-  for (int i = 0; i < 3; ++i)
-    leaves[i]->_value = i + 1;
-  const std::string file = path("named.kvb");
-  for (bool sharing : {true, false}) {
-    SCOPED_TRACE(sharing ? "shared" : "not shared");
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->_sharingState = sharing;
-    out->addObject(leaves[0], "one");
-    out->addObject(leaves[1], "two");
-    out->addObject(leaves[2]);
-    ASSERT_EQ(out->writeFile(file.c_str()), 3);
-    EXPECT_EQ(out->_entryCount, sharing ? 1 : 3);
-    out->decrementRefCount();
-    kvKVBFile* in = kvKVBFile::_instantiate();
-    ASSERT_EQ(in->readFile(file.c_str()), 3);
-    EXPECT_EQ(in->_entryCount, sharing ? 1 : 3);
-    for (int i = 0; i < 3; ++i) {
-      auto* leaf = static_cast<tstLeaf*>(in->getRef(i));
-      ASSERT_NE(leaf, nullptr);
-      EXPECT_EQ(leaf->_value, i + 1);
+    tstLeaf* leaves[3] = {tstLeaf::_instantiate(), tstLeaf::_instantiate(), tstLeaf::_instantiate()};
+    for (int i = 0; i < 3; ++i)
+        leaves[i]->_value = i + 1;
+    const std::string file = path("named.kvb");
+    for (bool sharing : {true, false}) {
+        SCOPED_TRACE(sharing ? "shared" : "not shared");
+        kvKVBFile* out = kvKVBFile::_instantiate();
+        out->_sharingState = sharing;
+        out->addObject(leaves[0], "one");
+        out->addObject(leaves[1], "two");
+        out->addObject(leaves[2]);
+        ASSERT_EQ(out->writeFile(file.c_str()), 3);
+        EXPECT_EQ(out->_entryCount, sharing ? 1 : 3);
+        out->decrementRefCount();
+        kvKVBFile* in = kvKVBFile::_instantiate();
+        ASSERT_EQ(in->readFile(file.c_str()), 3);
+        EXPECT_EQ(in->_entryCount, sharing ? 1 : 3);
+        for (int i = 0; i < 3; ++i) {
+            auto* leaf = static_cast<tstLeaf*>(in->getRef(i));
+            ASSERT_NE(leaf, nullptr);
+            EXPECT_EQ(leaf->_value, i + 1);
+        }
+        EXPECT_STREQ(in->getEntry(1)->getName(), sharing ? "one" : "two");
+        EXPECT_EQ(in->getEntry(2)->getName() == nullptr, !sharing);
+        auto* one = static_cast<tstLeaf*>(in->findObjectRefByEntryName("one"));
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(one->_value, 1);
+        in->decrementRefCount();
     }
-    EXPECT_STREQ(in->getEntry(1)->getName(), sharing ? "one" : "two");
-    EXPECT_EQ(in->getEntry(2)->getName() == nullptr, !sharing);
-    auto* one = static_cast<tstLeaf*>(in->findObjectRefByEntryName("one"));
-    ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->_value, 1);
-    in->decrementRefCount();
-  }
-  for (tstLeaf* leaf : leaves)
-    leaf->decrementRefCount();
+    for (tstLeaf* leaf : leaves)
+        leaf->decrementRefCount();
 }
 
 TEST_F(KvbTest, PostReadHooksRunOnceWhenLeftForLater) {
-  kvbtest::tstCounted* object = kvbtest::tstCounted::_instantiate();
-  object->_value = 3;
-  kvKVBFile* out = kvKVBFile::_instantiate();
-  out->addObject(object, "root");
-  const std::string file = path("counted.kvb");
-  ASSERT_EQ(out->writeFile(file.c_str()), 1);
-  out->decrementRefCount();
-  object->decrementRefCount();
+    kvbtest::tstCounted* object = kvbtest::tstCounted::_instantiate();
+    object->_value = 3;
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(object, "root");
+    const std::string file = path("counted.kvb");
+    ASSERT_EQ(out->writeFile(file.c_str()), 1);
+    out->decrementRefCount();
+    object->decrementRefCount();
 
-  kvbtest::tstCounted::postFileReads = 0;
-  kvKVBFile* in = kvKVBFile::_instantiate();
-  in->_autoReadFilePostProcessState = false;
-  ASSERT_EQ(in->readFile(file.c_str()), 1);
-  EXPECT_EQ(kvbtest::tstCounted::postFileReads, 0);
-  EXPECT_EQ(in->readFilePostProcessRecursive(), Zuz::kSuccess);
-  EXPECT_EQ(in->readFilePostProcess(), Zuz::kSuccess);
-  EXPECT_EQ(kvbtest::tstCounted::postFileReads, 1);
-  in->decrementRefCount();
+    kvbtest::tstCounted::postFileReads = 0;
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    in->_autoReadFilePostProcessState = false;
+    ASSERT_EQ(in->readFile(file.c_str()), 1);
+    EXPECT_EQ(kvbtest::tstCounted::postFileReads, 0);
+    EXPECT_EQ(in->readFilePostProcessRecursive(), Zuz::kSuccess);
+    EXPECT_EQ(in->readFilePostProcess(), Zuz::kSuccess);
+    EXPECT_EQ(kvbtest::tstCounted::postFileReads, 1);
+    in->decrementRefCount();
 }
 
 TEST_F(KvbTest, ReferenceBlocksTakeFourBytesPerElementOnDisk) {
-  tstNode* node = tstNode::_instantiate();
-  tstNode* other = tstNode::_instantiate();
-  auto* objects = static_cast<kvObject**>(kvCoreHeap::allocateZeroed(nullptr, 3 * sizeof(void*)));
-  objects[1] = other;
-  other->incrementRefCount();
-  node->_objects = objects;
-  auto* bytes = static_cast<char*>(kvCoreHeap::allocate(nullptr, 5));
-  std::memcpy(bytes, "abcde", 5);
-  kvDirectory* directory = kvDirectory::_instantiate();
-  directory->addObject(node, "root");
-  auto* entry = dynamic_cast<kvMemoryDirEntry*>(directory->findEntryByEntryRef(objects));
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->_memSize, 12);
-  EXPECT_TRUE(entry->_refCounted);
-  EXPECT_EQ(entry->memoryBytes(), 3 * sizeof(void*));
-  const int slot = directory->addMemoryRef(nullptr, bytes, nullptr, -1, "bytes", 0, true);
-  ASSERT_GE(slot, 0);
-  EXPECT_EQ(static_cast<kvMemoryDirEntry*>(directory->getEntry(slot))->_memSize, 5);
-  EXPECT_EQ(directory->addMemoryRef(nullptr, bytes, nullptr, -1, "again", 0, true), -1);
-  directory->decrementRefCount();
-  kvCoreHeap::release(bytes);
-  other->decrementRefCount();
-  node->decrementRefCount();
+    tstNode* node = tstNode::_instantiate();
+    tstNode* other = tstNode::_instantiate();
+    auto* objects = static_cast<kvObject**>(kvCoreHeap::allocateZeroed(nullptr, 3 * sizeof(void*)));
+    objects[1] = other;
+    other->incrementRefCount();
+    node->_objects = objects;
+    auto* bytes = static_cast<char*>(kvCoreHeap::allocate(nullptr, 5));
+    std::memcpy(bytes, "abcde", 5);
+    kvDirectory* directory = kvDirectory::_instantiate();
+    directory->addObject(node, "root");
+    auto* entry = dynamic_cast<kvMemoryDirEntry*>(directory->findEntryByEntryRef(objects));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->_memSize, 12);
+    EXPECT_TRUE(entry->_refCounted);
+    EXPECT_EQ(entry->memoryBytes(), 3 * sizeof(void*));
+    const int slot = directory->addMemoryRef(nullptr, bytes, nullptr, -1, "bytes", 0, true);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(static_cast<kvMemoryDirEntry*>(directory->getEntry(slot))->_memSize, 5);
+    EXPECT_EQ(directory->addMemoryRef(nullptr, bytes, nullptr, -1, "again", 0, true), -1);
+    directory->decrementRefCount();
+    kvCoreHeap::release(bytes);
+    other->decrementRefCount();
+    node->decrementRefCount();
 }

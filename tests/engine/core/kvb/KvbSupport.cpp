@@ -11,10 +11,10 @@
 #include <map>
 
 #include "KvbTestClasses.h"
-#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDirectory.h"
+#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
@@ -25,190 +25,192 @@ extern char** environ;
 using namespace Zuz::Core;
 
 void KvbTest::SetUp() {
-  ASSERT_EQ(kvRefKelvane(kKelvaneVersion), 0);
-  kvbtest::registerTestClasses();
-  char folder[] = "/tmp/kvbtestXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  _folder = folder;
+    ASSERT_EQ(kvRefKelvane(kKelvaneVersion), 0);
+    kvbtest::registerTestClasses();
+    char folder[] = "/tmp/kvbtestXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    _folder = folder;
 }
 
 void KvbTest::TearDown() {
-  kvReleaseKelvane();
-  EXPECT_EQ(gStatObjectCount, 0);
-  EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
-  std::error_code ignored;
-  std::filesystem::remove_all(_folder, ignored);
+    kvReleaseKelvane();
+    EXPECT_EQ(gStatObjectCount, 0);
+    EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(_folder, ignored);
 }
 
 namespace {
 
 struct Comparer {
-  std::map<const void*, const void*> seen;
-  std::vector<std::pair<const void*, const void*>> raw;
-  std::string error;
+    std::map<const void*, const void*> seen;
+    std::vector<std::pair<const void*, const void*>> raw;
+    std::string error;
 
-  bool fail(const std::string& what) {
-    if (error.empty())
-      error = what;
-    return false;
-  }
-
-  bool pointers(const void* a, const void* b) {
-    if (!a || !b)
-      return a == b;
-    auto found = seen.find(a);
-    if (found != seen.end())
-      return found->second == b;
-    seen[a] = b;
-    return true;
-  }
-
-  bool block(kvMemoryRefMetaField* f, const void* a, const void* b) {
-    if (!a || !b)
-      return a == b || fail(std::string("block ") + f->getFieldName() + " null on one side");
-    if (seen.count(a))
-      return seen[a] == b || fail("block shared differently");
-    seen[a] = b;
-    const size_t size = kvCoreHeap::sizeOf(a);
-    if (size != kvCoreHeap::sizeOf(b))
-      return fail(std::string("block size of ") + f->getFieldName());
-    if (f->elementsAreObjects()) {
-      for (size_t i = 0; i < size / sizeof(void*); ++i)
-        if (!objects(static_cast<kvObject* const*>(a)[i], static_cast<kvObject* const*>(b)[i]))
-          return fail("object element");
-      return true;
+    bool fail(const std::string& what) {
+        if (error.empty())
+            error = what;
+        return false;
     }
-    if (f->elementsAreStrings()) {
-      for (size_t i = 0; i < size / sizeof(void*); ++i) {
-        const char* x = static_cast<const char* const*>(a)[i];
-        const char* y = static_cast<const char* const*>(b)[i];
-        if ((x == nullptr) != (y == nullptr) || (x && std::strcmp(x, y) != 0))
-          return fail("string element");
-      }
-      return true;
-    }
-    return std::memcmp(a, b, size) == 0 || fail(std::string("block bytes of ") + f->getFieldName());
-  }
 
-  bool objects(kvObject* a, kvObject* b) {
-    if (!a || !b)
-      return a == b || fail("object null on one side");
-    auto found = seen.find(a);
-    if (found != seen.end())
-      return found->second == b || fail("object shared differently");
-    seen[a] = b;
-    kvMetaObject* meta = a->getMeta();
-    if (meta != b->getMeta())
-      return fail(std::string("class ") + meta->getName() + " against " + b->getMeta()->getName());
-    const int first = kvObject::getClassMetaSafe()->getMetaFieldCount();
-    for (int i = first; i < meta->getMetaFieldCount(); ++i) {
-      kvMetaField* f = meta->getIndexedMetaField(i);
-      if (!f->_persistent || f->_isRunTime)
-        continue;
-      const std::string where = std::string(meta->getName()) + "." + f->getFieldName();
-      if (auto* s = dynamic_cast<kvStringMetaField*>(f)) {
-        for (int e = 0; e < s->elementCount(); ++e) {
-          const char* x = s->get(a, e);
-          const char* y = s->get(b, e);
-          if ((x == nullptr) != (y == nullptr) || (x && std::strcmp(x, y) != 0))
-            return fail(where);
+    bool pointers(const void* a, const void* b) {
+        if (!a || !b)
+            return a == b;
+        auto found = seen.find(a);
+        if (found != seen.end())
+            return found->second == b;
+        seen[a] = b;
+        return true;
+    }
+
+    bool block(kvMemoryRefMetaField* f, const void* a, const void* b) {
+        if (!a || !b)
+            return a == b || fail(std::string("block ") + f->getFieldName() + " null on one side");
+        if (seen.count(a))
+            return seen[a] == b || fail("block shared differently");
+        seen[a] = b;
+        const size_t size = kvCoreHeap::sizeOf(a);
+        if (size != kvCoreHeap::sizeOf(b))
+            return fail(std::string("block size of ") + f->getFieldName());
+        if (f->elementsAreObjects()) {
+            for (size_t i = 0; i < size / sizeof(void*); ++i)
+                if (!objects(static_cast<kvObject* const*>(a)[i], static_cast<kvObject* const*>(b)[i]))
+                    return fail("object element");
+            return true;
         }
-      } else if (auto* m = dynamic_cast<kvMemoryRefMetaField*>(f)) {
-        if (!block(m, m->getBlock(a), m->getBlock(b)))
-          return fail(where);
-      } else if (auto* o = dynamic_cast<kvObjectRefMetaField*>(f)) {
-        for (int e = 0; e < o->elementCount(); ++e)
-          if (!objects(o->get(a, e), o->get(b, e)))
-            return fail(where);
-      } else if (auto* r = dynamic_cast<kvRefMetaField*>(f)) {
-        for (int e = 0; e < r->elementCount(); ++e)
-          raw.emplace_back(r->pointerAt(a, e), r->pointerAt(b, e));
-      } else if (std::memcmp(f->valueOf(a), f->valueOf(b), f->_size) != 0) {
-        return fail(where);
-      }
+        if (f->elementsAreStrings()) {
+            for (size_t i = 0; i < size / sizeof(void*); ++i) {
+                const char* x = static_cast<const char* const*>(a)[i];
+                const char* y = static_cast<const char* const*>(b)[i];
+                if ((x == nullptr) != (y == nullptr) || (x && std::strcmp(x, y) != 0))
+                    return fail("string element");
+            }
+            return true;
+        }
+        return std::memcmp(a, b, size) == 0 || fail(std::string("block bytes of ") + f->getFieldName());
     }
-    return true;
-  }
+
+    bool objects(kvObject* a, kvObject* b) {
+        if (!a || !b)
+            return a == b || fail("object null on one side");
+        auto found = seen.find(a);
+        if (found != seen.end())
+            return found->second == b || fail("object shared differently");
+        seen[a] = b;
+        kvMetaObject* meta = a->getMeta();
+        if (meta != b->getMeta())
+            return fail(std::string("class ") + meta->getName() + " against " + b->getMeta()->getName());
+        const int first = kvObject::getClassMetaSafe()->getMetaFieldCount();
+        for (int i = first; i < meta->getMetaFieldCount(); ++i) {
+            kvMetaField* f = meta->getIndexedMetaField(i);
+            if (!f->_persistent || f->_isRunTime)
+                continue;
+            const std::string where = std::string(meta->getName()) + "." + f->getFieldName();
+            if (auto* s = dynamic_cast<kvStringMetaField*>(f)) {
+                for (int e = 0; e < s->elementCount(); ++e) {
+                    const char* x = s->get(a, e);
+                    const char* y = s->get(b, e);
+                    if ((x == nullptr) != (y == nullptr) || (x && std::strcmp(x, y) != 0))
+                        return fail(where);
+                }
+            } else if (auto* m = dynamic_cast<kvMemoryRefMetaField*>(f)) {
+                if (!block(m, m->getBlock(a), m->getBlock(b)))
+                    return fail(where);
+            } else if (auto* o = dynamic_cast<kvObjectRefMetaField*>(f)) {
+                for (int e = 0; e < o->elementCount(); ++e)
+                    if (!objects(o->get(a, e), o->get(b, e)))
+                        return fail(where);
+            } else if (auto* r = dynamic_cast<kvRefMetaField*>(f)) {
+                for (int e = 0; e < r->elementCount(); ++e)
+                    raw.emplace_back(r->pointerAt(a, e), r->pointerAt(b, e));
+            } else if (std::memcmp(f->valueOf(a), f->valueOf(b), f->_size) != 0) {
+                return fail(where);
+            }
+        }
+        return true;
+    }
 };
 
-}  // namespace
+} // namespace
 
 std::string compareGraphs(kvObject* a, kvObject* b) {
-  Comparer c;
-  if (!c.objects(a, b))
-    return c.error.empty() ? "differ" : c.error;
-  for (auto [x, y] : c.raw)
-    if (!c.pointers(x, y))
-      return "raw reference";
-  return {};
+    Comparer c;
+    if (!c.objects(a, b))
+        return c.error.empty() ? "differ" : c.error;
+    for (auto [x, y] : c.raw)
+        if (!c.pointers(x, y))
+            return "raw reference";
+    return {};
 }
 
 RunResult runProgram(const std::vector<std::string>& argv) {
-  RunResult result;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0)
+    RunResult result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    if (spawned != 0)
+        return result;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::vector<char*> args;
-  for (const auto& a : argv)
-    args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-    result.output.append(buffer, size_t(n));
-  close(pipeFds[0]);
-  if (spawned != 0)
-    return result;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
 }
 
 void dropAllReferences(kvDirectory* directory) {
-  for (int i = 0; i < directory->getCount(); ++i) {
-    auto* entry = dynamic_cast<kvObjectDirEntry*>(directory->getEntry(i));
-    kvObject* object = entry ? entry->getObject() : nullptr;
-    if (!object)
-      continue;
-    kvMetaObject* meta = object->getMeta();
-    for (int f = kvObject::getClassMetaSafe()->getMetaFieldCount(); f < meta->getMetaFieldCount(); ++f) {
-      kvMetaField* field = meta->getIndexedMetaField(f);
-      if (auto* ref = dynamic_cast<kvObjectRefMetaField*>(field))
-        for (int e = 0; e < ref->elementCount(); ++e)
-          ref->set(object, nullptr, e);
-      else if (auto* memory = dynamic_cast<kvMemoryRefMetaField*>(field))
-        memory->releaseObjects(object);
+    for (int i = 0; i < directory->getCount(); ++i) {
+        auto* entry = dynamic_cast<kvObjectDirEntry*>(directory->getEntry(i));
+        kvObject* object = entry ? entry->getObject() : nullptr;
+        if (!object)
+            continue;
+        kvMetaObject* meta = object->getMeta();
+        for (int f = kvObject::getClassMetaSafe()->getMetaFieldCount(); f < meta->getMetaFieldCount(); ++f) {
+            kvMetaField* field = meta->getIndexedMetaField(f);
+            if (auto* ref = dynamic_cast<kvObjectRefMetaField*>(field))
+                for (int e = 0; e < ref->elementCount(); ++e)
+                    ref->set(object, nullptr, e);
+            else if (auto* memory = dynamic_cast<kvMemoryRefMetaField*>(field))
+                memory->releaseObjects(object);
+        }
     }
-  }
 }
 
 bool writeNamedByPosition(const std::string& file, const std::vector<Zuz::Core::kvObject*>& objects) {
-  Zuz::Core::kvKVBFile* out = Zuz::Core::kvKVBFile::_instantiate();
-  out->_sharingState = false;
-  for (size_t i = 0; i < objects.size(); ++i)
-    out->addObject(objects[i], std::to_string(i).c_str());
-  const bool written = out->writeFile(file.c_str()) > 0;
-  out->release();
-  return written;
+    Zuz::Core::kvKVBFile* out = Zuz::Core::kvKVBFile::_instantiate();
+    out->_sharingState = false;
+    for (size_t i = 0; i < objects.size(); ++i)
+        out->addObject(objects[i], std::to_string(i).c_str());
+    const bool written = out->writeFile(file.c_str()) > 0;
+    out->release();
+    return written;
 }
 
-std::string checkerPath() { return std::string(ZZ_SOURCE_DIR) + "/tests/engine/core/kvb/kvb_check.py"; }
+std::string checkerPath() {
+    return std::string(ZZ_SOURCE_DIR) + "/tests/engine/core/kvb/kvb_check.py";
+}
 
 std::vector<unsigned char> readBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void writeBytes(const std::string& file, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }

@@ -10,12 +10,12 @@
 // Starts the engine with the test classes for one test, gives it a fresh
 // folder, and checks on the way out that every object and block has gone.
 class KvbTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-  std::string path(const std::string& name) const { return _folder + "/" + name; }
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string path(const std::string& name) const { return _folder + "/" + name; }
 
-  std::string _folder;
+    std::string _folder;
 };
 
 // Field-by-field comparison of two object graphs; empty when they are equal,
@@ -24,8 +24,8 @@ std::string compareGraphs(Zuz::Core::kvObject* a, Zuz::Core::kvObject* b);
 
 // Runs a program with an argument vector; its standard output and exit status.
 struct RunResult {
-  int status = -1;
-  std::string output;
+    int status = -1;
+    std::string output;
 };
 RunResult runProgram(const std::vector<std::string>& argv);
 

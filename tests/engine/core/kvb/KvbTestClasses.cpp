@@ -25,26 +25,26 @@ KV_FIELD(_names, kvStringArrayMetaField)->_num = 2;
 KV_OBJECT_FIELD(_child, tstNode);
 KV_OBJECT_FIELD(_back, tstNode)->_refCounted = false;
 {
-  kvObjectRefArrayMetaField* pair = KV_FIELD(_pair, kvObjectRefArrayMetaField);
-  pair->_metaObject = tstNode::getClassTypeLazy();
-  pair->_num = 2;
-  pair->initDefaultMemory();
+    kvObjectRefArrayMetaField* pair = KV_FIELD(_pair, kvObjectRefArrayMetaField);
+    pair->_metaObject = tstNode::getClassTypeLazy();
+    pair->_num = 2;
+    pair->initDefaultMemory();
 }
 KV_FIELD(_raw, kvRawRefMetaField);
 {
-  kvMemoryRefMetaField* block = KV_FIELD(_block, kvMemoryRefMetaField);
-  block->_memType = kvIntMetaField::getMetaField();
-  block->_destruct = true;
+    kvMemoryRefMetaField* block = KV_FIELD(_block, kvMemoryRefMetaField);
+    block->_memType = kvIntMetaField::getMetaField();
+    block->_destruct = true;
 }
 {
-  kvMemoryRefMetaField* block = KV_FIELD(_objects, kvMemoryRefMetaField);
-  block->_memType = kvObjectRefMetaField::getMetaField();
-  block->_destruct = true;
+    kvMemoryRefMetaField* block = KV_FIELD(_objects, kvMemoryRefMetaField);
+    block->_memType = kvObjectRefMetaField::getMetaField();
+    block->_destruct = true;
 }
 {
-  kvMemoryRefMetaField* block = KV_FIELD(_texts, kvMemoryRefMetaField);
-  block->_memType = kvStringMetaField::getMetaField();
-  block->_destruct = true;
+    kvMemoryRefMetaField* block = KV_FIELD(_texts, kvMemoryRefMetaField);
+    block->_memType = kvStringMetaField::getMetaField();
+    block->_destruct = true;
 }
 KV_OBJECT_FIELD(_list, kvIntList)->_construct = true;
 KV_OBJECT_FIELD(_children, kvObjectList)->_construct = true;
@@ -83,14 +83,14 @@ KV_OBJECT_FIELD(_root, kvObject);
 KV_FIELDS_END
 
 void registerTestClasses() {
-  tstNode::arkRegister();
-  tstLeaf::arkRegister();
-  tstSceneInfo::arkRegister();
-  tstCounted::arkRegister();
-  tstBigLeaf::arkRegister();
-  tstLeafList::arkRegister();
-  tstWeakLeafList::arkRegister();
-  tstLeafHolder::arkRegister();
+    tstNode::arkRegister();
+    tstLeaf::arkRegister();
+    tstSceneInfo::arkRegister();
+    tstCounted::arkRegister();
+    tstBigLeaf::arkRegister();
+    tstLeafList::arkRegister();
+    tstWeakLeafList::arkRegister();
+    tstLeafHolder::arkRegister();
 }
 
-}  // namespace kvbtest
+} // namespace kvbtest

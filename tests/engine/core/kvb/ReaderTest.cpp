@@ -14,112 +14,116 @@ using kvbtest::tstNode;
 
 namespace {
 
-int rootFieldCount() { return kvObject::getClassMetaSafe()->getMetaFieldCount(); }
+int rootFieldCount() {
+    return kvObject::getClassMetaSafe()->getMetaFieldCount();
+}
 
 // The checker writes every older layout once per test.
 std::string oldFile(const std::string& folder, int version) {
-  const std::string file = folder + "/v" + std::to_string(version) + ".kvb";
-  if (readBytes(file).empty()) {
-    const RunResult made =
-        runProgram({"python3", checkerPath(), "write", std::to_string(rootFieldCount()), folder});
-    EXPECT_EQ(made.status, 0) << made.output;
-  }
-  return file;
+    const std::string file = folder + "/v" + std::to_string(version) + ".kvb";
+    if (readBytes(file).empty()) {
+        const RunResult made =
+            runProgram({"python3", checkerPath(), "write", std::to_string(rootFieldCount()), folder});
+        EXPECT_EQ(made.status, 0) << made.output;
+    }
+    return file;
 }
 
 // A damaged file may still be a valid one whose objects refer to each other
 // in a cycle; those references are dropped before the file goes.
 int readBytesAsFile(const std::vector<unsigned char>& bytes) {
-  kvKVBFile* in = kvKVBFile::_instantiate();
-  const int slots = in->readFromBuffer(bytes.data(), bytes.size(), "patched.kvb");
-  EXPECT_EQ(in->_validState, slots >= 0);
-  if (slots < 0)
-    EXPECT_EQ(in->getCount(), 0);
-  else
-    dropAllReferences(in);
-  in->decrementRefCount();
-  return slots;
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    const int slots = in->readFromBuffer(bytes.data(), bytes.size(), "patched.kvb");
+    EXPECT_EQ(in->_validState, slots >= 0);
+    if (slots < 0)
+        EXPECT_EQ(in->getCount(), 0);
+    else
+        dropAllReferences(in);
+    in->decrementRefCount();
+    return slots;
 }
 
-void putWord(std::vector<unsigned char>& bytes, size_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); }
+void putWord(std::vector<unsigned char>& bytes, size_t at, uint32_t value) {
+    std::memcpy(&bytes[at], &value, 4);
+}
 
-}  // namespace
+} // namespace
 
 TEST_F(KvbTest, OlderLayoutsReadAsTheirVersionSays) {
-  for (int version = 0; version <= 7; ++version) {
-    SCOPED_TRACE("version " + std::to_string(version));
-    const std::string file = oldFile(_folder, version);
-    kvKVBFile* in = kvKVBFile::_instantiate();
-    ASSERT_EQ(in->readFile(file.c_str()), 1);
-    EXPECT_EQ(in->_magicVersion, version);
-    EXPECT_EQ(in->_hasVersion1Cruft, version == 1);
-    auto* leaf = dynamic_cast<tstLeaf*>(in->findObjectRefByEntryName("root"));
-    ASSERT_NE(leaf, nullptr);
-    EXPECT_EQ(leaf->_value, 42);
-    EXPECT_STREQ(leaf->_label.c_str(), "hello");
-    in->decrementRefCount();
-  }
+    for (int version = 0; version <= 7; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const std::string file = oldFile(_folder, version);
+        kvKVBFile* in = kvKVBFile::_instantiate();
+        ASSERT_EQ(in->readFile(file.c_str()), 1);
+        EXPECT_EQ(in->_magicVersion, version);
+        EXPECT_EQ(in->_hasVersion1Cruft, version == 1);
+        auto* leaf = dynamic_cast<tstLeaf*>(in->findObjectRefByEntryName("root"));
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->_value, 42);
+        EXPECT_STREQ(leaf->_label.c_str(), "hello");
+        in->decrementRefCount();
+    }
 }
 
 TEST_F(KvbTest, RefusesBadVersionMagicAndTruncation) {
-  const std::vector<unsigned char> good = readBytes(oldFile(_folder, 7));
-  ASSERT_EQ(readBytesAsFile(good), 1);
+    const std::vector<unsigned char> good = readBytes(oldFile(_folder, 7));
+    ASSERT_EQ(readBytesAsFile(good), 1);
 
-  std::vector<unsigned char> patched = good;
-  putWord(patched, 44, 9);
-  EXPECT_EQ(readBytesAsFile(patched), -1);
-  putWord(patched, 44, 0x80000009u);
-  EXPECT_EQ(readBytesAsFile(patched), -1);
+    std::vector<unsigned char> patched = good;
+    putWord(patched, 44, 9);
+    EXPECT_EQ(readBytesAsFile(patched), -1);
+    putWord(patched, 44, 0x80000009u);
+    EXPECT_EQ(readBytesAsFile(patched), -1);
 
-  patched = good;
-  putWord(patched, 40, 0xFADB);
-  EXPECT_EQ(readBytesAsFile(patched), -1);
+    patched = good;
+    putWord(patched, 40, 0xFADB);
+    EXPECT_EQ(readBytesAsFile(patched), -1);
 
-  for (size_t length = 0; length < good.size(); ++length) {
-    const std::vector<unsigned char> cut(good.begin(), good.begin() + long(length));
-    ASSERT_EQ(readBytesAsFile(cut), -1) << length << " bytes";
-  }
+    for (size_t length = 0; length < good.size(); ++length) {
+        const std::vector<unsigned char> cut(good.begin(), good.begin() + long(length));
+        ASSERT_EQ(readBytesAsFile(cut), -1) << length << " bytes";
+    }
 
-  // Old layouts cannot carry references to other files.
-  patched = readBytes(oldFile(_folder, 4));
-  putWord(patched, 44, 4u | kvKVBFile::kHasExternalBit);
-  EXPECT_EQ(readBytesAsFile(patched), -1);
+    // Old layouts cannot carry references to other files.
+    patched = readBytes(oldFile(_folder, 4));
+    putWord(patched, 44, 4u | kvKVBFile::kHasExternalBit);
+    EXPECT_EQ(readBytesAsFile(patched), -1);
 }
 
 TEST_F(KvbTest, MissingFileFails) {
-  kvKVBFile* in = kvKVBFile::_instantiate();
-  EXPECT_EQ(in->readFile(path("none.kvb").c_str()), -1);
-  EXPECT_FALSE(in->_validState);
-  EXPECT_FALSE(in->_loadPendingState);
-  EXPECT_EQ(in->readFile(nullptr), -1);
-  in->decrementRefCount();
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    EXPECT_EQ(in->readFile(path("none.kvb").c_str()), -1);
+    EXPECT_FALSE(in->_validState);
+    EXPECT_FALSE(in->_loadPendingState);
+    EXPECT_EQ(in->readFile(nullptr), -1);
+    in->decrementRefCount();
 }
 
 // Damage at every word of a real file: each read either succeeds or fails
 // cleanly, and nothing is left behind either way.
 TEST_F(KvbTest, EveryDamagedWordReadsOrFailsCleanly) {
-  tstNode* node = tstNode::_instantiate();
-  tstNode* child = tstNode::_instantiate();
-  kvSmartPointerAssign(node->_child, child);
-  node->_children->append(child);
-  node->_list->append(3);
-  node->_name.set("n");
-  kvKVBFile* out = kvKVBFile::_instantiate();
-  out->addObject(node, "root");
-  const std::string file = path("small.kvb");
-  ASSERT_GT(out->writeFile(file.c_str()), 0);
-  out->decrementRefCount();
-  child->decrementRefCount();
-  node->decrementRefCount();
+    tstNode* node = tstNode::_instantiate();
+    tstNode* child = tstNode::_instantiate();
+    kvSmartPointerAssign(node->_child, child);
+    node->_children->append(child);
+    node->_list->append(3);
+    node->_name.set("n");
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(node, "root");
+    const std::string file = path("small.kvb");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->decrementRefCount();
+    child->decrementRefCount();
+    node->decrementRefCount();
 
-  const std::vector<unsigned char> good = readBytes(file);
-  int refused = 0;
-  for (size_t at = 0; at + 4 <= good.size(); at += 4)
-    for (uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x00000001u, 0x00010000u}) {
-      std::vector<unsigned char> bad = good;
-      putWord(bad, at, value);
-      if (readBytesAsFile(bad) < 0)
-        ++refused;
-    }
-  EXPECT_GT(refused, 0);
+    const std::vector<unsigned char> good = readBytes(file);
+    int refused = 0;
+    for (size_t at = 0; at + 4 <= good.size(); at += 4)
+        for (uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x00000001u, 0x00010000u}) {
+            std::vector<unsigned char> bad = good;
+            putWord(bad, at, value);
+            if (readBytesAsFile(bad) < 0)
+                ++refused;
+        }
+    EXPECT_GT(refused, 0);
 }

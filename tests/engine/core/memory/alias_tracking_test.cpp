@@ -3,10 +3,10 @@
 
 #include "MemoryTestSupport.h"
 #include "TrackerEvents.h"
+#include "engine/core/alloc/kvMallocMemory.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/memory/kvAliasMemoryPool.h"
-#include "engine/core/alloc/kvMallocMemory.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolFactory.h"

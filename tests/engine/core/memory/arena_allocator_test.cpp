@@ -1,8 +1,8 @@
 // The allocator-style calls of the arena pool and its state printout.
 
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/alloc/kvMallocMemory.h"
+#include "engine/core/memory/kvArenaMemoryPool.h"
 
 #include <gtest/gtest.h>
 

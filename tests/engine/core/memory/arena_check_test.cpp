@@ -3,8 +3,8 @@
 // the fault, and nothing at all with checking off.
 
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/alloc/kvMallocMemory.h"
+#include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvMemory.h"
 
 #include <gtest/gtest.h>

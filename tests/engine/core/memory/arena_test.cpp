@@ -1,6 +1,6 @@
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/alloc/kvMallocMemory.h"
+#include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvSystemMemory.h"
 

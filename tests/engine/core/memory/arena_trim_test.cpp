@@ -217,7 +217,8 @@ TEST(ArenaTrim, AnArenaThatFailsItsChecksIsReportedAndKept) {
     uint8_t* c = H::headerOf(y);
     uint8_t saved[12];
     std::memcpy(saved, c, sizeof saved);
-    H::setHeader(c, unsigned(pool->getMemoryPoolIndex()), H::kFreeForm, 0x10000000u, false, false, false, false);
+    H::setHeader(c, unsigned(pool->getMemoryPoolIndex()), H::kFreeForm, 0x10000000u, false, false, false,
+                 false);
     H::setPreviousInUse(c);
     messages.reports.clear();
     EXPECT_EQ(pool->trimArenaBlock(0, second, high, true), kFailure);

@@ -66,7 +66,8 @@ TEST_F(Triggers, NothingIsCheckedOrCountedWhileNoTriggerIsSet) {
 TEST_F(Triggers, StopOnTheOperationTheSizeOrTheAddress) {
     auto arena = makePool<kvArenaMemoryPool>();
     auto mallocPool = makePool<kvMallocMemoryPool>();
-    for (kvMemoryPool* pool : {static_cast<kvMemoryPool*>(arena.get()), static_cast<kvMemoryPool*>(mallocPool.get())}) {
+    for (kvMemoryPool* pool :
+         {static_cast<kvMemoryPool*>(arena.get()), static_cast<kvMemoryPool*>(mallocPool.get())}) {
         SCOPED_TRACE(pool->getClassName());
         gHits.clear();
         kvMemoryPool::_memoryOperationOrdinal = 0;
@@ -90,7 +91,8 @@ TEST_F(Triggers, StopOnTheOperationTheSizeOrTheAddress) {
         kvMemoryPool::_checkSize = 72;
         kvMemoryPool::_checkPoolIndex = pool->getMemoryPoolIndex();
         kvMemoryPool::_checkTriggerFlags = kvMemoryPool::kTriggerSize | kvMemoryPool::kTriggerPool;
-        kvMemoryPool* other = pool == arena.get() ? static_cast<kvMemoryPool*>(mallocPool.get()) : arena.get();
+        kvMemoryPool* other =
+            pool == arena.get() ? static_cast<kvMemoryPool*>(mallocPool.get()) : arena.get();
         other->free(other->malloc(72));
         kvMemory* d = pool->malloc(72);
         ASSERT_EQ(gHits.size(), 1u);

@@ -7,9 +7,9 @@
 // Starts the engine for one test and checks on the way out that every
 // object and block it made has gone.
 class EngineTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 // Standard output of fn, with every hexadecimal address replaced by "0x@".

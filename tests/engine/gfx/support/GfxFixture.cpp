@@ -42,7 +42,8 @@ kvRecordingVisualContext* GfxTest::makeContext() {
 }
 
 std::string gfxDataPath(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(ZZ_BINARY_DIR) / "tests" / "engine" / "gfx" / "data";
+    const std::filesystem::path folder =
+        std::filesystem::path(ZZ_BINARY_DIR) / "tests" / "engine" / "gfx" / "data";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
 }

@@ -1,8 +1,8 @@
 #include "tests/engine/gfx/support/RecordingContext.h"
 
 #include "engine/core/kvSmartPointer.h"
-#include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvGfxFields.h"
+#include "engine/gfx/kvGfxLibrary.h"
 
 namespace Zuz::Gfx {
 

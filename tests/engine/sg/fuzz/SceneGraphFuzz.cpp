@@ -36,7 +36,9 @@ using namespace Zuz::Sg;
 
 // Objects of a file may refer to each other in cycles; only crashes and bad
 // reads count here.
-extern "C" int __lsan_is_turned_off() { return 1; }
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
 
 namespace {
 
@@ -58,8 +60,8 @@ void writeSeed() {
     kvDisplayListAttr* list = kvDisplayListAttr::_instantiate();
     list->_sourceAttr = kvAttrList::_instantiate();
     kvAttr* attrs[] = {kvDepthStateAttr::_instantiate(), kvNormalizeNormalsStateAttr::_instantiate(),
-                       kvFogAttr::_instantiate(), kvModelViewMatrixAttr::_instantiate(),
-                       kvLineWidthAttr::_instantiate(), kvCullFaceAttr::_instantiate()};
+                       kvFogAttr::_instantiate(),        kvModelViewMatrixAttr::_instantiate(),
+                       kvLineWidthAttr::_instantiate(),  kvCullFaceAttr::_instantiate()};
     for (kvAttr* a : attrs) {
         list->_contents->append(a);
         list->_sourceAttr->append(a);
@@ -78,8 +80,9 @@ void writeSeed() {
     }
     std::remove(name.c_str());
     out->decrementRefCount();
-    for (kvObject* o : {static_cast<kvObject*>(list), static_cast<kvObject*>(shared), static_cast<kvObject*>(info),
-                        static_cast<kvObject*>(left), static_cast<kvObject*>(root)})
+    for (kvObject* o :
+         {static_cast<kvObject*>(list), static_cast<kvObject*>(shared), static_cast<kvObject*>(info),
+          static_cast<kvObject*>(left), static_cast<kvObject*>(root)})
         o->decrementRefCount();
 }
 
@@ -94,7 +97,8 @@ void start() {
     platform.visualContext = &Gfx::kvRecordingVisualContext::getClassTypeSafe;
     Gfx::kvSetGfxPlatform(&platform);
     Sg::kvArkRegisterForKVBFiles();
-    context = static_cast<Gfx::kvRecordingVisualContext*>(Gfx::kvVisualContext::_instantiateFromPool(nullptr));
+    context =
+        static_cast<Gfx::kvRecordingVisualContext*>(Gfx::kvVisualContext::_instantiateFromPool(nullptr));
     traversal = kvTraversal::_instantiate();
     writeSeed();
 }

@@ -1,10 +1,10 @@
 // The card backup store on disk: slots, priorities, the index as a data
 // record, refusals of damaged files, and power cuts in the middle of writes.
 #include "main/card/device/clCardBackup.h"
-#include "main/util/text/clDateTime.h"
 #include "main/util/lua/clLuaObject.h"
-#include "main/util/text/clRandom.h"
 #include "main/util/lua/nsLuaData.h"
+#include "main/util/text/clDateTime.h"
+#include "main/util/text/clRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -152,8 +152,8 @@ TEST_F(CardBackup, DamagedIndexIsKeptAsideAndRebuiltFromTheImages) {
         b->createData(card);
         clCardBackup::destroy();
     }
-    for (const char* damaged : {"os.execute('rm -rf /')\n", "Priority0 = = 1\n", "print('hello')\n",
-                                "somethingElse = 3\n"}) {
+    for (const char* damaged :
+         {"os.execute('rm -rf /')\n", "Priority0 = = 1\n", "print('hello')\n", "somethingElse = 3\n"}) {
         std::ofstream(clCardBackup::indexPath(), std::ios::trunc) << damaged;
         clCardBackup* b = store();
         EXPECT_EQ(text(clCardBackup::indexPath() + ".damaged"), damaged);

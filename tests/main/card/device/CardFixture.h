@@ -1,12 +1,12 @@
 #pragma once
 // A card unit simulated on a pseudo-terminal, the driver and both services,
 // a store root in a temporary folder, and the per-frame step of the game.
+#include "main/bookkeeping/clBookKeeping.h"
 #include "main/card/device/clCardBackup.h"
 #include "main/card/device/clCardDeviceGameAutoService.h"
 #include "main/card/device/clCardDeviceGameService.h"
 #include "main/card/device/clCardPrinter.h"
 #include "main/io/clSerialZub.h"
-#include "main/bookkeeping/clBookKeeping.h"
 #include "main/testmode/clTestMode.h"
 #include "tools/sim/clSimCardUnit.h"
 
@@ -91,7 +91,8 @@ protected:
     }
     static std::vector<std::uint8_t> bytesOf(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
-        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
     }
     // Inserts the card and reads it in, as the screens do.
     void insertAndRead(const std::string& file) {

@@ -74,7 +74,8 @@ TEST_F(CardPrinter, HandshakeAckInFrontAndWrongCheckByte) {
     ASSERT_TRUE(p->sendGetStatusCommand());
     p->exec(); // sends the frame
     ASSERT_EQ(port->sent.size(), 1u);
-    EXPECT_EQ(port->sent[0], (std::vector<unsigned char>{0x02, 0x06, 0x20, 0, 0, 0, 0x03, 0x06 ^ 0x20 ^ 0x03}));
+    EXPECT_EQ(port->sent[0],
+              (std::vector<unsigned char>{0x02, 0x06, 0x20, 0, 0, 0, 0x03, 0x06 ^ 0x20 ^ 0x03}));
     port->replies = {0x15}; // not ACK: a failure, the frame goes again
     p->exec();
     EXPECT_EQ(p->errorStatus, 4);
@@ -93,7 +94,8 @@ TEST_F(CardPrinter, HandshakeAckInFrontAndWrongCheckByte) {
     p->exec(); // ENQ again
     EXPECT_EQ(port->sent.back(), (std::vector<unsigned char>{0x05}));
     EXPECT_EQ(port->sent.size(), 4u);
-    const unsigned char good[] = {0x02, 0x06, 0x20, '1', '0', '0', 0x03, 0x06 ^ 0x20 ^ '1' ^ '0' ^ '0' ^ 0x03};
+    const unsigned char good[] = {0x02, 0x06, 0x20, '1',
+                                  '0',  '0',  0x03, 0x06 ^ 0x20 ^ '1' ^ '0' ^ '0' ^ 0x03};
     port->replies.assign(good, good + sizeof good);
     p->exec();
     EXPECT_EQ(p->getSeq(), 0);

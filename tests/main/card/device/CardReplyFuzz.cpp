@@ -43,10 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p->setPort(port);
     p->init();
     switch (data[0] % 4) {
-    case 0: svc->requestRead(); break;
-    case 1: svc->requestInsert(); break;
-    case 2: svc->requestGetStatus(); break;
-    default: svc->requestCreate(); break;
+    case 0:
+        svc->requestRead();
+        break;
+    case 1:
+        svc->requestInsert();
+        break;
+    case 2:
+        svc->requestGetStatus();
+        break;
+    default:
+        svc->requestCreate();
+        break;
     }
     for (int frame = 0; frame < 2000 && svc->getResult() == GCP_RESULT_BUSY; ++frame) {
         p->exec();

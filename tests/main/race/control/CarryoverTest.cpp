@@ -179,9 +179,9 @@ TEST_F(Carryover, SaveIntoAFolderThatCannotBeWrittenFailsAndKeepsTheOldFile) {
     for (const auto& e : std::filesystem::directory_iterator(dir))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    const std::vector<std::string> left = asRoot
-                                              ? std::vector<std::string>{"VorqCarryover.txt", "VorqCarryover.txt.tmp"}
-                                              : std::vector<std::string>{"VorqCarryover.txt"};
+    const std::vector<std::string> left =
+        asRoot ? std::vector<std::string>{"VorqCarryover.txt", "VorqCarryover.txt.tmp"}
+               : std::vector<std::string>{"VorqCarryover.txt"};
     EXPECT_EQ(names, left);
     ::rmdir(temp.c_str());
 }

@@ -64,7 +64,8 @@ TEST(AreaTables, ZonesAreHalfOpenAndSearchPicksTheEarlierZone) {
 TEST(AreaTables, SignsJointsZebraAndOncoming) {
     Tables t;
     t.sec = fixture::Straight(10, 10000.0f);
-    t.sign = {{10000, 40000, 5, EJctState(2)}, {10000, 40000, 6, EJctState(0)}, {20000, 30000, 7, EJctState(0)}};
+    t.sign = {
+        {10000, 40000, 5, EJctState(2)}, {10000, 40000, 6, EJctState(0)}, {20000, 30000, 7, EJctState(0)}};
     t.gap = {50000};
     t.zebraL = {{0, -6000, -4800, 0}};
     t.zebraR = {{0, 4800, 6000, 1}};

@@ -9,7 +9,8 @@ namespace fixture {
 
 // Heading h: travel (cos h, sin h) in (z, x); lateral to the right (sin h, -cos h).
 inline Vorq::SSectionData Rec(float az, double z, double x, double h, float y = 0.0f, float slope = 0.0f) {
-    return {az, float(z), float(x), float(std::sin(h)), float(-std::cos(h)), -6000.0f, 6000.0f, y, slope, 0.0f};
+    return {az, float(z), float(x), float(std::sin(h)), float(-std::cos(h)), -6000.0f, 6000.0f,
+            y,  slope,    0.0f};
 }
 
 struct Tables {
@@ -73,7 +74,8 @@ inline void Bind(Vorq::SAreaData& a, Tables& t) {
 }
 
 // Straight toward +Z (heading 0), n intervals of step mm.
-inline std::vector<Vorq::SSectionData> Straight(int n, float step, double z0 = 0, double x0 = 0, double h = 0) {
+inline std::vector<Vorq::SSectionData> Straight(int n, float step, double z0 = 0, double x0 = 0,
+                                                double h = 0) {
     std::vector<Vorq::SSectionData> v;
     for (int i = 0; i <= n; ++i)
         v.push_back(Rec(step * i, z0 + std::cos(h) * step * i, x0 + std::sin(h) * step * i, h));

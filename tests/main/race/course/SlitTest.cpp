@@ -122,7 +122,7 @@ TEST(Slit, StraightRoadHasNoSplineOffsetAndFacesMinusZ) {
     EXPECT_NEAR(quads[0].vLeft0.z, -490000.0f, 1.0f);
     EXPECT_NEAR(quads[0].vLeft1.z, -500000.0f, 1.0f);
     EXPECT_EQ(s.GetNeighborPolygon(quads, 12, 100000.0f, 50000.0f), 12); // the ones behind are dropped
-    EXPECT_NEAR(quads[0].vLeft0.z, -480000.0f, 1.0f); // ten ahead, two of the six behind
+    EXPECT_NEAR(quads[0].vLeft0.z, -480000.0f, 1.0f);                    // ten ahead, two of the six behind
     EXPECT_NEAR(quads[11].vRight1.z, -600000.0f, 1.0f);
 
     s.MoveSX(-2000.0f);

@@ -48,7 +48,7 @@ TEST(Stages, GivenListsAreKept) {
     EXPECT_EQ(StageAry[EStage_Series02].eJctOperation, EJctOperation_NONE);
     EXPECT_EQ(StageAry[EStage_Series42].eCourse, ECourse_Osaka);
     EXPECT_EQ(StageAry[EStage_Series54].eCourse, ECourse_Hakone);
-    const char* kanda[] = {"TkC1_Out", "TkEdo_C1ToN9", "TkN9_Out", "TkAri_N9ToRainbow",
+    const char* kanda[] = {"TkC1_Out",      "TkEdo_C1ToN9",  "TkN9_Out",         "TkAri_N9ToRainbow",
                            "TkRainbow_Out", "TkShibaura_Up", "TkHama_ShibaToC1", "TkC1_Out"};
     for (int i = 0; i < 8; ++i)
         EXPECT_STREQ(StageAry[EStage_Target_C1Out_Kandabashi01].ppArea[i]->pName, kanda[i]);
@@ -84,7 +84,8 @@ TEST(Ramps, DrawAndLookups) {
     EXPECT_EQ(none.eArea, EAreaId_NONE);
     EXPECT_EQ(RampSt_FromRampStName("N9Out_Fukuzumi").fAZ, 1950000.0f);
     // the stated shares of C1In_Kandabashi
-    const float kanda[] = {0.125f, 0.125f, 0.125f, 0.125f, 0.0625f, 0.0625f, 0.03125f, 0.03125f, 0.03125f, 0.03125f, 0.25f};
+    const float kanda[] = {0.125f,   0.125f,   0.125f,   0.125f,   0.0625f, 0.0625f,
+                           0.03125f, 0.03125f, 0.03125f, 0.03125f, 0.25f};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(RampAry[ERamp_C1In_Kandabashi].pStage[i].fProbab, kanda[i]);
     EXPECT_EQ(RampAry[ERamp_KgDown_Shibaura].pStage[13].fProbab, 0.5f);

@@ -13,8 +13,12 @@ using namespace Vorq;
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-int16_t S16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+int16_t S16(const uint8_t* p) {
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
 float F32(const uint8_t* p) {
     const uint32_t v = U32(p);
     float f;
@@ -32,8 +36,8 @@ SLxPacket Sample() {
     SLxPacket p{};
     p.nPcbId = 2;
     p.nCnt = 0x01020304;
-    p.Rival.Euler = geo::CEuler(geo::CAngle::FromUnits(100), geo::CAngle::FromUnits(-200), geo::CAngle::FromUnits(300),
-                                geo::CEuler::ZXY);
+    p.Rival.Euler = geo::CEuler(geo::CAngle::FromUnits(100), geo::CAngle::FromUnits(-200),
+                                geo::CAngle::FromUnits(300), geo::CEuler::ZXY);
     p.Rival.aSteer = geo::CAngle::FromUnits(-7);
     p.Rival.vPos = {1.5f, -2.5f, 3.5f};
     p.Rival.aSpin0 = geo::CAngle::FromUnits(11);
@@ -73,8 +77,8 @@ TEST(RacePacket, FieldsSitAtTheirOffsetsLittleEndian) {
     ASSERT_EQ(SLxPacket::BYTES, 992u);
     uint8_t b[SLxPacket::BYTES];
     Sample().Encode(b);
-    EXPECT_EQ(b[0] | b[1] << 8, 1);  // version
-    EXPECT_EQ(b[2], 2);               // sender
+    EXPECT_EQ(b[0] | b[1] << 8, 1); // version
+    EXPECT_EQ(b[2], 2);             // sender
     EXPECT_EQ(b[3], 0);
     EXPECT_EQ(U32(b + 4), 0x01020304u);
     const uint8_t* r = b + 8;

@@ -1,12 +1,12 @@
 #pragma once
 // Whole races through the facade, with the checks that must hold on every frame.
-#include "main/race/course/StageData.h"
-#include "main/race/seq/CState.h"
-#include "main/race/seq/SeqField.h"
 #include "main/io/clGameInput.h"
 #include "main/race/car/CMachine.h"
 #include "main/race/car/CSetting.h"
+#include "main/race/course/StageData.h"
 #include "main/race/rival/CRivalCar.h"
+#include "main/race/seq/CState.h"
+#include "main/race/seq/SeqField.h"
 #include "tools/racerun/RaceRunner.h"
 
 #include <gtest/gtest.h>
@@ -100,8 +100,10 @@ struct Checker {
             if (std::fabs(f.fMcOdo - p.fMcOdo) > 2500.0f)
                 Fail(f, "the player's distance jumped by " + std::to_string(f.fMcOdo - p.fMcOdo));
             for (int i = 0; i < 3; ++i)
-                if (f.fRivalOdo[i] != 0.0f && p.fRivalOdo[i] != 0.0f && std::fabs(f.fRivalOdo[i] - p.fRivalOdo[i]) > 2500.0f)
-                    Fail(f, "rival " + std::to_string(i) + " jumped by " + std::to_string(f.fRivalOdo[i] - p.fRivalOdo[i]));
+                if (f.fRivalOdo[i] != 0.0f && p.fRivalOdo[i] != 0.0f &&
+                    std::fabs(f.fRivalOdo[i] - p.fRivalOdo[i]) > 2500.0f)
+                    Fail(f, "rival " + std::to_string(i) + " jumped by " +
+                                std::to_string(f.fRivalOdo[i] - p.fRivalOdo[i]));
         }
     }
 

@@ -1,13 +1,13 @@
 // Whole races, headless: every mode's way to its end, with the per-frame invariants.
 #include "RaceFixture.h"
 
-#include "main/race/control/SCarryover.h"
 #include "main/race/car/CMachine.h"
+#include "main/race/control/SCarryover.h"
+#include "main/race/other/COtherGen.h"
 #include "main/race/rival/CRivalCar.h"
 #include "main/race/seq/CBranch.h"
 #include "main/race/seq/CSeqCam.h"
 #include "main/race/seq/CTimeKeeper.h"
-#include "main/race/other/COtherGen.h"
 
 #include <cfloat>
 #include <unistd.h>
@@ -133,7 +133,7 @@ TEST_F(Race, ATenRaceCyclesItsRivalsToTheEnd) {
     });
     EXPECT_GT(goalCamera, 0); // a Ten race's goal always starts it
     EXPECT_EQ(s.eFinal, EPlayState_Goal) << racerun::FormatSummary(s) << "\n"
-                                        << racerun::FormatFrame(check.frames.back());
+                                         << racerun::FormatFrame(check.frames.back());
     EXPECT_EQ(s.nMaxTenPhase, 9);
     EXPECT_EQ(madeRivals, 10);
     EXPECT_EQ(check.Count(EPlayState_Defeat) >= 10, true);
@@ -184,7 +184,8 @@ TEST_F(Race, AStoryRaceSuspendedWritesTheCarryOverAndTheNextRaceResumesFromIt) {
     EXPECT_FLOAT_EQ(Vorq::CSeq::pTimeKeeper->fTime, saved.TotalTime);
     EXPECT_FLOAT_EQ(Vorq::CSeq::fStartOdo, c.RaceField.fStartAZ);
     ASSERT_NE(Vorq::CSeq::pRivalCarAry[0], nullptr);
-    EXPECT_NEAR(Vorq::CSeq::pRivalCarAry[0]->Slit.fOdo, last.fRivalOdo[0] + saved.fSpeedAry[1] / 60.0f, 150.0f);
+    EXPECT_NEAR(Vorq::CSeq::pRivalCarAry[0]->Slit.fOdo, last.fRivalOdo[0] + saved.fSpeedAry[1] / 60.0f,
+                150.0f);
     ASSERT_NE(Vorq::CSeq::GetCutInInfoPt(), nullptr);
     EXPECT_NEAR(Vorq::CSeq::GetCutInInfoPt()->fStartDist, saved.TravelDist * 0.001f, 1e-3f);
     Vorq::CSeq::End();
@@ -293,7 +294,8 @@ TEST_F(Race, AloneOnAJunctionStageTheSideOfTheRoadPicksTheBranch) {
             S2DInfoJctSelect js{};
             if (Vorq::CSeq::Get2DInfoJctSelect(&js)) {
                 run.nSide[js.eJctState] += 1;
-                run.bDeciding = run.bDeciding || (js.eJctState == EJctState_DECIDING && js.fDecideDist > 0.0f);
+                run.bDeciding =
+                    run.bDeciding || (js.eJctState == EJctState_DECIDING && js.fDecideDist > 0.0f);
             }
         });
         return run;

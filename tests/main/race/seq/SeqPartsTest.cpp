@@ -73,9 +73,9 @@ TEST(TenSeq, PhasesCountDownsSwitchesAndGrades) {
     struct {
         float cd;
         bool name, cut, gear, two, force3rd;
-    } rows[] = {{6.0f, false, false, false, false, true},  {5.0f, true, false, false, false, true},
-                {4.0f, false, true, false, false, true},   {2.75f, false, false, false, false, false},
-                {1.0f, false, false, true, true, false},   {0.1f, false, false, false, true, false}};
+    } rows[] = {{6.0f, false, false, false, false, true}, {5.0f, true, false, false, false, true},
+                {4.0f, false, true, false, false, true},  {2.75f, false, false, false, false, false},
+                {1.0f, false, false, true, true, false},  {0.1f, false, false, false, true, false}};
     for (const auto& r : rows) {
         CTenSeq::fTDec_CountDown = r.cd;
         EXPECT_EQ(CTenSeq::SwName(), r.name) << r.cd;
@@ -121,7 +121,8 @@ TEST(ModeTables, FieldsGridsSplitsAndTraffic) {
     EXPECT_FLOAT_EQ(GetSeqStartOfs_Battle(3, 1).fOfsAZ, 5500.0f);
     EXPECT_FLOAT_EQ(GetSeqStartOfs_Universal(1, 1).fSpeed, 33333.332f);
 
-    const SSplitTime tokyo = GetSplitTime(EGameMode_TimeAttack, EStage_TA_TokyoAll, 0, ESeries(0), 0, 9e7f, 1000.0f);
+    const SSplitTime tokyo =
+        GetSplitTime(EGameMode_TimeAttack, EStage_TA_TokyoAll, 0, ESeries(0), 0, 9e7f, 1000.0f);
     EXPECT_EQ(tokyo.nNum, 8);
     EXPECT_FLOAT_EQ(tokyo.fTimeAry[0], 360.0f);
     EXPECT_FLOAT_EQ(tokyo.fOdoAry[1], 8371790.5f + 1000.0f);
@@ -130,14 +131,18 @@ TEST(ModeTables, FieldsGridsSplitsAndTraffic) {
 
     const int pw[3] = {16, 0, 0}, hd[3] = {16, 0, 0};
     // versus: the average of power plus handling decides; 32 is the quieter set, 33 the busy one
-    EXPECT_EQ(GetpOtherDisposalConfig(EGameMode_Battle, EStage_Branch_Metro, 0, ESeries(0), false, 0, 1, 16, 16, pw, hd),
+    EXPECT_EQ(GetpOtherDisposalConfig(EGameMode_Battle, EStage_Branch_Metro, 0, ESeries(0), false, 0, 1, 16,
+                                      16, pw, hd),
               &OtherDisposalConfig_TrafficA);
     const int pw2[3] = {17, 0, 0};
-    EXPECT_EQ(GetpOtherDisposalConfig(EGameMode_Battle, EStage_Branch_Metro, 0, ESeries(0), false, 0, 1, 17, 16, pw2, hd),
+    EXPECT_EQ(GetpOtherDisposalConfig(EGameMode_Battle, EStage_Branch_Metro, 0, ESeries(0), false, 0, 1, 17,
+                                      16, pw2, hd),
               &OtherDisposalConfig_TrafficB);
-    EXPECT_EQ(GetpOtherDisposalConfig(EGameMode_Target, EStage_TA_HakoneFor, 0, ESeries(0), false, 0, 0, 0, 0, pw, hd),
+    EXPECT_EQ(GetpOtherDisposalConfig(EGameMode_Target, EStage_TA_HakoneFor, 0, ESeries(0), false, 0, 0, 0, 0,
+                                      pw, hd),
               &OtherDisposalConfig_NoTrafficD);
-    EXPECT_EQ(GetpOtherDisposalConfig(EGameMode_TimeAttack, EStage_TA_HakoneFor, 0, ESeries(0), true, 0, 0, 0, 0, pw, hd),
+    EXPECT_EQ(GetpOtherDisposalConfig(EGameMode_TimeAttack, EStage_TA_HakoneFor, 0, ESeries(0), true, 0, 0, 0,
+                                      0, pw, hd),
               &OtherDisposalConfig_HakoneTraffic);
 }
 

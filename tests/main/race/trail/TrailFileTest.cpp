@@ -281,8 +281,8 @@ TEST(TrailFile, SaveIntoAFolderThatCannotBeWrittenFailsAndKeepsTheOldFile) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    const std::vector<std::string> left =
-        asRoot ? std::vector<std::string>{"keep.trail", "keep.trail.tmp"} : std::vector<std::string>{"keep.trail"};
+    const std::vector<std::string> left = asRoot ? std::vector<std::string>{"keep.trail", "keep.trail.tmp"}
+                                                 : std::vector<std::string>{"keep.trail"};
     EXPECT_EQ(names, left);
 }
 

@@ -208,9 +208,9 @@ TEST(nsLuaData, NumeralsAreScannedAsLuaScansThem) {
         {"year_ = 0xE+-[[\npwned = t()\n]]\n", true, false},
         {"a = 0xe-1", true, true},
         {"a = 1e-3 b = 1E+2 c = 0x1p-2 d = 0X1P+4 e = .5 f = 3. g = 0xA.8", true, true},
-        {"a = 3..2", true, false},  // one malformed numeral, which Lua refuses
-        {"a = .0x1", true, false},  // likewise
-        {"a = 1x", false, false},   // a numeral touching a letter
+        {"a = 3..2", true, false},                       // one malformed numeral, which Lua refuses
+        {"a = .0x1", true, false},                       // likewise
+        {"a = 1x", false, false},                        // a numeral touching a letter
         {"a = 1 -- comment\rpwned = f()", false, false}, // a carriage return ends a comment line
         {"a = 'text\rmore'", false, false},
         {"#!/usr/bin/lua\na = 1", true, false}, // no first-line skip for records

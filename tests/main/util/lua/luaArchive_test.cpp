@@ -198,7 +198,7 @@ TEST(clLuaReader, ClampAndConversion) {
     EXPECT_EQ(readOne<SChar>("v_ = 256").get(), 0);
     EXPECT_TRUE(readOne<Bool>("v_ = 7").get());
     EXPECT_FALSE(readOne<Bool>("v_ = 0").get());
-    EXPECT_EQ(readOne<Int255>("v_ = 1e300").get(), 0);  // saturates to INT64_MAX, low 32 bits are -1
+    EXPECT_EQ(readOne<Int255>("v_ = 1e300").get(), 0); // saturates to INT64_MAX, low 32 bits are -1
     EXPECT_EQ(readOne<ULong>("v_ = 1e300").get(), 9999u);
     EXPECT_EQ(readOne<Int255>("v_ = 0/0", &e).get(), 0);
     EXPECT_EQ(e, 1);

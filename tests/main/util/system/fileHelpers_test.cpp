@@ -92,7 +92,8 @@ TEST(FileHelpers, GetFileListsOrderAndPattern) {
     d.file("sub/deeper/B.rank");
     const std::string p = d.path();
     EXPECT_EQ(names(GetFileLists(p, "*.rank")),
-              (std::vector<std::string>{p + "/a.rank", p + "/b.rank", p + "/sub/c.rank", p + "/sub/deeper/B.rank"}));
+              (std::vector<std::string>{p + "/a.rank", p + "/b.rank", p + "/sub/c.rank",
+                                        p + "/sub/deeper/B.rank"}));
     EXPECT_EQ(names(GetFileLists(p, "")),
               (std::vector<std::string>{p + "/a.rank", p + "/b.rank", p + "/other.txt", p + "/sub/c.rank",
                                         p + "/sub/deeper/B.rank"}));
@@ -136,7 +137,8 @@ TEST(FileHelpers, FolderNamesWithShellCharactersRunNothing) {
 }
 
 TEST(FileHelpers, SplitPathExtAndPrefix) {
-    EXPECT_EQ(SplitPath("/tmp/data/testmode.lua"), (std::pair<std::string, std::string>{"/tmp/data", "testmode.lua"}));
+    EXPECT_EQ(SplitPath("/tmp/data/testmode.lua"),
+              (std::pair<std::string, std::string>{"/tmp/data", "testmode.lua"}));
     EXPECT_EQ(SplitPath("testmode.lua"), (std::pair<std::string, std::string>{"", "testmode.lua"}));
     char ext[7];
     EXPECT_STREQ(splitExt("a/b.target.gz", ext), "gz");
@@ -168,7 +170,7 @@ TEST(Gzip, RoundTripIncludingEmpty) {
         ASSERT_GE(gz.size(), 18u);
         EXPECT_EQ(static_cast<unsigned char>(gz[0]), 0x1F);
         EXPECT_EQ(static_cast<unsigned char>(gz[1]), 0x8B);
-        EXPECT_EQ(gz[3], 0); // no name, no comment
+        EXPECT_EQ(gz[3], 0);                              // no name, no comment
         EXPECT_EQ(gz.substr(4, 4), std::string(4, '\0')); // time 0
         std::istringstream in(gz);
         std::ostringstream out;

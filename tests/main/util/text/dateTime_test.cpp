@@ -1,7 +1,7 @@
-#include "main/util/text/clDateTime.h"
 #include "main/util/lua/clLuaEqual.h"
 #include "main/util/lua/clLuaReader.h"
 #include "main/util/lua/clLuaWriter.h"
+#include "main/util/text/clDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@ clDateTime dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0
     return clDateTime(y, mo, d, h, mi, s, ms);
 }
 
-std::string str(const clDateTime& t) { return t.toString(); }
+std::string str(const clDateTime& t) {
+    return t.toString();
+}
 
 struct stStamped {
     clDateTime when = dt(2000, 1, 1);

@@ -11,7 +11,9 @@ namespace {
 
 std::vector<std::pair<int, std::string>> g_lines;
 
-void capture(int level, const char* text) { g_lines.emplace_back(level, text); }
+void capture(int level, const char* text) {
+    g_lines.emplace_back(level, text);
+}
 
 class clLogTest : public ::testing::Test {
 protected:

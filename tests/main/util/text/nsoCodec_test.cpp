@@ -21,7 +21,8 @@ void roundTrip(const Bytes& src) {
     Bytes back(src.size() + 1);
     int inLength = static_cast<int>(withTail.size());
     int outLength = -1;
-    ASSERT_EQ(decode_NSO(withTail.data(), &inLength, back.data(), static_cast<int>(back.size()), &outLength), 0);
+    ASSERT_EQ(decode_NSO(withTail.data(), &inLength, back.data(), static_cast<int>(back.size()), &outLength),
+              0);
     EXPECT_EQ(inLength, packedLength);
     ASSERT_EQ(outLength, static_cast<int>(src.size()));
     back.resize(src.size());

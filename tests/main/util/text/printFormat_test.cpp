@@ -7,7 +7,9 @@
 
 namespace {
 
-template <class... A> std::string fmt(const char* f, const A&... a) { return PrintFormatString(f, a...); }
+template <class... A> std::string fmt(const char* f, const A&... a) {
+    return PrintFormatString(f, a...);
+}
 
 } // namespace
 

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::uint32_t fixedSeed() { return 4242; }
+std::uint32_t fixedSeed() {
+    return 4242;
+}
 
 } // namespace
 
