@@ -267,6 +267,7 @@ clRawStream& clRawStream::operator=(clRawStream&& other) noexcept {
     if (this != &other) {
         close();
         m_fd = other.m_fd;
+        m_pending = std::move(other.m_pending);
         other.m_fd = -1;
     }
     return *this;
@@ -276,6 +277,7 @@ void clRawStream::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_pending.clear();
 }
 
 bool clRawStream::connect(std::uint32_t to, std::uint16_t port, std::uint32_t from) {
@@ -306,37 +308,35 @@ bool clRawStream::send(const tdBytes& bytes) {
     return true;
 }
 
-bool clRawStream::readExactly(unsigned char* into, std::size_t n,
-                              std::chrono::steady_clock::time_point until) {
-    std::size_t got = 0;
-    while (got < n) {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, remainingMs(until)) <= 0)
-            return false;
-        const ssize_t r = ::recv(m_fd, into + got, n - got, 0);
-        if (r <= 0)
-            return false;
-        got += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
+// Bytes that have arrived are kept until they make a whole frame: a frame cut by the time limit
+// stays for the next call, so the stream never loses its place between frames.
 tdBytes clRawStream::readFrame(std::chrono::milliseconds limit) {
     if (m_fd < 0)
         return {};
     const auto until = std::chrono::steady_clock::now() + limit;
-    unsigned char head[2];
-    if (!readExactly(head, 2, until))
-        return {};
-    const std::size_t length = le16(head);
-    if (length < 2)
-        return {};
-    tdBytes b(length);
-    b[0] = head[0];
-    b[1] = head[1];
-    if (!readExactly(b.data() + 2, length - 2, until))
-        return {};
-    return b;
+    while (true) {
+        if (m_pending.size() >= 2) {
+            const std::size_t length = le16(m_pending.data());
+            if (length < 2) {
+                // No frame is this short: the stream cannot be followed any further.
+                m_pending.clear();
+                return {};
+            }
+            if (m_pending.size() >= length) {
+                tdBytes frame(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(length));
+                m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(length));
+                return frame;
+            }
+        }
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, remainingMs(until)) <= 0)
+            return {};
+        unsigned char buffer[4096];
+        const ssize_t r = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (r <= 0)
+            return {};
+        m_pending.insert(m_pending.end(), buffer, buffer + r);
+    }
 }
 
 bool clRawStream::waitClosed(std::chrono::milliseconds limit) {

@@ -105,13 +105,16 @@ public:
     clRawStream() = default;
     explicit clRawStream(int fd) : m_fd(fd) {}
     ~clRawStream();
-    clRawStream(clRawStream&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    clRawStream(clRawStream&& other) noexcept : m_fd(other.m_fd), m_pending(std::move(other.m_pending)) {
+        other.m_fd = -1;
+    }
     clRawStream& operator=(clRawStream&& other) noexcept;
 
     // Connects from `from` (0: any) to the address and port; false when refused.
     bool connect(std::uint32_t to, std::uint16_t port, std::uint32_t from = 0);
     bool send(const tdBytes& bytes);
-    // The next frame, or empty when nothing whole arrives within `limit` or the stream ends.
+    // The next frame, or empty when nothing whole arrives within `limit` or the stream ends. Part of a
+    // frame that has arrived is kept for the next call.
     tdBytes readFrame(std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
     // True when the peer closed the stream within `limit`.
     bool waitClosed(std::chrono::milliseconds limit);
@@ -120,8 +123,8 @@ public:
     int fd() const { return m_fd; }
 
 private:
-    bool readExactly(unsigned char* into, std::size_t n, std::chrono::steady_clock::time_point until);
     int m_fd = -1;
+    tdBytes m_pending; // received bytes not yet returned as a frame
 };
 
 class clRawListener {

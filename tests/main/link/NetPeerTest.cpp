@@ -119,12 +119,22 @@ protected:
     // Code whose sockets belong to the far network.
     void far(const std::function<void()>& code) { m_far.run(code); }
 
-    // One frame of the link and of the peers.
+    // One frame of the link and of the peers. The link counts a peer's status down once per update
+    // and the test updates far faster than a cabinet's frame rate, so on a busy machine a handful of
+    // late datagrams would outlive the status: after each announcement the link is not updated again
+    // until it has taken the peers' statuses (or a generous limit has passed, for a status it refuses).
     void step() {
         net->update();
-        if (++m_tick % 10 == 1)
+        if (++m_tick % 10 == 1) {
             for (auto& peer : peers)
                 peer->announce();
+            for (auto& peer : peers)
+                waitFor(
+                    [&] {
+                        return clNetProbe::statusLife(*net, peer->address()) == clProtocolStatusData::kLife;
+                    },
+                    milliseconds(2000));
+        }
         for (auto& peer : peers)
             peer->service();
     }

@@ -34,6 +34,13 @@ struct clNetProbe {
         return net.m_pimpl->peers[cabinet].connected != 0;
     }
 
+    // Frames left before the status last heard from that address of the link network runs out
+    // (kLife right after a status arrived, counted down by every update).
+    static int statusLife(clNet& net, std::uint32_t address) {
+        clMutexLock lock(net.m_mutex);
+        return net.m_pimpl->liveStatus[address & 0xFF].life;
+    }
+
     static void endSelection(clNet& net, int cabinet) {
         clMutexLock lock(net.m_mutex);
         net.endSelection(cabinet);

@@ -177,9 +177,14 @@ TEST_F(CardBackup, DamagedOrForeignImagesAreRefused) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("not a 207-byte card image: refused"), std::string::npos) << err;
     {
+        // The image is enciphered with fresh random vectors, so any fixed value may already stand at the
+        // byte: flip it instead, which always damages the image.
         std::fstream f(clCardBackup::imagePath(1), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(100);
+        const int byte = f.get();
+        ASSERT_NE(byte, std::char_traits<char>::eof());
         f.seekp(100);
-        f.put('\x5A');
+        f.put(static_cast<char>(byte ^ 0xFF));
     }
     testing::internal::CaptureStderr();
     EXPECT_FALSE(b->readData(1, &back));
