@@ -10,6 +10,7 @@
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvContext.h"
+#include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvRegistry.h"
@@ -619,10 +620,8 @@ bool kvDriverDatabase::load(const char* fileName, const char* path) {
     const char* name = fileName && *fileName ? fileName : "drivers.ini";
     std::vector<std::string> candidates{name};
     std::string base = path && *path ? path : "";
-    if (base.empty()) {
-        const char* root = ArkCore ? ArkCore->getKelvanePath() : std::getenv("KV_ROOT");
-        base = root ? root : "";
-    }
+    if (base.empty())
+        base = kvEngineSettings::enginePath();
     if (!base.empty())
         candidates.push_back(base + "/" + name);
     candidates.push_back(std::string(".") + "/" + name);

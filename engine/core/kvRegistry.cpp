@@ -1,6 +1,7 @@
 #include "engine/core/kvRegistry.h"
 
 #include "engine/core/base/kvReportOnce.h"
+#include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFolder.h"
 #include "engine/core/kvRefMetaField.h"
@@ -579,10 +580,8 @@ bool kvRegistry::openWithFallbacks(const char* name, const char* path) {
     if (_registryFile->fopen(name, "r"))
         return true;
     std::string base = path ? path : "";
-    if (base.empty()) {
-        const char* root = std::getenv("KV_ROOT");
-        base = root ? root : "";
-    }
+    if (base.empty())
+        base = kvEngineSettings::enginePath();
     kvSmartPointer<kvFolder> folder;
     folder.adopt(kvFolder::_instantiateFromPool(getMemoryPool()));
     if (!folder)
