@@ -10,6 +10,7 @@
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvInternalFunctionList.h"
@@ -99,7 +100,8 @@ void initBootstrap(kvArkCore* core) {
 }
 
 void setupPaths(kvArkCore* core) {
-    core->setKelvanePath(std::getenv("KV_ROOT"));
+    const std::string root = kvEngineSettings::enginePath();
+    core->setKelvanePath(root.empty() ? nullptr : root.c_str());
     core->setApplicationPath(".");
 }
 

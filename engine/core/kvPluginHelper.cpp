@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFolder.h"
 #include "engine/core/kvRefMetaField.h"
@@ -48,9 +49,8 @@ std::string pathIn(const kvFolder* folder, const char* name) {
 
 namespace fs = std::filesystem;
 
-const char* enginePath() {
-    const char* path = ArkCore ? ArkCore->getKelvanePath() : std::getenv("KV_ROOT");
-    return path ? path : "";
+std::string enginePath() {
+    return kvEngineSettings::enginePath();
 }
 
 std::string trim(const std::string& text) {
@@ -124,10 +124,12 @@ void dropGlobalHelper() {
 } // namespace
 
 std::string kvPluginHelper::getPluginFolder() {
-    std::string folder;
-    if (kvRegistry* main = kvRegistry::getMainRegistry())
-        main->getValue(kvRegistry::kCore, "pluginFolder", folder, "", false);
-    folder = trim(folder);
+    std::string folder = trim(kvEngineSettings::pluginFolder());
+    if (folder.empty())
+        if (kvRegistry* main = kvRegistry::getMainRegistry()) {
+            main->getValue(kvRegistry::kCore, "pluginFolder", folder, "", false);
+            folder = trim(folder);
+        }
     if (folder.empty()) {
         const std::string root = enginePath();
         if (root.empty())
@@ -235,7 +237,7 @@ kvFolder* kvPluginHelper::getRepositoryFolder(kvPluginRepository* repository) {
         folder->setFolderName(repository->_location.c_str());
         break;
     case kvPluginRepository::KELVANE_BASE:
-        folder->setFolderName(enginePath());
+        folder->setFolderName(enginePath().c_str());
         folder->appendRelativePath(repository->_location.c_str());
         break;
     case kvPluginRepository::APPLICATION_BASE:
@@ -359,7 +361,14 @@ void kvPluginHelper::loadDefaultRepositories() {
                 appendRepository(key.c_str(), item.c_str());
         }
     }
-    if (_repositoryList->getCount() == before)
+    if (_repositoryList->getCount() != before)
+        return;
+    // Without named repositories the plug-in folder the settings name is the
+    // one repository; else the one below the engine path.
+    const std::string folder = trim(kvEngineSettings::pluginFolder());
+    if (!folder.empty())
+        appendRepository("Kelvane", folder.c_str(), kvPluginRepository::ABSOLUTE_BASE);
+    else
         appendRepository("Kelvane", "plugins", kvPluginRepository::KELVANE_BASE);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Plug-in repositories and the loading of the plug-ins they hold. Plug-ins
-// load only from below the configured plug-in folder: the CORE key
+// load only from below the plug-in folder: the one the engine settings name
+// (set by the program, else ARCADE_PLUGIN_DIR), else the CORE key
 // "pluginFolder" of the main registry, else "plugins" under the engine path
-// (KV_ROOT). Without either nothing loads.
+// (KV_ROOT). Without any of them nothing loads.
 
 #include <string>
 

@@ -1,10 +1,8 @@
 #include "engine/core/kvRegistry.h"
 
-#include "engine/core/base/kvReportOnce.h"
 #include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvFolder.h"
 #include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvReportHandler.h"
+#include "engine/core/kvRegistryInternal.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
 #include "engine/core/kvStringObj.h"
@@ -17,42 +15,20 @@
 
 namespace Zuz::Core {
 
+using kvRegistryDetail::skipSpace;
+
 namespace {
 
 kvRegistry* gMainRegistry = nullptr;
-int gIncludeDepth = 0;
-int gIncludesThisLoad = 0;
 
 const char* const kFixedSectionNames[] = {"APPS", "AUDIO",   "CORE", "DISPLAY", "GFX",
                                           "MATH", "MODULES", "SG",   "TESTS",   "UTILS"};
-
-bool isDoubleByteLead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
-}
-
-bool isScanSpace(char c) {
-    return std::isspace((unsigned char)c) != 0;
-}
-
-bool isNameChar(char c) {
-    return std::isalnum((unsigned char)c) || c == '_' || c == '.' || c == '/' || c == '\\' || c == '-';
-}
-
-bool isKeyChar(char c) {
-    return isNameChar(c) || c == ':';
-}
 
 bool equalsIgnoreCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b))
             return false;
     return *a == *b;
-}
-
-const char* skipSpace(const char* p) {
-    while (*p && isScanSpace(*p))
-        ++p;
-    return p;
 }
 
 std::string trimmed(const std::string& s) {
@@ -63,20 +39,6 @@ std::string trimmed(const std::string& s) {
         --e;
     return s.substr(b, e - b);
 }
-
-// What the registry skips or cannot read is told as a warning; each site goes
-// quiet once the handler answers "not again".
-#define KV_REGISTRY_WARNING(...)                                                                             \
-    do {                                                                                                     \
-        static kvReportOnce site;                                                                            \
-        site([&] { return kvReportWarning(__VA_ARGS__); });                                                  \
-    } while (0)
-
-// Keeps the include counter right however the parse ends.
-struct IncludeLevel {
-    IncludeLevel() { ++gIncludeDepth; }
-    ~IncludeLevel() { --gIncludeDepth; }
-};
 
 } // namespace
 
@@ -571,55 +533,6 @@ bool kvRegistry::getKeyName(int section, unsigned int n, kvStringObj& out) {
     return true;
 }
 
-// --- files -----------------------------------------------------------------
-
-bool kvRegistry::openWithFallbacks(const char* name, const char* path) {
-    if (!_registryFile)
-        return false;
-    if (_registryFile->fopen(name, "r"))
-        return true;
-    std::string base = path ? path : "";
-    if (base.empty()) {
-        const char* root = std::getenv("KV_ROOT");
-        base = root ? root : "";
-    }
-    kvSmartPointer<kvFolder> folder;
-    folder.adopt(kvFolder::_instantiateFromPool(getMemoryPool()));
-    if (!folder)
-        return false;
-    const auto openIn = [&](const char* folderName) {
-        folder->setFolderName(folderName);
-        kvSmartPointer<kvStringObj> candidate;
-        candidate.adopt(folder->getPathToFile(name));
-        return candidate && _registryFile->fopen(candidate->get(), "r") != nullptr;
-    };
-    if (!base.empty() && openIn(base.c_str()))
-        return true;
-    return openIn(".");
-}
-
-bool kvRegistry::load(const char* fileName, const char* path) {
-    const char* name = (fileName && *fileName) ? fileName : "kelvane.ini";
-    if (!openWithFallbacks(name, path))
-        return false;
-    if (gIncludeDepth == 0)
-        gIncludesThisLoad = 0;
-    reset();
-    parseRegistry(_registryFile, true);
-    _registryFile->fclose();
-    return true;
-}
-
-bool kvRegistry::merge(const char* fileName, bool override) {
-    if (!_registryFile || !_registryFile->fopen(fileName, "r"))
-        return false;
-    if (gIncludeDepth == 0)
-        gIncludesThisLoad = 0;
-    parseRegistry(_registryFile, override);
-    _registryFile->fclose();
-    return true;
-}
-
 bool kvRegistry::merge(kvRegistry* other, bool override) {
     if (!other || other == this)
         return true;
@@ -637,249 +550,6 @@ bool kvRegistry::merge(kvRegistry* other, bool override) {
         }
     }
     return true;
-}
-
-int kvRegistry::save(const char* fileName) {
-    if (!fileName || !*fileName || !_registryFile)
-        return kFailure;
-    _registryFile->setFileName(fileName);
-    if (_registryFile->open(kvFile::kReadWrite) != kSuccess) {
-        _registryFile->close();
-        return kFailure;
-    }
-    for (int k = 0; _sectionList && k < _sectionList->getCount(); ++k) {
-        const kvRegistrySection* section = _sectionList->get(k);
-        if (section->getCount() == 0)
-            continue;
-        _registryFile->fprintf("\n[%s]\n", section->_name.c_str());
-        for (int i = 0; i < section->getCount(); ++i)
-            if (const kvRegistryValue* value = section->get(i))
-                _registryFile->fprintf("%s = %s\n", value->getValueName(), value->getValueText());
-    }
-    const bool written = _registryFile->fflush() == 0;
-    _registryFile->close();
-    return written ? kSuccess : kFailure;
-}
-
-// --- parsing -----------------------------------------------------------------
-
-bool kvRegistry::readLine(kvFile* file, char* buffer, int* lineCounter) {
-    constexpr int kKeep = kLineBufferSize - 1;
-    int n = 0;
-    bool readAny = false;
-    bool atLineStart = true;
-    bool inComment = false;
-    bool previousBackslash = false;
-    bool backslashStored = false;
-    bool previousSlashStored = false;
-
-    auto finish = [&](bool trim) {
-        if (trim)
-            while (n > 0 && (unsigned char)buffer[n - 1] <= 0x20) {
-                if (n >= 2 && isDoubleByteLead((unsigned char)buffer[n - 2]))
-                    break;
-                --n;
-            }
-        buffer[n] = '\0';
-        return true;
-    };
-    auto store = [&](int c) {
-        if (n < kKeep) {
-            buffer[n++] = char(c);
-            return true;
-        }
-        if ((unsigned char)c > 0x20)
-            _lineCut = true;
-        return false;
-    };
-    _lineCut = false;
-
-    for (;;) {
-        const int c = file->fgetc();
-        if (c < 0) {
-            if (!readAny) {
-                buffer[0] = '\0';
-                return false;
-            }
-            if (lineCounter)
-                ++*lineCounter;
-            return finish(false);
-        }
-        readAny = true;
-        if (c == 0)
-            return finish(false);
-        if (c == '\r')
-            continue;
-        if (atLineStart && (c == ' ' || c == '\t'))
-            continue;
-        atLineStart = false;
-
-        if (c == '\n') {
-            if (lineCounter)
-                ++*lineCounter;
-            if (previousBackslash) {
-                if (backslashStored)
-                    --n;
-                previousBackslash = backslashStored = previousSlashStored = false;
-                atLineStart = true;
-                continue;
-            }
-            return finish(true);
-        }
-
-        if (isDoubleByteLead((unsigned char)c)) {
-            const int second = file->fgetc();
-            if (!inComment)
-                store(c);
-            previousBackslash = backslashStored = previousSlashStored = false;
-            if (second < 0 || second == 0)
-                return finish(false);
-            if (!inComment)
-                store(second);
-            continue;
-        }
-
-        if (inComment) {
-            previousBackslash = c == '\\';
-            continue;
-        }
-        if (c == ';' || (c == '/' && previousSlashStored)) {
-            if (c == '/')
-                --n;
-            inComment = true;
-            previousBackslash = c == '\\';
-            backslashStored = previousSlashStored = false;
-            continue;
-        }
-        const bool stored = store(c);
-        previousBackslash = c == '\\';
-        backslashStored = previousBackslash && stored;
-        previousSlashStored = c == '/' && stored;
-    }
-}
-
-bool kvRegistry::parseRegistry(kvFile* file, bool override) {
-    std::vector<char> buffer(kLineBufferSize);
-    char* line = buffer.data();
-    int lineNumber = 0;
-    int current = -1;
-    std::string name;
-    const char* fileName = file ? file->getFileName() : "";
-    while (readLine(file, line, &lineNumber)) {
-        if (_lineCut)
-            KV_REGISTRY_WARNING(
-                "%s line %d: the line is longer than %d characters; the rest of it is ignored", fileName,
-                lineNumber, kLineBufferSize - 1);
-        const char* p = skipSpace(line);
-        if (!*p)
-            continue;
-        if (line[0] == '#') {
-            preProcessLine(file, line, lineNumber, override);
-            continue;
-        }
-        if (*p == '[') {
-            const char* q = skipSpace(p + 1);
-            const char* e = q;
-            while (*e && isNameChar(*e))
-                ++e;
-            if (e != q) {
-                name.assign(q, e);
-                current = findSection(name.c_str(), true);
-                continue;
-            }
-        }
-        const char* keyEnd = p;
-        while (*keyEnd && isKeyChar(*keyEnd))
-            ++keyEnd;
-        const char* q = skipSpace(keyEnd);
-        if (keyEnd == p || *q != '=') {
-            KV_REGISTRY_WARNING("%s line %d: \"%.80s\" is not a section, a key = value line or a comment; "
-                                "it is ignored",
-                                fileName, lineNumber, p);
-            continue;
-        }
-        if (current < 0) {
-            KV_REGISTRY_WARNING("%s line %d: \"%.80s\" comes before any section; it is ignored", fileName,
-                                lineNumber, p);
-            continue;
-        }
-        const char* value = skipSpace(q + 1);
-        const char* valueEnd = value;
-        while (*valueEnd && *valueEnd != '\r' && *valueEnd != '\n')
-            ++valueEnd;
-        const std::string key(p, keyEnd);
-        const std::string text(value, valueEnd);
-        if (override || !findValue(current, key.c_str(), false))
-            setValue(current, key.c_str(), text.c_str());
-    }
-    if (kvRegistry* main = getMainRegistry()) {
-        bool show = _showQueries;
-        main->getValue(kCore, "showRegistryQueries", show, _showQueries, false);
-        _showQueries = show;
-    }
-    return true;
-}
-
-void kvRegistry::preProcessLine(kvFile* file, char* line, int lineNumber, bool override) {
-    const char* p = skipSpace(line);
-    if (*p++ != '#')
-        return;
-    p = skipSpace(p);
-    // Any other "#" line is a comment.
-    if (std::strncmp(p, "include", 7) != 0)
-        return;
-    const char* fileName = file ? file->getFileName() : "";
-    const auto notUnderstood = [&] {
-        KV_REGISTRY_WARNING("%s line %d: \"%.80s\" is not an include line of the form #include \"name\" or "
-                            "#include <name>; it is ignored",
-                            fileName, lineNumber, skipSpace(line));
-    };
-    p = skipSpace(p + 7);
-    const char open = *p;
-    if (!open)
-        return notUnderstood();
-    ++p;
-    const char* nameEnd = p;
-    while (*nameEnd && !std::strchr("<>\"\r\n", *nameEnd))
-        ++nameEnd;
-    if (nameEnd == p)
-        return notUnderstood();
-    const char close = *skipSpace(nameEnd);
-    if (!((open == '"' && close == '"') || (open == '<' && close == '>')))
-        return notUnderstood();
-    const std::string includeName(p, nameEnd);
-
-    if (gIncludeDepth >= kMaxIncludeDepth) {
-        KV_REGISTRY_WARNING("%s line %d: include of \"%s\" ignored: includes nest at most %d deep", fileName,
-                            lineNumber, includeName.c_str(), kMaxIncludeDepth);
-        return;
-    }
-    if (gIncludesThisLoad >= kMaxIncludesPerLoad) {
-        KV_REGISTRY_WARNING("%s line %d: include of \"%s\" ignored: one ini file follows at most %d includes",
-                            fileName, lineNumber, includeName.c_str(), kMaxIncludesPerLoad);
-        return;
-    }
-    ++gIncludesThisLoad;
-    IncludeLevel level;
-
-    std::string folder = fileName;
-    const size_t cut = folder.find_last_of("/\\");
-    folder = (cut == std::string::npos || cut == 0) ? std::string() : folder.substr(0, cut);
-
-    kvSmartPointer<kvRegistry> included;
-    included.adopt(kvRegistry::_instantiateFromPool(getMemoryPool()));
-    if (!included)
-        return;
-    bool loaded = false;
-    if (!folder.empty())
-        loaded = included->load(includeName.c_str(), folder.c_str());
-    if (!loaded)
-        loaded = included->load(includeName.c_str(), "");
-    if (loaded)
-        merge(included, override);
-    else
-        KV_REGISTRY_WARNING("%s line %d: included file \"%s\" not found; it is ignored", fileName, lineNumber,
-                            includeName.c_str());
 }
 
 } // namespace Zuz::Core

@@ -1,3 +1,4 @@
+#include "engine/core/kvEngineSettings.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "main/frame/chain/Chains.h"
 #include "main/frame/clAppSystem.h"
@@ -24,6 +25,12 @@ void setEnginePoolDefaults() {
     Zuz::Core::kvMemoryPoolContext::_staticPoolPreSize = 2000000;
 }
 
+// The engine asks its folders of the program's settings, not of the environment.
+void setEngineSettings() {
+    Zuz::Core::kvEngineSettings::setEnginePath(nsSettings::engineRoot());
+    Zuz::Core::kvEngineSettings::setPluginFolder(nsSettings::pluginDir());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +50,7 @@ int main(int argc, char** argv) {
 
     clAppSystem::create();
     setEnginePoolDefaults();
+    setEngineSettings();
 
     try {
         std::cout << std::endl << "Hello,world! " << 1 << std::endl;

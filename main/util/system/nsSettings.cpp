@@ -46,6 +46,9 @@ bool netSetAddress() {
 std::string pluginDir() {
     return value("ARCADE_PLUGIN_DIR", "plugins");
 }
+std::string engineRoot() {
+    return value("KV_ROOT", "");
+}
 std::string systemActionsMode() {
     return value("ARCADE_SYSTEM_ACTIONS", "");
 }

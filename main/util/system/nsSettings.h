@@ -13,6 +13,8 @@
 //   ARCADE_NET_IF        eth0                    network interface of the cabinet link
 //   ARCADE_NET_SET_ADDR  1                       whether the program sets the cabinet's address
 //   ARCADE_PLUGIN_DIR    plugins                 the only folder engine plug-ins load from
+//   KV_ROOT              (none)                  folder where the engine looks for its ini file
+//                                                after the working folder
 //   ARCADE_SYSTEM_ACTIONS (by mode)              "real" runs clock/network/mount/stty programs,
 //                                                "record" only records them; unset: record in
 //                                                debug mode, real in cabinet use
@@ -46,6 +48,7 @@ std::string ttyJvs();
 std::string netInterface();
 bool netSetAddress();
 std::string pluginDir();
+std::string engineRoot();        // empty when none is named
 std::string systemActionsMode(); // "real", "record" or empty
 std::string systemActionsLog();
 std::string sudoProgram();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,3 +19,29 @@ std::string runProgram(const std::vector<std::string>& argv, int* status = nullp
 
 // A fresh empty folder under the test's temporary area.
 std::string makeTempFolder(const char* tag);
+
+// Forgets what the engine settings were given and unsets the environment
+// variables behind them for its lifetime; puts all of it back afterwards.
+class EngineSettingsScope {
+public:
+    EngineSettingsScope();
+    ~EngineSettingsScope();
+    EngineSettingsScope(const EngineSettingsScope&) = delete;
+    EngineSettingsScope& operator=(const EngineSettingsScope&) = delete;
+
+private:
+    std::optional<std::string> _enginePath;
+    std::optional<std::string> _pluginFolder;
+};
+
+// Works in another folder for its lifetime.
+class WorkingFolderScope {
+public:
+    explicit WorkingFolderScope(const std::string& folder);
+    ~WorkingFolderScope();
+    WorkingFolderScope(const WorkingFolderScope&) = delete;
+    WorkingFolderScope& operator=(const WorkingFolderScope&) = delete;
+
+private:
+    std::filesystem::path _old;
+};

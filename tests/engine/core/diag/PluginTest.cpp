@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "DiagFixture.h"
 #include "engine/core/kvArkCore.h"
+#include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvFolder.h"
 #include "engine/core/kvPluginHelper.h"
 #include "engine/core/kvRegistry.h"
@@ -38,7 +40,7 @@ protected:
         gRegistered.clear();
         _root = makeTempFolder("kvroot");
         fs::create_directories(_root + "/plugins");
-        ArkCore->setKelvanePath(_root.c_str());
+        kvEngineSettings::setEnginePath(_root);
         _registry = kvRegistry::getMainRegistry();
         ASSERT_NE(_registry, nullptr);
         _plugins = _registry->findSection("PLUGINS", true);
@@ -62,6 +64,7 @@ protected:
             list->release();
         return out;
     }
+    EngineSettingsScope _settings;
     std::string _root;
     kvRegistry* _registry = nullptr;
     int _plugins = -1;
@@ -174,10 +177,60 @@ TEST_F(PluginTest, RefusesPluginsOutsideThePluginFolder) {
 
     // Without an engine path there is no plug-in folder at all.
     gRegistered.clear();
-    ArkCore->setKelvanePath(nullptr);
+    kvEngineSettings::setEnginePath("");
     EXPECT_EQ(kvPluginHelper::getPluginFolder(), "");
     _helper->loadPlugin("full.so", "Abroad");
     EXPECT_TRUE(gRegistered.empty());
+}
+
+// The folder the settings name (by the program or by ARCADE_PLUGIN_DIR) is
+// the default repository and the only folder plug-ins load from: neither the
+// engine path's plug-ins nor the CORE key's folder are trusted beside it.
+TEST_F(PluginTest, PluginsLoadOnlyFromTheFolderTheSettingsName) {
+    enum Naming { kByProgram, kByEnvironment, kByProgramRelative };
+    for (const Naming naming : {kByProgram, kByEnvironment, kByProgramRelative}) {
+        SCOPED_TRACE(naming);
+        gRegistered.clear();
+        const std::string named = makeTempFolder("named");
+        std::string folder = named + "/plugins";
+        fs::create_directories(folder);
+        std::optional<WorkingFolderScope> inside;
+        if (naming == kByProgram)
+            kvEngineSettings::setPluginFolder(folder);
+        else if (naming == kByEnvironment)
+            setenv(kvEngineSettings::kPluginFolderVariable, folder.c_str(), 1);
+        else {
+            inside.emplace(named); // the program's default names "plugins" in the working folder
+            kvEngineSettings::setPluginFolder("plugins");
+        }
+        copyPlugin("diag_plugin_full", folder + "/full.so");
+        copyPlugin("diag_plugin_plain", _root + "/plugins/plain.so");
+        _registry->setValue(kvRegistry::kCore, "pluginFolder", (_root + "/plugins").c_str());
+
+        EXPECT_EQ(kvPluginHelper::getPluginFolder(), fs::canonical(folder).string());
+        _helper->removeRepository("Kelvane");
+        _helper->loadDefaultRepositories();
+        kvLibraryList* loaded = _helper->loadAllPlugins("Kelvane");
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->getCount(), 1);
+        loaded->release();
+        EXPECT_EQ(gRegistered, std::vector<std::string>{"full"});
+
+        // A repository below the engine path is still listed, but nothing of it loads.
+        _helper->appendRepository("Engine", "$(KelvaneRoot)plugins");
+        EXPECT_EQ(names(_helper->getPluginList("Engine")), std::vector<std::string>{"plain.so"});
+        loaded = _helper->loadAllPlugins("Engine");
+        EXPECT_EQ(loaded->getCount(), 0);
+        loaded->release();
+        _helper->removeRepository("Engine");
+
+        _registry->setValue(kvRegistry::kCore, "pluginFolder", "");
+        kvEngineSettings::reset();
+        unsetenv(kvEngineSettings::kPluginFolderVariable);
+        kvEngineSettings::setEnginePath(_root);
+    }
+    // Nothing named: the engine path's folder, as before.
+    EXPECT_EQ(kvPluginHelper::getPluginFolder(), fs::canonical(_root + "/plugins").string());
 }
 
 TEST_F(PluginTest, NoLoaderNoLibraries) {
