@@ -993,6 +993,27 @@ void kvMemoryTriggerCheck(kvMemoryPool* pool, int type, kvMemory* address, int s
                    unsigned(match));
 }
 
+namespace {
+// How deep the calling thread is inside trigger-checked operations.
+thread_local int tTriggerDepth = 0;
+} // namespace
+
+bool kvMemoryPool::triggerCheckBegin(kvMemory* block, ptrdiff_t size) {
+    if (tTriggerDepth > 0 || (!block && size == -1))
+        return false;
+    ++tTriggerDepth;
+    if (block)
+        kvMemoryTriggerCheck(this, size == -1 ? kTriggerFree : kTriggerReallocation, block,
+                             size == -1 ? int(getMemorySize(block)) : int(size));
+    return true;
+}
+
+void kvMemoryPool::triggerCheckEnd(kvMemory* block, kvMemory* result, ptrdiff_t size) {
+    if (!block)
+        kvMemoryTriggerCheck(this, kTriggerAllocation, result, int(size));
+    --tTriggerDepth;
+}
+
 bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t, kvAllocationFailureReason reason, int attempt) {
     switch (reason) {
     case kAllocationFailureSystemExhausted:
