@@ -241,13 +241,7 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
 
 kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t size,
                                                      unsigned short alignment) {
-    if (block)
-        kvMemoryTriggerCheck(this, size == -1 ? kTriggerFree : kTriggerReallocation, block,
-                             size == -1 ? int(getMemorySize(block)) : int(size));
-    kvMemory* result = generalMemoryOperation(block, size, alignment);
-    if (!block)
-        kvMemoryTriggerCheck(this, kTriggerAllocation, result, int(size));
-    return result;
+    return triggerChecked(block, size, [&] { return generalMemoryOperation(block, size, alignment); });
 }
 
 // The counters of one block on the quick paths, kept as countAllocation and countFree keep them;

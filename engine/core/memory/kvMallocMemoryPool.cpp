@@ -156,15 +156,7 @@ size_t kvMallocMemoryPool::sentinelFront(size_t alignment) const {
 }
 
 kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
-    if (!_checkTriggerFlags) [[likely]]
-        return operate(block, size, alignment, _poolOptionFlags);
-    if (block)
-        kvMemoryTriggerCheck(this, size == -1 ? kTriggerFree : kTriggerReallocation, block,
-                             size == -1 ? int(getMemorySize(block)) : int(size));
-    kvMemory* result = operate(block, size, alignment, _poolOptionFlags);
-    if (!block)
-        kvMemoryTriggerCheck(this, kTriggerAllocation, result, int(size));
-    return result;
+    return triggerChecked(block, size, [&] { return operate(block, size, alignment, _poolOptionFlags); });
 }
 
 // The option flags come in as an argument: a gang block is made and freed without sentinels while

@@ -10,6 +10,7 @@
 
 #include <semaphore.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -460,6 +461,23 @@ protected:
     }
     void reportInactive();
     void widenAddressRange(uintptr_t low, uintptr_t high);
+
+    // One memory operation of a pool kind, run through the trigger check: a free or reallocation
+    // is checked before it runs (it matches the block passed in), an allocation after it (it
+    // matches the block handed out). An operation the pool makes inside another on the same thread
+    // (a reallocation's own allocation and free, a calloc's malloc) is not checked again, and
+    // freeing a null block is no operation. While no trigger is set this costs one load.
+    template <class Op> kvMemory* triggerChecked(kvMemory* block, ptrdiff_t size, Op&& op) {
+        if (!_checkTriggerFlags || !triggerCheckBegin(block, size)) [[likely]]
+            return op();
+        kvMemory* result = op();
+        triggerCheckEnd(block, result, size);
+        return result;
+    }
+    // A request's size as the trigger check sees it (-1 stands for a free).
+    static ptrdiff_t triggerSize(size_t size) { return ptrdiff_t(std::min<size_t>(size, PTRDIFF_MAX)); }
+    bool triggerCheckBegin(kvMemory* block, ptrdiff_t size);
+    void triggerCheckEnd(kvMemory* block, kvMemory* result, ptrdiff_t size);
 
     char _poolName[64] = {};
     int _poolIndex = -1;
