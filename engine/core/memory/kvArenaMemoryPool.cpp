@@ -305,7 +305,8 @@ kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
         result = victim + 4;
         chunk = nb;
     } else {
-        result = core.malloc(size);
+        // The bins, the top and growth; an empty fast bin is looked at there again.
+        result = core.mallocFull(size);
         if (!result) [[unlikely]] {
             if (_messageLevel >= 3)
                 kvMemoryReport(mE94, kMemoryReportNotice,
