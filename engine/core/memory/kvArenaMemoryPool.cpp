@@ -225,8 +225,7 @@ void writeTail(u8* p) {
 // default alignment: the same steps as the general path with nothing to decide on the way.
 inline bool kvArenaMemoryPool::takesQuickPath(unsigned short alignment) const {
     constexpr int kGeneralOnly = kSentinels | kFillMemory | kAssertOnMemoryOperation;
-    return !(_poolOptionFlags & kGeneralOnly) && (alignment | _alignment) <= 8 && _isActive && _arenaState &&
-           _arenaState->_maxFastBinSize != 0;
+    return !(_poolOptionFlags & kGeneralOnly) && (alignment | _alignment) <= 8 && _isActive && _arenaState;
 }
 
 kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
@@ -331,6 +330,9 @@ kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
 bool kvArenaMemoryPool::quickFree(kvMemory* block) {
     auto* user = reinterpret_cast<u8*>(block);
     enterAndLock();
+    // The state is looked at under the lock only: another thread may be changing it.
+    if (_arenaState->_maxFastBinSize == 0) [[unlikely]]
+        kvArenaCore(*this).consolidate();
     u8* c = H::headerOf(user);
     const u32 w = H::word0(c);
     if (!(w & H::kExtended)) [[likely]] {
