@@ -34,6 +34,9 @@ struct kvArenaBinHead {
 };
 
 struct kvArenaState {
+    // Apart from whatever lies next to it in system memory: the fast-bin word is written on every
+    // free, and another thread's pool state on the same cache line would stall both threads.
+    u8 _padFront[64];
     u32 _maxFastBinSize;
     u32 _fastBins[10];
     u8* _top;
@@ -53,6 +56,7 @@ struct kvArenaState {
     u8* _rawArenaAddress;
     size_t _mappedBytes, _systemBytes, _systemBytesHigh, _mappedBytesHigh, _totalArenaBytes;
     uintptr_t _linkBase;
+    u8 _padBack[64];
 };
 
 // Constants, size classes and the messages of the arena pools (one switch each).
@@ -132,19 +136,27 @@ struct kvArenaCore {
     int msg() const { return p._messageLevel; }
     int check() const { return p._heapIntegrityCheckLevel; }
 
-    void writeInUse(u8* c, u32 n, u32 size, bool keepFlags, bool forceExt = false) {
+    // The one-word in-use header for a request of n in a chunk of size: previousInUse of the old
+    // word kept, and with keepFlags its gang flags.
+    static u32 shortInUseWord(u32 old, u32 n, u32 size, u32 index, bool keepFlags) {
+        const u32 rounded = (n + 3u) & ~3u;
+        u32 w =
+            ((((size - 4u - rounded) / 4u) & 0xFu) << 1) | (n << 5) | (index << 21) | (old & H::kPrevInUse);
+        if (keepFlags)
+            w |= old & (H::kGangMember | H::kLongGangLink);
+        return w;
+    }
+    [[gnu::always_inline]] void writeInUse(u8* c, u32 n, u32 size, bool keepFlags, bool forceExt = false) {
         const u32 old = H::word0(c);
         // The one-word form, whose flags all live in word 0.
         if (n <= 65535u && size != 0 && index() <= 255u && !forceExt && !(keepFlags && (old & H::kExtended)))
             [[likely]] {
-            const u32 rounded = (n + 3u) & ~3u;
-            u32 w = ((((size - 4u - rounded) / 4u) & 0xFu) << 1) | (n << 5) | (index() << 21) |
-                    (old & H::kPrevInUse);
-            if (keepFlags)
-                w |= old & (H::kGangMember | H::kLongGangLink);
-            H::word0(c) = w;
+            H::word0(c) = shortInUseWord(old, n, size, index(), keepFlags);
             return;
         }
+        writeInUseExtended(c, n, size, keepFlags, forceExt);
+    }
+    [[gnu::noinline]] void writeInUseExtended(u8* c, u32 n, u32 size, bool keepFlags, bool forceExt) {
         const bool prev = H::previousInUse(c);
         bool gang = false, aligned = false, mapped = false;
         if (keepFlags) {

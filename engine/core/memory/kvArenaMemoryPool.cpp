@@ -223,12 +223,15 @@ void writeTail(u8* p) {
 
 // The common case of a pool without sentinels, fill patterns or operation asserts, at the
 // default alignment: the same steps as the general path with nothing to decide on the way.
+inline bool kvArenaMemoryPool::takesQuickPath(unsigned short alignment) const {
+    constexpr int kGeneralOnly = kSentinels | kFillMemory | kAssertOnMemoryOperation;
+    return !(_poolOptionFlags & kGeneralOnly) && (alignment | _alignment) <= 8 && _isActive && _arenaState;
+}
+
 kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
     if (_checkTriggerFlags) [[unlikely]]
         return triggerCheckedOperation(block, size, alignment);
-    constexpr int kGeneralOnly = kSentinels | kFillMemory | kAssertOnMemoryOperation;
-    if (!(_poolOptionFlags & kGeneralOnly) && (alignment | _alignment) <= 8 && _isActive && _arenaState &&
-        _arenaState->_maxFastBinSize != 0) [[likely]] {
+    if (takesQuickPath(alignment)) [[likely]] {
         if (size == -1) {
             if (block && quickFree(block))
                 return nullptr;
@@ -277,19 +280,39 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
 kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
     enterAndLock();
     kvArenaCore core(*this);
-    void* result = core.malloc(size);
-    if (!result) [[unlikely]] {
-        if (_messageLevel >= 3)
-            kvMemoryReport(
-                mE94, kMemoryReportNotice,
-                "kvArenaMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
-                _poolIndex, size);
-        return unlockAndReturn(nullptr);
+    kvArenaState* const S = _arenaState;
+    void* result;
+    u32 chunk;
+    const u32 nb = core.request2size(size);
+    // A fast-bin chunk for a one-word header without checks to run: popped and its header
+    // written here, the rest through the allocator core. The header is written from the request,
+    // so its recorded size is the request by construction.
+    if (nb <= S->_maxFastBinSize && (S->_maxFastBinSize & kFastFlagFreed) && S->_fastBins[nb / 8 - 2] &&
+        _heapIntegrityCheckLevel == kNoChecking && u32(_poolIndex) <= 255u &&
+        !(_poolOptionFlags & kContiguous)) [[likely]] {
+        u32& bin = S->_fastBins[nb / 8 - 2];
+        u8* victim = core.chunk(bin);
+        const u32 old = H::word0(victim);
+        bin = *reinterpret_cast<const u32*>(victim + ((old & H::kExtended) ? 12 : 4));
+        H::word0(victim) = kvArenaCore::shortInUseWord(old, u32(size), nb, u32(_poolIndex), false);
+        result = victim + 4;
+        chunk = nb;
+    } else {
+        // The bins, the top and growth; an empty fast bin is looked at there again.
+        result = core.mallocFull(size);
+        if (!result) [[unlikely]] {
+            if (_messageLevel >= 3)
+                kvMemoryReport(mE94, kMemoryReportNotice,
+                               "kvArenaMemoryPool::memoryOperation[%d](E94) - Operation failed on request of "
+                               "%zu bytes\n",
+                               _poolIndex, size);
+            return unlockAndReturn(nullptr);
+        }
+        u8* c = H::headerOf(result);
+        chunk = H::chunkSize(c);
+        if (_messageLevel >= 1 && H::recordedSize(c) != size) [[unlikely]]
+            core.blockError(mE65, c, "(E65) Software error - unexpected block size.");
     }
-    u8* c = H::headerOf(result);
-    const u32 chunk = H::chunkSize(c);
-    if (_messageLevel >= 1 && H::recordedSize(c) != size) [[unlikely]]
-        core.blockError(mE65, c, "(E65) Software error - unexpected block size.");
     countBlock(size, chunk, true);
     unlock();
     // The block is the caller's from here on; clearing it needs no lock.
@@ -301,7 +324,37 @@ kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
 bool kvArenaMemoryPool::quickFree(kvMemory* block) {
     auto* user = reinterpret_cast<u8*>(block);
     enterAndLock();
+    // The state is looked at under the lock only: another thread may be changing it.
+    if (_arenaState->_maxFastBinSize == 0) [[unlikely]]
+        kvArenaCore(*this).consolidate();
     u8* c = H::headerOf(user);
+    const u32 w = H::word0(c);
+    if (!(w & H::kExtended)) [[likely]] {
+        // A one-word header: no system block, and the word before the block is this header,
+        // never the head sentinel (whose top bit is set).
+        if (((w >> 21) & 0xFFu) != u32(_poolIndex) || (w & H::kGangMember)) [[unlikely]] {
+            unlock();
+            return false;
+        }
+        const u32 recorded = (w >> 5) & 0xFFFFu;
+        const u32 size = 4u + ((recorded + 3u) & ~3u) + 4u * ((w >> 1) & 0xFu);
+        countBlock(recorded, size, false);
+        kvArenaState* const S = _arenaState;
+        if (size <= S->_maxFastBinSize && _heapIntegrityCheckLevel == kNoChecking) [[likely]] {
+            // Step 1 of a free: onto its fast bin. The flag word is written only when it changes,
+            // so that frees leave its cache line shared.
+            if ((S->_maxFastBinSize & (kFastFlagFreed | kFastFlagHaveFast)) !=
+                (kFastFlagFreed | kFastFlagHaveFast))
+                S->_maxFastBinSize |= kFastFlagFreed | kFastFlagHaveFast;
+            u32& bin = S->_fastBins[size / 8 - 2];
+            *reinterpret_cast<u32*>(c + 4) = bin;
+            bin = u32(reinterpret_cast<uintptr_t>(c) - S->_linkBase);
+        } else {
+            kvArenaCore(*this).free(user);
+        }
+        unlock();
+        return true;
+    }
     // Sentinel blocks, blocks of other pools, gang members and system blocks take the general path.
     if (readWord(user - 4) == kHeadSentinel || H::poolIndex(c) != u32(_poolIndex) ||
         (H::word0(c) & H::kGangMember) || H::isSystemBlock(c)) [[unlikely]] {
@@ -564,6 +617,11 @@ kvMemory* kvArenaMemoryPool::callocAligned(size_t count, size_t size, unsigned s
 void kvArenaMemoryPool::free(kvMemory* block) {
     if (_poolOptionFlags & kDelayFree) {
         addDelayedFreeBlock(block, getMemorySize(block));
+        return;
+    }
+    if (!_checkTriggerFlags && takesQuickPath(_alignment)) [[likely]] {
+        if (block && !quickFree(block))
+            generalMemoryOperation(block, -1, _alignment);
         return;
     }
     memoryOperation(block, -1, _alignment);

@@ -124,6 +124,7 @@ private:
     void releaseState();
     kvMemory* triggerCheckedOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     kvMemory* generalMemoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
+    bool takesQuickPath(unsigned short alignment) const;
     kvMemory* quickMalloc(size_t size);
     bool quickFree(kvMemory* block);
     void countBlock(size_t size, size_t overhead, bool allocation);

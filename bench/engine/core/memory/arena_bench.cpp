@@ -155,8 +155,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
                 rates[run.benchmark_name()] = it->second.value;
+                cpuPerItem[run.benchmark_name()] = {run.GetAdjustedCPUTime(), run.threads};
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -186,10 +188,26 @@ public:
             if (b != rates.end() && b->second > 0)
                 std::printf("  %-34s scaling %.2f\n", name.c_str(), rate / b->second);
         }
+        // Each thread's own processor time per allocation: threads that do not slow each other
+        // keep it, however busy the rest of the machine is. threads x (time at one / time at four)
+        // is the scaling the threads would reach on idle cores.
+        std::printf("\nFour threads against one by processor time per allocation (idle-core scaling):\n");
+        for (const auto& [name, four] : cpuPerItem) {
+            const auto at = name.find("/threads:4");
+            if (at == std::string::npos)
+                continue;
+            std::string oneName = name;
+            oneName.replace(at, 10, "/threads:1");
+            auto one = cpuPerItem.find(oneName);
+            if (one != cpuPerItem.end() && four.first > 0)
+                std::printf("  %-34s scaling %.2f\n", name.c_str(),
+                            four.second * one->second.first / four.first);
+        }
     }
 
 private:
     std::map<std::string, double> rates;
+    std::map<std::string, std::pair<double, int64_t>> cpuPerItem;
 };
 
 } // namespace

@@ -498,3 +498,71 @@ TEST(ArenaPoolThreads, GangsBesideAllocationsOnAnotherThreadKeepTheCounts) {
     EXPECT_EQ(pool->getAllocationCount(), 0u);
     EXPECT_TRUE(messages.reports.empty()) << messages.joined();
 }
+
+// A freed small chunk is handed out again from its fast bin with a header written for the new
+// request. The header word is decoded here from its bit layout: previousInUse bit 0, slackWords
+// bits 1-4, recorded size bits 5-20, pool index bits 21-28.
+TEST(ArenaPool, FastBinChunksAreHandedOutWithTheNewRequestsHeader) {
+    MemoryMessages messages;
+    const struct {
+        size_t first, second;
+        uint32_t chunk;
+    } cases[] = {{1, 12, 16}, {12, 1, 16}, {13, 20, 24}, {61, 68, 72}, {68, 61, 72}};
+    for (int checks : {kvMemoryPool::kNoChecking, kvMemoryPool::kLightChecking}) {
+        for (const auto& c : cases) {
+            auto pool = makePool(kvMemoryPool::kAutoLock);
+            pool->setHeapIntegrityCheckLevel(checks);
+            void* keep = pool->malloc(8); // the first chunk, so that the reused one has a used neighbour
+            void* p = pool->malloc(c.first);
+            void* guard = pool->malloc(8); // keeps the freed chunk away from the top
+            pool->free(p);
+            EXPECT_EQ(pool->getAllocationCount(), 2u);
+            EXPECT_EQ(pool->getTotalAllocatedSize(), 16u);
+            void* q = pool->malloc(c.second);
+            ASSERT_EQ(q, p) << c.first << " then " << c.second;
+            const uint32_t w = wordAt(static_cast<uint8_t*>(q) - 4);
+            EXPECT_EQ(w & 1u, 1u) << "the chunk before is in use";
+            EXPECT_EQ((w >> 5) & 0xFFFFu, c.second);
+            EXPECT_EQ((w >> 21) & 0xFFu, uint32_t(pool->getMemoryPoolIndex()));
+            EXPECT_EQ(w >> 29, 0u);
+            EXPECT_EQ(4u + ((c.second + 3) & ~size_t(3)) + 4u * ((w >> 1) & 0xFu), c.chunk);
+            EXPECT_EQ(pool->getMemorySize(static_cast<kvMemory*>(q)), c.second);
+            EXPECT_EQ(pool->getAllocationCount(), 3u);
+            EXPECT_EQ(pool->getTotalAllocatedSize(), 16u + c.second);
+            EXPECT_EQ(pool->getTotalAllocatedSizeWithOverhead(), 16u + 16u + c.chunk);
+            EXPECT_EQ(pool->checkHeap(), kSuccess);
+            for (void* b : {keep, q, guard})
+                pool->free(b);
+            EXPECT_EQ(pool->getAllocationCount(), 0u);
+            EXPECT_EQ(pool->getTotalAllocatedSizeWithOverhead(), 0u);
+        }
+    }
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
+
+// A block that keeps its three-word header after shrinking goes to a fast bin like any other;
+// handed out again it carries a one-word header and its user area starts 4 bytes after the chunk.
+TEST(ArenaPool, AShrunkBlockWithALongHeaderIsReusedWithAShortOne) {
+    MemoryMessages messages;
+    auto pool = makePool(kvMemoryPool::kAutoLock);
+    void* big = pool->malloc(70000);
+    auto* small = static_cast<uint8_t*>(static_cast<void*>(pool->realloc(static_cast<kvMemory*>(big), 40)));
+    ASSERT_NE(small, nullptr);
+    const uint8_t* chunk = chunkOf(small);
+    ASSERT_EQ(H::headerLength(chunk), 12u);
+    const uint32_t size = H::chunkSize(chunk);
+    ASSERT_LE(size, 72u) << "the kept chunk is small enough for a fast bin";
+    void* guard = pool->malloc(8);
+    pool->free(small);
+    EXPECT_EQ(pool->getAllocationCount(), 1u);
+    void* again = pool->malloc(size - 4); // the whole chunk after a one-word header
+    ASSERT_EQ(static_cast<const void*>(chunkOf(again)), static_cast<const void*>(chunk));
+    EXPECT_EQ(static_cast<uint8_t*>(again), chunk + 4);
+    EXPECT_EQ(H::headerLength(chunk), 4u);
+    EXPECT_EQ(H::chunkSize(chunk), size);
+    EXPECT_EQ(pool->checkHeap(), kSuccess);
+    pool->free(again);
+    pool->free(guard);
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
