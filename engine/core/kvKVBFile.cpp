@@ -188,8 +188,6 @@ bool kvIsContainedFileName(const char* name) {
 
 // Everything one read needs besides the directory itself.
 struct kvKVBFile::ReadState {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
     bool swap = false;
     int version = 0;
     std::string basePath;
@@ -199,8 +197,14 @@ struct kvKVBFile::ReadState {
         size_t size = 0;
         bool present = false;
     };
-    Section strings, metaFields, alignments, metaObjects, externals, poolNames, entries, index, info, objects,
-        memory;
+    Section info, objects, memory;
+    int32_t infoPlace = -1;
+    // Files of version 2 and older keep the meta-field table behind the memory blocks: the rest of
+    // such a file is taken into memory to reach it first.
+    std::vector<uint8_t> oldRest;
+    Cursor oldMetaFields;
+    // The entry section of a file with shared entries: every slot is read from one of its records.
+    std::vector<uint8_t> sharedEntryRecords;
 
     std::vector<kvMetaField*> kinds;
     std::vector<std::string> kindNames;
@@ -258,12 +262,80 @@ struct Reader {
 
     bool fail() { return false; }
 
-    Cursor cursor(const kvKVBFile::ReadState::Section& s) const {
-        Cursor c;
-        c.base = rs.data + s.offset;
-        c.size = s.size;
-        c.swap = rs.swap;
-        return c;
+    // A table read whole into the buffer.
+    bool wholeTable(int32_t size, Cursor& c) {
+        if (size < 0 || !file->sourceHolds(size) || !file->allocateReadChunkBuffer(std::max(size, 4)) ||
+            !file->chunkReset(size))
+            return false;
+        const char* p = file->chunk(size);
+        if (!p)
+            return false;
+        c = Cursor{reinterpret_cast<const uint8_t*>(p), size_t(size), 0, rs.swap};
+        return true;
+    }
+
+    // A table whose first word gives its size (at least minimum), read whole into the buffer.
+    bool sizedTable(uint32_t minimum, Cursor& c) {
+        uint8_t head[4];
+        if (!file->readDirect(head, 4))
+            return false;
+        const uint32_t size = load32(head, rs.swap);
+        if (size < minimum || size < 4 || size > uint32_t(INT32_MAX) || !file->sourceHolds(size - 4) ||
+            !file->allocateReadChunkBuffer(int(size)))
+            return false;
+        std::memcpy(file->_chunk, head, 4);
+        if (!file->readDirect(file->_chunk + 4, int(size - 4)))
+            return false;
+        c = Cursor{reinterpret_cast<const uint8_t*>(file->_chunk), size_t(size), 0, rs.swap};
+        return true;
+    }
+
+    // Makes the next record of a streamed section lie whole in the buffer (its head, and its length
+    // plus extra bytes, as far as the section goes) and gives a cursor from it to the buffer's end.
+    bool nextRecord(Cursor& c, int extra) {
+        const int head = std::min(8, file->_bufferSize);
+        if (head <= 0 || !file->chunkValidate(head))
+            return false;
+        if (head == 8) {
+            const auto* at = reinterpret_cast<const uint8_t*>(file->getObjectBufferPlace());
+            const long long length = std::max<long long>((long long)load32(at + 4, rs.swap) + extra, 8);
+            if (!file->chunkValidate(int(std::min<long long>(length, file->_bufferSize))))
+                return false;
+        }
+        c = Cursor{reinterpret_cast<const uint8_t*>(file->getObjectBufferPlace()),
+                   size_t(file->chunkAvailable()), 0, rs.swap};
+        return true;
+    }
+    void consume(const Cursor& c) { file->setObjectBufferPlace(file->getObjectBufferPlace() + c.at); }
+
+    // Skips size bytes of a section.
+    bool skipBytes(size_t size) {
+        while (size > 0) {
+            const int piece = int(std::min<size_t>(size, size_t(file->_chunkSize)));
+            if (!file->chunk(piece))
+                return false;
+            size -= size_t(piece);
+        }
+        return true;
+    }
+
+    // Hands the next size bytes of the section to use in pieces (whole multiples of unit bytes) that
+    // lie in the buffer: use(bytes, bytes before this piece, piece size).
+    template <class Use> bool pieces(size_t size, size_t unit, Use use) {
+        size_t done = 0;
+        while (done < size) {
+            size_t piece = size_t(file->chunkAvailable()) / unit * unit;
+            if (piece == 0)
+                piece = size_t(file->_chunkSize) / unit * unit;
+            piece = std::min(piece, size - done);
+            if (piece == 0)
+                return false;
+            const char* p = file->chunk(int(piece));
+            if (!p || !use(reinterpret_cast<const uint8_t*>(p), done, piece))
+                return false;
+            done += piece;
+        }
+        return true;
     }
 
     // Bytes a stored value of field f takes at p (with remain bytes left in its
@@ -452,12 +524,15 @@ struct Reader {
         return true;
     }
 
-    bool header() {
-        if (rs.size < 48)
+    bool readHeader() {
+        if (!file->allocateReadChunkBuffer(192) || !file->chunkReset(48))
+            return false;
+        const auto* h = reinterpret_cast<const uint8_t*>(file->chunk(48));
+        if (!h)
             return false;
         uint32_t w[12];
         for (int i = 0; i < 12; ++i)
-            w[i] = load32(rs.data + 4 * i, false);
+            w[i] = load32(h + 4 * i, false);
         if (w[10] != uint32_t(file->_magicCookie)) {
             for (auto& v : w)
                 v = __builtin_bswap32(v);
@@ -488,6 +563,11 @@ struct Reader {
         file->_memoryRefCount = int32_t(w[7]);
         file->_metaFieldBufferSize = int32_t(w[8]);
         file->_metaFieldCount = int32_t(w[9]);
+        rs.objects = {0, size_t(w[4]), true};
+        rs.memory = {0, size_t(w[6]), true};
+        // Sections the file cannot hold are refused before anything is made for them.
+        if (!file->sourceHolds((long long)w[0] + w[2] + w[4] + w[6] + w[8]))
+            return false;
         if (rs.version <= 4 && file->_hasExternal) {
             static kvReportOnce site;
             site([&] {
@@ -499,82 +579,80 @@ struct Reader {
             });
             return false;
         }
+        return rs.version > 2 || readOldLayout();
+    }
+
+    // Places the meta-field table of a file of version 2 or older (behind the memory blocks) in the
+    // rest of the file, taken into memory.
+    bool readOldLayout() {
+        if (!file->takeRestIntoMemory(rs.oldRest))
+            return false;
+        const size_t size = rs.oldRest.size();
+        size_t at = 0;
+        auto fixed = [&](size_t n) {
+            if (n > size - at)
+                return false;
+            at += n;
+            return true;
+        };
+        auto sized = [&](uint32_t minimum) {
+            if (size - at < 4)
+                return false;
+            const uint32_t n = load32(rs.oldRest.data() + at, rs.swap);
+            return n >= minimum && fixed(n);
+        };
+        if (!fixed(size_t(file->_metaObjectBufferSize)) || (file->_hasMemoryPoolNames && !sized(8)) ||
+            !fixed(size_t(file->_entryBufferSize)) || (file->_sharedEntries && !sized(8)) ||
+            !fixed(size_t(file->_objectBufferSize)) || !fixed(size_t(file->_memoryRefBufferSize)) ||
+            size_t(file->_metaFieldBufferSize) > size - at)
+            return false;
+        rs.oldMetaFields = Cursor{rs.oldRest.data() + at, size_t(file->_metaFieldBufferSize), 0, rs.swap};
         return true;
     }
 
     // Places every section; sizes come from the header or the section's own
     // first word.
-    bool layout() {
-        size_t at = 48;
-        auto fixed = [&](kvKVBFile::ReadState::Section& s, size_t n) {
-            if (n > rs.size - at)
-                return false;
-            s = {at, n, true};
-            at += n;
-            return true;
-        };
-        auto sized = [&](kvKVBFile::ReadState::Section& s, size_t minimum) {
-            if (rs.size - at < 4)
-                return false;
-            const uint32_t n = load32(rs.data + at, rs.swap);
-            return n >= minimum && fixed(s, n);
-        };
-        const int v = rs.version;
-        if (v >= 8 && !sized(rs.strings, 8))
-            return false;
-        if (v >= 3 &&
-            (!fixed(rs.metaFields, size_t(file->_metaFieldBufferSize)) || !sized(rs.alignments, 12)))
-            return false;
-        if (!fixed(rs.metaObjects, size_t(file->_metaObjectBufferSize)))
-            return false;
-        if (v >= 5 && file->_hasExternal && !sized(rs.externals, 12))
-            return false;
-        if (file->_hasMemoryPoolNames && !sized(rs.poolNames, 8))
-            return false;
-        if (!fixed(rs.entries, size_t(file->_entryBufferSize)))
-            return false;
-        if (file->_sharedEntries && !sized(rs.index, 8))
-            return false;
-        if (v >= 5 && file->_hasInfo && !fixed(rs.info, 4))
-            return false;
-        if (!fixed(rs.objects, size_t(file->_objectBufferSize)) ||
-            !fixed(rs.memory, size_t(file->_memoryRefBufferSize)))
-            return false;
-        if (v <= 2 && !fixed(rs.metaFields, size_t(file->_metaFieldBufferSize)))
-            return false;
-        if (v <= 4 && file->_hasInfo && !fixed(rs.info, 4))
-            return false;
-        return true;
-    }
 
-    bool stringTable() {
-        if (!rs.strings.present)
-            return true;
-        Cursor c = cursor(rs.strings);
-        uint32_t size;
-        int32_t n;
-        if (!c.word(size) || !c.count(n, 4))
+    bool readReadSharedStringTableSection() {
+        uint8_t head[8];
+        if (!file->readDirect(head, 8))
+            return false;
+        const uint32_t size = load32(head, rs.swap);
+        const uint32_t n = load32(head + 4, rs.swap);
+        if (size < 8 || size > uint32_t(INT32_MAX) || n > (size - 8) / 4)
+            return false;
+        if (!file->allocateReadChunkBuffer(4096) || !file->chunkReset(int(size - 8)))
             return false;
         file->_stringBufferSize = int32_t(size);
-        file->setStrings(n);
-        std::string text;
-        for (int32_t i = 0; i < n; ++i) {
-            uint32_t length;
-            if (!c.word(length))
+        file->setStrings(int(n));
+        for (uint32_t i = 0; i < n; ++i)
+            if (!readString(int(i)))
                 return false;
-            if (int32_t(length) < 1)
-                continue;
-            if (!c.name(length, text))
-                return false;
-            file->putString(i, kvStringRef(text.c_str()).get());
-        }
+        return file->chunkFinishSection();
+    }
+
+    // One string of the table: its length word, then that many bytes; a length below 1 is the
+    // null string.
+    bool readString(int i) {
+        const char* head = file->chunk(4);
+        if (!head)
+            return false;
+        const int32_t length = int32_t(load32(reinterpret_cast<const uint8_t*>(head), rs.swap));
+        if (length < 1)
+            return true;
+        const char* text = file->chunk(length);
+        if (!text)
+            return false;
+        file->putString(i, kvStringRef(std::string(text, strnlen(text, size_t(length))).c_str()).get());
         return true;
     }
 
-    bool metaFieldTable() {
-        if (!rs.metaFields.present)
-            return true;
-        Cursor c = cursor(rs.metaFields);
+    bool readMetaFieldList() {
+        Cursor c;
+        if (rs.version <= 2)
+            c = rs.oldMetaFields;
+        else if (!wholeTable(file->_metaFieldBufferSize, c))
+            return false;
         const int32_t n = file->_metaFieldCount;
         if (size_t(n) > c.size / 12)
             return false;
@@ -600,11 +678,10 @@ struct Reader {
         return true;
     }
 
-    bool alignmentTable() {
-        if (!rs.alignments.present)
-            return true;
+    bool readAlignmentList() {
+        Cursor c;
         std::vector<std::string> names;
-        if (!readNameTable(cursor(rs.alignments), names))
+        if (!sizedTable(12, c) || !readNameTable(c, names))
             return false;
         kvResource* resource = kvResource::getGlobalResource();
         for (const std::string& name : names) {
@@ -742,8 +819,10 @@ struct Reader {
         return nullptr;
     }
 
-    bool metaObjectTable() {
-        Cursor c = cursor(rs.metaObjects);
+    bool processMetaObjectList() {
+        Cursor c;
+        if (!wholeTable(file->_metaObjectBufferSize, c))
+            return false;
         const int32_t n = file->_metaObjectCount;
         const int words = rs.version >= 4 ? 6 : 3;
         if (size_t(n) > c.size / (4 * size_t(words)))
@@ -814,11 +893,10 @@ struct Reader {
         return true;
     }
 
-    bool externalTable() {
-        if (!rs.externals.present)
-            return true;
+    bool readAndResolveExternalDirectories() {
+        Cursor c;
         std::vector<std::string> names;
-        if (!readNameTable(cursor(rs.externals), names))
+        if (!sizedTable(12, c) || !readNameTable(c, names))
             return false;
         kvResource* resource =
             file->_managingResource ? file->_managingResource : kvResource::getGlobalResource();
@@ -839,10 +917,10 @@ struct Reader {
         return true;
     }
 
-    bool poolNameTable() {
-        if (!rs.poolNames.present)
-            return true;
-        Cursor c = cursor(rs.poolNames);
+    bool readMemoryPoolNames() {
+        Cursor c;
+        if (!sizedTable(8, c))
+            return false;
         uint32_t size;
         int32_t n;
         if (!c.word(size) || !c.count(n, 1))
@@ -861,7 +939,7 @@ struct Reader {
         return true;
     }
 
-    kvDirEntry* readEntry(Cursor& c) {
+    kvDirEntry* readNextDirEntry(Cursor& c) {
         if (!c.has(8))
             return nullptr;
         const uint32_t index = load32(c.base + c.at, rs.swap);
@@ -897,54 +975,95 @@ struct Reader {
         return entry;
     }
 
-    bool entrySection() {
-        Cursor c = cursor(rs.entries);
+    bool readProcessDirectory() {
         const int32_t n = file->_entryCount;
-        if (size_t(n) > c.size / 8)
+        if (size_t(n) > size_t(file->_entryBufferSize) / 8 || !file->allocateReadChunkBuffer(192) ||
+            !file->chunkStartRecords(file->_entryBufferSize))
             return false;
-        std::vector<size_t> starts;
-        if (!file->_sharedEntries) {
-            // Every slot at once: the directory's block would otherwise grow step by step.
-            file->setCapacity(n, sizeof(kvObject*));
-            for (int32_t i = 0; i < n; ++i) {
-                kvDirEntry* entry = readEntry(c);
-                if (!entry)
-                    return false;
-                entry->_index = file->getCount();
-                file->append(entry);
-                entry->decrementRefCount();
-            }
-            return true;
+        // Every slot at once: the directory's block would otherwise grow step by step.
+        file->setCapacity(n, sizeof(kvObject*));
+        const int extra = file->_hasVersion1Cruft ? 4 : 0;
+        for (int32_t i = 0; i < n; ++i) {
+            Cursor c;
+            if (!nextRecord(c, extra))
+                return false;
+            kvDirEntry* entry = readNextDirEntry(c);
+            if (!entry)
+                return false;
+            consume(c);
+            entry->_index = file->getCount();
+            file->append(entry);
+            entry->decrementRefCount();
         }
+        return file->chunkFinishSection();
+    }
+
+    // The unique entry records of a file with shared entries; each slot reads one of them.
+    bool readReadSharedEntries(std::vector<size_t>& starts) {
+        const int32_t n = file->_entryCount;
+        if (size_t(n) > size_t(file->_entryBufferSize) / 8 || !file->sourceHolds(file->_entryBufferSize))
+            return false;
+        rs.sharedEntryRecords.resize(size_t(file->_entryBufferSize));
+        if (!file->readDirect(rs.sharedEntryRecords.data(), file->_entryBufferSize))
+            return false;
+        Cursor c{rs.sharedEntryRecords.data(), rs.sharedEntryRecords.size(), 0, rs.swap};
         for (int32_t i = 0; i < n; ++i) {
             starts.push_back(c.at);
-            kvDirEntry* entry = readEntry(c);
+            kvDirEntry* entry = readNextDirEntry(c);
             if (!entry)
                 return false;
             entry->decrementRefCount();
         }
-        Cursor x = cursor(rs.index);
-        uint32_t size;
-        int32_t slots;
-        if (!x.word(size) || !x.count(slots, 2))
+        return true;
+    }
+
+    bool readReadSharedIndexes(const std::vector<size_t>& starts) {
+        uint8_t head[8];
+        if (!file->readDirect(head, 8))
+            return false;
+        const uint32_t size = load32(head, rs.swap);
+        const uint32_t slots = load32(head + 4, rs.swap);
+        if (size < 8 || size > uint32_t(INT32_MAX) || slots > (size - 8) / 2 ||
+            !file->allocateReadChunkBuffer(4096) || !file->chunkReset(int(size - 8)))
             return false;
         file->_indexBufferSize = int32_t(size);
-        file->setCapacity(slots, sizeof(kvObject*));
-        for (int32_t i = 0; i < slots; ++i) {
-            uint16_t u = 0;
-            x.half(u);
-            const int16_t unique = int16_t(u);
-            if (unique < 0 || unique >= n)
+        file->setCapacity(int(slots), sizeof(kvObject*));
+        Cursor all{rs.sharedEntryRecords.data(), rs.sharedEntryRecords.size(), 0, rs.swap};
+        for (uint32_t i = 0; i < slots; ++i) {
+            const char* p = file->chunk(2);
+            if (!p)
                 return false;
-            Cursor one = c;
+            const int16_t unique = int16_t(load16(reinterpret_cast<const uint8_t*>(p), rs.swap));
+            if (unique < 0 || size_t(unique) >= starts.size())
+                return false;
+            Cursor one = all;
             one.at = starts[size_t(unique)];
-            kvDirEntry* entry = readEntry(one);
+            kvDirEntry* entry = readNextDirEntry(one);
             if (!entry)
                 return false;
             entry->_index = file->getCount();
             file->append(entry);
             entry->decrementRefCount();
         }
+        return file->chunkFinishSection();
+    }
+
+    bool readEntries() {
+        if (!file->_sharedEntries)
+            return readProcessDirectory();
+        std::vector<size_t> starts;
+        const bool ok = readReadSharedEntries(starts) && readReadSharedIndexes(starts);
+        rs.sharedEntryRecords = {};
+        return ok;
+    }
+
+    // The slot of the info list: read where the file keeps it, used once the objects are read.
+    bool readInfoPlace() {
+        uint8_t word[4];
+        if (!file->readDirect(word, 4))
+            return false;
+        rs.infoPlace = int32_t(load32(word, rs.swap));
+        rs.info.present = true;
         return true;
     }
 
@@ -1091,8 +1210,9 @@ struct Reader {
         return true;
     }
 
-    bool objectSection() {
-        Cursor c = cursor(rs.objects);
+    bool readProcessObjectEntries() {
+        if (!file->chunkStartRecords(file->_objectBufferSize))
+            return false;
         const bool fast = file->_metaObjectInfoList && fastKinds.size() == rs.classes.size();
         kvTimer* timer = fast ? kvTimer::_GlobalTimer : nullptr;
         const double started = timer ? timer->getTimeAsDouble() : 0.0;
@@ -1105,12 +1225,14 @@ struct Reader {
             kvObject* object = entry ? entry->getObject() : nullptr;
             if (!object)
                 continue;
-            if (!c.has(8) || load32(c.base + c.at, rs.swap) != uint32_t(entry->_typeMetaIndex))
+            Cursor c;
+            if (!nextRecord(c, 0) || !c.has(8) || load32(c.base, rs.swap) != uint32_t(entry->_typeMetaIndex))
                 return false;
             const bool read = fast ? readFastRecord(object, entry->_typeMetaIndex, c)
                                    : readRecord(object, rs.classes[size_t(entry->_typeMetaIndex)], c);
             if (!read)
                 return false;
+            consume(c);
             rs.objectsRead[size_t(i)] = 1;
         }
         if (timer) {
@@ -1120,13 +1242,13 @@ struct Reader {
                                       file->getName() ? file->getName() : "");
             });
         }
-        return true;
+        return file->chunkFinishSection();
     }
 
-    bool convertElements(kvMemoryDirEntry* entry, const uint8_t* stored) {
+    // Elements first .. first + n - 1 of a block of references, from their stored indices.
+    bool convertElements(kvMemoryDirEntry* entry, const uint8_t* stored, size_t first, size_t n) {
         kvMetaField* kind = entry->_memType;
-        void** elements = static_cast<void**>(entry->getRef());
-        const size_t n = size_t(entry->_memSize) / 4;
+        void** elements = static_cast<void**>(entry->getRef()) + first;
         for (size_t e = 0; e < n; ++e) {
             const int32_t index = int32_t(load32(stored + 4 * e, rs.swap));
             if (index == -1)
@@ -1166,42 +1288,55 @@ struct Reader {
         return true;
     }
 
-    bool memorySection() {
-        Cursor c = cursor(rs.memory);
+    bool readMemoryRefBuffer() {
+        if (!file->chunkStartRecords(file->_memoryRefBufferSize))
+            return false;
+        file->_memoryBufferPlace = 0;
+        file->_memoryBytesCopied = 0;
         for (int i = 0; i < file->getCount(); ++i) {
             auto* entry = memoryEntryOf(file->getEntry(i));
             if (!entry)
                 continue;
             const size_t stored = size_t(entry->_memSize);
-            if (!c.has(stored))
+            if (stored > size_t(file->_bufferSize))
                 return false;
-            const uint8_t* bytes = c.base + c.at;
-            c.at += std::min(roundUp4(stored), c.left());
-            if (!entry->getRef())
+            bool ok = true;
+            auto* block = static_cast<uint8_t*>(entry->getRef());
+            if (!block)
+                ok = skipBytes(stored);
+            else if (entry->elementsAreReferences())
+                ok = pieces(stored / 4 * 4, 4,
+                            [&](const uint8_t* p, size_t done, size_t size) {
+                                return convertElements(entry, p, done / 4, size / 4);
+                            }) &&
+                     skipBytes(stored % 4);
+            else
+                ok = pieces(stored, 1, [&](const uint8_t* p, size_t done, size_t size) {
+                    std::memcpy(block + done, p, size);
+                    return true;
+                });
+            if (!ok)
+                return false;
+            file->_memoryBytesCopied += int32_t(stored);
+            // Blocks start on 4-byte boundaries; the last one's padding may be missing.
+            if (!skipBytes(std::min(roundUp4(stored) - stored, size_t(file->_bufferSize))))
+                return false;
+            if (!block || entry->elementsAreReferences())
                 continue;
-            if (entry->elementsAreReferences()) {
-                if (!convertElements(entry, bytes))
-                    return false;
-                continue;
-            }
-            std::memcpy(entry->getRef(), bytes, stored);
             if (dynamic_cast<kvBoolMetaField*>(entry->_memType))
-                normaliseBools(entry->getRef(), stored);
+                normaliseBools(block, stored);
             const int elementSize = entry->_memType->computeSize();
             if (rs.swap && elementSize > 0)
-                entry->_memType->endianSwapMemory(entry->getRef(), int(stored / size_t(elementSize)));
+                entry->_memType->endianSwapMemory(block, int(stored / size_t(elementSize)));
         }
-        return true;
+        return file->chunkFinishSection();
     }
 
-    bool infoIndex() {
+    bool readInfoIndex() {
         if (!rs.info.present)
             return true;
-        Cursor c = cursor(rs.info);
-        uint32_t place = 0;
-        c.word(place);
-        file->_infoListPlace = int32_t(place);
-        const int slot = int32_t(place);
+        file->_infoListPlace = rs.infoPlace;
+        const int slot = rs.infoPlace;
         if (slot < 0 || slot >= file->getCount() ||
             rs.kinds_of_slots[size_t(slot)] != kvDirEntry::kReferentObject)
             return false;
@@ -1277,15 +1412,30 @@ struct Reader {
 
     bool run() {
         rs.fieldCountOfObject = kvObject::getClassMetaSafe()->getMetaFieldCount();
-        if (!header() || !layout())
+        if (!readHeader())
             return false;
-        file->setReadStringRefCompatibilityMode(rs.version <= 7);
-        if (!stringTable() || !metaFieldTable() || !alignmentTable() || !metaObjectTable() ||
-            !cacheMetaInfo() || !externalTable() || !poolNameTable() || !entrySection() || !setupEntries() ||
-            !objectSection() || !memorySection() || !listsAreSound() || !elementsHaveTheirClasses() ||
-            !infoIndex())
+        const int v = rs.version;
+        file->setReadStringRefCompatibilityMode(v <= 7);
+        if (v >= 8 && !readReadSharedStringTableSection())
             return false;
-        return true;
+        if (!readMetaFieldList() || (v >= 3 && !readAlignmentList()))
+            return false;
+        if (!processMetaObjectList() || !cacheMetaInfo())
+            return false;
+        if (v >= 5 && file->_hasExternal && !readAndResolveExternalDirectories())
+            return false;
+        if (file->_hasMemoryPoolNames && !readMemoryPoolNames())
+            return false;
+        if (!readEntries() || (v >= 5 && file->_hasInfo && !readInfoPlace()))
+            return false;
+        if (!setupEntries() || !readProcessObjectEntries() || !readMemoryRefBuffer())
+            return false;
+        // The oldest files keep the meta-field table here (read above) and the info slot behind it.
+        if (v <= 2 && !(file->chunkStartRecords(file->_metaFieldBufferSize) && file->chunkFinishSection()))
+            return false;
+        if (v <= 4 && file->_hasInfo && !readInfoPlace())
+            return false;
+        return listsAreSound() && elementsHaveTheirClasses() && readInfoIndex();
     }
 };
 
@@ -1410,52 +1560,81 @@ bool kvKVBFile::reserveMemoryBlock(size_t stored) {
 }
 
 int kvKVBFile::readFile(const char* name) {
-    if (!_file && !name)
-        return -1;
-    std::vector<uint8_t> bytes;
-    const char* fileName = name;
-    unsigned int memorySize = 0;
-    const void* memory = (!_file && name) ? kvMemoryFile::getMemoryFile(name, &memorySize) : nullptr;
-    if (memory)
-        return readFromBuffer(memory, memorySize, name);
-    kvFile* file = _file;
-    bool opened = false;
-    if (!file) {
-        file = kvFile::_instantiateFromPool(getTemporaryMemoryPoolInternal());
-        if (!file)
-            return -1;
-        file->setFileName(name);
-        if (file->open(kvFile::kReadBinary) != kSuccess) {
-            file->decrementRefCount();
-            ++gStatKvbCount;
-            _validState = false;
-            _loadPendingState = false;
-            return -1;
+    if (!_file && name) {
+        unsigned int memorySize = 0;
+        if (const void* memory = kvMemoryFile::getMemoryFile(name, &memorySize))
+            return readFromBuffer(memory, memorySize, name);
+    }
+    _autoOpened = 0;
+    _sourceBytes = nullptr;
+    if (!_file && name) {
+        kvFile* file = kvFile::_instantiateFromPool(getTemporaryMemoryPoolInternal());
+        if (file) {
+            file->setFileName(name);
+            if (file->open(kvFile::kReadBinary) == kSuccess) {
+                _file = file;
+                _autoOpened = 1;
+            } else {
+                file->decrementRefCount();
+            }
         }
-        opened = true;
-    } else {
-        fileName = file->getFileName();
     }
-    const int size = file->getSize();
-    if (size > 0) {
-        bytes.resize(size_t(size));
-        if (file->fread(bytes.data(), 1, size) != size)
-            bytes.clear();
-    }
-    if (opened) {
-        file->close();
-        file->decrementRefCount();
-    }
-    if (bytes.empty()) {
+    if (!_file) {
         ++gStatKvbCount;
         _validState = false;
         _loadPendingState = false;
         return -1;
     }
-    return readFromBuffer(bytes.data(), bytes.size(), fileName);
+    _file->setOpenMode(kvFile::kReadBinary);
+    const int size = _file->getSize();
+    const int position = _file->ftell();
+    _sourceLeft = size >= 0 && position >= 0 && position <= size ? size - position : -1;
+    const std::string fileName = _autoOpened ? std::string(name) : std::string(_file->getFileName());
+    const int slots = readRun(fileName.c_str());
+    if (_autoOpened > 0) {
+        _file->close();
+        _file->decrementRefCount();
+        _file = nullptr;
+        _autoOpened = 0;
+    }
+    return slots;
 }
 
 int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
+    kvFile* caller = _file;
+    _file = nullptr;
+    _sourceBytes = static_cast<const uint8_t*>(data);
+    _sourceSize = data ? size : 0;
+    _sourceAt = 0;
+    _sourceLeft = (long long)_sourceSize;
+    const int slots = readRun(name);
+    _file = caller;
+    return slots;
+}
+
+bool kvKVBFile::takeRestIntoMemory(std::vector<uint8_t>& rest) {
+    rest.clear();
+    if (_sourceLeft >= 0) {
+        rest.resize(size_t(_sourceLeft));
+        if (!fetch(rest.data(), rest.size()))
+            return false;
+    } else {
+        uint8_t piece[65536];
+        for (;;) {
+            const int got = _file ? _file->fread(piece, 1, int(sizeof piece)) : 0;
+            if (got <= 0)
+                break;
+            rest.insert(rest.end(), piece, piece + got);
+        }
+    }
+    _sourceBytes = rest.data();
+    _sourceSize = rest.size();
+    _sourceAt = 0;
+    _sourceLeft = (long long)rest.size();
+    return true;
+}
+
+int kvKVBFile::readRun(const char* name) {
     ++gStatKvbCount;
     if (gOverrideCacheMetaInfo)
         _cacheMetaInfo = gCacheMetaInfoEnabled;
@@ -1482,8 +1661,6 @@ int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
     _stringBufferSize = 0;
     setMetaObjectInfoList(nullptr);
     ReadState rs;
-    rs.data = static_cast<const uint8_t*>(data);
-    rs.size = size;
     if (name) {
         const std::string path(name);
         const size_t cut = path.find_last_of("/\\");
@@ -1492,6 +1669,10 @@ int kvKVBFile::readFromBuffer(const void* data, size_t size, const char* name) {
     _read = &rs;
     Reader reader{this, rs, {}, {}, {}, {}, {}};
     bool ok = reader.run();
+    // The buffer serves one read only.
+    releaseReadChunkBuffer();
+    _sourceBytes = nullptr;
+    _sourceLeft = -1;
 
     for (int i = 0; i < getCount(); ++i) {
         auto* entry = objectEntryOf(getEntry(i));

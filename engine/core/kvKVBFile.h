@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/kvDirectory.h"
 
@@ -110,6 +111,49 @@ public:
     static int64_t gStatKvbSize;
     static int64_t gStatKvbObjectCount;
 
+    // Read buffer: every section of a file is read through one buffer of _chunkSize bytes (from
+    // _forceChunkSize, else the file's optimal read size), never the whole file at once. The buffer
+    // only ever holds bytes of the section being read.
+    int32_t _chunkSize = -1;
+    char* _chunk = nullptr;
+    int32_t _chunkPlace = 0;
+    // Bytes of the current section consumed, and not yet consumed.
+    int32_t _bufferPlace = 0;
+    int32_t _bufferSize = -1;
+    int32_t _memoryBufferPlace = 0;
+    int32_t _memoryBytesCopied = 0;
+    int32_t _bytesRemainingInChunk = 0;
+    // 1 when the reader opened _file itself (and closes it at the end).
+    int32_t _autoOpened = 0;
+
+    // Makes the buffer at least minimum bytes; unread bytes move into a new buffer.
+    bool allocateReadChunkBuffer(int minimum);
+    // Starts a section of size bytes and fills the buffer from it.
+    bool chunkReset(int size);
+    // Makes the next size bytes of the section lie whole in the buffer; false when the section
+    // ends before them or the file delivers fewer bytes.
+    bool chunkValidate(int size);
+    // The next size bytes of the section, consumed; null when chunkValidate fails.
+    const char* chunk(int size);
+    // Starts a section that is read record by record; nothing is read yet.
+    bool chunkStartRecords(int size);
+    // Moves the unread bytes to the buffer's start and fills the rest from the section.
+    bool readNextObjectChunk();
+    // The next unread byte of the buffer while reading; consuming up to p.
+    char* getObjectBufferPlace() const;
+    void setObjectBufferPlace(char* p);
+    // Unread bytes in the buffer.
+    int chunkAvailable() const { return _chunkEnd - _chunkPlace; }
+    // Skips what is left of the current section.
+    bool chunkFinishSection();
+    // Reads size bytes of the file straight into destination, past the buffer.
+    bool readDirect(void* destination, int size);
+    void releaseReadChunkBuffer();
+    // Whether the file still holds size bytes (always, when its size is not known).
+    bool sourceHolds(long long size) const { return _sourceLeft < 0 || size <= _sourceLeft; }
+    // Takes the rest of the file into rest and reads on from there.
+    bool takeRestIntoMemory(std::vector<uint8_t>& rest);
+
     // State of one read, used by the entries.
     struct ReadState;
     ReadState* _read = nullptr;
@@ -123,6 +167,15 @@ public:
 private:
     friend struct ReadState;
     void releaseExternals();
+    // Where a read takes its bytes from: the open file, or bytes in memory.
+    bool fetch(void* destination, size_t size);
+    int readRun(const char* name);
+    int32_t _chunkEnd = 0;
+    const uint8_t* _sourceBytes = nullptr;
+    size_t _sourceSize = 0;
+    size_t _sourceAt = 0;
+    // Bytes of the source not yet read; -1 when its size is not known.
+    long long _sourceLeft = -1;
     kvFile* _file = nullptr;
     kvResource* _externalsLoader = nullptr;
 };
