@@ -35,7 +35,7 @@ public:
 
     // Slot count, or -1 when the file cannot be read. A file set with setFile
     // is taken as open; name may then be null.
-    int readFile(const char* name);
+    virtual int readFile(const char* name);
     // The same from bytes in memory; name names the directory and the folder
     // that external references are relative to.
     int readFromBuffer(const void* data, size_t size, const char* name);
@@ -43,8 +43,42 @@ public:
     // under a temporary name beside it and renamed over the old one at the end.
     int writeFile(const char* name);
 
-    int readFilePostProcess();
-    int readFilePostProcessRecursive();
+    virtual int readFilePostProcess();
+    virtual int readFilePostProcessRecursive();
+
+    // The steps of a read, in the order readFile runs them; each answers kSuccess or kFailure.
+    int readOpen(const char* name);
+    int readHeader();
+    int readReadSharedStringTableSection();
+    int readString(int index);
+    int readMetaFieldList();
+    int readAlignmentList();
+    int readMetaObjectBuffer();
+    int processMetaObjectList();
+    int setupFilePaths();
+    int readAndResolveExternalDirectories();
+    int readMemoryPoolNames();
+    int readReadSharedEntries();
+    int readReadSharedIndexes();
+    int readProcessSharedDirectory();
+    int readProcessDirectory();
+    // The next entry record of the entry section, as a new entry (counted); null when it is not
+    // one or cannot be read.
+    kvDirEntry* readNextDirEntry();
+    int readInfoIndex();
+    int readProcessObjectEntries();
+    virtual int readMemoryRefBuffer();
+    int readProcessAllOtherEntries();
+    int readFinishConstruction();
+    // Every slot's post-read hook (readPostRead of its entry).
+    int postReadEntryProcessing();
+    // Frees every scratch buffer of a read.
+    void releaseAllBuffers();
+    // The cleanup of a failed read; answers -1.
+    int readErrorCleanup();
+    // Closes the file when the read opened it.
+    void readClose();
+    void freeFilePaths();
     // Checks that modules run over every file read, after the objects' own post-read hooks: one
     // that answers false refuses the file, and its error says why. Added once, at registration.
     using ReadCheck = bool (*)(kvKVBFile* file, std::string* error);
@@ -167,6 +201,7 @@ public:
 private:
     friend struct ReadState;
     void releaseExternals();
+    int readSections();
     // Where a read takes its bytes from: the open file, or bytes in memory.
     bool fetch(void* destination, size_t size);
     int readRun(const char* name);
