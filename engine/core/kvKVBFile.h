@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/kvDirectory.h"
 
@@ -34,7 +35,7 @@ public:
 
     // Slot count, or -1 when the file cannot be read. A file set with setFile
     // is taken as open; name may then be null.
-    int readFile(const char* name);
+    virtual int readFile(const char* name);
     // The same from bytes in memory; name names the directory and the folder
     // that external references are relative to.
     int readFromBuffer(const void* data, size_t size, const char* name);
@@ -42,8 +43,42 @@ public:
     // under a temporary name beside it and renamed over the old one at the end.
     int writeFile(const char* name);
 
-    int readFilePostProcess();
-    int readFilePostProcessRecursive();
+    virtual int readFilePostProcess();
+    virtual int readFilePostProcessRecursive();
+
+    // The steps of a read, in the order readFile runs them; each answers kSuccess or kFailure.
+    int readOpen(const char* name);
+    int readHeader();
+    int readReadSharedStringTableSection();
+    int readString(int index);
+    int readMetaFieldList();
+    int readAlignmentList();
+    int readMetaObjectBuffer();
+    int processMetaObjectList();
+    int setupFilePaths();
+    int readAndResolveExternalDirectories();
+    int readMemoryPoolNames();
+    int readReadSharedEntries();
+    int readReadSharedIndexes();
+    int readProcessSharedDirectory();
+    int readProcessDirectory();
+    // The next entry record of the entry section, as a new entry (counted); null when it is not
+    // one or cannot be read.
+    kvDirEntry* readNextDirEntry();
+    int readInfoIndex();
+    int readProcessObjectEntries();
+    virtual int readMemoryRefBuffer();
+    int readProcessAllOtherEntries();
+    int readFinishConstruction();
+    // Every slot's post-read hook (readPostRead of its entry).
+    int postReadEntryProcessing();
+    // Frees every scratch buffer of a read.
+    void releaseAllBuffers();
+    // The cleanup of a failed read; answers -1.
+    int readErrorCleanup();
+    // Closes the file when the read opened it.
+    void readClose();
+    void freeFilePaths();
     // Checks that modules run over every file read, after the objects' own post-read hooks: one
     // that answers false refuses the file, and its error says why. Added once, at registration.
     using ReadCheck = bool (*)(kvKVBFile* file, std::string* error);
@@ -110,6 +145,49 @@ public:
     static int64_t gStatKvbSize;
     static int64_t gStatKvbObjectCount;
 
+    // Read buffer: every section of a file is read through one buffer of _chunkSize bytes (from
+    // _forceChunkSize, else the file's optimal read size), never the whole file at once. The buffer
+    // only ever holds bytes of the section being read.
+    int32_t _chunkSize = -1;
+    char* _chunk = nullptr;
+    int32_t _chunkPlace = 0;
+    // Bytes of the current section consumed, and not yet consumed.
+    int32_t _bufferPlace = 0;
+    int32_t _bufferSize = -1;
+    int32_t _memoryBufferPlace = 0;
+    int32_t _memoryBytesCopied = 0;
+    int32_t _bytesRemainingInChunk = 0;
+    // 1 when the reader opened _file itself (and closes it at the end).
+    int32_t _autoOpened = 0;
+
+    // Makes the buffer at least minimum bytes; unread bytes move into a new buffer.
+    bool allocateReadChunkBuffer(int minimum);
+    // Starts a section of size bytes and fills the buffer from it.
+    bool chunkReset(int size);
+    // Makes the next size bytes of the section lie whole in the buffer; false when the section
+    // ends before them or the file delivers fewer bytes.
+    bool chunkValidate(int size);
+    // The next size bytes of the section, consumed; null when chunkValidate fails.
+    const char* chunk(int size);
+    // Starts a section that is read record by record; nothing is read yet.
+    bool chunkStartRecords(int size);
+    // Moves the unread bytes to the buffer's start and fills the rest from the section.
+    bool readNextObjectChunk();
+    // The next unread byte of the buffer while reading; consuming up to p.
+    char* getObjectBufferPlace() const;
+    void setObjectBufferPlace(char* p);
+    // Unread bytes in the buffer.
+    int chunkAvailable() const { return _chunkEnd - _chunkPlace; }
+    // Skips what is left of the current section.
+    bool chunkFinishSection();
+    // Reads size bytes of the file straight into destination, past the buffer.
+    bool readDirect(void* destination, int size);
+    void releaseReadChunkBuffer();
+    // Whether the file still holds size bytes (always, when its size is not known).
+    bool sourceHolds(long long size) const { return _sourceLeft < 0 || size <= _sourceLeft; }
+    // Takes the rest of the file into rest and reads on from there.
+    bool takeRestIntoMemory(std::vector<uint8_t>& rest);
+
     // State of one read, used by the entries.
     struct ReadState;
     ReadState* _read = nullptr;
@@ -123,6 +201,16 @@ public:
 private:
     friend struct ReadState;
     void releaseExternals();
+    int readSections();
+    // Where a read takes its bytes from: the open file, or bytes in memory.
+    bool fetch(void* destination, size_t size);
+    int readRun(const char* name);
+    int32_t _chunkEnd = 0;
+    const uint8_t* _sourceBytes = nullptr;
+    size_t _sourceSize = 0;
+    size_t _sourceAt = 0;
+    // Bytes of the source not yet read; -1 when its size is not known.
+    long long _sourceLeft = -1;
     kvFile* _file = nullptr;
     kvResource* _externalsLoader = nullptr;
 };
