@@ -7,6 +7,7 @@
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvPatchAttr.h"
 #include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvVertexBlendAttrs.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaEnum.h"
@@ -44,6 +45,8 @@ constructed(KV_OBJECT_FIELD(_matrixPool, kvModelViewMatrixAttrPool));
 constructed(KV_OBJECT_FIELD(_timePool, kvTimeAttrPool));
 constructed(KV_OBJECT_FIELD(_blendMatrixPool, kvVertexBlendMatrixAttrPool));
 constructed(KV_OBJECT_FIELD(_texMatPool, kvTextureMatrixAttrPool));
+constructed(KV_OBJECT_FIELD(_vertexBlendMatListPool, kvVertexBlendMatrixListAttrPool));
+constructed(KV_OBJECT_FIELD(_matrixObjectPool, kvMatrixObjectPool));
 constructed(KV_OBJECT_FIELD(_projectionMatrixPool, kvProjectionMatrixAttrPool));
 withDefault(KV_FIELD(_viewMat, Math::kvMatrix44fMetaField), kvMatrix44f::identityMatrix);
 withDefault(KV_FIELD(_viewMatInv, Math::kvMatrix44fMetaField), kvMatrix44f::identityMatrix);
@@ -51,6 +54,7 @@ KV_FIELD(_modeMask, kvIntMetaField);
 constructed(KV_OBJECT_FIELD(_matrixOptimization, kvMatrixOptStateAttr));
 constructed(KV_OBJECT_FIELD(_normalizeNormalsEnable, kvNormalizeNormalsStateAttr));
 constructed(KV_OBJECT_FIELD(_timeStack, Utils::kvLongStack));
+notSaved(constructed(KV_OBJECT_FIELD(_matrixObjectList, Utils::kvNonRefCountedMatrixObjectList)));
 notSaved(withDefault(KV_FIELD(_timeLongBuf, kvLongMetaField), int64_t(-1)));
 notSaved(KV_FIELD(_timeBuffered, kvBoolMetaField));
 notSaved(constructed(KV_OBJECT_FIELD(_boneMatrixPaletteList, kvPointerList)));
@@ -87,6 +91,7 @@ void kvCommonTraversal::userRegister() {
     kvVertexBlendMatrixAttr::arkRegister();
     kvTextureMatrixAttr::arkRegister();
     kvVertexBlendStateAttr::arkRegister();
+    kvVertexBlendMatrixListAttr::arkRegister();
     kvVertexPipelineModeAttr::arkRegister();
     kvMetaObject::registerClassRegistrationCallback(&kvCommonTraversal::registerClass);
 }
@@ -181,7 +186,9 @@ void kvCommonTraversal::reset() {
     kvRewindPool(_matrixPool);
     kvRewindPool(_blendMatrixPool);
     kvRewindPool(_texMatPool);
+    kvRewindPool(_vertexBlendMatListPool);
     kvRewindPool(_blendMatricesAttrPool);
+    kvRewindPool(_matrixObjectPool);
     kvRewindPool(_projectionMatrixPool);
     kvRewindPool(_timePool);
     _boneMatrixPaletteList->setCount(0);

@@ -19,6 +19,7 @@
 #include "engine/sg/kvSorter.h"
 #include "engine/sg/kvTraversal.h"
 #include "engine/utils/kvStacks.h"
+#include "engine/utils/kvValueObjects.h"
 
 namespace Zuz::Attrs {
 class kvAttrDefaultManager;
@@ -103,6 +104,8 @@ public:
     kvTimeAttrPool* _timePool = nullptr;
     kvVertexBlendMatrixAttrPool* _blendMatrixPool = nullptr;
     kvTextureMatrixAttrPool* _texMatPool = nullptr;
+    kvVertexBlendMatrixListAttrPool* _vertexBlendMatListPool = nullptr;
+    kvMatrixObjectPool* _matrixObjectPool = nullptr;
     kvProjectionMatrixAttrPool* _projectionMatrixPool = nullptr;
     Math::kvMatrix44f _viewMat = Math::kvMatrix44f::identityMatrix;
     Math::kvMatrix44f _viewMatInv = Math::kvMatrix44f::identityMatrix;
@@ -110,6 +113,8 @@ public:
     Attrs::kvMatrixOptStateAttr* _matrixOptimization = nullptr;
     Attrs::kvNormalizeNormalsStateAttr* _normalizeNormalsEnable = nullptr;
     Utils::kvLongStack* _timeStack = nullptr;
+    // Matrix objects of the compiled graph being drawn.
+    Utils::kvNonRefCountedMatrixObjectList* _matrixObjectList = nullptr;
     int64_t _timeLongBuf = -1;
     bool _timeBuffered = false;
     // Addresses of the matrix arrays actors publish, and the blend-matrix counts.
@@ -126,9 +131,10 @@ public:
     Math::kvMatrix44f _jointMvmInverseBase = Math::kvMatrix44f::identityMatrix;
     bool _jointGraphRootTraversed = false;
     KV_FIELD_HANDLES(_attrStack, _transformStack, _vc, _capabilityManager, _defaultManager, _flushedAttrs,
-                     _sorter, _matrixPool, _timePool, _blendMatrixPool, _texMatPool, _projectionMatrixPool,
-                     _viewMat, _viewMatInv, _modeMask, _matrixOptimization, _normalizeNormalsEnable,
-                     _timeStack, _timeLongBuf, _timeBuffered, _boneMatrixPaletteList, _blendMatrixPaletteList,
+                     _sorter, _matrixPool, _timePool, _blendMatrixPool, _texMatPool, _vertexBlendMatListPool,
+                     _matrixObjectPool, _projectionMatrixPool, _viewMat, _viewMatInv, _modeMask,
+                     _matrixOptimization, _normalizeNormalsEnable, _timeStack, _matrixObjectList,
+                     _timeLongBuf, _timeBuffered, _boneMatrixPaletteList, _blendMatrixPaletteList,
                      _blendMatrixPaletteLengths, _segmentOverrideNames, _segmentOverrideStacks,
                      _blendMatricesAttrPool, _projMat, _defaultTimeAttr, _jointChainCount, _jointMvmBase,
                      _jointMvmInverseBase, _jointGraphRootTraversed)

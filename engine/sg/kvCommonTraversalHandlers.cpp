@@ -5,6 +5,8 @@
 
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvVertexBlendAttrs.h"
+#include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/math/kvVolume.h"
@@ -85,6 +87,53 @@ KV_TRAVERSAL_RETURN kvCommonTraverseOverrideAttributeSet(kvTraversal* traversal,
     return traverseAttributeSet(traversal, object, true);
 }
 
+namespace {
+
+// The view-space centre of a node's bound, when it has one and a model-view matrix is pushed.
+bool viewCentre(kvCommonTraversal* t, kvGeometry* geometry, kvVec3f& centre) {
+    kvMatrix44f* mv = t->topModelViewMatrix();
+    if (!geometry->_bound || !mv)
+        return false;
+    geometry->_bound->getCenter(centre);
+    mv->transformPoints(&centre, &centre, 1);
+    return true;
+}
+
+// A private copy of the current vertex-blend matrix list for one geometry:
+// the bone matrices are copied into matrix objects of the walk's pool, so
+// the geometry draws with this frame's pose even when the shared list moves
+// on before the display list is applied.
+kvVertexBlendMatrixListAttr* copyBlendMatrixList(kvCommonTraversal* t,
+                                                 const kvVertexBlendMatrixListAttr* top) {
+    auto* copy = kvTakeFromPool<kvVertexBlendMatrixListAttr>(t->_vertexBlendMatListPool);
+    if (!copy || !copy->_matrixList)
+        return nullptr;
+    const int n = top->_matrixList ? top->_matrixList->getCount() : 0;
+    copy->_matrixList->setCount(0);
+    if (n > 0 && copy->_currentMatrixCount < n) {
+        if (copy->_matrixCache)
+            kvCoreHeap::release(copy->_matrixCache);
+        copy->_matrixCache =
+            kvCoreHeap::allocateAligned(copy->getMemoryPool(), size_t(n) * sizeof(kvMatrix44f), 16);
+        copy->_currentMatrixCount = copy->_matrixCache ? n : -1;
+    }
+    copy->setSkeletonTransform(top->_skeletonTransform, top->_skeletonInverseTransform);
+    for (int i = 0; i < n; ++i) {
+        auto* bone = kvTakeFromPool<Utils::kvMatrixObject>(t->_matrixObjectPool);
+        if (!bone)
+            return nullptr;
+        // An entry that is no matrix object (a file can hold anything) counts as identity.
+        kvObject* entry = top->_matrixList->kvObjectList::get(i);
+        bone->_m = entry && entry->isOfType(Utils::kvMatrixObject::getClassMeta())
+                       ? static_cast<Utils::kvMatrixObject*>(entry)->_m
+                       : kvMatrix44f::identityMatrix;
+        copy->_matrixList->append(bone);
+    }
+    return copy;
+}
+
+} // namespace
+
 KV_TRAVERSAL_RETURN kvCommonTraverseGeometry(kvTraversal* traversal, kvObject* object) {
     kvCommonTraversal* t = common(traversal);
     auto* geometry = static_cast<kvGeometry*>(object);
@@ -94,23 +143,35 @@ KV_TRAVERSAL_RETURN kvCommonTraverseGeometry(kvTraversal* traversal, kvObject* o
     kvVec3f centre;
     bool haveCentre = false;
     kvAttr* pushedBone = nullptr;
-    auto* blend =
-        static_cast<kvVertexBlendStateAttr*>(stacks->getCurrentAttr(kvVertexBlendStateAttr::getClassMeta()));
-    if (blend && blend->_enabled) {
-        kvMatrix44f* mv = t->topModelViewMatrix();
-        if (geometry->_bound && mv) {
-            geometry->_bound->getCenter(centre);
-            mv->transformPoints(&centre, &centre, 1);
-            haveCentre = true;
-        }
-        if (t->_boneMatrixPaletteList->getCount() > 0) {
-            auto* palette = static_cast<kvMatrix44f*>(
-                (*t->_boneMatrixPaletteList)[t->_boneMatrixPaletteList->getCount() - 1]);
-            if (palette)
-                pushedBone = t->pushMatrix(palette);
+    kvAttr* pushedList = nullptr;
+    kvAttr* pushedIdentity = nullptr;
+    kvAttrStack* lists = stacks->getStack(kvVertexBlendMatrixListAttr::getClassMeta());
+    if (kvAttr* top = lists ? lists->topEntry() : nullptr) {
+        // Skinned geometry: the bones carry the whole transform.
+        haveCentre = viewCentre(t, geometry, centre);
+        pushedIdentity = kvModelViewMatrixAttr::getIdentityAttr();
+        stacks->pushAttr(pushedIdentity);
+        pushedList = copyBlendMatrixList(t, static_cast<kvVertexBlendMatrixListAttr*>(top));
+        if (pushedList)
+            stacks->pushAttr(pushedList);
+    } else {
+        auto* blend = static_cast<kvVertexBlendStateAttr*>(
+            stacks->getCurrentAttr(kvVertexBlendStateAttr::getClassMeta()));
+        if (blend && blend->_enabled) {
+            haveCentre = viewCentre(t, geometry, centre);
+            if (t->_boneMatrixPaletteList->getCount() > 0) {
+                auto* palette = static_cast<kvMatrix44f*>(
+                    (*t->_boneMatrixPaletteList)[t->_boneMatrixPaletteList->getCount() - 1]);
+                if (palette)
+                    pushedBone = t->pushMatrix(palette);
+            }
         }
     }
     t->_sorter->addGeometry(geometry, stacks, haveCentre ? &centre : nullptr);
+    if (pushedList)
+        stacks->popAttr(pushedList);
+    if (pushedIdentity)
+        stacks->popAttr(pushedIdentity);
     if (pushedBone)
         stacks->popAttr(pushedBone);
     return KV_TRAVERSAL_CONTINUE;

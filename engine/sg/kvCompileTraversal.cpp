@@ -1,6 +1,7 @@
 #include "engine/sg/kvCompileTraversal.h"
 
 #include "engine/attrs/kvAttrFields.h"
+#include "engine/attrs/kvDisplayListAttr.h"
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvFieldDeclarer.h"
@@ -11,7 +12,11 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/gfx/kvVisualContext.h"
 #include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvBlendMatrixSelect.h"
 #include "engine/sg/kvCompiledGraph.h"
+#include "engine/sg/kvSkin.h"
+#include "engine/sg/kvStaticGraph.h"
+#include "engine/sg/kvTransformRecorder.h"
 #include "engine/sg/kvTransformSource.h"
 
 namespace Zuz::Sg {
@@ -43,10 +48,13 @@ KV_IMPLEMENT_CLASS_EX(kvCompileTraversal, kvCommonTraversal, false, &kvCompileTr
 KV_FIELDS(kvCompileTraversal)
 notSaved(constructed(KV_OBJECT_FIELD(_mvmList, kvModelViewMatrixAttrList)));
 notSaved(constructed(KV_OBJECT_FIELD(_xformInfoList, kvCompiledTransformList)));
+notSaved(constructed(KV_OBJECT_FIELD(_moList, Utils::kvNonRefCountedMatrixObjectList)));
 notSaved(KV_FIELD(_containsShader, kvBoolMetaField));
 notSaved(KV_OBJECT_FIELD(_bound, Math::kvAABox));
 notSaved(constructed(KV_OBJECT_FIELD(_transformList, kvNonRefCountedTransformList)));
 notSaved(KV_FIELD(_isSkin, kvBoolMetaField));
+notSaved(constructed(KV_OBJECT_FIELD(_environmentShader2List, kvEnvironmentMapShader2List)));
+notSaved(constructed(KV_OBJECT_FIELD(_bmpaList, kvBlendMatrixPaletteAttrList)));
 notSaved(KV_FIELD(_jointBaseMvmIndex, kvIntMetaField));
 notSaved(KV_FIELD(_currentBoneIndex, kvIntMetaField));
 kvMetaObject::registerClassDestructor(&kvCompileTraversal::userUnregister);
@@ -103,7 +111,79 @@ KV_TRAVERSAL_RETURN compileGeometry(kvTraversal* traversal, kvObject* object) {
     }
     if (geometry->_flags & kvNode::IS_INVISIBLE)
         return KV_TRAVERSAL_CONTINUE;
-    t->_sorter->addGeometry(geometry, t->_attrStack, nullptr);
+    kvAttrStackManager* stacks = t->_attrStack;
+    kvAttrStack* lists = stacks->getStack(kvVertexBlendMatrixListAttr::getClassMeta());
+    if (kvAttr* list = lists ? lists->topEntry() : nullptr) {
+        // Skinned geometry: an identity model-view entry that no transform feeds, and the
+        // blend-matrix list pushed again so that it lands next to the geometry.
+        kvModelViewMatrixAttr* identity = kvModelViewMatrixAttr::getIdentityAttr();
+        t->_mvmList->append(identity);
+        kvSmartPointer<kvCompiledTransform> info;
+        info.adopt(kvCompiledTransform::_instantiate(t->getMemoryPool()));
+        info->_parentIdx = -2;
+        info->_boneIndex = -1;
+        info->_isNode = false;
+        t->_xformInfoList->append(info.get());
+        stacks->pushAttr(identity);
+        stacks->pushAttr(list);
+        t->_sorter->addGeometry(geometry, stacks, nullptr);
+        stacks->popAttr(list);
+        stacks->popAttr(identity);
+        return KV_TRAVERSAL_CONTINUE;
+    }
+    auto* blend =
+        static_cast<kvVertexBlendStateAttr*>(stacks->getCurrentAttr(kvVertexBlendStateAttr::getClassMeta()));
+    if (blend && blend->_enabled && t->_boneMatrixPaletteList->getCount() > 0) {
+        // Drawn with the bone palette of the actor the compiled graph ends up in.
+        kvModelViewMatrixAttr* mvm = t->appendCompiledTransform(0, -1, false);
+        stacks->pushAttr(mvm);
+        t->_sorter->addGeometry(geometry, stacks, nullptr);
+        stacks->popAttr(mvm);
+        return KV_TRAVERSAL_CONTINUE;
+    }
+    t->_sorter->addGeometry(geometry, stacks, nullptr);
+    return KV_TRAVERSAL_CONTINUE;
+}
+
+// A bone select draws its children with one matrix of the palette; the
+// compiled transform names the palette's bone in its parent index.
+KV_TRAVERSAL_RETURN compileBoneSelect(kvTraversal* traversal, kvObject* object) {
+    kvCompileTraversal* t = compiling(traversal);
+    auto* select = static_cast<kvModelViewMatrixBoneSelect*>(object);
+    t->_isSkin = true;
+    kvModelViewMatrixAttr* mvm = t->appendCompiledTransform(select->_matrixIndex, 0, true);
+    t->_attrStack->pushAttr(mvm);
+    const KV_TRAVERSAL_RETURN r = kvTraverseGroup(traversal, object);
+    t->_attrStack->popAttr(mvm);
+    return passStop(r);
+}
+
+// A blend matrix select becomes a palette description the compiled graph
+// fills each frame from the actor's blend matrices.
+KV_TRAVERSAL_RETURN compileBlendMatrixSelect(kvTraversal* traversal, kvObject* object) {
+    kvCompileTraversal* t = compiling(traversal);
+    auto* select = static_cast<kvBlendMatrixSelect*>(object);
+    t->_isSkin = true;
+    kvSmartPointer<kvBlendMatrixPaletteAttr> palette;
+    palette.adopt(kvBlendMatrixPaletteAttr::_instantiate(t->getMemoryPool()));
+    t->_bmpaList->append(palette.get());
+    const int n = select->_blendMatrixIndices ? select->_blendMatrixIndices->getCount() : 0;
+    if (!kvSetPaletteIndexCount(palette.get(), n))
+        return KV_TRAVERSAL_CONTINUE;
+    for (int k = 0; k < n; ++k)
+        palette->_matrixIndices[k] = uint32_t((*select->_blendMatrixIndices)[k]);
+    t->_attrStack->pushAttr(palette.get());
+    const KV_TRAVERSAL_RETURN r = kvCommonTraverseAttributeSet(traversal, object);
+    t->_attrStack->popAttr(palette.get());
+    return passStop(r);
+}
+
+// Environment-map shaders are compiled in; the compiled graph updates them each draw.
+KV_TRAVERSAL_RETURN compileEnvironmentMapShader2(kvTraversal* traversal, kvObject* object) {
+    kvCompileTraversal* t = compiling(traversal);
+    auto* shader = static_cast<kvEnvironmentMapShader2*>(object);
+    t->_environmentShader2List->append(shader);
+    shader->shade(t);
     return KV_TRAVERSAL_CONTINUE;
 }
 
@@ -142,6 +222,7 @@ constexpr char kSegment[] = "kvSegment";
 const kvCommonTraversalRow kRows[] = {
     {&byName<kProjectiveShadowShader>, &compileShader},
     {&byName<kDOFShader>, &compileShader},
+    {&kvEnvironmentMapShader2::getClassTypeLazy, &compileEnvironmentMapShader2},
     {&byName<kMultiTextureShader>, &compileShader},
     {&byName<kCartoonShader>, &compileShader},
     {&byName<kBumpMapShader>, &compileShader},
@@ -151,6 +232,8 @@ const kvCommonTraversalRow kRows[] = {
     {&kvJoint::getClassTypeLazy, &compileJoint},
     {&kvTransform::getClassTypeLazy, &kvCompileTraverseTransform},
     {&kvCompiledGraph::getClassTypeLazy, &compileNestedGraph},
+    {&kvModelViewMatrixBoneSelect::getClassTypeLazy, &compileBoneSelect},
+    {&kvBlendMatrixSelect::getClassTypeLazy, &compileBlendMatrixSelect},
     {&byName<kActor>, &compileSkip},
     {&byName<kSegment>, &compileSkip},
 };
@@ -245,6 +328,7 @@ void kvCompileTraversal::reset() {
     _mvmList->setCount(0);
     _xformInfoList->setCount(0);
     _transformList->setCount(0);
+    _bmpaList->setCount(0);
     _isSkin = false;
     _containsShader = false;
 }
@@ -273,12 +357,67 @@ KV_TRAVERSAL_RETURN kvCompileTraverseTransform(kvTraversal* traversal, kvObject*
         auto* joint = static_cast<kvJoint*>(transform);
         info->_isJointChainStart = t->kvCommonTraversal::_jointChainCount == 1;
         info->_invJoint = &joint->_inverseOriginalTransform;
+        info->_moIdx = t->_moList->getCount();
+        t->_moList->append(joint->_blendingMatrix);
     }
     t->_attrStack->pushAttr(attr);
     kvSmartPointerAssign(transform->_mvm, static_cast<kvVisualAttribute*>(attr));
     const KV_TRAVERSAL_RETURN r = kvTraverseGroup(traversal, object);
     t->_attrStack->popAttr(kvModelViewMatrixAttr::getClassMeta());
     return passStop(r);
+}
+
+// ---- recorder binding for static graphs ---------------------------------------
+
+kvStaticGraph* g_configuringStaticGraph = nullptr;
+int g_modelViewRecorderCount = 0;
+int g_textureRecorderCount = 0;
+
+KV_TRAVERSAL_RETURN kvCompileTraverseTransformRecorder(kvTraversal*, kvObject* object) {
+    kvDisplayListAttr* list = g_configuringStaticGraph ? g_configuringStaticGraph->_displayListAttr : nullptr;
+    if (!list || !object)
+        return KV_TRAVERSAL_CONTINUE;
+    const bool compiled = list->_compileState != 0;
+    kvMetaObject* type = object->getMeta();
+    if (type == kvModelViewTransformRecorder::getClassMeta()) {
+        auto* recorder = static_cast<kvModelViewTransformRecorder*>(object);
+        if (float* slot =
+                list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_MODELVIEW, g_modelViewRecorderCount)) {
+            recorder->_pMatrix = reinterpret_cast<kvMatrix44f*>(slot);
+            if (compiled)
+                kvSmartPointerAssign(recorder->_attr, static_cast<kvModelViewMatrixAttr*>(nullptr));
+        }
+        ++g_modelViewRecorderCount;
+    } else if (type == kvTextureTransformRecorder::getClassMeta()) {
+        auto* recorder = static_cast<kvTextureTransformRecorder*>(object);
+        if (float* slot =
+                list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_TEXTURE_0, g_textureRecorderCount)) {
+            recorder->_pMatrix = reinterpret_cast<kvMatrix44f*>(slot);
+            if (compiled)
+                kvSmartPointerAssign(recorder->_attr, static_cast<kvTextureMatrixAttr*>(nullptr));
+        }
+        ++g_textureRecorderCount;
+    }
+    return KV_TRAVERSAL_CONTINUE;
+}
+
+bool kvSetPaletteIndexCount(kvBlendMatrixPaletteAttr* palette, int n) {
+    if (!palette || n < 0)
+        return false;
+    if (palette->_capacity < uint32_t(n)) {
+        kvCoreHeap::release(palette->_matrixCache);
+        kvCoreHeap::release(palette->_matrixIndices);
+        palette->_matrixCache = nullptr;
+        palette->_matrixIndices = static_cast<uint32_t*>(
+            kvCoreHeap::allocateZeroed(palette->getMemoryPool(), size_t(n) * sizeof(uint32_t)));
+        palette->_capacity = palette->_matrixIndices ? uint32_t(n) : 0;
+        if (!palette->_matrixIndices) {
+            palette->_currentMatrixCount = 0;
+            return false;
+        }
+    }
+    palette->_currentMatrixCount = uint32_t(n);
+    return true;
 }
 
 } // namespace Zuz::Sg

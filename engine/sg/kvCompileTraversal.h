@@ -9,10 +9,12 @@
 #include <cstdint>
 
 #include "engine/attrs/kvAttrLists.h"
+#include "engine/attrs/kvVertexBlendAttrs.h"
 #include "engine/core/kvStringObj.h"
 #include "engine/math/kvAABox.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvShaderNodes.h"
 #include "engine/sg/kvTransform.h"
 
 namespace Zuz::Sg {
@@ -58,14 +60,18 @@ public:
 
     Attrs::kvModelViewMatrixAttrList* _mvmList = nullptr;
     kvCompiledTransformList* _xformInfoList = nullptr;
+    Utils::kvNonRefCountedMatrixObjectList* _moList = nullptr;
     bool _containsShader = false;
     Math::kvAABox* _bound = nullptr;
     kvNonRefCountedTransformList* _transformList = nullptr;
     bool _isSkin = false;
+    kvEnvironmentMapShader2List* _environmentShader2List = nullptr;
+    Attrs::kvBlendMatrixPaletteAttrList* _bmpaList = nullptr;
+    // _jointChainCount is the common traversal's field of that name.
     int32_t _jointBaseMvmIndex = 0;
     int32_t _currentBoneIndex = 0;
-    KV_FIELD_HANDLES(_mvmList, _xformInfoList, _containsShader, _bound, _transformList, _isSkin,
-                     _jointBaseMvmIndex, _currentBoneIndex)
+    KV_FIELD_HANDLES(_mvmList, _xformInfoList, _moList, _containsShader, _bound, _transformList, _isSkin,
+                     _environmentShader2List, _bmpaList, _jointBaseMvmIndex, _currentBoneIndex)
 
     static kvTraversalFunctionList* travProcs;
 
@@ -74,5 +80,22 @@ protected:
 };
 
 KV_TRAVERSAL_RETURN kvCompileTraverseTransform(kvTraversal* traversal, Core::kvObject* node);
+
+class kvStaticGraph;
+
+// Makes room for n matrix indices in a palette description (its matrix cache
+// is freed when the indices grow) and sets its count; false when out of memory.
+bool kvSetPaletteIndexCount(Attrs::kvBlendMatrixPaletteAttr* palette, int n);
+
+// While a static graph configures itself: the graph, and how many model-view
+// and texture recorders of its transform graph have been bound so far.
+extern kvStaticGraph* g_configuringStaticGraph;
+extern int g_modelViewRecorderCount;
+extern int g_textureRecorderCount;
+
+// Binds a model-view or texture recorder to the next matrix slot of the
+// configuring static graph's display list; other nodes are left alone and
+// children are not walked.
+KV_TRAVERSAL_RETURN kvCompileTraverseTransformRecorder(kvTraversal* traversal, Core::kvObject* node);
 
 } // namespace Zuz::Sg

@@ -1,6 +1,8 @@
 #include "engine/sg/kvCompiledGraph.h"
 
 #include "engine/attrs/kvAttrFields.h"
+#include "engine/attrs/kvVertexBlendAttrs.h"
+#include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
@@ -35,6 +37,8 @@ notSaved(constructed(KV_OBJECT_FIELD(_xformInfoList, kvCompiledTransformList)));
 notSaved(KV_FIELD(_moCount, kvIntMetaField));
 notSaved(KV_FIELD(_lastCompileResult, kvIntMetaField));
 notSaved(KV_OBJECT_FIELD(_matOptStateAttr, kvMatrixOptStateAttr));
+notSaved(constructed(KV_OBJECT_FIELD(_environmentShader2List, kvEnvironmentMapShader2List)));
+notSaved(constructed(KV_OBJECT_FIELD(_bRecSlotIdx, kvIntList)));
 KV_FIELDS_END
 
 void kvCompiledGraph::userConstruct() {
@@ -53,6 +57,7 @@ void kvCompiledGraph::freeResources() {
     _mvmList->setCount(0);
     _xformInfoList->setCount(0);
     _bRecList->setCount(0);
+    _bRecSlotIdx->setCount(0);
     _dupDefaultAttrs->setCount(0);
     _destRestoreAttrPtr->setCount(0);
 }
@@ -134,11 +139,44 @@ void kvCompiledGraph::processMvms(kvCompileTraversal* t) {
             }
 }
 
-kvCompiledGraph::kvCompileError kvCompiledGraph::convertVbmlas(kvCompileTraversal*) {
-    for (int i = 0; i < _compiledList->getCount(); ++i)
-        if (_compiledList->get(i)->getMeta() == kvMatrixOptStateAttr::getClassMeta() && _matOptStateAttr)
+kvCompiledGraph::kvCompileError kvCompiledGraph::convertVbmlas(kvCompileTraversal* t) {
+    for (int i = 0; i < _compiledList->getCount(); ++i) {
+        kvAttr* a = _compiledList->get(i);
+        if (a->isOfType(kvVertexBlendMatrixListAttr::getClassMeta())) {
+            // A skinning list becomes a palette of indices into the joints' matrix objects.
+            auto* list = static_cast<kvVertexBlendMatrixListAttr*>(a);
+            kvSmartPointer<kvBlendMatrixPaletteAttr> palette;
+            palette.adopt(kvBlendMatrixPaletteAttr::_instantiate(getMemoryPool()));
+            const int n = list->_matrixList ? list->_matrixList->getCount() : 0;
+            if (!kvSetPaletteIndexCount(palette.get(), n))
+                continue;
+            for (int k = 0; k < n; ++k) {
+                kvObject* bone = list->_matrixList->kvObjectList::get(k);
+                int found = 0; // a matrix object no joint holds takes palette entry 0
+                for (int m = 0; bone && m < t->_moList->getCount(); ++m)
+                    if (t->_moList->get(m) == bone) {
+                        found = m;
+                        break;
+                    }
+                palette->_matrixIndices[k] = uint32_t(found);
+            }
+            appendBlendRecord(palette.get(), i);
+            _compiledList->data()[i] = palette.get();
+        } else if (a->isOfType(kvBlendMatrixPaletteAttr::getClassMeta())) {
+            appendBlendRecord(static_cast<kvBlendMatrixPaletteAttr*>(a), i);
+        } else if (a->getMeta() == kvMatrixOptStateAttr::getClassMeta() && _matOptStateAttr) {
             _compiledList->data()[i] = _matOptStateAttr;
+        }
+    }
     return kNone;
+}
+
+void kvCompiledGraph::appendBlendRecord(kvBlendMatrixPaletteAttr* palette, int slot) {
+    kvSmartPointer<kvBlendListRecord> record;
+    record.adopt(kvBlendListRecord::_instantiate(getMemoryPool()));
+    kvSmartPointerAssign(record->_attr, palette);
+    _bRecList->append(record.get());
+    _bRecSlotIdx->append(slot);
 }
 
 kvCompiledGraph::kvCompileError kvCompiledGraph::compile(Gfx::kvVisualContext* vc) {
@@ -172,6 +210,7 @@ kvCompiledGraph::kvCompileError kvCompiledGraph::compile(Gfx::kvVisualContext* v
                     _mvmList->append(t->_mvmList->get(i));
                 for (int i = 0; i < t->_xformInfoList->getCount(); ++i)
                     _xformInfoList->append(t->_xformInfoList->get(i));
+                _moCount = t->_moList->getCount();
                 if (_generateBound && t->_bound && !_bound) {
                     auto* box = Math::kvAABox::_instantiate(getMemoryPool());
                     box->_min = t->_bound->_min;
@@ -179,6 +218,8 @@ kvCompiledGraph::kvCompileError kvCompiledGraph::compile(Gfx::kvVisualContext* v
                     kvSmartPointerAssign(_bound, static_cast<Math::kvVolume*>(box));
                     box->release();
                 }
+                for (int i = 0; i < t->_environmentShader2List->getCount(); ++i)
+                    _environmentShader2List->append(t->_environmentShader2List->get(i));
                 processDefaultAttrs(t.get());
                 processMvms(t.get());
                 result = convertVbmlas(t.get());
@@ -214,6 +255,9 @@ kvCompiledGraph::kvCompileError kvCompiledGraph::traverse(kvCommonTraversal* t) 
         if (stack && slot >= 0 && slot < _compiledList->getCount())
             _compiledList->data()[slot] = stack->current();
     }
+    for (int i = 0; i < _environmentShader2List->getCount(); ++i)
+        if (kvEnvironmentMapShader2* shader = _environmentShader2List->get(i))
+            shader->update(t);
     const int transforms = _xformInfoList->getCount();
     auto place = [&](int source, kvAttr* attr) {
         for (int s = 0; s < _srcMvmAttrIdx->getCount(); ++s)
@@ -226,6 +270,17 @@ kvCompiledGraph::kvCompileError kvCompiledGraph::traverse(kvCommonTraversal* t) 
     const int palettes = t->_boneMatrixPaletteList->getCount();
     auto* palette =
         palettes > 0 ? static_cast<kvMatrix44f*>((*t->_boneMatrixPaletteList)[palettes - 1]) : nullptr;
+    Utils::kvNonRefCountedMatrixObjectList* objects = t->_matrixObjectList;
+    if (!palette) {
+        objects->setCount(0);
+        for (int k = 0; k < _moCount; ++k) {
+            auto* mo = kvTakeFromPool<Utils::kvMatrixObject>(t->_matrixObjectPool);
+            if (!mo)
+                return kNone;
+            mo->_m = kvMatrix44f::identityMatrix;
+            objects->append(mo);
+        }
+    }
     for (int j = 0; j < transforms; ++j) {
         auto* o = kvTakeFromPool<kvModelViewMatrixAttr>(t->_matrixPool);
         if (!o)
@@ -250,8 +305,46 @@ kvCompiledGraph::kvCompileError kvCompiledGraph::traverse(kvCommonTraversal* t) 
                     static_cast<kvModelViewMatrixAttr*>(_instMvmAttrPtr->get(info->_parentIdx))->_m);
             else
                 o->_m = local->_m;
+            if (info->_invJoint && info->_moIdx >= 0 && info->_moIdx < objects->getCount())
+                objects->get(info->_moIdx)->_m.multiply(*info->_invJoint, o->_m);
         }
         place(j, o);
+    }
+    // Skinning slots: this frame's bone matrices, from the actor's blend
+    // matrices or from the joints' matrix objects. An index with no matrix
+    // behind it draws with identity.
+    const int blendArrays = t->_blendMatrixPaletteList->getCount();
+    auto* blendMatrices =
+        blendArrays > 0 ? static_cast<kvMatrix44f*>((*t->_blendMatrixPaletteList)[blendArrays - 1]) : nullptr;
+    const int blendCount = blendMatrices && t->_blendMatrixPaletteLengths->getCount() >= blendArrays
+                               ? (*t->_blendMatrixPaletteLengths)[blendArrays - 1]
+                               : 0;
+    for (int r = 0; r < _bRecList->getCount() && r < _bRecSlotIdx->getCount(); ++r) {
+        kvBlendMatrixPaletteAttr* description = _bRecList->get(r)->_attr;
+        const int slot = (*_bRecSlotIdx)[r];
+        if (!description || slot < 0 || slot >= _compiledList->getCount())
+            continue;
+        auto* out = kvTakeFromPool<kvBlendMatricesAttr>(t->_blendMatricesAttrPool);
+        if (!out)
+            return kNone;
+        const uint32_t n = description->_matrixIndices ? description->_currentMatrixCount : 0;
+        if (out->_matrixCacheCapacity < n) {
+            kvCoreHeap::release(out->_matrixCache);
+            out->_matrixCache = static_cast<kvMatrix44f*>(
+                kvCoreHeap::allocateAligned(out->getMemoryPool(), size_t(n) * sizeof(kvMatrix44f), 16));
+            out->_matrixCacheCapacity = out->_matrixCache ? n : 0;
+        }
+        out->_currentMatrixCount = out->_matrixCache ? n : 0;
+        for (uint32_t k = 0; k < out->_currentMatrixCount; ++k) {
+            const int index = int(description->_matrixIndices[k]);
+            if (palette)
+                out->_matrixCache[k] =
+                    index < blendCount ? blendMatrices[index] : kvMatrix44f::identityMatrix;
+            else
+                out->_matrixCache[k] =
+                    index < objects->getCount() ? objects->get(index)->_m : kvMatrix44f::identityMatrix;
+        }
+        _compiledList->data()[slot] = out;
     }
     return kNone;
 }

@@ -46,6 +46,7 @@ public:
     void processDefaultAttrs(kvCompileTraversal* t);
     void processMvms(kvCompileTraversal* t);
     kvCompileError convertVbmlas(kvCompileTraversal* t);
+    void appendBlendRecord(Attrs::kvBlendMatrixPaletteAttr* palette, int slot);
 
     // Slots of _compiledList are kept as positions (the list does not change between compile and reset).
     Attrs::kvNonRefCountedAttrList* _compiledList = nullptr;
@@ -62,9 +63,13 @@ public:
     int32_t _moCount = 0;
     int32_t _lastCompileResult = kNone;
     Attrs::kvMatrixOptStateAttr* _matOptStateAttr = nullptr;
+    kvEnvironmentMapShader2List* _environmentShader2List = nullptr;
+    // Position in _compiledList of each blend record's slot, parallel to _bRecList.
+    Core::kvIntList* _bRecSlotIdx = nullptr;
     KV_FIELD_HANDLES(_compiledList, _srcMvmAttrIdx, _destMvmAttrPtr, _instMvmAttrPtr, _bRecList,
                      _priorStateUsage, _destRestoreAttrPtr, _restoreAttrs, _dupDefaultAttrs, _mvmList,
-                     _xformInfoList, _moCount, _lastCompileResult, _matOptStateAttr)
+                     _xformInfoList, _moCount, _lastCompileResult, _matOptStateAttr, _environmentShader2List,
+                     _bRecSlotIdx)
 
     static bool _generateBound;
 };

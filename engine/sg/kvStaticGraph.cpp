@@ -8,6 +8,7 @@
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/sg/kvAttrStackManager.h"
 #include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvCompileTraversal.h"
 #include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvSorter.h"
 #include "engine/sg/kvTransformRecorder.h"
@@ -17,30 +18,6 @@ namespace Zuz::Sg {
 using namespace Core;
 
 namespace {
-
-// While a static graph is configured: the graph and how many recorders of
-// each kind have been bound to its display list's matrix slots.
-kvStaticGraph* gConfiguring = nullptr;
-int gModelViewRecorders = 0;
-int gTextureRecorders = 0;
-
-// Binds a recorder of the transform graph to the next matrix slot of the
-// display list being configured; other nodes are left alone.
-KV_TRAVERSAL_RETURN bindRecorder(kvTraversal*, kvObject* object) {
-    Attrs::kvDisplayListAttr* list = gConfiguring ? gConfiguring->_displayListAttr : nullptr;
-    if (!list || !object)
-        return KV_TRAVERSAL_CONTINUE;
-    if (object->isOfType(kvModelViewTransformRecorder::getClassMeta())) {
-        if (float* slot = list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_MODELVIEW, gModelViewRecorders))
-            static_cast<kvStoreTransform*>(object)->_pMatrix = reinterpret_cast<Math::kvMatrix44f*>(slot);
-        ++gModelViewRecorders;
-    } else if (object->isOfType(kvTextureTransformRecorder::getClassMeta())) {
-        if (float* slot = list->getMatrixAddress(Gfx::KV_GFX_MATRIX_STACK_TEXTURE_0, gTextureRecorders))
-            static_cast<kvStoreTransform*>(object)->_pMatrix = reinterpret_cast<Math::kvMatrix44f*>(slot);
-        ++gTextureRecorders;
-    }
-    return KV_TRAVERSAL_CONTINUE;
-}
 
 kvTraversalFunction functionOf(kvTraversalFunctionList* table, kvMetaObject* type) {
     return table && type && type->_id >= 0 && type->_id < table->getCount() ? table->get(type->_id) : nullptr;
@@ -75,8 +52,9 @@ void kvStaticGraph::configure(kvCommonTraversal* trav) {
     if (_displayListAttr) {
         if (trav->_vc) // the list's attributes apply themselves to the context
             _displayListAttr->setup(trav->_vc);
-        gModelViewRecorders = gTextureRecorders = 0;
-        gConfiguring = this;
+        g_modelViewRecorderCount = g_textureRecorderCount = 0;
+        kvStaticGraph* outer = g_configuringStaticGraph;
+        g_configuringStaticGraph = this;
         kvTraversalFunctionList* table = trav->_travProcs;
         kvMetaObject* recorders[] = {kvStoreTransform::getClassMeta(),
                                      kvModelViewTransformRecorder::getClassMeta(),
@@ -84,7 +62,7 @@ void kvStaticGraph::configure(kvCommonTraversal* trav) {
         kvTraversalFunction kept[3];
         for (int i = 0; i < 3; ++i) {
             kept[i] = functionOf(table, recorders[i]);
-            kvTraversal::_setFunction(table, recorders[i], &bindRecorder);
+            kvTraversal::_setFunction(table, recorders[i], &kvCompileTraverseTransformRecorder);
         }
         const bool culling = trav->isOfType(kvFrustCullTraversal::getClassMeta()) &&
                              (trav->_modeMask & kvFrustCullTraversal::FRUST_CULL);
@@ -92,7 +70,7 @@ void kvStaticGraph::configure(kvCommonTraversal* trav) {
             trav->_modeMask &= ~int32_t(kvFrustCullTraversal::FRUST_CULL);
         if (_transformGraph)
             kvTraverseGroup(trav, _transformGraph);
-        gConfiguring = nullptr;
+        g_configuringStaticGraph = outer;
         for (int i = 0; i < 3; ++i)
             kvTraversal::_setFunction(table, recorders[i], kept[i]);
         if (culling)
