@@ -10,12 +10,23 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/math/kvVolume.h"
+#include "engine/sg/kvActor.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBillboard.h"
+#include "engine/sg/kvBlendMatrixSelect.h"
 #include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvCommonTraversalNodeHandlers.h"
 #include "engine/sg/kvCompiledGraph.h"
+#include "engine/sg/kvInverseKinematics.h"
 #include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvLod.h"
+#include "engine/sg/kvMorphInstance.h"
+#include "engine/sg/kvMultiResolutionMesh.h"
+#include "engine/sg/kvSegment.h"
+#include "engine/sg/kvShader.h"
+#include "engine/sg/kvShaderNodes.h"
+#include "engine/sg/kvShadowShaders.h"
+#include "engine/sg/kvSkin.h"
 #include "engine/sg/kvStaticGraph.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTimeSwitch.h"
@@ -386,11 +397,30 @@ constexpr char kOverrideAttrSet[] = "kvOverrideAttrSet";
 
 // In table order: the first row whose class the registering class is decides.
 const kvCommonTraversalRow kRows[] = {
+    {&kvActor::getClassTypeLazy, &kvCommonTraverseActor},
+    {&kvProjectiveShadowShader::getClassTypeLazy, &kvCommonTraverseProjectiveShadowShader},
+    {&kvSelfShadowShader::getClassTypeLazy, &kvCommonTraverseSelfShadowShader},
+    {&kvDOFShader::getClassTypeLazy, &kvCommonTraverseDOFShader},
+    {&kvSegment::getClassTypeLazy, &kvCommonTraverseSegment},
+    {&kvEnvironmentMapShader2::getClassTypeLazy, &kvCommonTraverseEnvironmentMapShader2},
+    {&kvInverseKinematicsHandle::getClassTypeLazy, &kvCommonTraverseInverseKinematicsHandle},
+    {&kvInverseKinematicsSolver::getClassTypeLazy, &kvCommonTraverseInverseKinematicsSolver},
+    {&kvInverseKinematicsJoint::getClassTypeLazy, &kvCommonTraverseInverseKinematicsJoint},
+    {&kvMultiTextureShader::getClassTypeLazy, &kvCommonTraverseMultiTextureShader},
+    {&kvMultiResolutionMeshInstance::getClassTypeLazy, &kvCommonTraverseMultiResolutionMeshInstance},
+    {&kvCartoonShader::getClassTypeLazy, &kvCommonTraverseCartoonShader},
+    {&kvBumpMapShader::getClassTypeLazy, &kvCommonTraverseBumpMapShader},
     {&kvJoint::getClassTypeLazy, &kvCommonTraverseJoint},
+    {&kvMorphInstance::getClassTypeLazy, &kvCommonTraverseMorphInstance},
+    {&kvMorphInstance2::getClassTypeLazy, &kvCommonTraverseMorphInstance2},
     {&kvLod::getClassTypeLazy, &kvCommonTraverseLod},
     {&kvLightStateSet::getClassTypeLazy, &kvCommonTraverseLightStateSet},
     {&kvLightSet::getClassTypeLazy, &kvCommonTraverseLightSet},
     {&kvGeometry::getClassTypeLazy, &kvCommonTraverseGeometry},
+    {&kvPlanarShadowShader::getClassTypeLazy, &kvCommonTraversePlanarShadowShader},
+    {&kvShader::getClassTypeLazy, &kvCommonTraverseShader},
+    {&kvShader2::getClassTypeLazy, &kvCommonTraverseShader2},
+    {&kvBlendMatrixSelect::getClassTypeLazy, &kvCommonTraverseBlendMatrixSelect},
     {&byName<kOverrideAttrSet>, &kvCommonTraverseOverrideAttributeSet},
     {&kvStaticGraph::getClassTypeLazy, &kvCommonTraverseStaticGraph},
     {&kvAttrSet::getClassTypeLazy, &kvCommonTraverseAttributeSet},
@@ -401,6 +431,7 @@ const kvCommonTraversalRow kRows[] = {
     {&kvStoreTransform::getClassTypeLazy, &kvCommonTraverseTransformRecorder},
     {&kvTimeTransform::getClassTypeLazy, &kvCommonTraverseTimeTransform},
     {&kvCompiledGraph::getClassTypeLazy, &kvCommonTraverseCompiledGraph},
+    {&kvModelViewMatrixBoneSelect::getClassTypeLazy, &kvCommonTraverseModelViewMatrixBoneSelect},
     {&kvTimeSwitch::getClassTypeLazy, &kvCommonTraverseTimeSwitch},
 };
 
