@@ -381,4 +381,69 @@ void kvBoundingBoxesMaker::optimize(kvNode* node) {
     }
 }
 
+bool kvBoundingBoxesMaker::setBoundingBoxes(kvNode* node) {
+    if (!node || !_bboxList)
+        return false;
+    if (_bboxList->getCount() == 0)
+        return true;
+    if (isA(node, kvActor::getClassMeta())) {
+        const char* name = node->getName();
+        kvObject* entry = name && *name ? _bboxList->findObject(name) : nullptr;
+        if (isA(entry, kvAABox::getClassMeta())) {
+            auto* box = static_cast<kvAABox*>(entry);
+            if (node->getParentCount() == 1) {
+                // The transforms above the actor, up through single parents.
+                kvMatrix44f m = kvMatrix44f::identityMatrix;
+                for (kvNode* up = node->getParent(0); up;
+                     up = up->getParentCount() == 1 ? up->getParent(0) : nullptr) {
+                    if (isA(up, kvTransform::getClassMeta())) {
+                        kvMatrix44f combined;
+                        combined.multiply(static_cast<kvTransform*>(up)->_m, m);
+                        m = combined;
+                    }
+                }
+                kvMatrix44f inverse;
+                if (m != kvMatrix44f::identityMatrix && inverse.invert(m) == Zuz::kSuccess)
+                    box->transform(inverse);
+            }
+            kvSmartPointerAssign(node->_bound, static_cast<kvVolume*>(box));
+        }
+        return true;
+    }
+    if (isA(node, kvGroup::getClassMeta())) {
+        auto* group = static_cast<kvGroup*>(node);
+        for (int i = 0; i < group->getChildCount(); ++i)
+            setBoundingBoxes(group->getChild(i));
+    }
+    return true;
+}
+
+bool checkParentBoundingBox(kvNode* node, kvVolume* volume) {
+    if (!node || !volume)
+        return false;
+    kvSmartPointer<kvObject> copy = volume->createCopyRef(kvObject::kDeepCopy);
+    auto* v = static_cast<kvVolume*>(copy.get());
+    if (!v)
+        return false;
+    if (isA(node, kvTransform::getClassMeta())) {
+        auto* transform = static_cast<kvTransform*>(node);
+        if (transform->_transformInput)
+            return false;
+        kvMatrix44f inverse;
+        if (inverse.invert(transform->_m) != Zuz::kSuccess)
+            return false;
+        v->transform(inverse);
+    }
+    if (node->_bound && node->_bound != volume &&
+        node->_bound->contains(v) == KV_MATH_CONTAINMENT_RESULTS_ALL)
+        return true;
+    const int parents = node->getParentCount();
+    if (parents == 0)
+        return false;
+    for (int i = 0; i < parents; ++i)
+        if (!checkParentBoundingBox(node->getParent(i), v))
+            return false;
+    return true;
+}
+
 } // namespace Zuz::Sg

@@ -52,6 +52,9 @@ public:
     bool removeAll(kvNode* node);
     // Drops boxes that only repeat the box of a group's single child.
     void optimize(kvNode* node);
+    // Gives the actors of the subtree the boxes `_bboxList` holds under their
+    // names, brought into the actor's own space.
+    bool setBoundingBoxes(kvNode* node);
 
     // Factor applied to every computed geometry box about its centre.
     static Math::kvVec3f _scale;
@@ -68,5 +71,9 @@ public:
     KV_FIELD_HANDLES(_time, _useWholeAnimation, _setBoundingBoxes, _skinnedBox, _bboxList,
                      _preserveActorBoxes, _exclusionList, _metaObjectList, _actorInfoList)
 };
+
+// Whether the volume (in node's space) lies wholly inside a stored box of the
+// node or, failing that, of every path of parents above it.
+bool checkParentBoundingBox(kvNode* node, Math::kvVolume* volume);
 
 } // namespace Zuz::Sg

@@ -5,8 +5,10 @@
 
 #include "SgFixture.h"
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/core/kvObjectStringMap.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/math/kvAABox.h"
+#include "engine/sg/kvActor.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBoundingBoxesMaker.h"
 #include "engine/sg/kvLightSet.h"
@@ -238,6 +240,58 @@ TEST_F(BoundsMakerTest, OptimizeDropsBoxesThatRepeatASingleChild) {
     ASSERT_TRUE(maker->apply(root));
     maker->optimize(root);
     EXPECT_NE(shared->_bound, nullptr);
+}
+
+kvAABox* box(kvVec3f lo, kvVec3f hi) {
+    kvAABox* b = kvAABox::_instantiate();
+    b->_min = lo;
+    b->_max = hi;
+    return b;
+}
+
+TEST_F(BoundsMakerTest, NamedActorBoxesAreBroughtIntoTheActorsSpace) {
+    auto* moved = node<kvTransform>("moved", root);
+    moved->_m.makeTranslation(kvVec3f(10, 0, 0));
+    auto* hero = node<kvActor>("hero", moved);
+    auto* other = node<kvActor>("other", root);
+    EXPECT_FALSE(maker->setBoundingBoxes(root)) << "no map";
+    kvSmartPointer<kvObjectStringMap> boxes;
+    boxes.adopt(kvObjectStringMap::_instantiate());
+    kvSmartPointerAssign(maker->_bboxList, boxes.get());
+    EXPECT_TRUE(maker->setBoundingBoxes(root));
+    kvSmartPointer<kvAABox> given;
+    given.adopt(box({10, 0, 0}, {11, 1, 1}));
+    boxes->addObject("hero", given.get());
+    EXPECT_TRUE(maker->setBoundingBoxes(root));
+    EXPECT_EQ(hero->_bound, given.get());
+    expectBox(hero, {0, 0, 0}, {1, 1, 1});
+    EXPECT_EQ(other->_bound, nullptr);
+    EXPECT_FALSE(maker->setBoundingBoxes(nullptr));
+}
+
+TEST_F(BoundsMakerTest, ParentBoxesContainAVolumeOnlyWhenEveryPathDoes) {
+    kvSmartPointer<kvAABox> rootBox, inside, outside;
+    rootBox.adopt(box({-10, -10, -10}, {10, 10, 10}));
+    kvSmartPointerAssign(root->_bound, static_cast<kvVolume*>(rootBox.get()));
+    auto* shifted = node<kvTransform>("shifted", root);
+    shifted->_m.makeTranslation(kvVec3f(5, 0, 0));
+    auto* leaf = node<kvGroup>("leaf", shifted);
+    inside.adopt(box({0, 0, 0}, {1, 1, 1}));
+    outside.adopt(box({20, 0, 0}, {21, 1, 1}));
+    EXPECT_TRUE(checkParentBoundingBox(leaf, inside.get()));
+    EXPECT_FALSE(checkParentBoundingBox(leaf, outside.get()));
+    EXPECT_EQ(inside->_min, kvVec3f(0, 0, 0)) << "the caller's volume is not moved";
+
+    // A second parent without a box above fails the whole check.
+    auto* orphan = node<kvGroup>("orphan");
+    orphan->appendChild(leaf);
+    EXPECT_FALSE(checkParentBoundingBox(leaf, inside.get()));
+    // A transform driven by an input cannot be checked.
+    orphan->removeChild(leaf);
+    kvSmartPointer<kvTransformSequence1_5> keys;
+    keys.adopt(kvTransformSequence1_5::_instantiate());
+    kvSmartPointerAssign(shifted->_transformInput, static_cast<kvTransformSource*>(keys.get()));
+    EXPECT_FALSE(checkParentBoundingBox(leaf, inside.get()));
 }
 
 } // namespace
