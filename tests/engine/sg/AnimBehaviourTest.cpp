@@ -550,7 +550,7 @@ TEST_F(AnimBehaviourTest, BoundingBoxesMakerStartsWithItsSkinnedBox) {
     EXPECT_EQ(maker->_bboxList, nullptr);
     EXPECT_EQ(maker->_actorInfoList, nullptr);
     kvVec3f lo(7, 7, 7), hi(7, 7, 7);
-    EXPECT_FALSE(maker->computeBound(nullptr, &lo, &hi));
+    EXPECT_FALSE(maker->computeBound(static_cast<Attrs::kvGeometryAttr*>(nullptr), &lo, &hi));
     auto* empty =
         static_cast<Attrs::kvGeometryAttr*>(Attrs::kvGeometryAttr::getClassTypeSafe()->createInstance());
     ASSERT_NE(empty, nullptr);

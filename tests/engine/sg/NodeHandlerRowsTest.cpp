@@ -77,16 +77,19 @@ public:
 KV_IMPLEMENT_CLASS(tstActor, kvActor)
 KV_NO_FIELDS(tstActor)
 
+// The self-shadow states environment-map shaders shaded with. Engine objects
+// are released without running member destructors, so records live outside.
+std::vector<bool> gShadedWith;
+
 // An environment-map shader recording the self-shadow state it shades with.
 class tstEnvShader : public kvAGLEEnvironmentMapShader {
     KV_DECLARE_CLASS(tstEnvShader)
 
 public:
     KV_TRAVERSAL_RETURN shade(kvCommonTraversal*) override {
-        shadedWith.push_back(getSelfShadowState());
+        gShadedWith.push_back(getSelfShadowState());
         return KV_TRAVERSAL_STOP;
     }
-    std::vector<bool> shadedWith;
 };
 KV_IMPLEMENT_CLASS(tstEnvShader, kvAGLEEnvironmentMapShader)
 KV_NO_FIELDS(tstEnvShader)
@@ -134,6 +137,7 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         gSights.clear();
+        gShadedWith.clear();
         tstProbe::arkRegister();
         tstActor::arkRegister();
         tstEnvShader::arkRegister();
@@ -144,6 +148,7 @@ protected:
     }
     void TearDown() override {
         gSights.clear();
+        gShadedWith.clear();
         kept.clear();
         traversal = nullptr;
         RenderTest::TearDown();
@@ -313,7 +318,7 @@ TEST_F(RowTest, ShadingNodesShadeTheirSubtreeAndContinue) {
     EXPECT_EQ(walk(root), std::vector<kvAttr*>{drawOf(after)});
     traversal->reset();
     EXPECT_EQ(kvSelfShadowEnvironmentMapShader2(traversal.get(), env), KV_TRAVERSAL_CONTINUE);
-    EXPECT_EQ(env->shadedWith, (std::vector<bool>{false, true}));
+    EXPECT_EQ(gShadedWith, (std::vector<bool>{false, true}));
 }
 
 // A multi-pass shader: pass i draws child i modulo the child count (or every
