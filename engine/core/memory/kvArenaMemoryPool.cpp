@@ -283,7 +283,7 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
         updateGlobalStatistics(size, overhead, allocation);
 }
 
-kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
+[[gnu::always_inline]] inline kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
     enterAndLock();
     kvArenaCore core(*this);
     kvArenaState* const S = _arenaState;
@@ -327,7 +327,7 @@ kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
     return static_cast<kvMemory*>(result);
 }
 
-bool kvArenaMemoryPool::quickFree(kvMemory* block) {
+[[gnu::always_inline]] inline bool kvArenaMemoryPool::quickFree(kvMemory* block) {
     auto* user = reinterpret_cast<u8*>(block);
     enterAndLock();
     // The state is looked at under the lock only: another thread may be changing it.
