@@ -656,8 +656,16 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
             blocks[i] = nullptr;
         return kFailure;
     }
+    // The pool's net size is read under its lock (another thread may be changing it); the
+    // callback runs without it.
+    auto netAllocated = [this] {
+        lock();
+        const size_t net = _localNetAllocated;
+        unlock();
+        return net;
+    };
     int attempt = 0;
-    while (_localNetAllocated + total > _maxSize) {
+    for (size_t net; (net = netAllocated()) + total > _maxSize;) {
         if (allocationFailure(total, kAllocationFailureMaxSize, attempt++))
             continue;
         if (_poolOptionFlags & kAssertOnMaxSizeReached) {
@@ -666,13 +674,13 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
                 kvMemoryReport(m, kMemoryReportError,
                                "kvArenaMemoryPool(E98): Maximum memory size limit of %zu bytes reached in "
                                "pool %s (index %d).  %zu bytes already allocated.",
-                               _maxSize, _poolName, _poolIndex, _localNetAllocated);
+                               _maxSize, _poolName, _poolIndex, net);
             }
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE100, kMemoryReportNotice,
                            "kvMallocMemoryPool(E100) - refused request of %zu bytes\nPool %s (index %d) has "
                            "already allocated %zu bytes of maximum %zu bytes\n",
-                           total, _poolName, _poolIndex, _localNetAllocated, _maxSize);
+                           total, _poolName, _poolIndex, net, _maxSize);
         }
         for (unsigned i = 0; i < count; ++i)
             blocks[i] = nullptr;
