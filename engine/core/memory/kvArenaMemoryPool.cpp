@@ -277,7 +277,7 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
         updateGlobalStatistics(size, overhead, allocation);
 }
 
-kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
+[[gnu::always_inline]] inline kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
     enterAndLock();
     kvArenaCore core(*this);
     kvArenaState* const S = _arenaState;
@@ -321,7 +321,7 @@ kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
     return static_cast<kvMemory*>(result);
 }
 
-bool kvArenaMemoryPool::quickFree(kvMemory* block) {
+[[gnu::always_inline]] inline bool kvArenaMemoryPool::quickFree(kvMemory* block) {
     auto* user = reinterpret_cast<u8*>(block);
     enterAndLock();
     // The state is looked at under the lock only: another thread may be changing it.
@@ -650,8 +650,16 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
             blocks[i] = nullptr;
         return kFailure;
     }
+    // The pool's net size is read under its lock (another thread may be changing it); the
+    // callback runs without it.
+    auto netAllocated = [this] {
+        lock();
+        const size_t net = _localNetAllocated;
+        unlock();
+        return net;
+    };
     int attempt = 0;
-    while (_localNetAllocated + total > _maxSize) {
+    for (size_t net; (net = netAllocated()) + total > _maxSize;) {
         if (allocationFailure(total, kAllocationFailureMaxSize, attempt++))
             continue;
         if (_poolOptionFlags & kAssertOnMaxSizeReached) {
@@ -660,13 +668,13 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
                 kvMemoryReport(m, kMemoryReportError,
                                "kvArenaMemoryPool(E98): Maximum memory size limit of %zu bytes reached in "
                                "pool %s (index %d).  %zu bytes already allocated.",
-                               _maxSize, _poolName, _poolIndex, _localNetAllocated);
+                               _maxSize, _poolName, _poolIndex, net);
             }
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE100, kMemoryReportNotice,
                            "kvMallocMemoryPool(E100) - refused request of %zu bytes\nPool %s (index %d) has "
                            "already allocated %zu bytes of maximum %zu bytes\n",
-                           total, _poolName, _poolIndex, _localNetAllocated, _maxSize);
+                           total, _poolName, _poolIndex, net, _maxSize);
         }
         for (unsigned i = 0; i < count; ++i)
             blocks[i] = nullptr;
