@@ -370,22 +370,11 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
 kvMemory* kvArenaMemoryPool::generalMemoryOperation(kvMemory* block, ptrdiff_t size,
                                                     unsigned short alignment) {
     const bool freeing = size == -1;
-    if (_poolOptionFlags & kAssertOnMemoryOperation) {
-        if (_messageLevel >= 2)
-            kvMemoryReport(mE110, kMemoryReportWarning,
+    if (!operationPrologue(_poolOptionFlags, size, mE110,
                            "kvArenaMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
                            "requested from pool %s.",
-                           freeing ? "a deallocation" : "an allocation", _poolName);
-        if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
-            return nullptr;
-    }
-    if (!_isActive && _messageLevel >= 1) {
-        displayPoolStatistics(nullptr);
-        kvMemoryReport(mInactive, kMemoryReportError,
-                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
-                       "function called.",
-                       _poolName);
-    }
+                           mInactive))
+        return nullptr;
     if (!freeing && size_t(size) >= kvMaxBlockSize) {
         allocationFailure(size_t(size), kAllocationFailureMaxSize, 0);
         if (_messageLevel >= 3)

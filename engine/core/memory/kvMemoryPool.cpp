@@ -741,6 +741,25 @@ void kvMemoryTriggerCheck(kvMemoryPool* pool, int type, kvMemory* address, int s
                    unsigned(match));
 }
 
+bool kvMemoryPool::operationPrologue(int flags, ptrdiff_t size, kvReportOnce& assertMessage,
+                                     const char* assertFormat, kvReportOnce& inactiveMessage) {
+    if (flags & kAssertOnMemoryOperation) {
+        if (_messageLevel >= 2)
+            kvMemoryReport(assertMessage, kMemoryReportWarning, assertFormat,
+                           size == -1 ? "a deallocation" : "an allocation", _poolName, _poolIndex);
+        if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
+            return false;
+    }
+    if (!_isActive && _messageLevel >= 1) {
+        displayPoolStatistics(nullptr);
+        kvMemoryReport(inactiveMessage, kMemoryReportError,
+                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
+                       "function called.",
+                       _poolName);
+    }
+    return true;
+}
+
 namespace {
 // How deep the calling thread is inside trigger-checked operations.
 thread_local int tTriggerDepth = 0;

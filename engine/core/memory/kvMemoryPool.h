@@ -5,6 +5,7 @@
 // locking, raw arenas, the failure policy, delayed frees and the process-wide registry.
 
 #include "engine/core/base/kvMemoryTypes.h"
+#include "engine/core/base/kvReportOnce.h"
 
 #include "engine/core/kvClassMacros.h"
 
@@ -474,6 +475,13 @@ protected:
         triggerCheckEnd(block, result, size);
         return result;
     }
+    // The start every pool kind's memory operation shares (size -1: a free). With
+    // kAssertOnMemoryOperation among flags, the kind's E110 warning (assertFormat takes the
+    // operation's name, the pool's name and its index, in that order; a text may leave the index
+    // out) and the failure policy: a refusal ends the operation (false). An operation on a pool
+    // that was never activated is reported and goes on.
+    bool operationPrologue(int flags, ptrdiff_t size, kvReportOnce& assertMessage, const char* assertFormat,
+                           kvReportOnce& inactiveMessage);
     // A request's size as the trigger check sees it (-1 stands for a free).
     static ptrdiff_t triggerSize(size_t size) { return ptrdiff_t(std::min<size_t>(size, PTRDIFF_MAX)); }
     bool triggerCheckBegin(kvMemory* block, ptrdiff_t size);

@@ -5,11 +5,12 @@
 #include "engine/core/memory/kvMemoryPoolFactory.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 #include "engine/core/memory/kvMemoryReport.h"
+#include "engine/core/memory/kvMemorySettings.h"
+#include "engine/core/memory/kvMemorySettingsRegistry.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include "engine/core/kvArrayMetaField.h"
 #include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvRegistry.h"
 #include "engine/core/kvThread.h"
 
 #include <cstdio>
@@ -873,8 +874,12 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
     kvMemoryPoolInfoArkRegister();
     if (kvMemoryPool::registryUsable())
         arkRegister();
+    // The engine core object is to set the settings hooks when it starts; until it does, the
+    // ini registry answers them.
+    if (!kvGetMemorySettingsHooks())
+        kvSetMemorySettingsHooks(&kvRegistryMemorySettingsHooks());
     if (!registry)
-        registry = kvRegistry::getMainRegistry();
+        registry = kvMemorySettings::mainRegistry();
     if (registry)
         applyCoreSettings(registry);
     const int defaults = kvMemoryPool::_defaultPoolOptionFlags;

@@ -157,23 +157,11 @@ uint8_t* kvPageMemoryPool::pageRealloc(void* block, size_t newSize, size_t oldSi
 kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
     return triggerChecked(block, size, [&]() -> kvMemory* {
         const bool freeing = size == -1;
-        if (_poolOptionFlags & kAssertOnMemoryOperation) {
-            if (_messageLevel >= 2)
-                kvMemoryReport(mE110, kMemoryReportWarning,
+        if (!operationPrologue(_poolOptionFlags, size, mE110,
                                "kvPageMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
                                "requested of pool %s (%d).",
-                               freeing ? "a deallocation" : "an allocation", _poolName, _poolIndex);
-            if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
-                return nullptr;
-        }
-        if (!_isActive && _messageLevel >= 1) {
-            displayPoolStatistics(nullptr);
-            kvMemoryReport(
-                mInactive, kMemoryReportError,
-                "A memory operation has been attempted on a pool (%s) that has not had its activate "
-                "function called.",
-                _poolName);
-        }
+                               mInactive))
+            return nullptr;
         enterAndLock();
         const size_t A = std::bit_ceil(std::max<size_t>(alignment, kPage));
         if (freeing) {
