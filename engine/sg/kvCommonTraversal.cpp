@@ -193,6 +193,7 @@ void kvCommonTraversal::reset() {
     kvRewindPool(_timePool);
     _boneMatrixPaletteList->setCount(0);
     _blendMatrixPaletteList->setCount(0);
+    _blendMatrixPaletteLengths->setCount(0);
 }
 
 // ---- time -------------------------------------------------------------------

@@ -598,8 +598,7 @@ TEST_F(RowTest, BlendMatrixSelectPicksPaletteMatricesAroundItsAttributes) {
     select->appendChild(g);
     auto publish = [&](int length) {
         return [&, length] {
-            // The frame's reset empties the palettes; the counts parallel to them go with them.
-            traversal->_blendMatrixPaletteLengths->setCount(0);
+            // The frame's reset empties the palettes and the counts parallel to them.
             traversal->_blendMatrixPaletteList->append(palette);
             traversal->_blendMatrixPaletteLengths->append(length);
         };
