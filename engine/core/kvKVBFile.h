@@ -147,7 +147,8 @@ public:
 
     // Read buffer: every section of a file is read through one buffer of _chunkSize bytes (from
     // _forceChunkSize, else the file's optimal read size), never the whole file at once. The buffer
-    // only ever holds bytes of the section being read.
+    // only ever holds bytes of the section being read. After a read _chunkSize tells the largest
+    // size the buffer had.
     int32_t _chunkSize = -1;
     char* _chunk = nullptr;
     int32_t _chunkPlace = 0;

@@ -2,6 +2,7 @@
 // records, strings and memory blocks lying across the buffer's refills, and a file cut anywhere
 // (at a refill or at a section's end) is refused.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -125,8 +126,17 @@ TEST_F(ChunkReadTest, FilesLargerThanTheBufferReadWholeInEveryBufferSize) {
                     auto* root = dynamic_cast<tstNode*>(in->findObjectRefByEntryName("root"));
                     ASSERT_NE(root, nullptr);
                     EXPECT_EQ(compareGraphs(_written, root), "");
-                    // The buffer serves one read only.
+                    // The buffer serves one read only, and stays far below the file's size: at most
+                    // the forced size, or what the largest table or block piece needs.
                     EXPECT_EQ(in->_chunk, nullptr);
+                    if (chunk > 0 && chunk <= 4098) {
+                        EXPECT_LE(in->_chunkSize, 8192);
+                        EXPECT_LT(in->_chunkSize, int(bytes.size()) / 4);
+                    } else {
+                        // Never more than the file itself.
+                        EXPECT_LE(in->_chunkSize,
+                                  chunk > 0 ? std::min(chunk, int(bytes.size()) + 3) : int(bytes.size()) + 3);
+                    }
                     in->decrementRefCount();
                 }
             _written->decrementRefCount();
