@@ -4,6 +4,7 @@
 #include "engine/core/base/kvReportOnce.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvCompoundMetaField.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
@@ -550,7 +551,25 @@ bool kvKVBFile::ReadState::readMemoryBlock(kvMemoryDirEntry* entry) {
         const int elementSize = entry->_memType->computeSize();
         if (rs.swap && elementSize > 0)
             entry->_memType->endianSwapMemory(block, int(stored / size_t(elementSize)));
+        clearCompoundReferences(entry->_memType, block, stored);
         return true;
+    }
+}
+
+// Elements of a compound kind are copied as stored; references among their sub-fields hold
+// addresses of the program that wrote the file. They come back null: a file never plants a pointer.
+void kvKVBFile::ReadState::clearCompoundReferences(kvMetaField* kind, uint8_t* block, size_t stored) {
+    auto* compound = dynamic_cast<kvCompoundMetaField*>(kind);
+    const int element = compound ? compound->computeTypeSize() : 0;
+    if (element <= 0)
+        return;
+    for (int f = 0; f < compound->getSubFieldCount(); ++f) {
+        kvMetaField* sub = compound->getSubField(f);
+        if (!sub || !dynamic_cast<kvRefMetaField*>(sub) || sub->_offset < 0 ||
+            size_t(sub->_offset) + size_t(sub->_size) > size_t(element))
+            continue;
+        for (size_t at = 0; at + size_t(element) <= stored; at += size_t(element))
+            std::memset(block + at + size_t(sub->_offset), 0, size_t(sub->_size));
     }
 }
 

@@ -276,6 +276,7 @@ struct kvKVBFile::ReadState {
     bool readProcessObjectEntries();
     bool readObjectRecord(kvObjectDirEntry* entry, bool fast);
     bool readMemoryBlock(kvMemoryDirEntry* entry);
+    void clearCompoundReferences(kvMetaField* kind, uint8_t* block, size_t stored);
     // Elements first .. first + n - 1 of a block of references, from their stored indices.
     bool convertElements(kvMemoryDirEntry* entry, const uint8_t* stored, size_t first, size_t n);
     bool readMemoryRefBuffer();

@@ -11,6 +11,7 @@
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvDependencyList.h"
 #include "engine/core/kvKVBFile.h"
 
 using namespace Zuz::Core;
@@ -175,4 +176,30 @@ TEST_F(ChunkReadTest, FilesCutAtARefillOrASectionEndAreRefused) {
     in->_forceChunkSize = 4096;
     EXPECT_GT(in->readFile(file.c_str()), kChildren);
     in->decrementRefCount();
+}
+
+// Blocks of compound elements are copied as they are stored; a raw pointer inside one is an address
+// of the writing program and must not come back as a pointer.
+TEST_F(KvbTest, PointersInsideCompoundBlocksDoNotComeBackFromAFile) {
+    kvDependencyOrderedList* ordered = kvDependencyOrderedList::_instantiate();
+    ordered->_dependencies->append(kvDependency{ordered, ordered});
+    ordered->_dependencies->append(kvDependency{nullptr, ordered});
+    const std::string file = path("dependencies.kvb");
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(ordered, "ordered");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->decrementRefCount();
+
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    ASSERT_GT(in->readFile(file.c_str()), 0);
+    auto* back = dynamic_cast<kvDependencyOrderedList*>(in->findObjectRefByEntryName("ordered"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->_dependencies, nullptr);
+    ASSERT_EQ(back->_dependencies->getCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back->_dependencies->get(i)._before, nullptr);
+        EXPECT_EQ(back->_dependencies->get(i)._after, nullptr);
+    }
+    in->decrementRefCount();
+    ordered->decrementRefCount();
 }
