@@ -219,7 +219,8 @@ int kvKVBFile::writeFile(const char* name) {
                 uniques.push_back(unique);
             uniqueOf[size_t(i)] = at->second;
         }
-        _entryPool.clear();
+        // The file's own destruction does not run member destructors: give the storage back now.
+        std::vector<kvDirEntry*>().swap(_entryPool);
         if (uniques.size() > 32767) {
             classes->decrementRefCount();
             return 0;
