@@ -134,12 +134,49 @@ void kvObjectDirEntry::setRef(void* p) {
     holdObject(_ref, p);
 }
 
-bool kvObjectDirEntry::sharesWith(const kvDirEntry* other) const {
-    if (other->getMeta() != getMeta())
-        return false;
-    const auto* o = static_cast<const kvObjectDirEntry*>(other);
-    return o->_typeMeta == _typeMeta && o->_typeMetaName == _typeMetaName &&
-           o->_memoryPoolHandle == _memoryPoolHandle;
+kvDirEntry* kvObjectDirEntry::share(kvKVBFile* file) {
+    for (kvDirEntry* other : file->_entryPool)
+        if (other->getMeta() == getMeta()) {
+            const auto* o = static_cast<const kvObjectDirEntry*>(other);
+            if (o->_typeMeta == _typeMeta && o->_typeMetaName == _typeMetaName &&
+                o->_memoryPoolHandle == _memoryPoolHandle)
+                return other;
+        }
+    file->_entryPool.push_back(this);
+    return this;
+}
+
+void kvObjectDirEntry::refRef(void* p) {
+    if (p)
+        static_cast<kvObject*>(p)->incrementRefCount();
+}
+
+void kvObjectDirEntry::releaseRef(void* p) {
+    if (p)
+        static_cast<kvObject*>(p)->decrementRefCount();
+}
+
+bool kvObjectDirEntry::readRead(kvKVBFile* file) {
+    return !getObject() || file->readObjectRecord(this, false);
+}
+
+bool kvObjectDirEntry::readReadVersion3(kvKVBFile* file) {
+    return readRead(file);
+}
+
+bool kvObjectDirEntry::readFastRead(kvKVBFile* file) {
+    return !getObject() || file->readObjectRecord(this, true);
+}
+
+void kvObjectDirEntry::readFinishConstruction(bool unread) {
+    kvObject* object = getObject();
+    if (!object)
+        return;
+    if (unread) {
+        object->construct();
+        object->internalResetFields();
+    }
+    object->finishConstructDerivedFromFile(_typeMeta);
 }
 
 void kvObjectDirEntry::setTypeMeta(kvMetaObject* meta) {
@@ -202,12 +239,21 @@ size_t kvMemoryDirEntry::memoryBytes() const {
     return elementsAreReferences() ? size_t(_memSize) / 4 * sizeof(void*) : size_t(_memSize);
 }
 
-bool kvMemoryDirEntry::sharesWith(const kvDirEntry* other) const {
-    if (other->getMeta() != getMeta())
-        return false;
-    const auto* o = static_cast<const kvMemoryDirEntry*>(other);
-    return o->_memTypeIndex == _memTypeIndex && o->_memSize == _memSize && o->_refCounted == _refCounted &&
-           o->_memoryPoolHandle == _memoryPoolHandle && o->_alignmentTypeIndex == _alignmentTypeIndex;
+kvDirEntry* kvMemoryDirEntry::share(kvKVBFile* file) {
+    for (kvDirEntry* other : file->_entryPool)
+        if (other->getMeta() == getMeta()) {
+            const auto* o = static_cast<const kvMemoryDirEntry*>(other);
+            if (o->_memTypeIndex == _memTypeIndex && o->_memSize == _memSize &&
+                o->_refCounted == _refCounted && o->_memoryPoolHandle == _memoryPoolHandle &&
+                o->_alignmentTypeIndex == _alignmentTypeIndex)
+                return other;
+        }
+    file->_entryPool.push_back(this);
+    return this;
+}
+
+bool kvMemoryDirEntry::readMemorySpecial(kvKVBFile* file) {
+    return file->readMemoryBlock(this);
 }
 
 bool kvMemoryDirEntry::readSetup(kvKVBFile* file) {

@@ -30,15 +30,31 @@ public:
     void userDestruct() override { setRef(nullptr); }
 
     virtual void setRef(void* p) { _ref = p; }
+    // A reference of the entry's kind on p taken or dropped (nothing for a plain entry).
+    virtual void refRef(void*) {}
+    virtual void releaseRef(void*) {}
+    // The entry a shared write gives this entry's record: one of the file's unique entries equal
+    // to this one in everything but the name, else this one (then unique itself).
+    virtual kvDirEntry* share(kvKVBFile*) { return this; }
+    virtual void refEntry(void* p) { refRef(p); }
+    virtual void releaseEntry(void* p) { releaseRef(p); }
     void* getRef() const { return _ref; }
     virtual ReferentKind getReferentKind() const { return _ref ? kReferentRaw : kReferentNone; }
-    // Whether a shared write may give this entry and other one record.
-    virtual bool sharesWith(const kvDirEntry*) const { return false; }
     virtual void setMemoryPoolHandle(int) {}
     virtual int getMemoryPoolHandle() const { return -1; }
     // Builds the referent once every entry of the file is known.
     virtual bool readSetup(kvKVBFile*) { return true; }
+    // The reader's per-slot steps: before the records are read, the slot's object record (newest
+    // layouts, the oldest, the cached field lists), its memory block, and the end of construction
+    // (unread: the referent was not filled from the file).
+    virtual bool readPreRead(kvKVBFile*) { return true; }
+    virtual bool readReadVersion3(kvKVBFile*) { return true; }
+    virtual bool readRead(kvKVBFile*) { return true; }
+    virtual bool readFastRead(kvKVBFile*) { return true; }
+    virtual bool readMemorySpecial(kvKVBFile*) { return true; }
+    virtual void readFinishConstruction(bool) {}
     virtual void readPostRead(kvKVBFile*) {}
+    virtual bool refNeedsEntryForPostFileReadCleanup() const { return false; }
     virtual int getSize() const { return 0; }
     virtual void cleanupOnFailure(kvDirectory*) { setRef(nullptr); }
 
@@ -55,11 +71,17 @@ class kvObjectDirEntry : public kvDirEntry {
 
 public:
     void setRef(void* p) override;
+    void refRef(void* p) override;
+    void releaseRef(void* p) override;
+    kvDirEntry* share(kvKVBFile* file) override;
     ReferentKind getReferentKind() const override { return _ref ? kReferentObject : kReferentNone; }
-    bool sharesWith(const kvDirEntry* other) const override;
     void setMemoryPoolHandle(int handle) override { _memoryPoolHandle = handle; }
     int getMemoryPoolHandle() const override { return _memoryPoolHandle; }
     bool readSetup(kvKVBFile* file) override;
+    bool readReadVersion3(kvKVBFile* file) override;
+    bool readRead(kvKVBFile* file) override;
+    bool readFastRead(kvKVBFile* file) override;
+    void readFinishConstruction(bool unread) override;
     void readPostRead(kvKVBFile* file) override;
     int getSize() const override;
 
@@ -87,10 +109,12 @@ public:
     // Frees a block no field has taken over.
     void cleanupOnFailure(kvDirectory*) override;
     ReferentKind getReferentKind() const override { return _ref ? kReferentMemory : kReferentNone; }
-    bool sharesWith(const kvDirEntry* other) const override;
+    kvDirEntry* share(kvKVBFile* file) override;
     void setMemoryPoolHandle(int handle) override { _memoryPoolHandle = handle; }
     int getMemoryPoolHandle() const override { return _memoryPoolHandle; }
     bool readSetup(kvKVBFile* file) override;
+    bool readMemorySpecial(kvKVBFile* file) override;
+    bool refNeedsEntryForPostFileReadCleanup() const override { return elementsAreReferences(); }
     int getSize() const override { return _memSize; }
 
     void setMemType(kvMetaField* kind);

@@ -106,6 +106,7 @@ void kvKVBFile::setMetaObjectInfoList(kvKVBMetaInfoList* list) {
 }
 
 void kvKVBFile::userDestruct() {
+    std::vector<kvDirEntry*>().swap(_entryPool);
     setMetaObjectInfoList(nullptr);
     releaseExternals();
     if (_file) {

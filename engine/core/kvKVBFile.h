@@ -18,6 +18,8 @@ class kvMemoryPool;
 class kvMemoryPoolContext;
 class kvMetaField;
 class kvKVBMetaInfoList;
+class kvObjectDirEntry;
+class kvMemoryDirEntry;
 
 class kvKVBFile : public kvDirectory {
     KV_DECLARE_CLASS(kvKVBFile)
@@ -72,6 +74,12 @@ public:
     int readFinishConstruction();
     // Every slot's post-read hook (readPostRead of its entry).
     int postReadEntryProcessing();
+    // The next record of the object section into the entry's object (through the cached field
+    // lists when fast); the next block of the memory-block section into the entry's block.
+    bool readObjectRecord(kvObjectDirEntry* entry, bool fast);
+    bool readMemoryBlock(kvMemoryDirEntry* entry);
+    // Scratch of a shared write: the unique entries so far (see kvDirEntry::share).
+    std::vector<kvDirEntry*> _entryPool;
     // Frees every scratch buffer of a read.
     void releaseAllBuffers();
     // The cleanup of a failed read; answers -1.
@@ -147,7 +155,8 @@ public:
 
     // Read buffer: every section of a file is read through one buffer of _chunkSize bytes (from
     // _forceChunkSize, else the file's optimal read size), never the whole file at once. The buffer
-    // only ever holds bytes of the section being read.
+    // only ever holds bytes of the section being read. After a read _chunkSize tells the largest
+    // size the buffer had.
     int32_t _chunkSize = -1;
     char* _chunk = nullptr;
     int32_t _chunkPlace = 0;

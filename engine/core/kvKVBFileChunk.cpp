@@ -82,8 +82,8 @@ void kvKVBFile::releaseReadChunkBuffer() {
     if (_chunk)
         if (kvMemoryPool* pool = getTemporaryMemoryPoolInternal())
             pool->free(_chunk);
+    // _chunkSize keeps the size the buffer last had: the largest of the read, as it only grows.
     _chunk = nullptr;
-    _chunkSize = -1;
     _chunkPlace = 0;
     _chunkEnd = 0;
     _bufferPlace = 0;

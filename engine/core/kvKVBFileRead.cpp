@@ -4,6 +4,7 @@
 #include "engine/core/base/kvReportOnce.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvCompoundMetaField.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
@@ -449,10 +450,17 @@ bool kvKVBFile::ReadState::setupEntries() {
     return true;
 }
 
+bool kvKVBFile::ReadState::fastReadAvailable() const {
+    return file->_metaObjectInfoList && fastKinds.size() == rs.classes.size();
+}
+
 bool kvKVBFile::ReadState::readProcessObjectEntries() {
     if (!file->chunkStartRecords(file->_objectBufferSize))
         return false;
-    const bool fast = file->_metaObjectInfoList && fastKinds.size() == rs.classes.size();
+    const bool fast = fastReadAvailable();
+    for (int i = 0; i < file->getCount(); ++i)
+        if (kvObjectDirEntry* entry = objectEntryOf(file->getEntry(i)); entry && !entry->readPreRead(file))
+            return false;
     kvTimer* timer = fast ? kvTimer::_GlobalTimer : nullptr;
     const double started = timer ? timer->getTimeAsDouble() : 0.0;
     if (fast) {
@@ -460,19 +468,14 @@ bool kvKVBFile::ReadState::readProcessObjectEntries() {
         site([&] { return kvReportNotice("USING NEW METHOD\n"); });
     }
     for (int i = 0; i < file->getCount(); ++i) {
-        auto* entry = objectEntryOf(file->getEntry(i));
-        kvObject* object = entry ? entry->getObject() : nullptr;
-        if (!object)
+        kvObjectDirEntry* entry = objectEntryOf(file->getEntry(i));
+        if (!entry)
             continue;
-        Cursor c;
-        if (!nextRecord(c, 0) || !c.has(8) || load32(c.base, rs.swap) != uint32_t(entry->_typeMetaIndex))
-            return false;
-        const bool read = fast ? readFastRecord(object, entry->_typeMetaIndex, c)
-                               : readRecord(object, rs.classes[size_t(entry->_typeMetaIndex)], c);
+        const bool read = fast              ? entry->readFastRead(file)
+                          : rs.version >= 4 ? entry->readRead(file)
+                                            : entry->readReadVersion3(file);
         if (!read)
             return false;
-        consume(c);
-        rs.objectsRead[size_t(i)] = 1;
     }
     if (timer) {
         static kvReportOnce site;
@@ -484,15 +487,39 @@ bool kvKVBFile::ReadState::readProcessObjectEntries() {
     return file->chunkFinishSection();
 }
 
+bool kvKVBFile::ReadState::readObjectRecord(kvObjectDirEntry* entry, bool fast) {
+    kvObject* object = entry->getObject();
+    const int slot = entry->_index;
+    if (!object || slot < 0 || size_t(slot) >= objectsRead.size() || file->getEntry(slot) != entry)
+        return false;
+    Cursor c;
+    if (!nextRecord(c, 0) || !c.has(8) || load32(c.base, rs.swap) != uint32_t(entry->_typeMetaIndex))
+        return false;
+    const bool read = fast && fastReadAvailable()
+                          ? readFastRecord(object, entry->_typeMetaIndex, c)
+                          : readRecord(object, rs.classes[size_t(entry->_typeMetaIndex)], c);
+    if (!read)
+        return false;
+    consume(c);
+    objectsRead[size_t(slot)] = 1;
+    return true;
+}
+
 bool kvKVBFile::ReadState::readMemoryRefBuffer() {
     if (!file->chunkStartRecords(file->_memoryRefBufferSize))
         return false;
     file->_memoryBufferPlace = 0;
     file->_memoryBytesCopied = 0;
-    for (int i = 0; i < file->getCount(); ++i) {
-        auto* entry = memoryEntryOf(file->getEntry(i));
-        if (!entry)
-            continue;
+    for (int i = 0; i < file->getCount(); ++i)
+        if (kvDirEntry* entry = file->getEntry(i); entry && !entry->readMemorySpecial(file))
+            return false;
+    return file->chunkFinishSection();
+}
+
+bool kvKVBFile::ReadState::readMemoryBlock(kvMemoryDirEntry* entry) {
+    if (!entry || file->getEntry(entry->_index) != entry)
+        return false;
+    {
         const size_t stored = size_t(entry->_memSize);
         if (stored > size_t(file->_bufferSize))
             return false;
@@ -518,14 +545,32 @@ bool kvKVBFile::ReadState::readMemoryRefBuffer() {
         if (!skipBytes(std::min(roundUp4(stored) - stored, size_t(file->_bufferSize))))
             return false;
         if (!block || entry->elementsAreReferences())
-            continue;
+            return true;
         if (dynamic_cast<kvBoolMetaField*>(entry->_memType))
             normaliseBools(block, stored);
         const int elementSize = entry->_memType->computeSize();
         if (rs.swap && elementSize > 0)
             entry->_memType->endianSwapMemory(block, int(stored / size_t(elementSize)));
+        clearCompoundReferences(entry->_memType, block, stored);
+        return true;
     }
-    return file->chunkFinishSection();
+}
+
+// Elements of a compound kind are copied as stored; references among their sub-fields hold
+// addresses of the program that wrote the file. They come back null: a file never plants a pointer.
+void kvKVBFile::ReadState::clearCompoundReferences(kvMetaField* kind, uint8_t* block, size_t stored) {
+    auto* compound = dynamic_cast<kvCompoundMetaField*>(kind);
+    const int element = compound ? compound->computeTypeSize() : 0;
+    if (element <= 0)
+        return;
+    for (int f = 0; f < compound->getSubFieldCount(); ++f) {
+        kvMetaField* sub = compound->getSubField(f);
+        if (!sub || !dynamic_cast<kvRefMetaField*>(sub) || sub->_offset < 0 ||
+            size_t(sub->_offset) + size_t(sub->_size) > size_t(element))
+            continue;
+        for (size_t at = 0; at + size_t(element) <= stored; at += size_t(element))
+            std::memset(block + at + size_t(sub->_offset), 0, size_t(sub->_size));
+    }
 }
 
 bool kvKVBFile::ReadState::attachInfoList() {
@@ -890,11 +935,29 @@ int kvKVBFile::readProcessObjectEntries() {
     return ReadState::result(_read && _read->readProcessObjectEntries());
 }
 
+bool kvKVBFile::readObjectRecord(kvObjectDirEntry* entry, bool fast) {
+    return _read && entry && _read->readObjectRecord(entry, fast);
+}
+
+bool kvKVBFile::readMemoryBlock(kvMemoryDirEntry* entry) {
+    return _read && _read->readMemoryBlock(entry);
+}
+
 int kvKVBFile::readMemoryRefBuffer() {
     return ReadState::result(_read && _read->readMemoryRefBuffer());
 }
 
 int kvKVBFile::readProcessAllOtherEntries() {
+    if (!_read)
+        return kFailure;
+    for (int i = 0; i < getCount(); ++i)
+        if (kvDirEntry* entry = getEntry(i); entry && !objectEntryOf(entry) && !entry->readPreRead(this))
+            return kFailure;
+    for (int i = 0; i < getCount(); ++i)
+        if (kvDirEntry* entry = getEntry(i);
+            entry && !objectEntryOf(entry) &&
+            !(_magicVersion >= 4 ? entry->readRead(this) : entry->readReadVersion3(this)))
+            return kFailure;
     // Once every block is in place: lists within their blocks, their elements of the classes the
     // lists name, and the info list.
     return ReadState::result(_read && _read->listsAreSound() && _read->elementsHaveTheirClasses() &&
@@ -902,18 +965,11 @@ int kvKVBFile::readProcessAllOtherEntries() {
 }
 
 int kvKVBFile::readFinishConstruction() {
-    for (int i = 0; i < getCount(); ++i) {
-        auto* entry = objectEntryOf(getEntry(i));
-        kvObject* object = entry ? entry->getObject() : nullptr;
-        if (!object)
-            continue;
-        const bool read = _read && i < int(_read->objectsRead.size()) && _read->objectsRead[size_t(i)];
-        if (!read) {
-            object->construct();
-            object->internalResetFields();
+    for (int i = 0; i < getCount(); ++i)
+        if (kvDirEntry* entry = getEntry(i)) {
+            const bool read = _read && i < int(_read->objectsRead.size()) && _read->objectsRead[size_t(i)];
+            entry->readFinishConstruction(!read);
         }
-        object->finishConstructDerivedFromFile(entry->_typeMeta);
-    }
     _concreteState = true;
     return kSuccess;
 }

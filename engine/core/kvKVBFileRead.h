@@ -272,7 +272,11 @@ struct kvKVBFile::ReadState {
     // Reads one object record through its class's cached field list; the same checks and the same
     // result as readRecord.
     bool readFastRecord(kvObject* o, int classIndex, Cursor& c);
+    bool fastReadAvailable() const;
     bool readProcessObjectEntries();
+    bool readObjectRecord(kvObjectDirEntry* entry, bool fast);
+    bool readMemoryBlock(kvMemoryDirEntry* entry);
+    void clearCompoundReferences(kvMetaField* kind, uint8_t* block, size_t stored);
     // Elements first .. first + n - 1 of a block of references, from their stored indices.
     bool convertElements(kvMemoryDirEntry* entry, const uint8_t* stored, size_t first, size_t n);
     bool readMemoryRefBuffer();

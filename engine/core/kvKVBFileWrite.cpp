@@ -210,16 +210,17 @@ int kvKVBFile::writeFile(const char* name) {
     std::vector<int> uniqueOf(size_t(slots), -1);
     std::vector<kvDirEntry*> uniques;
     if (sharing) {
+        _entryPool.clear();
+        std::unordered_map<const kvDirEntry*, int> positions;
         for (int i = 0; i < slots; ++i) {
-            kvDirEntry* entry = getEntry(i);
-            for (size_t u = 0; u < uniques.size() && uniqueOf[size_t(i)] < 0; ++u)
-                if (entry->sharesWith(uniques[u]))
-                    uniqueOf[size_t(i)] = int(u);
-            if (uniqueOf[size_t(i)] < 0) {
-                uniqueOf[size_t(i)] = int(uniques.size());
-                uniques.push_back(entry);
-            }
+            kvDirEntry* unique = getEntry(i)->share(this);
+            const auto [at, added] = positions.emplace(unique, int(uniques.size()));
+            if (added)
+                uniques.push_back(unique);
+            uniqueOf[size_t(i)] = at->second;
         }
+        // The file's own destruction does not run member destructors: give the storage back now.
+        std::vector<kvDirEntry*>().swap(_entryPool);
         if (uniques.size() > 32767) {
             classes->decrementRefCount();
             return 0;

@@ -83,19 +83,33 @@ void BM_WriteScene(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteScene)->Unit(benchmark::kMillisecond);
 
-// Objects read field by field (fast 0) or through the cached per-class field lists (fast 1).
+// Objects read field by field (fast 0) or through the cached per-class field lists (fast 1), with
+// the file's own buffer size (chunk -1: 1 MiB) or a forced one. The counters give the file's size
+// and the largest the reader's buffer grew to: the bytes of the file held at once.
 void BM_ReadScene(benchmark::State& state) {
     Scene& s = scene();
     s.write();
+    int buffer = 0;
     for (auto _ : state) {
         kvKVBFile* in = kvKVBFile::_instantiate();
         in->_cacheMetaInfo = state.range(0) != 0;
+        in->_forceChunkSize = int(state.range(1));
         benchmark::DoNotOptimize(in->readFile(s.file.c_str()));
+        buffer = in->_chunkSize;
         in->decrementRefCount();
     }
-    report(state, fileSize(s.file));
+    const long size = fileSize(s.file);
+    report(state, size);
+    state.counters["file_bytes"] = double(size);
+    state.counters["buffer_bytes"] = double(buffer);
 }
-BENCHMARK(BM_ReadScene)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScene)
+    ->ArgNames({"fast", "chunk"})
+    ->Args({0, -1})
+    ->Args({1, -1})
+    ->Args({0, 65536})
+    ->Args({1, 65536})
+    ->Unit(benchmark::kMillisecond);
 
 // Baseline: the same bytes through stdio, write then fsync and rename as the
 // writer does, and a plain read.

@@ -2,6 +2,7 @@
 // records, strings and memory blocks lying across the buffer's refills, and a file cut anywhere
 // (at a refill or at a section's end) is refused.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvDependencyList.h"
 #include "engine/core/kvKVBFile.h"
 
 using namespace Zuz::Core;
@@ -125,8 +127,17 @@ TEST_F(ChunkReadTest, FilesLargerThanTheBufferReadWholeInEveryBufferSize) {
                     auto* root = dynamic_cast<tstNode*>(in->findObjectRefByEntryName("root"));
                     ASSERT_NE(root, nullptr);
                     EXPECT_EQ(compareGraphs(_written, root), "");
-                    // The buffer serves one read only.
+                    // The buffer serves one read only, and stays far below the file's size: at most
+                    // the forced size, or what the largest table or block piece needs.
                     EXPECT_EQ(in->_chunk, nullptr);
+                    if (chunk > 0 && chunk <= 4098) {
+                        EXPECT_LE(in->_chunkSize, 8192);
+                        EXPECT_LT(in->_chunkSize, int(bytes.size()) / 4);
+                    } else {
+                        // Never more than the file itself.
+                        EXPECT_LE(in->_chunkSize,
+                                  chunk > 0 ? std::min(chunk, int(bytes.size()) + 3) : int(bytes.size()) + 3);
+                    }
                     in->decrementRefCount();
                 }
             _written->decrementRefCount();
@@ -165,4 +176,30 @@ TEST_F(ChunkReadTest, FilesCutAtARefillOrASectionEndAreRefused) {
     in->_forceChunkSize = 4096;
     EXPECT_GT(in->readFile(file.c_str()), kChildren);
     in->decrementRefCount();
+}
+
+// Blocks of compound elements are copied as they are stored; a raw pointer inside one is an address
+// of the writing program and must not come back as a pointer.
+TEST_F(KvbTest, PointersInsideCompoundBlocksDoNotComeBackFromAFile) {
+    kvDependencyOrderedList* ordered = kvDependencyOrderedList::_instantiate();
+    ordered->_dependencies->append(kvDependency{ordered, ordered});
+    ordered->_dependencies->append(kvDependency{nullptr, ordered});
+    const std::string file = path("dependencies.kvb");
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(ordered, "ordered");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->decrementRefCount();
+
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    ASSERT_GT(in->readFile(file.c_str()), 0);
+    auto* back = dynamic_cast<kvDependencyOrderedList*>(in->findObjectRefByEntryName("ordered"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->_dependencies, nullptr);
+    ASSERT_EQ(back->_dependencies->getCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back->_dependencies->get(i)._before, nullptr);
+        EXPECT_EQ(back->_dependencies->get(i)._after, nullptr);
+    }
+    in->decrementRefCount();
+    ordered->decrementRefCount();
 }

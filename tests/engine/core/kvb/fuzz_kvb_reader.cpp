@@ -98,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kvKVBFile* file = kvKVBFile::_instantiate();
     // Objects are read through the cached per-class field lists or field by field.
     file->_cacheMetaInfo = size > 0 && (data[0] & 4);
+    // A small buffer makes every section refill it many times.
+    file->_forceChunkSize = size > 0 && (data[0] & 8) ? 16 : -1;
     // The folder does not exist, so names of other files load nothing.
     file->readFromBuffer(bytes.data(), bytes.size(), "/nonexistent-kvb-fuzz/input.kvb");
     file->decrementRefCount();
