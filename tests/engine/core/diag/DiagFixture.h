@@ -1,15 +1,14 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "tests/support/engine/RunningEngine.h"
 
 #include <string>
 #include <vector>
 
 // Starts the engine for one test and stops it afterwards.
-class DiagEngineTest : public ::testing::Test {
+class DiagEngineTest : public zz::test::RunningEngine {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    DiagEngineTest() { leftovers = Leftovers::Ignored; }
 };
 
 // Runs a program (no shell) and returns its standard output; exit status in *status.
