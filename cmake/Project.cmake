@@ -2,10 +2,11 @@
 #
 #   zz_library([DEPS ...] [PUBLIC_DEPS ...] [SOURCES ...])
 #       One static library per folder, named after its path (engine/core/memory
-#       -> engine_core_memory). Without SOURCES every *.cpp of the folder is used.
+#       -> engine_core_memory). Without SOURCES every *.cpp of the folder is used;
+#       a folder without any is a header-only (interface) library.
 #   zz_executable(NAME <name> SOURCES ... [DEPS ...])
 #   zz_test(NAME <name> LABELS subN [...] SOURCES ... [DEPS ...] [SANITIZE] [SERIAL])
-#       GoogleTest binary; every test runs in its own process. SANITIZE also
+#       GoogleTest binary linked with tests/support; every test runs in its own process. SANITIZE also
 #       puts it in the sanitizer run of CI; SERIAL runs its tests alone.
 #   zz_fuzz(NAME <name> SOURCES ... [DEPS ...] [SECONDS n])
 #       libFuzzer target, built only with -DZZ_FUZZ=ON under clang; CI runs it
@@ -56,12 +57,12 @@ function(zz_library)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   endif()
   if(NOT A_SOURCES)
-    # A folder whose code is still to come: keep the target so that others can link it.
-    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    if(NOT EXISTS ${stub})
-      file(WRITE ${stub} "")
-    endif()
-    set(A_SOURCES ${stub})
+    # A folder of headers only: an interface library carries its include folders and dependencies.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_link_libraries(${name} INTERFACE ${A_PUBLIC_DEPS} ${A_DEPS})
+    set(ZZ_LAST_LIBRARY ${name} PARENT_SCOPE)
+    return()
   endif()
   add_library(${name} STATIC ${A_SOURCES})
   zz_target_defaults(${name})
@@ -87,7 +88,7 @@ function(zz_test)
   find_package(GTest REQUIRED)
   add_executable(${A_NAME} ${A_SOURCES})
   zz_target_defaults(${A_NAME})
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
   # The tests' folders are found at run time (no absolute path on the command line, so the compiler
   # cache hits from any checkout folder).
   target_compile_options(${A_NAME} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.h)

@@ -14,21 +14,6 @@
 
 namespace nsAudioTest {
 
-TempDir::TempDir() {
-    std::string pattern = ::testing::TempDir() + "audio_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = ::mkdtemp(buffer.data());
-    EXPECT_NE(made, nullptr);
-    m_path = made ? made : "";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!m_path.empty())
-        std::filesystem::remove_all(m_path, ec);
-}
-
 std::string testDataDir() {
     return AUDIO_TEST_DATA_DIR;
 }

@@ -3,6 +3,7 @@
 // hand, sox, tone analysis, and a running facade on OpenAL Soft's loopback
 // device, rendered one game frame (735 sample frames at 44100 Hz) per update.
 #include "main/audio/clAudio.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,8 @@
 namespace nsAudioTest {
 
 // A folder removed with everything in it when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+struct TempDir : zz::test::TempFolder {
+    TempDir() : TempFolder("audio") {}
 };
 
 // The folder of generated sound data (with audio.lua) made for the tests.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +18,7 @@
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "frame-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = m_scratch.path();
         std::filesystem::create_directories(m_dir / "store");
         std::filesystem::create_directories(m_dir / "data");
         setenv("ARCADE_STORE_ROOT", (m_dir / "store").c_str(), 1);
@@ -33,10 +33,7 @@ protected:
         unsetenv("ARCADE_SCREEN_LOG");
         gDebug = true;
     }
-    void TearDown() override {
-        destroy();
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { destroy(); }
 
     // Scripted inputs for the application object; before its first use.
     void script(const std::string& text) {
@@ -52,6 +49,7 @@ protected:
     clMain& app() { return seq()->main(); }
     clNPThreadManager& pool() { return *app().getThreadManager(); }
 
+    zz::test::TempFolder m_scratch{"frame"};
     std::filesystem::path m_dir;
 };
 

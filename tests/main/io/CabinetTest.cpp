@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <time.h>
 
 #include <cstdlib>
@@ -32,10 +34,8 @@ protected:
         setenv("ARCADE_TTY_FFB", ffb->path().c_str(), 1);
         unsetenv("ARCADE_TTY_EXAR");
         // The bookkeeping keeps its file in a store of the test's own.
-        char store[] = "/tmp/cabinet-store-XXXXXX";
-        ASSERT_NE(mkdtemp(store), nullptr);
-        m_store = store;
-        setenv("ARCADE_STORE_ROOT", store, 1);
+        m_store = m_scratch.path();
+        setenv("ARCADE_STORE_ROOT", m_store.c_str(), 1);
         jvs->start();
         ffb->start();
     }
@@ -45,13 +45,13 @@ protected:
         clSystemZub::final();
         delete teSingleton<clCoin>::sm_instance;
         clBookKeeping::destroy();
-        std::filesystem::remove_all(m_store);
         clCoin::setSoundHook(nullptr);
         clKickback::setFrameWait(nullptr);
         ffb->stop();
         jvs->stop();
     }
 
+    zz::test::TempFolder m_scratch{"cabinet-store"};
     std::string m_store;
 
     // One 1/60 s frame of the game's loop for the cabinet I/O.

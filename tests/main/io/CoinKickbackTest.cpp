@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <filesystem>
 #include <string>
 
@@ -33,20 +35,18 @@ protected:
         g_sounds = 0;
         clCoin::setSoundHook([] { ++g_sounds; });
         // The bookkeeping keeps its file in a store of the test's own.
-        char store[] = "/tmp/coins-store-XXXXXX";
-        ASSERT_NE(mkdtemp(store), nullptr);
-        m_store = store;
-        setenv("ARCADE_STORE_ROOT", store, 1);
+        m_store = m_scratch.path();
+        setenv("ARCADE_STORE_ROOT", m_store.c_str(), 1);
         clBookKeeping::create();
     }
     void TearDown() override {
         delete teSingleton<clCoin>::sm_instance;
         clBookKeeping::destroy();
-        std::filesystem::remove_all(m_store);
         clCoin::setSoundHook(nullptr);
         clSystemZub::sm_jamma_flag = false;
     }
     void coins(int n) { zubjvio[1].coin_ch[0].coin = static_cast<std::uint16_t>(n); }
+    zz::test::TempFolder m_scratch{"coins-store"};
     std::string m_store;
 };
 

@@ -11,6 +11,8 @@
 #include "main/util/text/clRandom.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TempFolder.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -135,8 +137,7 @@ inline clDateTime date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 class TargetFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/target-test-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = scratch_.path();
         setenv("ARCADE_STORE_ROOT", root_.c_str(), 1);
         setenv("ARCADE_CAR0_TRAIL", (root_ + "/car0.trail").c_str(), 1);
         setenv("ARCADE_REC_CAR0_TRAIL", (root_ + "/rec-car0.trail").c_str(), 1);
@@ -158,8 +159,6 @@ protected:
         clRandom::setSeedSource(nullptr);
         clDateTime::setNowSource(nullptr);
         clSystemActions::install(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     std::vector<std::string> takeLog() {
@@ -176,6 +175,7 @@ protected:
         return names;
     }
 
+    zz::test::TempFolder scratch_{"target-test"};
     std::string root_;
     clRecordingSystemActions* actions_ = nullptr;
 };

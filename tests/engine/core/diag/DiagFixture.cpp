@@ -9,19 +9,11 @@
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvEngineSettings.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
 using namespace Zuz::Core;
-
-void DiagEngineTest::SetUp() {
-    ASSERT_EQ(kvGetKelvaneRefCount(), 0);
-    ASSERT_EQ(kvRefKelvane(kKelvaneVersion), 0);
-}
-
-void DiagEngineTest::TearDown() {
-    kvReleaseKelvane();
-}
 
 std::string runProgram(const std::vector<std::string>& argv, int* status) {
     int fds[2];
@@ -56,12 +48,7 @@ std::string runProgram(const std::vector<std::string>& argv, int* status) {
 }
 
 std::string makeTempFolder(const char* tag) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/diag-" + tag + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? made : "";
+    return zz::test::makeTempFolder(std::string("diag-") + tag);
 }
 
 namespace {

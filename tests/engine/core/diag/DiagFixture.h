@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "tests/support/engine/RunningEngine.h"
 
 #include <filesystem>
 #include <optional>
@@ -8,10 +8,9 @@
 #include <vector>
 
 // Starts the engine for one test and stops it afterwards.
-class DiagEngineTest : public ::testing::Test {
+class DiagEngineTest : public zz::test::RunningEngine {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    DiagEngineTest() { leftovers = Leftovers::Ignored; }
 };
 
 // Runs a program (no shell) and returns its standard output; exit status in *status.

@@ -25,19 +25,8 @@ extern char** environ;
 using namespace Zuz::Core;
 
 void KvbTest::SetUp() {
-    ASSERT_EQ(kvRefKelvane(kKelvaneVersion), 0);
+    RunningEngine::SetUp();
     kvbtest::registerTestClasses();
-    char folder[] = "/tmp/kvbtestXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    _folder = folder;
-}
-
-void KvbTest::TearDown() {
-    kvReleaseKelvane();
-    EXPECT_EQ(gStatObjectCount, 0);
-    EXPECT_EQ(kvCoreHeap::liveBlockCount(), 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(_folder, ignored);
 }
 
 namespace {
@@ -189,16 +178,6 @@ void dropAllReferences(kvDirectory* directory) {
                 memory->releaseObjects(object);
         }
     }
-}
-
-bool writeNamedByPosition(const std::string& file, const std::vector<Zuz::Core::kvObject*>& objects) {
-    Zuz::Core::kvKVBFile* out = Zuz::Core::kvKVBFile::_instantiate();
-    out->_sharingState = false;
-    for (size_t i = 0; i < objects.size(); ++i)
-        out->addObject(objects[i], std::to_string(i).c_str());
-    const bool written = out->writeFile(file.c_str()) > 0;
-    out->release();
-    return written;
 }
 
 std::string checkerPath() {

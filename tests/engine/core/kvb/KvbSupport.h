@@ -6,16 +6,19 @@
 #include <vector>
 
 #include "engine/core/kvObject.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/engine/RunningEngine.h"
+#include "tests/support/engine/SceneFiles.h"
 
 // Starts the engine with the test classes for one test, gives it a fresh
 // folder, and checks on the way out that every object and block has gone.
-class KvbTest : public ::testing::Test {
+class KvbTest : public zz::test::RunningEngine {
 protected:
     void SetUp() override;
-    void TearDown() override;
     std::string path(const std::string& name) const { return _folder + "/" + name; }
 
-    std::string _folder;
+    zz::test::TempFolder _scratch{"kvbtest"};
+    std::string _folder = _scratch.path();
 };
 
 // Field-by-field comparison of two object graphs; empty when they are equal,
@@ -35,10 +38,7 @@ class kvDirectory;
 }
 void dropAllReferences(Zuz::Core::kvDirectory* directory);
 
-// Writes objects to a scene file, each under its position as entry name ("0", "1", ...), without
-// shared entries (a shared write keeps only the first name of entries that differ in nothing
-// else); false when the write fails.
-bool writeNamedByPosition(const std::string& file, const std::vector<Zuz::Core::kvObject*>& objects);
+using zz::test::writeNamedByPosition;
 
 std::string checkerPath();
 std::vector<unsigned char> readBytes(const std::string& file);

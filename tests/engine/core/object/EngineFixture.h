@@ -1,16 +1,12 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "tests/support/engine/RunningEngine.h"
 
 #include <string>
 
 // Starts the engine for one test and checks on the way out that every
 // object and block it made has gone.
-class EngineTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-};
+class EngineTest : public zz::test::RunningEngine {};
 
 // Standard output of fn, with every hexadecimal address replaced by "0x@".
 std::string capturePrinted(void (*fn)(void*), void* data);

@@ -4,6 +4,7 @@
 #include "engine/core/kvObject.h"
 #include "engine/core/kvSmartPointer.h"
 #include "engine/core/kvThread.h"
+#include "tests/support/engine/RunningEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,9 @@
 
 // Runs each test inside a started engine and checks on the way out that
 // every engine object the test made has gone.
-class SysEngineTest : public testing::Test {
+class SysEngineTest : public zz::test::RunningEngine {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(Zuz::Core::kvGetKelvaneRefCount(), 0);
-        ASSERT_EQ(Zuz::Core::kvRefKelvane(Zuz::Core::kKelvaneVersion), Zuz::kSuccess);
-    }
-    void TearDown() override {
-        Zuz::Core::kvReleaseKelvane();
-        EXPECT_EQ(Zuz::Core::ArkCore, nullptr);
-        EXPECT_EQ(Zuz::Core::gStatObjectCount, 0);
-    }
+    SysEngineTest() { leftovers = Leftovers::NoObjects; }
 };
 
 // Takes over the creation reference of a new engine object.

@@ -1,6 +1,8 @@
 #include "engine/core/kvQueue.h"
 #include "engine/core/kvThread.h"
 
+#include "tests/support/Threads.h"
+
 #include <gtest/gtest.h>
 
 #include "SysEngine.h"
@@ -67,8 +69,9 @@ TEST_F(QueueTest, StopsGrowingAtTheMaximumAndWaitsForRoom) {
     EXPECT_TRUE(_queue->isFull());
     EXPECT_EQ(_queue->insert(item(1), false), kFailure);
 
+    const pid_t producer = zz::test::threadId();
     std::thread consumer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(zz::test::waitUntilBlocked(producer)) << "the insert into a full queue did not wait";
         void* out;
         _queue->remove(&out, true);
     });

@@ -2,6 +2,8 @@
 #include "engine/core/kvThread.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 
+#include "tests/support/Threads.h"
+
 #include <gtest/gtest.h>
 
 #include "SysEngine.h"
@@ -61,8 +63,9 @@ TEST_F(SemaphoreTest, BlockingObtainWaitsForAnotherThread) {
     sema->setInitialResourceCount(0);
     sema->activate();
     std::atomic<bool> posted{false};
+    const pid_t obtainer = zz::test::threadId();
     std::thread poster([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_TRUE(zz::test::waitUntilBlocked(obtainer)) << "the blocking obtain did not wait";
         posted = true;
         sema->releaseResource();
     });
@@ -71,7 +74,7 @@ TEST_F(SemaphoreTest, BlockingObtainWaitsForAnotherThread) {
     poster.join();
 
     std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_TRUE(zz::test::waitUntilBlocked(obtainer)) << "the pseudo-blocking obtain did not wait";
         sema->releaseResource();
     });
     EXPECT_EQ(sema->obtainResourcePseudoBlocking(), kSuccess);
@@ -413,8 +416,15 @@ TEST_F(ThreadTest, RestartAfterAStopWaitsForTheNewRun) {
 
     // The restart reaps the stopped run, which ends only when its gate opens.
     std::atomic<int> restarted{-99};
-    std::thread restarter([&] { restarted = thread->activate(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<pid_t> restarterId{0};
+    std::thread restarter([&] {
+        restarterId = zz::test::threadId();
+        restarted = thread->activate();
+    });
+    while (restarterId == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(zz::test::waitUntilBlocked(restarterId)) << "the restart did not wait for the stopped run";
+    EXPECT_EQ(restarted.load(), -99);
     first.gate->releaseResource();
     restarter.join();
     ASSERT_EQ(restarted.load(), kSuccess);

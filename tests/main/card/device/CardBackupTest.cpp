@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,16 +31,13 @@ namespace {
 class CardBackup : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/card-backup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        root = scratch.path();
         std::filesystem::create_directories(root + "/card");
         setenv("ARCADE_STORE_ROOT", root.c_str(), 1);
     }
     void TearDown() override {
         clCardBackup::destroy();
         clDateTime::setNowSource(nullptr);
-        std::filesystem::remove_all(root);
     }
     static std::string text(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -48,6 +47,7 @@ protected:
         clCardBackup::create();
         return clCardBackup::getInstance();
     }
+    zz::test::TempFolder scratch{"card-backup"};
     std::string root;
 };
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <poll.h>
 #include <sys/stat.h>
 
@@ -26,9 +28,7 @@
 class CardUnit : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/card-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        root = scratch.path();
         std::filesystem::create_directories(root + "/card");
         setenv("ARCADE_STORE_ROOT", root.c_str(), 1);
         sim = std::make_unique<clSimCardUnit>();
@@ -55,7 +55,6 @@ protected:
         clTestMode::destroy();
         clBookKeeping::destroy();
         sim->stop();
-        std::filesystem::remove_all(root);
     }
 
     // One frame: the driver's step and both services'. While the driver waits
@@ -106,6 +105,7 @@ protected:
         ASSERT_EQ(finish(), GCP_RESULT_COMPLETE);
     }
 
+    zz::test::TempFolder scratch{"card-test"};
     std::string root;
     std::unique_ptr<clSimCardUnit> sim;
     clCardDeviceGameService* svc = nullptr;

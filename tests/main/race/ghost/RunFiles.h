@@ -1,6 +1,7 @@
 #pragma once
 // Runs recorded along the compiled-in course and written as trail files.
 #include "main/race/trail/CSampler.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <string>
@@ -8,20 +9,9 @@
 
 namespace ghosttest {
 
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string t = std::string(base != nullptr ? base : "/tmp") + "/ghosttest.XXXXXX";
-        if (::mkdtemp(t.data()) != nullptr)
-            path = t;
-    }
-    ~TempDir() {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string File(const char* name) const { return path + "/" + name; }
-    std::string path;
+struct TempDir : zz::test::TempFolder {
+    TempDir() : TempFolder("ghosttest") {}
+    std::string File(const char* name) const { return file(name); }
 };
 
 // The first area of the course and the one after it, and the odometer where the second begins.

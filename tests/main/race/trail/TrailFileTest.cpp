@@ -251,7 +251,8 @@ TEST(TrailFile, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(s.Save());
     EXPECT_EQ(ReadAll(path), before);
     // No temporary file is left beside it.
-    EXPECT_EQ(std::system(("test $(ls '" + dir.path + "' | wc -l) -eq 1").c_str()), 0);
+    const auto entries = std::filesystem::directory_iterator(dir.path());
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);
 }
 
 TEST(TrailFile, SaveIntoAFolderThatCannotBeWrittenFailsAndKeepsTheOldFile) {
@@ -266,19 +267,19 @@ TEST(TrailFile, SaveIntoAFolderThatCannotBeWrittenFailsAndKeepsTheOldFile) {
     s.SetFileName(path.c_str());
     // The folder cannot take the temporary file; root writes anyway, so the
     // temporary name is taken by a folder instead.
-    ASSERT_EQ(::chmod(dir.path.c_str(), 0500), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
     const bool asRoot = ::geteuid() == 0;
     if (asRoot) {
-        ::chmod(dir.path.c_str(), 0700);
+        ::chmod(dir.path().c_str(), 0700);
         ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
     }
     EXPECT_FALSE(s.Save());
     EXPECT_FALSE(s.Save061201());
-    ::chmod(dir.path.c_str(), 0700);
+    ::chmod(dir.path().c_str(), 0700);
     EXPECT_STREQ(s.LastError(), "write error");
     EXPECT_EQ(ReadAll(path), before);
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     const std::vector<std::string> left = asRoot ? std::vector<std::string>{"keep.trail", "keep.trail.tmp"}

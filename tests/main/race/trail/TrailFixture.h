@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/race/trail/CSampler.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,9 @@
 namespace trailtest {
 
 // A scratch folder removed with the fixture.
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base != nullptr ? base : "/tmp") + "/trailtest.XXXXXX";
-        if (::mkdtemp(tmpl.data()) != nullptr)
-            path = tmpl;
-    }
-    ~TempDir() {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string File(const char* name) const { return path + "/" + name; }
-    std::string path;
+struct TempDir : zz::test::TempFolder {
+    TempDir() : TempFolder("trailtest") {}
+    std::string File(const char* name) const { return file(name); }
 };
 
 inline std::vector<uint8_t> ReadAll(const std::string& path) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -44,16 +46,13 @@ void writeText(const fs::path& path, const std::string& bytes) {
 class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = m_scratch.path();
         ASSERT_EQ(Zuz::kvRefKelvane(3500), 0);
         Zuz::Sg::kvArkRegisterForKVBFiles();
     }
     void TearDown() override {
         clFileCache::destroy();
         Zuz::kvReleaseKelvane();
-        fs::remove_all(m_dir);
     }
 
     // A scene file holding one group under a scene info.
@@ -73,6 +72,7 @@ protected:
         return file;
     }
 
+    zz::test::TempFolder m_scratch{"files"};
     fs::path m_dir;
 };
 

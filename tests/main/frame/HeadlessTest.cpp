@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -25,12 +27,7 @@ struct stScreen {
 
 class HeadlessRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "headless-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { m_dir = m_scratch.path(); }
 
     // Runs the program with a script; the screens entered, in order.
     std::vector<stScreen> run(const std::string& script, const std::vector<std::string>& args = {}) {
@@ -61,6 +58,7 @@ protected:
         return -1;
     }
 
+    zz::test::TempFolder m_scratch{"headless"};
     fs::path m_dir;
     nsArcadeProcess::stOutcome m_outcome;
 };

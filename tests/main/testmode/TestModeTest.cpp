@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,16 +101,11 @@ std::string withLine(const std::string& key, const std::string& value) {
 class TestModeStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "testmode-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        m_root = m_scratch.path();
         setenv("ARCADE_STORE_ROOT", m_root.c_str(), 1);
         setTime(clDateTime(2024, 1, 3, 12, 0, 0, 0));
     }
-    void TearDown() override {
-        clTestMode::setClock({});
-        fs::remove_all(m_root);
-    }
+    void TearDown() override { clTestMode::setClock({}); }
 
     void setTime(const clDateTime& t) {
         m_now = t;
@@ -117,6 +114,7 @@ protected:
 
     fs::path file() const { return m_root / "testmode.lua"; }
 
+    zz::test::TempFolder m_scratch{"testmode"};
     fs::path m_root;
     clDateTime m_now;
 };

@@ -1,3 +1,4 @@
+#include "tests/support/TempFolder.h"
 // The sequence record and its driver, the frame loop's test switch, the
 // watcher threads and the configuration, with the application object built in
 // this process.
@@ -422,12 +423,7 @@ TEST_F(WatchTest, SeqWaitWaitsItsFrames) {
 
 class ConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "config-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { m_dir = m_scratch.path(); }
     stGameConfig read(const std::string& text) {
         std::ofstream(m_dir / "config.lua") << text;
         testing::internal::CaptureStderr();
@@ -435,6 +431,7 @@ protected:
         m_err = testing::internal::GetCapturedStderr();
         return c;
     }
+    zz::test::TempFolder m_scratch{"config"};
     fs::path m_dir;
     std::string m_err;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,12 +27,9 @@ struct stRun {
 class OpstoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "opstore-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = m_scratch.path();
         m_root = m_dir / "store" / "deep";
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     stRun runWords(const std::vector<std::string>& args) {
         std::vector<std::string> words{kOpstore};
@@ -46,6 +45,7 @@ protected:
     }
     stRun run(const std::string& command) { return runWords({"--root", m_root.string(), command}); }
 
+    zz::test::TempFolder m_scratch{"opstore"};
     fs::path m_dir;
     fs::path m_root;
 };

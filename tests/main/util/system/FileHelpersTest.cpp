@@ -1,5 +1,6 @@
 #include "main/util/system/FileHelpers.h"
 #include "main/util/system/nsProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,16 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-class clTempDir {
+class clTempDir : public zz::test::TempFolder {
 public:
-    clTempDir() {
-        path_ = std::string(::testing::TempDir()) + "util_files_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~clTempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
+    clTempDir() : TempFolder("util_files") {}
+    // Writes `content` to `rel` inside the folder (making its folders) and gives its path.
     std::string file(const std::string& rel, const std::string& content = "x") const {
-        const std::string p = path_ + "/" + rel;
+        const std::string p = path() + "/" + rel;
         fs::create_directories(fs::path(p).parent_path());
         std::ofstream(p, std::ios::binary) << content;
         return p;
     }
-
-private:
-    std::string path_;
 };
 
 std::vector<std::string> names(const std::vector<tdFilePath>& list) {

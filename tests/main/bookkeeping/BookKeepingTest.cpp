@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,16 +64,13 @@ std::map<std::string, long long> keyValues(const std::string& text) {
 class BookKeepingStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bookkeeping-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        m_root = m_scratch.path();
         setenv("ARCADE_STORE_ROOT", m_root.c_str(), 1);
         clBookKeeping::setClock([this] { return m_now; });
     }
     void TearDown() override {
         clBookKeeping::destroy();
         clBookKeeping::setClock({});
-        fs::remove_all(m_root);
     }
 
     clBookKeeping& books() {
@@ -85,6 +84,7 @@ protected:
     fs::path file() const { return m_root / "bookkeeping.lua"; }
     std::map<std::string, long long> stored() const { return keyValues(readAll(file())); }
 
+    zz::test::TempFolder m_scratch{"bookkeeping"};
     fs::path m_root;
     double m_now = 1'700'000'000.25;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -57,9 +59,7 @@ std::vector<std::string> splitNul(const std::string& text) {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "arcade-startup-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = m_scratch.path();
         // Writes every argument it gets, each ended by a NUL, then exits with $EXIT_WITH.
         writeFile(m_dir / "record.sh",
                   "#!/bin/sh\n"
@@ -68,7 +68,6 @@ protected:
                   "exit ${EXIT_WITH:-0}\n",
                   true);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     fs::path record() const { return m_dir / "args"; }
 
@@ -87,6 +86,7 @@ protected:
         return {o.status, o.out, o.err};
     }
 
+    zz::test::TempFolder m_scratch{"arcade-startup"};
     fs::path m_dir;
 };
 
