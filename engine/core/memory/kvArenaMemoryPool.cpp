@@ -241,13 +241,7 @@ kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, un
 
 kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t size,
                                                      unsigned short alignment) {
-    if (block)
-        kvMemoryTriggerCheck(this, size == -1 ? kTriggerFree : kTriggerReallocation, block,
-                             size == -1 ? int(getMemorySize(block)) : int(size));
-    kvMemory* result = generalMemoryOperation(block, size, alignment);
-    if (!block)
-        kvMemoryTriggerCheck(this, kTriggerAllocation, result, int(size));
-    return result;
+    return triggerChecked(block, size, [&] { return generalMemoryOperation(block, size, alignment); });
 }
 
 // The counters of one block on the quick paths, kept as countAllocation and countFree keep them;
@@ -323,22 +317,11 @@ bool kvArenaMemoryPool::quickFree(kvMemory* block) {
 kvMemory* kvArenaMemoryPool::generalMemoryOperation(kvMemory* block, ptrdiff_t size,
                                                     unsigned short alignment) {
     const bool freeing = size == -1;
-    if (_poolOptionFlags & kAssertOnMemoryOperation) {
-        if (_messageLevel >= 2)
-            kvMemoryReport(mE110, kMemoryReportWarning,
+    if (!operationPrologue(_poolOptionFlags, size, mE110,
                            "kvArenaMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
                            "requested from pool %s.",
-                           freeing ? "a deallocation" : "an allocation", _poolName);
-        if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
-            return nullptr;
-    }
-    if (!_isActive && _messageLevel >= 1) {
-        displayPoolStatistics(nullptr);
-        kvMemoryReport(mInactive, kMemoryReportError,
-                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
-                       "function called.",
-                       _poolName);
-    }
+                           mInactive))
+        return nullptr;
     if (!freeing && size_t(size) >= kvMaxBlockSize) {
         allocationFailure(size_t(size), kAllocationFailureMaxSize, 0);
         if (_messageLevel >= 3)

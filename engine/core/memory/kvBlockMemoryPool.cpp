@@ -153,67 +153,69 @@ void kvBlockMemoryPool::allocateBlock(int index, size_t size, size_t offset) {
 }
 
 kvMemory* kvBlockMemoryPool::reallocAligned(kvMemory* block, size_t size, unsigned short alignment) {
-    const size_t A = std::max<size_t>({alignment, _alignment, 1});
-    size_t oldSize = 0;
-    int outIndex = -1;
-    size_t outOffset = 0;
-    int index = block ? getDescriptorIndex(block) : -1;
-    if (block && (index < 0 || !used(descAt(size_t(index)))))
-        return nullptr;
-    if (!roomForSplit())
-        return nullptr;
-    if (block) {
-        oldSize = sizeOf(descAt(size_t(index)));
-        freeBlock(index, outIndex, outOffset);
-    }
-    if (size == 0 || size >= 0x80000000u) {
-        if (block && size)
-            allocateBlock(outIndex, oldSize, outOffset);
-        return nullptr;
-    }
-    // Scores reach past 32 bits for big blocks; they are compared in 128-bit arithmetic.
-    using Score = unsigned __int128;
-    bool found = false;
-    Score best = 0;
-    int bestIndex = -1;
-    size_t bestOffset = 0;
-    uintptr_t p = reinterpret_cast<uintptr_t>(_rawMemory);
-    for (size_t i = 0; i < descCount(); p += sizeOf(descAt(i)), ++i) {
-        if (used(descAt(i)))
-            continue;
-        const size_t t = sizeOf(descAt(i));
-        const size_t a = (A - p % A) % A;
-        if (size + a > t)
-            continue;
-        const Score t2 = Score(t) * t;
-        const size_t b = t - size - a;
-        const Score front = t2 - Score(a) * a - Score(b) * b;
-        const size_t b2 = (t - a - size) % A;
-        const size_t a2 = t - size - b2;
-        const Score back = t2 - Score(a2) * a2 - Score(b2) * b2;
-        if (!found || front < best) {
-            found = true;
-            best = front;
-            bestIndex = int(i);
-            bestOffset = a;
+    return triggerChecked(block, triggerSize(size), [&]() -> kvMemory* {
+        const size_t A = std::max<size_t>({alignment, _alignment, 1});
+        size_t oldSize = 0;
+        int outIndex = -1;
+        size_t outOffset = 0;
+        int index = block ? getDescriptorIndex(block) : -1;
+        if (block && (index < 0 || !used(descAt(size_t(index)))))
+            return nullptr;
+        if (!roomForSplit())
+            return nullptr;
+        if (block) {
+            oldSize = sizeOf(descAt(size_t(index)));
+            freeBlock(index, outIndex, outOffset);
         }
-        if (back < best) {
-            best = back;
-            bestIndex = int(i);
-            bestOffset = a2;
+        if (size == 0 || size >= 0x80000000u) {
+            if (block && size)
+                allocateBlock(outIndex, oldSize, outOffset);
+            return nullptr;
         }
-    }
-    if (!found) {
-        if (block)
-            allocateBlock(outIndex, oldSize, outOffset);
-        return nullptr;
-    }
-    allocateBlock(bestIndex, size, bestOffset);
-    const int usedIndex = bestIndex + (bestOffset ? 1 : 0);
-    auto* result = reinterpret_cast<kvMemory*>(blockStart(usedIndex));
-    if (block && result != block)
-        std::memmove(result, block, std::min(oldSize, size));
-    return result;
+        // Scores reach past 32 bits for big blocks; they are compared in 128-bit arithmetic.
+        using Score = unsigned __int128;
+        bool found = false;
+        Score best = 0;
+        int bestIndex = -1;
+        size_t bestOffset = 0;
+        uintptr_t p = reinterpret_cast<uintptr_t>(_rawMemory);
+        for (size_t i = 0; i < descCount(); p += sizeOf(descAt(i)), ++i) {
+            if (used(descAt(i)))
+                continue;
+            const size_t t = sizeOf(descAt(i));
+            const size_t a = (A - p % A) % A;
+            if (size + a > t)
+                continue;
+            const Score t2 = Score(t) * t;
+            const size_t b = t - size - a;
+            const Score front = t2 - Score(a) * a - Score(b) * b;
+            const size_t b2 = (t - a - size) % A;
+            const size_t a2 = t - size - b2;
+            const Score back = t2 - Score(a2) * a2 - Score(b2) * b2;
+            if (!found || front < best) {
+                found = true;
+                best = front;
+                bestIndex = int(i);
+                bestOffset = a;
+            }
+            if (back < best) {
+                best = back;
+                bestIndex = int(i);
+                bestOffset = a2;
+            }
+        }
+        if (!found) {
+            if (block)
+                allocateBlock(outIndex, oldSize, outOffset);
+            return nullptr;
+        }
+        allocateBlock(bestIndex, size, bestOffset);
+        const int usedIndex = bestIndex + (bestOffset ? 1 : 0);
+        auto* result = reinterpret_cast<kvMemory*>(blockStart(usedIndex));
+        if (block && result != block)
+            std::memmove(result, block, std::min(oldSize, size));
+        return result;
+    });
 }
 
 kvMemory* kvBlockMemoryPool::callocAligned(size_t count, size_t size, unsigned short alignment) {
@@ -226,12 +228,15 @@ kvMemory* kvBlockMemoryPool::callocAligned(size_t count, size_t size, unsigned s
 }
 
 void kvBlockMemoryPool::free(kvMemory* block) {
-    const int index = block ? getDescriptorIndex(block) : -1;
-    if (index < 0 || !used(descAt(size_t(index))))
-        return;
-    int outIndex;
-    size_t outOffset;
-    freeBlock(index, outIndex, outOffset);
+    triggerChecked(block, -1, [&]() -> kvMemory* {
+        const int index = block ? getDescriptorIndex(block) : -1;
+        if (index < 0 || !used(descAt(size_t(index))))
+            return nullptr;
+        int outIndex;
+        size_t outOffset;
+        freeBlock(index, outIndex, outOffset);
+        return nullptr;
+    });
 }
 
 kvResult kvBlockMemoryPool::gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) {

@@ -81,52 +81,59 @@ kvMemory* kvFixedSizeMemoryPool::allocElement() {
 }
 
 kvMemory* kvFixedSizeMemoryPool::malloc(size_t size) {
-    return size > _elementSize ? nullptr : allocElement();
+    return triggerChecked(nullptr, triggerSize(size),
+                          [&]() -> kvMemory* { return size > _elementSize ? nullptr : allocElement(); });
 }
 
 kvMemory* kvFixedSizeMemoryPool::mallocAligned(size_t size, unsigned short alignment) {
-    if (size > _elementSize || !_isActive || !_bitArray)
-        return nullptr;
-    const size_t A = std::max<size_t>({alignment, _alignment, 1});
-    if (_elementSize % A == 0) {
-        const size_t d = padding(element(0), A);
-        if (d == 0)
-            return allocElement();
-        if (size + d > _elementSize)
+    return triggerChecked(nullptr, triggerSize(size), [&]() -> kvMemory* {
+        if (size > _elementSize || !_isActive || !_bitArray)
             return nullptr;
-        kvMemory* e = allocElement();
-        return e ? reinterpret_cast<kvMemory*>(reinterpret_cast<uint8_t*>(e) + d) : nullptr;
-    }
-    auto tryElement = [&](size_t i) -> kvMemory* {
-        const size_t d = padding(element(i), A);
-        if (bit(i) || size + d > _elementSize)
-            return nullptr;
-        setBit(i, true);
-        _lastAlloced = i;
-        return reinterpret_cast<kvMemory*>(element(i) + d);
-    };
-    for (size_t i = _lastAlloced + 1; i < _numBits; ++i)
-        if (kvMemory* r = tryElement(i))
-            return r;
-    return tryElement(0);
+        const size_t A = std::max<size_t>({alignment, _alignment, 1});
+        if (_elementSize % A == 0) {
+            const size_t d = padding(element(0), A);
+            if (d == 0)
+                return allocElement();
+            if (size + d > _elementSize)
+                return nullptr;
+            kvMemory* e = allocElement();
+            return e ? reinterpret_cast<kvMemory*>(reinterpret_cast<uint8_t*>(e) + d) : nullptr;
+        }
+        auto tryElement = [&](size_t i) -> kvMemory* {
+            const size_t d = padding(element(i), A);
+            if (bit(i) || size + d > _elementSize)
+                return nullptr;
+            setBit(i, true);
+            _lastAlloced = i;
+            return reinterpret_cast<kvMemory*>(element(i) + d);
+        };
+        for (size_t i = _lastAlloced + 1; i < _numBits; ++i)
+            if (kvMemory* r = tryElement(i))
+                return r;
+        return tryElement(0);
+    });
 }
 
 kvMemory* kvFixedSizeMemoryPool::calloc(size_t count, size_t size) {
-    if (size && count > _elementSize / size)
-        return nullptr;
-    kvMemory* e = allocElement();
-    if (e)
-        std::memset(e, 0, _elementSize);
-    return e;
+    return triggerChecked(nullptr, triggerSize(count * size), [&]() -> kvMemory* {
+        if (size && count > _elementSize / size)
+            return nullptr;
+        kvMemory* e = allocElement();
+        if (e)
+            std::memset(e, 0, _elementSize);
+        return e;
+    });
 }
 
 kvMemory* kvFixedSizeMemoryPool::callocAligned(size_t count, size_t size, unsigned short alignment) {
-    if (size && count > _elementSize / size)
-        return nullptr;
-    kvMemory* e = mallocAligned(count * size, alignment);
-    if (e)
-        std::memset(e, 0, count * size);
-    return e;
+    return triggerChecked(nullptr, triggerSize(count * size), [&]() -> kvMemory* {
+        if (size && count > _elementSize / size)
+            return nullptr;
+        kvMemory* e = mallocAligned(count * size, alignment);
+        if (e)
+            std::memset(e, 0, count * size);
+        return e;
+    });
 }
 
 long long kvFixedSizeMemoryPool::indexOf(const void* block) const {
@@ -139,9 +146,12 @@ long long kvFixedSizeMemoryPool::indexOf(const void* block) const {
 }
 
 void kvFixedSizeMemoryPool::free(kvMemory* block) {
-    const long long i = indexOf(block);
-    if (i >= 0 && _bitArray)
-        setBit(size_t(i), false);
+    triggerChecked(block, -1, [&]() -> kvMemory* {
+        const long long i = indexOf(block);
+        if (i >= 0 && _bitArray)
+            setBit(size_t(i), false);
+        return nullptr;
+    });
 }
 
 kvMemory* kvFixedSizeMemoryPool::realloc(kvMemory* block, size_t size) {
@@ -151,35 +161,37 @@ kvMemory* kvFixedSizeMemoryPool::realloc(kvMemory* block, size_t size) {
 // The size is checked before a null block becomes a new element: an element smaller than the
 // request must not be handed out.
 kvMemory* kvFixedSizeMemoryPool::reallocAligned(kvMemory* block, size_t size, unsigned short alignment) {
-    if (size == 0) {
-        free(block);
-        return nullptr;
-    }
-    if (size > _elementSize)
-        return nullptr;
-    if (!block)
-        return alignment <= 1 ? allocElement() : mallocAligned(size, alignment);
-    const long long i = indexOf(block);
-    if (i < 0)
-        return nullptr;
-    const size_t A = std::max<size_t>({alignment, _alignment, 1});
-    auto* b = reinterpret_cast<uint8_t*>(block);
-    uint8_t* end = element(size_t(i)) + _elementSize;
-    if ((alignment <= 1 || reinterpret_cast<uintptr_t>(b) % A == 0) && b + size <= end)
-        return block;
-    if (alignment > 1) {
-        uint8_t* aligned = element(size_t(i)) + padding(element(size_t(i)), A);
-        if (aligned + size <= end) {
-            std::memmove(aligned, b, std::min<size_t>(size, size_t(end - b)));
-            return reinterpret_cast<kvMemory*>(aligned);
+    return triggerChecked(block, triggerSize(size), [&]() -> kvMemory* {
+        if (size == 0) {
+            free(block);
+            return nullptr;
         }
-    }
-    kvMemory* fresh = alignment <= 1 ? malloc(size) : mallocAligned(size, (unsigned short)A);
-    if (!fresh)
-        return nullptr;
-    std::memmove(fresh, b, std::min<size_t>(size, size_t(end - b)));
-    setBit(size_t(i), false);
-    return fresh;
+        if (size > _elementSize)
+            return nullptr;
+        if (!block)
+            return alignment <= 1 ? allocElement() : mallocAligned(size, alignment);
+        const long long i = indexOf(block);
+        if (i < 0)
+            return nullptr;
+        const size_t A = std::max<size_t>({alignment, _alignment, 1});
+        auto* b = reinterpret_cast<uint8_t*>(block);
+        uint8_t* end = element(size_t(i)) + _elementSize;
+        if ((alignment <= 1 || reinterpret_cast<uintptr_t>(b) % A == 0) && b + size <= end)
+            return block;
+        if (alignment > 1) {
+            uint8_t* aligned = element(size_t(i)) + padding(element(size_t(i)), A);
+            if (aligned + size <= end) {
+                std::memmove(aligned, b, std::min<size_t>(size, size_t(end - b)));
+                return reinterpret_cast<kvMemory*>(aligned);
+            }
+        }
+        kvMemory* fresh = alignment <= 1 ? malloc(size) : mallocAligned(size, (unsigned short)A);
+        if (!fresh)
+            return nullptr;
+        std::memmove(fresh, b, std::min<size_t>(size, size_t(end - b)));
+        setBit(size_t(i), false);
+        return fresh;
+    });
 }
 
 kvResult kvFixedSizeMemoryPool::gang(unsigned short count, const size_t* sizes, kvMemory** blocks,

@@ -156,37 +156,18 @@ size_t kvMallocMemoryPool::sentinelFront(size_t alignment) const {
 }
 
 kvMemory* kvMallocMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
-    if (!_checkTriggerFlags) [[likely]]
-        return operate(block, size, alignment, _poolOptionFlags);
-    if (block)
-        kvMemoryTriggerCheck(this, size == -1 ? kTriggerFree : kTriggerReallocation, block,
-                             size == -1 ? int(getMemorySize(block)) : int(size));
-    kvMemory* result = operate(block, size, alignment, _poolOptionFlags);
-    if (!block)
-        kvMemoryTriggerCheck(this, kTriggerAllocation, result, int(size));
-    return result;
+    return triggerChecked(block, size, [&] { return operate(block, size, alignment, _poolOptionFlags); });
 }
 
 // The option flags come in as an argument: a gang block is made and freed without sentinels while
 // other threads go on using the pool with its own flags.
 kvMemory* kvMallocMemoryPool::operate(kvMemory* block, ptrdiff_t size, unsigned short alignment, int flags) {
     const bool freeing = size == -1;
-    if (flags & kAssertOnMemoryOperation) {
-        if (_messageLevel >= 2)
-            kvMemoryReport(mE110, kMemoryReportWarning,
+    if (!operationPrologue(flags, size, mE110,
                            "kvMallocMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
                            "requested of pool %s (index %d).",
-                           freeing ? "a deallocation" : "an allocation", _poolName, _poolIndex);
-        if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
-            return nullptr;
-    }
-    if (!_isActive && _messageLevel >= 1) {
-        displayPoolStatistics(nullptr);
-        kvMemoryReport(mInactive, kMemoryReportError,
-                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
-                       "function called.",
-                       _poolName);
-    }
+                           mInactive))
+        return nullptr;
     enterAndLock();
     const size_t A = std::max<size_t>({alignment, _alignment, 4});
     const bool sentinels = (flags & kSentinels) != 0;

@@ -4,11 +4,28 @@
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include <cstring>
+#include <new>
 
 namespace Zuz::Core {
 
+void* kvMemoryDictionary::operator new(size_t size) {
+    void* p = kvSystemMalloc(size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void kvMemoryDictionary::operator delete(void* p) {
+    kvSystemFree(p);
+}
+
 kvMemoryDictionary::~kvMemoryDictionary() {
+    kvMemoryDictionary::deactivate();
+}
+
+void kvMemoryDictionary::userDestruct() {
     deactivate();
+    kvObject::userDestruct();
 }
 
 kvMemoryDictionary::Slot* kvMemoryDictionary::allocateTable(int capacity) {
@@ -31,8 +48,8 @@ kvResult kvMemoryDictionary::activate() {
         Slot* table = allocateTable(_capacity);
         if (!table)
             return kFailure;
-        freeTable(_entries);
-        _entries = table;
+        freeTable(_memoryEntries);
+        _memoryEntries = table;
         _tableSlots = _capacity;
     }
     reset();
@@ -40,8 +57,8 @@ kvResult kvMemoryDictionary::activate() {
 }
 
 void kvMemoryDictionary::deactivate() {
-    freeTable(_entries);
-    _entries = nullptr;
+    freeTable(_memoryEntries);
+    _memoryEntries = nullptr;
     _tableSlots = 0;
     _count = 0;
     _cachedIndex = 0;
@@ -49,7 +66,7 @@ void kvMemoryDictionary::deactivate() {
 
 void kvMemoryDictionary::reset() {
     for (int i = 0; i < _tableSlots; ++i)
-        _entries[i] = Slot{0, kEmpty};
+        _memoryEntries[i] = Slot{0, kEmpty};
     _count = 0;
     _cachedIndex = 0;
 }
@@ -59,10 +76,10 @@ int kvMemoryDictionary::hash(void* address) const {
 }
 
 kvResult kvMemoryDictionary::find(void* address, int& index) {
-    if (!_capacity || !_entries)
+    if (!_capacity || !_memoryEntries)
         return kFailure;
     const auto a = reinterpret_cast<uintptr_t>(address);
-    Slot& cached = _entries[_cachedIndex];
+    Slot& cached = _memoryEntries[_cachedIndex];
     if (cached.address == a && a) {
         if (index == -1) {
             index = cached.index;
@@ -73,7 +90,7 @@ kvResult kvMemoryDictionary::find(void* address, int& index) {
     }
     int slot = hash(address);
     for (int passed = 0; passed < _capacity; ++passed, slot = slot + 1 == _capacity ? 0 : slot + 1) {
-        Slot& s = _entries[slot];
+        Slot& s = _memoryEntries[slot];
         if (s.address == a && a) {
             if (index == -1) {
                 index = s.index;
@@ -92,12 +109,12 @@ kvResult kvMemoryDictionary::find(void* address, int& index) {
 }
 
 kvResult kvMemoryDictionary::add(void* address, int index) {
-    if (!_capacity || !_entries)
+    if (!_capacity || !_memoryEntries)
         return kFailure;
     const auto a = reinterpret_cast<uintptr_t>(address);
     int slot = hash(address);
     for (int passed = 0; passed < _capacity; ++passed, slot = slot + 1 == _capacity ? 0 : slot + 1) {
-        Slot& s = _entries[slot];
+        Slot& s = _memoryEntries[slot];
         if (s.address == a && a) {
             if (s.index == kEmpty || s.index == kFreed || s.index == index) {
                 s.index = index;
@@ -120,17 +137,18 @@ kvResult kvMemoryDictionary::add(void* address, int index) {
 }
 
 kvResult kvMemoryDictionary::remove(void* address, int index) {
-    if (!_capacity || !_entries)
+    if (!_capacity || !_memoryEntries)
         return kSuccess;
     const auto a = reinterpret_cast<uintptr_t>(address);
     int slot = hash(address);
     bool removed = false;
     for (int passed = 0; passed < _capacity; ++passed, slot = slot + 1 == _capacity ? 0 : slot + 1) {
-        Slot& s = _entries[slot];
+        Slot& s = _memoryEntries[slot];
         if (s.address == a && a && (index == -1 || s.index == index)) {
             const int next = slot + 1 == _capacity ? 0 : slot + 1;
             s.address = 0;
-            s.index = _entries[next].address == 0 && _entries[next].index == kEmpty ? kEmpty : kFreed;
+            s.index =
+                _memoryEntries[next].address == 0 && _memoryEntries[next].index == kEmpty ? kEmpty : kFreed;
             --_count;
             if (index != -1)
                 return kSuccess;
@@ -148,9 +166,9 @@ kvResult kvMemoryDictionary::rehash(int capacity) {
     Slot* table = allocateTable(capacity);
     if (!table)
         return kFailure; // the old table stays as it was
-    Slot* old = _entries;
+    Slot* old = _memoryEntries;
     const int oldSlots = _tableSlots;
-    _entries = table;
+    _memoryEntries = table;
     _tableSlots = capacity;
     _capacity = capacity;
     _cachedIndex = 0;

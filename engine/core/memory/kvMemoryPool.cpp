@@ -6,9 +6,7 @@
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvDataLists.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvSemaphore.h"
@@ -45,14 +43,6 @@ int kvMemoryPool::_checkEventTrackerOrdinal = -1;
 std::atomic<int> kvMemoryPool::_memoryOperationOrdinal{0};
 kvMemoryPool::TriggerHandlerCallback kvMemoryPool::_triggerHandlerCallback = nullptr;
 
-size_t kvMemoryPool::_globalAllocated = 0, kvMemoryPool::_globalFreed = 0,
-       kvMemoryPool::_globalNetAllocated = 0, kvMemoryPool::_globalNetAllocatedHigh = 0;
-size_t kvMemoryPool::_globalAllocatedWithOverhead = 0, kvMemoryPool::_globalFreedWithOverhead = 0,
-       kvMemoryPool::_globalNetAllocatedWithOverhead = 0,
-       kvMemoryPool::_globalNetAllocatedWithOverheadHigh = 0;
-size_t kvMemoryPool::_globalAllocationCount = 0, kvMemoryPool::_globalFreeCount = 0,
-       kvMemoryPool::_globalNetAllocationCount = 0, kvMemoryPool::_globalNetAllocationCountHigh = 0;
-
 namespace {
 
 // The pool lists live outside the engine's object system so that they exist before it.
@@ -67,7 +57,7 @@ std::vector<kvMemoryPool*>& poolsByRank() {
 kvMemoryDictionary* gMemoryDictionary = nullptr;
 
 kvMemoryMessage mArenaCount, mArenaCountHint, mOutstanding, mOutstandingList, mSentinelsChange, mPageChange,
-    mPhysicalChange, mDelayedModified, mNotActivated[4];
+    mPhysicalChange, mNotActivated[4];
 
 } // namespace
 
@@ -344,14 +334,12 @@ size_t kvMemoryPool::getTotalFreeSize() {
     return limit > _localNetAllocatedWithOverhead ? limit - _localNetAllocatedWithOverhead : 0;
 }
 
-namespace {
-// Folds the calling thread's own changes into the process-wide counters.
-void foldOwn();
-} // namespace
+// Folds the calling thread's own changes into the process-wide counters (kvMemoryPoolCounters.cpp).
+void kvFoldOwnPoolCounters();
 
 void kvMemoryPool::clearLocalStatistics(bool subtractFromGlobal) {
     if (subtractFromGlobal && _updateGlobalStatistics) {
-        foldOwn();
+        kvFoldOwnPoolCounters();
         std::lock_guard<kvPoolLock> guard(globalStatisticsLock());
         _globalNetAllocated -= std::min(_globalNetAllocated, _localNetAllocated);
         _globalNetAllocatedWithOverhead -=
@@ -390,246 +378,6 @@ void kvMemoryPool::updateLocalStatistics(size_t size, size_t sizeWithOverhead, b
         _localNetAllocatedWithOverhead -= sizeWithOverhead;
         --_localNetAllocationCount;
     }
-}
-
-// Process-wide counters ---------------------------------------------------------------------------
-//
-// Every thread that counts keeps its changes in a record of its own and folds them into the
-// static counters every kFoldInterval changes, at thread exit, and whenever it reads them. A
-// reader adds the records of the other threads to what has been folded, so totals and net values
-// are exact at any time. The high-water marks are raised at each fold from the folding thread's
-// own peak: exact while one thread counts, and never above a value the net really reached.
-
-namespace {
-
-// Apart from every pool's own data, so that taking it does not disturb a pool's cache line.
-alignas(64) kvPoolLock gGlobalStatisticsLock;
-
-struct alignas(64) kvThreadCounters {
-    // Changes since the last fold, written by the owning thread only; the net values are kept as
-    // they go so that the peaks need no second look.
-    std::atomic<size_t> allocated{0}, freed{0}, net{0}, allocatedWithOverhead{0}, freedWithOverhead{0},
-        netWithOverhead{0}, allocations{0}, frees{0}, netCount{0};
-    // The owning thread's highest net change since the last fold (the net values read as signed).
-    ptrdiff_t peakNet = 0, peakNetWithOverhead = 0, peakCount = 0;
-    unsigned untilFold = 0;
-    kvThreadCounters* next = nullptr;
-    kvThreadCounters* previous = nullptr;
-};
-
-constexpr unsigned kFoldInterval = 256;
-kvThreadCounters* gThreadCounters = nullptr; // under gGlobalStatisticsLock
-thread_local kvThreadCounters* tCounters = nullptr;
-
-size_t load(const std::atomic<size_t>& v) {
-    return v.load(std::memory_order_relaxed);
-}
-// Adds to a value only its thread writes; answers the new value.
-size_t add(std::atomic<size_t>& v, size_t d) {
-    const size_t n = load(v) + d;
-    v.store(n, std::memory_order_relaxed);
-    return n;
-}
-
-// Into the static counters; the caller holds the lock.
-void foldLocked(kvThreadCounters& c) {
-    auto raise = [](size_t& high, size_t net, ptrdiff_t peak) {
-        if (peak > 0)
-            high = std::max(high, net + size_t(peak));
-    };
-    raise(kvMemoryPool::_globalNetAllocatedHigh, kvMemoryPool::_globalNetAllocated, c.peakNet);
-    raise(kvMemoryPool::_globalNetAllocatedWithOverheadHigh, kvMemoryPool::_globalNetAllocatedWithOverhead,
-          c.peakNetWithOverhead);
-    raise(kvMemoryPool::_globalNetAllocationCountHigh, kvMemoryPool::_globalNetAllocationCount, c.peakCount);
-    kvMemoryPool::_globalAllocated += load(c.allocated);
-    kvMemoryPool::_globalFreed += load(c.freed);
-    kvMemoryPool::_globalNetAllocated += load(c.net);
-    kvMemoryPool::_globalAllocatedWithOverhead += load(c.allocatedWithOverhead);
-    kvMemoryPool::_globalFreedWithOverhead += load(c.freedWithOverhead);
-    kvMemoryPool::_globalNetAllocatedWithOverhead += load(c.netWithOverhead);
-    kvMemoryPool::_globalAllocationCount += load(c.allocations);
-    kvMemoryPool::_globalFreeCount += load(c.frees);
-    kvMemoryPool::_globalNetAllocationCount += load(c.netCount);
-    for (std::atomic<size_t>* v :
-         {&c.allocated, &c.freed, &c.net, &c.allocatedWithOverhead, &c.freedWithOverhead, &c.netWithOverhead,
-          &c.allocations, &c.frees, &c.netCount})
-        v->store(0, std::memory_order_relaxed);
-    c.peakNet = c.peakNetWithOverhead = c.peakCount = 0;
-    c.untilFold = kFoldInterval;
-}
-
-// Gives a finished thread's record back, its changes folded in.
-struct kvThreadCountersOwner {
-    ~kvThreadCountersOwner() {
-        kvThreadCounters* c = tCounters;
-        if (!c)
-            return;
-        {
-            std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
-            foldLocked(*c);
-            if (c->previous)
-                c->previous->next = c->next;
-            else
-                gThreadCounters = c->next;
-            if (c->next)
-                c->next->previous = c->previous;
-        }
-        tCounters = nullptr;
-        c->~kvThreadCounters();
-        std::free(c);
-    }
-};
-thread_local kvThreadCountersOwner tCountersOwner;
-
-[[gnu::noinline]] kvThreadCounters* threadCounters() {
-    void* memory = std::aligned_alloc(alignof(kvThreadCounters), sizeof(kvThreadCounters));
-    if (!memory)
-        return nullptr;
-    auto* c = new (memory) kvThreadCounters;
-    c->untilFold = kFoldInterval;
-    (void)&tCountersOwner; // registers the thread's exit step
-    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
-    c->next = gThreadCounters;
-    if (gThreadCounters)
-        gThreadCounters->previous = c;
-    gThreadCounters = c;
-    tCounters = c;
-    return c;
-}
-
-[[gnu::noinline, gnu::cold]] void fold(kvThreadCounters* c) {
-    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
-    foldLocked(*c);
-}
-
-void foldOwn() {
-    if (kvThreadCounters* c = tCounters)
-        fold(c);
-}
-
-// The calling thread's record; without memory for one, a record of changes folded at once.
-inline kvThreadCounters* ownCounters() {
-    kvThreadCounters* c = tCounters;
-    return c ? c : threadCounters();
-}
-
-// Without a record of its own a thread folds each change at once through this one.
-kvThreadCounters gUnrecordedChanges;
-
-void changeWithoutRecord(size_t size, size_t sizeWithOverhead, size_t allocations, size_t frees,
-                         bool allocation) {
-    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
-    kvThreadCounters& c = gUnrecordedChanges;
-    if (allocation) {
-        add(c.allocated, size);
-        add(c.allocatedWithOverhead, sizeWithOverhead);
-        c.peakNet = ptrdiff_t(add(c.net, size));
-        c.peakNetWithOverhead = ptrdiff_t(add(c.netWithOverhead, sizeWithOverhead));
-    } else {
-        add(c.freed, size);
-        add(c.freedWithOverhead, sizeWithOverhead);
-        add(c.net, -size);
-        add(c.netWithOverhead, -sizeWithOverhead);
-    }
-    add(c.allocations, allocations);
-    add(c.frees, frees);
-    c.peakCount = ptrdiff_t(add(c.netCount, allocations - frees));
-    foldLocked(c);
-}
-
-inline void countFolded(kvThreadCounters* c) {
-    if (--c->untilFold == 0) [[unlikely]]
-        fold(c);
-}
-
-} // namespace
-
-kvPoolLock& kvMemoryPool::globalStatisticsLock() {
-    return gGlobalStatisticsLock;
-}
-
-kvMemoryPool::GlobalCounters kvMemoryPool::getGlobalCounters() {
-    foldOwn();
-    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
-    GlobalCounters g{_globalAllocated,
-                     _globalFreed,
-                     _globalNetAllocated,
-                     _globalNetAllocatedHigh,
-                     _globalAllocatedWithOverhead,
-                     _globalFreedWithOverhead,
-                     _globalNetAllocatedWithOverhead,
-                     _globalNetAllocatedWithOverheadHigh,
-                     _globalAllocationCount,
-                     _globalFreeCount,
-                     _globalNetAllocationCount,
-                     _globalNetAllocationCountHigh};
-    for (const kvThreadCounters* c = gThreadCounters; c; c = c->next) {
-        g.allocated += load(c->allocated);
-        g.freed += load(c->freed);
-        g.netAllocated += load(c->net);
-        g.allocatedWithOverhead += load(c->allocatedWithOverhead);
-        g.freedWithOverhead += load(c->freedWithOverhead);
-        g.netAllocatedWithOverhead += load(c->netWithOverhead);
-        g.allocationCount += load(c->allocations);
-        g.freeCount += load(c->frees);
-        g.netAllocationCount += load(c->netCount);
-    }
-    g.netAllocatedHigh = std::max(g.netAllocatedHigh, g.netAllocated);
-    g.netAllocatedWithOverheadHigh = std::max(g.netAllocatedWithOverheadHigh, g.netAllocatedWithOverhead);
-    g.netAllocationCountHigh = std::max(g.netAllocationCountHigh, g.netAllocationCount);
-    return g;
-}
-
-void kvMemoryPool::updateGlobalBlockCounts(size_t allocations, size_t frees) {
-    kvThreadCounters* c = ownCounters();
-    if (!c) [[unlikely]]
-        return changeWithoutRecord(0, 0, allocations, frees, allocations != 0);
-    add(c->allocations, allocations);
-    add(c->frees, frees);
-    const ptrdiff_t count = ptrdiff_t(add(c->netCount, allocations - frees));
-    c->peakCount = std::max(c->peakCount, count);
-    countFolded(c);
-}
-
-void kvMemoryPool::updateGlobalStatistics(size_t size, size_t sizeWithOverhead, bool allocation) {
-    kvThreadCounters* c = ownCounters();
-    if (!c) [[unlikely]]
-        return changeWithoutRecord(size, sizeWithOverhead, allocation ? 1 : 0, allocation ? 0 : 1,
-                                   allocation);
-    if (allocation) {
-        add(c->allocated, size);
-        add(c->allocatedWithOverhead, sizeWithOverhead);
-        add(c->allocations, 1);
-        c->peakNet = std::max(c->peakNet, ptrdiff_t(add(c->net, size)));
-        c->peakNetWithOverhead =
-            std::max(c->peakNetWithOverhead, ptrdiff_t(add(c->netWithOverhead, sizeWithOverhead)));
-        c->peakCount = std::max(c->peakCount, ptrdiff_t(add(c->netCount, 1)));
-    } else {
-        add(c->freed, size);
-        add(c->freedWithOverhead, sizeWithOverhead);
-        add(c->frees, 1);
-        add(c->net, -size);
-        add(c->netWithOverhead, -sizeWithOverhead);
-        add(c->netCount, size_t(-1));
-    }
-    countFolded(c);
-}
-
-void kvMemoryPool::copyLocalStatisticsFrom(const kvMemoryPool& o) {
-    _localAllocated = o._localAllocated;
-    _localFreed = o._localFreed;
-    _localNetAllocated = o._localNetAllocated;
-    _localNetAllocatedHigh = o._localNetAllocatedHigh;
-    _localAllocatedWithOverhead = o._localAllocatedWithOverhead;
-    _localFreedWithOverhead = o._localFreedWithOverhead;
-    _localNetAllocatedWithOverhead = o._localNetAllocatedWithOverhead;
-    _localNetAllocatedWithOverheadHigh = o._localNetAllocatedWithOverheadHigh;
-    _localAllocationCount = o._localAllocationCount;
-    _localFreeCount = o._localFreeCount;
-    _localNetAllocationCount = o._localNetAllocationCount;
-    _localNetAllocationCountHigh = o._localNetAllocationCountHigh;
-    _updateStatistics = o._updateStatistics;
-    _updateGlobalStatistics = o._updateGlobalStatistics;
 }
 
 // Raw memory -----------------------------------------------------------------------------------
@@ -993,6 +741,46 @@ void kvMemoryTriggerCheck(kvMemoryPool* pool, int type, kvMemory* address, int s
                    unsigned(match));
 }
 
+bool kvMemoryPool::operationPrologue(int flags, ptrdiff_t size, kvReportOnce& assertMessage,
+                                     const char* assertFormat, kvReportOnce& inactiveMessage) {
+    if (flags & kAssertOnMemoryOperation) {
+        if (_messageLevel >= 2)
+            kvMemoryReport(assertMessage, kMemoryReportWarning, assertFormat,
+                           size == -1 ? "a deallocation" : "an allocation", _poolName, _poolIndex);
+        if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
+            return false;
+    }
+    if (!_isActive && _messageLevel >= 1) {
+        displayPoolStatistics(nullptr);
+        kvMemoryReport(inactiveMessage, kMemoryReportError,
+                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
+                       "function called.",
+                       _poolName);
+    }
+    return true;
+}
+
+namespace {
+// How deep the calling thread is inside trigger-checked operations.
+thread_local int tTriggerDepth = 0;
+} // namespace
+
+bool kvMemoryPool::triggerCheckBegin(kvMemory* block, ptrdiff_t size) {
+    if (tTriggerDepth > 0 || (!block && size == -1))
+        return false;
+    ++tTriggerDepth;
+    if (block)
+        kvMemoryTriggerCheck(this, size == -1 ? kTriggerFree : kTriggerReallocation, block,
+                             size == -1 ? int(getMemorySize(block)) : int(size));
+    return true;
+}
+
+void kvMemoryPool::triggerCheckEnd(kvMemory* block, kvMemory* result, ptrdiff_t size) {
+    if (!block)
+        kvMemoryTriggerCheck(this, kTriggerAllocation, result, int(size));
+    --tTriggerDepth;
+}
+
 bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t, kvAllocationFailureReason reason, int attempt) {
     switch (reason) {
     case kAllocationFailureSystemExhausted:
@@ -1006,128 +794,6 @@ bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t, kvAllocationFailureR
     default:
         return false;
     }
-}
-
-// Delayed frees ----------------------------------------------------------------------------------
-
-namespace {
-// Frees of any thread append to the lists; the lists grow in other pools, so this is never held
-// while a pool lock is wanted by the same path in the other order.
-std::mutex gDelayedFreeMutex;
-} // namespace
-
-size_t kvMemoryPool::getDelayedFreeBlockCount() const {
-    return _delayedFreeList ? size_t(_delayedFreeList->getCount()) : 0;
-}
-
-// The list lives in the NonTracked pool, or in the Bootstrap pool for the NonTracked pool itself:
-// never in the pool whose blocks it keeps.
-bool kvMemoryPool::ensureDelayedFreeList() {
-    if (_delayedFreeList)
-        return true;
-    if (!registryUsable())
-        return false;
-    kvMemoryPool* home = kvGetMemoryPool(kKVMemoryPoolNonTracked);
-    if (home == this)
-        home = kvGetMemoryPool(kKVMemoryPoolBootstrap);
-    if (!home || home == this)
-        return false;
-    kvPointerList* list = kvPointerList::_instantiate(home);
-    if (!list)
-        return false;
-    list->setCapacity(int(std::min<size_t>(_delayedFreeBlockCapacity, 0x7FFFFFF)), sizeof(void*));
-    _delayedFreeList = list;
-    return true;
-}
-
-void kvMemoryPool::addDelayedFreeBlock(void* block, size_t size) {
-    std::unique_lock<std::mutex> guard(gDelayedFreeMutex);
-    if (!ensureDelayedFreeList()) {
-        // Without a list to keep it in, the block is freed at once.
-        guard.unlock();
-        if (block) {
-            const int flags = _poolOptionFlags;
-            _poolOptionFlags &= ~kDelayFree;
-            free(static_cast<kvMemory*>(block));
-            _poolOptionFlags = flags;
-        }
-        return;
-    }
-    if (!block)
-        return;
-    std::memset(block, 0x99, size);
-    const int before = _delayedFreeList->getCount();
-    _delayedFreeList->append(block);
-    if (_delayedFreeList->getCount() == before) {
-        // The list could not grow: the block is given back rather than lost.
-        guard.unlock();
-        const int flags = _poolOptionFlags;
-        _poolOptionFlags &= ~kDelayFree;
-        free(static_cast<kvMemory*>(block));
-        _poolOptionFlags = flags;
-    }
-}
-
-kvResult kvMemoryPool::checkDelayedFreeBlocks() {
-    std::lock_guard<std::mutex> guard(gDelayedFreeMutex);
-    const int count = _delayedFreeList ? _delayedFreeList->getCount() : 0;
-    for (int k = 0; k < count; ++k) {
-        void* block = _delayedFreeList->get(k);
-        const size_t size = getMemorySize(static_cast<kvMemory*>(block));
-        const auto* bytes = static_cast<const uint8_t*>(block);
-        for (size_t i = 0; i < size; ++i) {
-            if (bytes[i] != 0x99) {
-                if (_messageLevel > 2)
-                    kvMemoryReport(mDelayedModified, kMemoryReportNotice,
-                                   "Delayed free block %p from pool %s modified at offset %zu (0x%zx).\n",
-                                   block, _poolName, i, i);
-                return kFailure;
-            }
-        }
-    }
-    return kSuccess;
-}
-
-void kvMemoryPool::freeDelayedFreeBlocks() {
-    std::vector<void*> blocks;
-    {
-        std::lock_guard<std::mutex> guard(gDelayedFreeMutex);
-        if (!_delayedFreeList || _delayedFreeList->getCount() == 0)
-            return;
-        blocks.reserve(size_t(_delayedFreeList->getCount()));
-        for (int k = 0; k < _delayedFreeList->getCount(); ++k)
-            blocks.push_back(_delayedFreeList->get(k));
-        _delayedFreeList->setCount(0);
-    }
-    const int flags = _poolOptionFlags;
-    const int check = _heapIntegrityCheckLevel;
-    _poolOptionFlags &= ~kDelayFree;
-    _heapIntegrityCheckLevel = kNoChecking;
-    for (void* block : blocks)
-        free(static_cast<kvMemory*>(block));
-    _poolOptionFlags = flags;
-    _heapIntegrityCheckLevel = check;
-}
-
-void kvMemoryPool::setDelayedFreeBlocks(kvPointerList* list) {
-    freeDelayedFreeBlocks();
-    if (list)
-        list->ref();
-    kvPointerList* old;
-    {
-        std::lock_guard<std::mutex> guard(gDelayedFreeMutex);
-        old = _delayedFreeList;
-        _delayedFreeList = list;
-    }
-    if (old)
-        old->release();
-}
-
-kvResult kvMemoryPool::checkHeap() {
-    lock();
-    const kvResult r = checkDelayedFreeBlocks();
-    unlock();
-    return r;
 }
 
 // Bootstrap --------------------------------------------------------------------------------------

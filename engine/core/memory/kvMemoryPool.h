@@ -5,11 +5,13 @@
 // locking, raw arenas, the failure policy, delayed frees and the process-wide registry.
 
 #include "engine/core/base/kvMemoryTypes.h"
+#include "engine/core/base/kvReportOnce.h"
 
 #include "engine/core/kvClassMacros.h"
 
 #include <semaphore.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -460,6 +462,30 @@ protected:
     }
     void reportInactive();
     void widenAddressRange(uintptr_t low, uintptr_t high);
+
+    // One memory operation of a pool kind, run through the trigger check: a free or reallocation
+    // is checked before it runs (it matches the block passed in), an allocation after it (it
+    // matches the block handed out). An operation the pool makes inside another on the same thread
+    // (a reallocation's own allocation and free, a calloc's malloc) is not checked again, and
+    // freeing a null block is no operation. While no trigger is set this costs one load.
+    template <class Op> kvMemory* triggerChecked(kvMemory* block, ptrdiff_t size, Op&& op) {
+        if (!_checkTriggerFlags || !triggerCheckBegin(block, size)) [[likely]]
+            return op();
+        kvMemory* result = op();
+        triggerCheckEnd(block, result, size);
+        return result;
+    }
+    // The start every pool kind's memory operation shares (size -1: a free). With
+    // kAssertOnMemoryOperation among flags, the kind's E110 warning (assertFormat takes the
+    // operation's name, the pool's name and its index, in that order; a text may leave the index
+    // out) and the failure policy: a refusal ends the operation (false). An operation on a pool
+    // that was never activated is reported and goes on.
+    bool operationPrologue(int flags, ptrdiff_t size, kvReportOnce& assertMessage, const char* assertFormat,
+                           kvReportOnce& inactiveMessage);
+    // A request's size as the trigger check sees it (-1 stands for a free).
+    static ptrdiff_t triggerSize(size_t size) { return ptrdiff_t(std::min<size_t>(size, PTRDIFF_MAX)); }
+    bool triggerCheckBegin(kvMemory* block, ptrdiff_t size);
+    void triggerCheckEnd(kvMemory* block, kvMemory* result, ptrdiff_t size);
 
     char _poolName[64] = {};
     int _poolIndex = -1;

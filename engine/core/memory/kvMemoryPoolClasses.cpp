@@ -7,6 +7,7 @@
 #include "engine/core/memory/kvBlockMemoryPool.h"
 #include "engine/core/memory/kvFixedSizeMemoryPool.h"
 #include "engine/core/memory/kvMallocMemoryPool.h"
+#include "engine/core/memory/kvMemoryDictionary.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvPageMemoryPool.h"
 #include "engine/core/memory/kvStackMemoryPool.h"
@@ -259,6 +260,16 @@ ownState(KV_OBJECT_FIELD(_masterLink, kvAliasMemoryPool))->_refCounted = false;
 ownState(KV_OBJECT_FIELD(_siblingLink, kvAliasMemoryPool))->_refCounted = false;
 KV_FIELDS_END
 
+// The address dictionary. Its table and how full it is belong to the one object: never written,
+// reset, copied or compared; the slot of the last hit is not persistent.
+KV_IMPLEMENT_CLASS(kvMemoryDictionary, kvObject)
+KV_FIELDS(kvMemoryDictionary)
+KV_FIELD(_capacity, kvIntMetaField);
+kvOperatingSystemHandle(KV_FIELD(_count, kvIntMetaField));
+kvOperatingSystemHandle(KV_FIELD(_memoryEntries, kvRawRefMetaField));
+kvOperatingSystemHandle(KV_FIELD(_cachedIndex, kvIntMetaField));
+KV_FIELDS_END
+
 void kvMemoryPoolArkRegister() {
     kvMallocMemoryPool::arkRegister();
     kvArenaMemoryPool::arkRegister();
@@ -269,6 +280,7 @@ void kvMemoryPoolArkRegister() {
     kvFixedSizeMemoryPool::arkRegister();
     kvFastStackMemoryPool::arkRegister();
     kvStackMemoryPool::arkRegister();
+    kvMemoryDictionary::arkRegister();
 }
 
 } // namespace Zuz::Core

@@ -3,9 +3,8 @@
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
+#include "engine/core/memory/kvMemorySettings.h"
 #include "engine/core/memory/kvSystemMemory.h"
-
-#include "engine/core/kvRegistry.h"
 
 #include <string>
 #include <vector>
@@ -16,19 +15,19 @@ namespace {
 
 int readInt(kvRegistry* r, const char* key, int fallback) {
     int v = fallback;
-    r->getValue(kvRegistry::kCore, key, v, fallback, false);
+    kvMemorySettings::getValue(r, kvMemorySettings::coreSection(), key, v, fallback);
     return v;
 }
 
 bool readBool(kvRegistry* r, const char* key, bool fallback) {
     bool v = fallback;
-    r->getValue(kvRegistry::kCore, key, v, fallback, false);
+    kvMemorySettings::getValue(r, kvMemorySettings::coreSection(), key, v, fallback);
     return v;
 }
 
 std::string readText(kvRegistry* r, int section, const char* key, const std::string& fallback) {
     std::string v;
-    if (!r->getValue(section, key, v, fallback.c_str(), false))
+    if (!kvMemorySettings::getValue(r, section, key, v, fallback.c_str()))
         v = fallback;
     return v;
 }
@@ -58,15 +57,17 @@ void kvMemoryPoolContext::applyCoreSettings(kvRegistry* r) {
     };
     flag("separatePools", kSeparatePools);
     flag("useAliasMemoryPoolRelease", kAliasPools);
-    const std::string options = readText(r, kvRegistry::kCore, "arenaMemoryPoolOptionFlagsRelease", "");
+    const std::string options =
+        readText(r, kvMemorySettings::coreSection(), "arenaMemoryPoolOptionFlagsRelease", "");
     if (!options.empty())
         kvMemoryPool::_defaultPoolOptionFlags = kvMemoryPoolOptionFlagsFromText(options.c_str());
     const int messages = kvMemoryPoolMessageLevelFromText(
-        readText(r, kvRegistry::kCore, "arenaMemoryPoolMessageLevelRelease", "").c_str());
+        readText(r, kvMemorySettings::coreSection(), "arenaMemoryPoolMessageLevelRelease", "").c_str());
     if (messages >= 0)
         kvMemoryPool::_defaultMessageLevel = messages;
     const int checking = kvMemoryPoolCheckLevelFromText(
-        readText(r, kvRegistry::kCore, "arenaMemoryPoolHeapIntegrityCheckLevelRelease", "").c_str());
+        readText(r, kvMemorySettings::coreSection(), "arenaMemoryPoolHeapIntegrityCheckLevelRelease", "")
+            .c_str());
     if (checking >= 0)
         kvMemoryPool::_defaultHeapIntegrityCheckLevel = checking;
     if (readBool(r, "inhibitArenaCountMessage",
@@ -87,7 +88,7 @@ kvResult kvMemoryPoolContext::readMemoryPoolInfo(kvRegistry* r, const char* sect
                                                  kvMemoryPoolInfo& info) {
     if (!r || !sectionName || !*sectionName)
         return kFailure;
-    const int section = r->findSection(sectionName, false);
+    const int section = kvMemorySettings::findSection(r, sectionName);
     if (section < 0)
         return kFailure;
     auto text = [&](const char* key, kvMemoryPoolInfoText& field) {
@@ -95,13 +96,13 @@ kvResult kvMemoryPoolContext::readMemoryPoolInfo(kvRegistry* r, const char* sect
     };
     auto number = [&](const char* key, int64_t& field) {
         int v = int(field);
-        r->getValue(section, key, v, v, false);
+        kvMemorySettings::getValue(r, section, key, v, v);
         field = v;
     };
     info.setNameText(readText(r, section, "Name", info.name()));
     text("Handle", info._handleName);
     text("AliasedTo", info._aliasedTo);
-    r->getValue(section, "DirectAlias", info._directAlias, info._directAlias, false);
+    kvMemorySettings::getValue(r, section, "DirectAlias", info._directAlias, info._directAlias);
     number("Size", info._size);
     number("MaxSize", info._maxSize);
     number("MinimumIncrement", info._minimumIncrement);
@@ -117,7 +118,7 @@ kvResult kvMemoryPoolContext::readMemoryPoolInfo(kvRegistry* r, const char* sect
     text("DebugMessages", info._debugMessages);
     text("ReleaseMessages", info._releaseMessages);
     int capacity = info._eventTrackerCapacity;
-    r->getValue(section, "EventTrackerCapacity", capacity, capacity, false);
+    kvMemorySettings::getValue(r, section, "EventTrackerCapacity", capacity, capacity);
     info._eventTrackerCapacity = capacity;
     // Sizes are bytes: negative values are refused rather than read as huge.
     if (info._size < 0 || info._maxSize < 0 || info._minimumIncrement < 0)
@@ -128,18 +129,19 @@ kvResult kvMemoryPoolContext::readMemoryPoolInfo(kvRegistry* r, const char* sect
 kvResult kvMemoryPoolContext::loadFromRegistry(kvRegistry* r, const char* sectionName) {
     if (!r)
         return kFailure;
-    const int section = r->findSection(sectionName && *sectionName ? sectionName : "MEMORYPOOLS", false);
+    const int section =
+        kvMemorySettings::findSection(r, sectionName && *sectionName ? sectionName : "MEMORYPOOLS");
     if (section < 0)
         return kFailure;
     kvResult result = kSuccess;
     // Later definitions of a handle win: collect first, then write.
     std::vector<kvMemoryPoolInfo> infos;
-    const int keys = r->getKeyCount(section);
+    const int keys = kvMemorySettings::getKeyCount(r, section);
     for (int k = 0; k < keys; ++k) {
         std::string key, value;
-        if (!r->getKeyName(section, unsigned(k), key))
+        if (!kvMemorySettings::getKeyName(r, section, unsigned(k), key))
             continue;
-        r->getValue(section, key.c_str(), value, "", false);
+        kvMemorySettings::getValue(r, section, key.c_str(), value, "");
         if (value.empty())
             continue;
         kvMemoryPoolInfo info;

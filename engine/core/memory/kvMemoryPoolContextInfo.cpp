@@ -7,11 +7,11 @@
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 
 #include "engine/core/memory/kvMemoryReport.h"
+#include "engine/core/memory/kvMemorySettings.h"
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvRegistry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -267,19 +267,19 @@ void kvMemoryPoolContextInfo::dump() const {
 
 kvResult kvMemoryPoolContextInfo::loadFromRegistry(kvRegistry* registry, const char* section) {
     if (!registry)
-        registry = kvRegistry::getMainRegistry();
+        registry = kvMemorySettings::mainRegistry();
     if (!registry)
         return kFailure;
-    const int s = registry->findSection(section && *section ? section : "MEMORYPOOLS", false);
+    const int s = kvMemorySettings::findSection(registry, section && *section ? section : "MEMORYPOOLS");
     if (s < 0)
         return kFailure;
     kvResult result = kSuccess;
-    const int keys = registry->getKeyCount(s);
+    const int keys = kvMemorySettings::getKeyCount(registry, s);
     for (int k = 0; k < keys; ++k) {
         std::string key, value;
-        if (!registry->getKeyName(s, unsigned(k), key))
+        if (!kvMemorySettings::getKeyName(registry, s, unsigned(k), key))
             continue;
-        registry->getValue(s, key.c_str(), value, "", false);
+        kvMemorySettings::getValue(registry, s, key.c_str(), value, "");
         if (value.empty())
             continue;
         kvMemoryPoolInfo* info = findMemoryPoolInfo(key.c_str());
@@ -400,14 +400,14 @@ kvResult kvMemoryPoolContext::describeFromSection(kvRegistry* registry, const ch
     if (this == kvKelvaneMemoryPoolContext && gDefaultPoolData && !gDefaultContextData &&
         loadFromData(gDefaultPoolData) != kSuccess)
         result = kFailure;
-    if (registry && section && *section && registry->findSection(section, false) >= 0 &&
+    if (registry && section && *section && kvMemorySettings::findSection(registry, section) >= 0 &&
         loadFromRegistry(registry, section) != kSuccess)
         result = kFailure;
     return result;
 }
 
 kvResult kvMemoryPoolContext::initializeMemoryPoolContexts(kvRegistry* registry) {
-    const int section = registry ? registry->findSection("MEMORYPOOLCONTEXTS", false) : -1;
+    const int section = registry ? kvMemorySettings::findSection(registry, "MEMORYPOOLCONTEXTS") : -1;
     if (section < 0) {
         kvResult result = describeFromSection(registry, "MEMORYPOOLS");
         const kvMemoryPoolContextInfoData* contexts = gDefaultContextData;
@@ -427,23 +427,24 @@ kvResult kvMemoryPoolContext::initializeMemoryPoolContexts(kvRegistry* registry)
         return result;
     }
     std::string key, value;
-    if (registry->getKeyCount(section) < 1 || !registry->getKeyName(section, 0, key))
+    if (kvMemorySettings::getKeyCount(registry, section) < 1 ||
+        !kvMemorySettings::getKeyName(registry, section, 0, key))
         return kFailure;
-    registry->getValue(section, key.c_str(), value, "", false);
+    kvMemorySettings::getValue(registry, section, key.c_str(), value, "");
     setName(key.c_str());
     if (describeFromSection(registry, value.c_str()) != kSuccess)
         return kFailure;
-    const int keys = registry->getKeyCount(section);
+    const int keys = kvMemorySettings::getKeyCount(registry, section);
     for (int k = 1; k < keys; ++k) {
-        if (!registry->getKeyName(section, unsigned(k), key))
+        if (!kvMemorySettings::getKeyName(registry, section, unsigned(k), key))
             continue;
-        registry->getValue(section, key.c_str(), value, "", false);
+        kvMemorySettings::getValue(registry, section, key.c_str(), value, "");
         if (value.empty())
             continue;
         auto* context = create(key.c_str(), holdingPool());
         madeContexts().push_back(context);
         if (context->initializeMemoryPoolInfos(false) != kSuccess ||
-            registry->findSection(value.c_str(), false) < 0 ||
+            kvMemorySettings::findSection(registry, value.c_str()) < 0 ||
             context->loadFromRegistry(registry, value.c_str()) != kSuccess)
             return kFailure;
     }

@@ -155,93 +155,86 @@ uint8_t* kvPageMemoryPool::pageRealloc(void* block, size_t newSize, size_t oldSi
 }
 
 kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
-    const bool freeing = size == -1;
-    if (_poolOptionFlags & kAssertOnMemoryOperation) {
-        if (_messageLevel >= 2)
-            kvMemoryReport(mE110, kMemoryReportWarning,
-                           "kvPageMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
-                           "requested of pool %s (%d).",
-                           freeing ? "a deallocation" : "an allocation", _poolName, _poolIndex);
-        if (!allocationFailure(size_t(size), kAllocationFailureMemoryOperation, 0))
+    return triggerChecked(block, size, [&]() -> kvMemory* {
+        const bool freeing = size == -1;
+        if (!operationPrologue(_poolOptionFlags, size, mE110,
+                               "kvPageMemoryPool(E110): Assert-on-memory-operation is in effect and %s was "
+                               "requested of pool %s (%d).",
+                               mInactive))
             return nullptr;
-    }
-    if (!_isActive && _messageLevel >= 1) {
-        displayPoolStatistics(nullptr);
-        kvMemoryReport(mInactive, kMemoryReportError,
-                       "A memory operation has been attempted on a pool (%s) that has not had its activate "
-                       "function called.",
-                       _poolName);
-    }
-    enterAndLock();
-    const size_t A = std::bit_ceil(std::max<size_t>(alignment, kPage));
-    if (freeing) {
-        if (!block || !getPageState(block))
+        enterAndLock();
+        const size_t A = std::bit_ceil(std::max<size_t>(alignment, kPage));
+        if (freeing) {
+            if (!block || !getPageState(block))
+                return unlockAndReturn(nullptr);
+            const size_t s = getBlockSize(block);
+            if (_poolOptionFlags & kFillMemory)
+                std::memset(block, 0xFD, s);
+            countFree(s, s);
+            pageFree(block, s);
             return unlockAndReturn(nullptr);
-        const size_t s = getBlockSize(block);
-        if (_poolOptionFlags & kFillMemory)
-            std::memset(block, 0xFD, s);
-        countFree(s, s);
-        pageFree(block, s);
-        return unlockAndReturn(nullptr);
-    }
-    if (size_t(size) >= kvMaxBlockSize)
-        return unlockAndReturn(nullptr);
-    const size_t rounded = std::max<size_t>((size_t(size) + kPage - 1) / kPage * kPage, kPage);
-    int attempt = 0;
-    while (_localNetAllocated + rounded > _maxSize) {
-        unlock();
-        if (allocationFailure(rounded, kAllocationFailureMaxSize, attempt++)) {
-            lock();
-            continue;
         }
-        if (_poolOptionFlags & kAssertOnMaxSizeReached) {
-            if (_messageLevel >= 1)
-                kvMemoryReport(mE101, kMemoryReportError,
-                               "kvPageMemoryPool(E101): Maximum memory size limit of %zu bytes reached.  %zu "
-                               "bytes already allocated.",
-                               _maxSize, _localNetAllocated);
-        } else if (_messageLevel >= 3) {
-            kvMemoryReport(mE91, kMemoryReportNotice,
-                           "kvPageMemoryPool::memoryOperation[%d](E91) - Operation refused request of %zu "
-                           "bytes\nPool has already allocated %zu bytes of maximum %zu bytes\n",
-                           _poolIndex, rounded, _localNetAllocated, _maxSize);
-        }
-        return nullptr;
-    }
-    uint8_t* result = nullptr;
-    if (block && getPageState(block)) {
-        const size_t c = getBlockSize(block);
-        if (A == kPage) {
-            result = pageRealloc(block, rounded, c);
-            if (result) {
-                countFree(c, c);
-                countAllocation(rounded, rounded);
+        if (size_t(size) >= kvMaxBlockSize)
+            return unlockAndReturn(nullptr);
+        const size_t rounded = std::max<size_t>((size_t(size) + kPage - 1) / kPage * kPage, kPage);
+        int attempt = 0;
+        while (_localNetAllocated + rounded > _maxSize) {
+            unlock();
+            if (allocationFailure(rounded, kAllocationFailureMaxSize, attempt++)) {
+                lock();
+                continue;
             }
-        } else {
+            if (_poolOptionFlags & kAssertOnMaxSizeReached) {
+                if (_messageLevel >= 1)
+                    kvMemoryReport(
+                        mE101, kMemoryReportError,
+                        "kvPageMemoryPool(E101): Maximum memory size limit of %zu bytes reached.  %zu "
+                        "bytes already allocated.",
+                        _maxSize, _localNetAllocated);
+            } else if (_messageLevel >= 3) {
+                kvMemoryReport(
+                    mE91, kMemoryReportNotice,
+                    "kvPageMemoryPool::memoryOperation[%d](E91) - Operation refused request of %zu "
+                    "bytes\nPool has already allocated %zu bytes of maximum %zu bytes\n",
+                    _poolIndex, rounded, _localNetAllocated, _maxSize);
+            }
+            return nullptr;
+        }
+        uint8_t* result = nullptr;
+        if (block && getPageState(block)) {
+            const size_t c = getBlockSize(block);
+            if (A == kPage) {
+                result = pageRealloc(block, rounded, c);
+                if (result) {
+                    countFree(c, c);
+                    countAllocation(rounded, rounded);
+                }
+            } else {
+                result = pageMemalign(A, rounded);
+                if (result) {
+                    std::memcpy(result, block, std::min(c, rounded));
+                    countFree(c, c);
+                    pageFree(block, c);
+                    countAllocation(rounded, rounded);
+                }
+            }
+        } else if (!block) {
             result = pageMemalign(A, rounded);
             if (result) {
-                std::memcpy(result, block, std::min(c, rounded));
-                countFree(c, c);
-                pageFree(block, c);
                 countAllocation(rounded, rounded);
+                if (_poolOptionFlags & kFillMemory)
+                    std::memset(result, 0xCD, rounded);
+                else if (_poolOptionFlags & kZeroMemory)
+                    std::memset(result, 0, rounded);
             }
         }
-    } else if (!block) {
-        result = pageMemalign(A, rounded);
-        if (result) {
-            countAllocation(rounded, rounded);
-            if (_poolOptionFlags & kFillMemory)
-                std::memset(result, 0xCD, rounded);
-            else if (_poolOptionFlags & kZeroMemory)
-                std::memset(result, 0, rounded);
-        }
-    }
-    if (!result && _messageLevel >= 3)
-        kvMemoryReport(
-            mE94, kMemoryReportNotice,
-            "kvPageMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
-            _poolIndex, size_t(size));
-    return unlockAndReturn(reinterpret_cast<kvMemory*>(result));
+        if (!result && _messageLevel >= 3)
+            kvMemoryReport(
+                mE94, kMemoryReportNotice,
+                "kvPageMemoryPool::memoryOperation[%d](E94) - Operation failed on request of %zu bytes\n",
+                _poolIndex, size_t(size));
+        return unlockAndReturn(reinterpret_cast<kvMemory*>(result));
+    });
 }
 
 kvMemory* kvPageMemoryPool::callocAligned(size_t count, size_t size, unsigned short alignment) {

@@ -52,31 +52,38 @@ kvMemory* kvStackMemoryPool::allocate(size_t size, size_t alignment) {
 }
 
 kvMemory* kvStackMemoryPool::malloc(size_t size) {
-    return size ? allocate(size, _alignment) : nullptr;
+    return triggerChecked(nullptr, triggerSize(size),
+                          [&]() -> kvMemory* { return size ? allocate(size, _alignment) : nullptr; });
 }
 
 kvMemory* kvStackMemoryPool::mallocAligned(size_t size, unsigned short alignment) {
-    return allocate(size ? size : 1, std::max<size_t>(alignment, _alignment));
+    return triggerChecked(nullptr, triggerSize(size), [&]() -> kvMemory* {
+        return allocate(size ? size : 1, std::max<size_t>(alignment, _alignment));
+    });
 }
 
 kvMemory* kvStackMemoryPool::calloc(size_t count, size_t size) {
-    if (size && count > 0x7FFFFFFFu / size)
-        return nullptr;
-    const size_t n = count * size != 0 ? count * size : 1;
-    kvMemory* b = allocate(n, _alignment);
-    if (b)
-        std::memset(b, 0, n);
-    return b;
+    return triggerChecked(nullptr, triggerSize(count * size), [&]() -> kvMemory* {
+        if (size && count > 0x7FFFFFFFu / size)
+            return nullptr;
+        const size_t n = count * size != 0 ? count * size : 1;
+        kvMemory* b = allocate(n, _alignment);
+        if (b)
+            std::memset(b, 0, n);
+        return b;
+    });
 }
 
 kvMemory* kvStackMemoryPool::callocAligned(size_t count, size_t size, unsigned short alignment) {
-    if (size && count > 0x7FFFFFFFu / size)
-        return nullptr;
-    const size_t n = count * size != 0 ? count * size : 1;
-    kvMemory* b = allocate(n, std::max<size_t>(alignment, _alignment));
-    if (b)
-        std::memset(b, 0, n);
-    return b;
+    return triggerChecked(nullptr, triggerSize(count * size), [&]() -> kvMemory* {
+        if (size && count > 0x7FFFFFFFu / size)
+            return nullptr;
+        const size_t n = count * size != 0 ? count * size : 1;
+        kvMemory* b = allocate(n, std::max<size_t>(alignment, _alignment));
+        if (b)
+            std::memset(b, 0, n);
+        return b;
+    });
 }
 
 bool kvStackMemoryPool::find(const void* block, uintptr_t& wordAt, uintptr_t& start) const {
@@ -107,11 +114,14 @@ void kvStackMemoryPool::popMarked() {
 }
 
 void kvStackMemoryPool::free(kvMemory* block) {
-    if (!block)
-        return;
-    lock();
-    freeLocked(block);
-    unlock();
+    triggerChecked(block, -1, [&]() -> kvMemory* {
+        if (!block)
+            return nullptr;
+        lock();
+        freeLocked(block);
+        unlock();
+        return nullptr;
+    });
 }
 
 void kvStackMemoryPool::freeLocked(kvMemory* block) {
@@ -130,27 +140,31 @@ void kvStackMemoryPool::freeLocked(kvMemory* block) {
 
 // A resize to 0 frees the block; a refused one keeps it.
 kvMemory* kvStackMemoryPool::realloc(kvMemory* block, size_t size) {
-    kvMemory* fresh = size ? malloc(size) : nullptr;
-    if (!block)
+    return triggerChecked(block, triggerSize(size), [&]() -> kvMemory* {
+        kvMemory* fresh = size ? malloc(size) : nullptr;
+        if (!block)
+            return fresh;
+        if (!size)
+            free(block);
+        if (fresh) {
+            std::memcpy(fresh, block, std::min(getMemorySize(block), size));
+            free(block);
+        }
         return fresh;
-    if (!size)
-        free(block);
-    if (fresh) {
-        std::memcpy(fresh, block, std::min(getMemorySize(block), size));
-        free(block);
-    }
-    return fresh;
+    });
 }
 
 kvMemory* kvStackMemoryPool::reallocAligned(kvMemory* block, size_t size, unsigned short alignment) {
-    kvMemory* fresh = mallocAligned(size, alignment);
-    if (!block)
+    return triggerChecked(block, triggerSize(size), [&]() -> kvMemory* {
+        kvMemory* fresh = mallocAligned(size, alignment);
+        if (!block)
+            return fresh;
+        if (fresh) {
+            std::memcpy(fresh, block, std::min(getMemorySize(block), size));
+            free(block);
+        }
         return fresh;
-    if (fresh) {
-        std::memcpy(fresh, block, std::min(getMemorySize(block), size));
-        free(block);
-    }
-    return fresh;
+    });
 }
 
 kvResult kvStackMemoryPool::gang(unsigned short count, const size_t* sizes, kvMemory** blocks,
@@ -286,38 +300,44 @@ kvResult kvFastStackMemoryPool::reset() {
 }
 
 kvMemory* kvFastStackMemoryPool::mallocAligned(size_t size, unsigned short alignment) {
-    if (!_isActive)
-        return nullptr;
-    if (size == 0)
-        size = 1;
-    const size_t p = pad(_stackPtr, std::max<size_t>(alignment, _alignment));
-    const uintptr_t end = reinterpret_cast<uintptr_t>(_rawMemory) + _fixedSize;
-    if (_stackPtr + p > end || end - _stackPtr - p < size)
-        return nullptr;
-    const uintptr_t result = _stackPtr + p;
-    _stackPtr = result + size;
-    return reinterpret_cast<kvMemory*>(result);
+    return triggerChecked(nullptr, triggerSize(size), [&]() -> kvMemory* {
+        if (!_isActive)
+            return nullptr;
+        if (size == 0)
+            size = 1;
+        const size_t p = pad(_stackPtr, std::max<size_t>(alignment, _alignment));
+        const uintptr_t end = reinterpret_cast<uintptr_t>(_rawMemory) + _fixedSize;
+        if (_stackPtr + p > end || end - _stackPtr - p < size)
+            return nullptr;
+        const uintptr_t result = _stackPtr + p;
+        _stackPtr = result + size;
+        return reinterpret_cast<kvMemory*>(result);
+    });
 }
 
 kvMemory* kvFastStackMemoryPool::calloc(size_t count, size_t size) {
-    size_t n = count ? count : 1;
-    if (size && n > 0x7FFFFFFFu / size)
-        return nullptr;
-    n = size ? n * size : 1;
-    kvMemory* b = mallocAligned(n, _alignment);
-    if (b)
-        std::memset(b, 0, n);
-    return b;
+    return triggerChecked(nullptr, triggerSize(count * size), [&]() -> kvMemory* {
+        size_t n = count ? count : 1;
+        if (size && n > 0x7FFFFFFFu / size)
+            return nullptr;
+        n = size ? n * size : 1;
+        kvMemory* b = mallocAligned(n, _alignment);
+        if (b)
+            std::memset(b, 0, n);
+        return b;
+    });
 }
 
 kvMemory* kvFastStackMemoryPool::callocAligned(size_t count, size_t size, unsigned short alignment) {
-    if (size && count > 0x7FFFFFFFu / size)
-        return nullptr;
-    const size_t n = count * size != 0 ? count * size : 1;
-    kvMemory* b = mallocAligned(n, alignment);
-    if (b)
-        std::memset(b, 0, n);
-    return b;
+    return triggerChecked(nullptr, triggerSize(count * size), [&]() -> kvMemory* {
+        if (size && count > 0x7FFFFFFFu / size)
+            return nullptr;
+        const size_t n = count * size != 0 ? count * size : 1;
+        kvMemory* b = mallocAligned(n, alignment);
+        if (b)
+            std::memset(b, 0, n);
+        return b;
+    });
 }
 
 kvResult kvFastStackMemoryPool::gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) {

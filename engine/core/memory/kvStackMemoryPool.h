@@ -74,11 +74,18 @@ public:
     kvMemory* mallocAligned(size_t size, unsigned short alignment) override;
     kvMemory* calloc(size_t count, size_t size) override;
     kvMemory* callocAligned(size_t count, size_t size, unsigned short alignment) override;
-    kvMemory* realloc(kvMemory* block, size_t size) override { return block ? nullptr : malloc(size); }
-    kvMemory* reallocAligned(kvMemory* block, size_t size, unsigned short alignment) override {
-        return block ? nullptr : mallocAligned(size, alignment);
+    // A block is never moved nor given back one by one: a reallocation of one is refused and its
+    // free does nothing (both are still memory operations the triggers see).
+    kvMemory* realloc(kvMemory* block, size_t size) override {
+        return reallocAligned(block, size, _alignment);
     }
-    void free(kvMemory*) override {}
+    kvMemory* reallocAligned(kvMemory* block, size_t size, unsigned short alignment) override {
+        return triggerChecked(block, triggerSize(size),
+                              [&] { return block ? nullptr : mallocAligned(size, alignment); });
+    }
+    void free(kvMemory* block) override {
+        triggerChecked(block, -1, [] { return static_cast<kvMemory*>(nullptr); });
+    }
     using kvMemoryPool::free;
     kvResult gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) override;
     kvResult gangAllocAligned(unsigned short count, const size_t* sizes, kvMemory** blocks,

@@ -2,6 +2,8 @@
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
+#include "engine/core/memory/kvMemorySettings.h"
+#include "engine/core/memory/kvMemorySettingsRegistry.h"
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvRegistry.h"
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 using namespace Zuz::Core;
 
@@ -64,4 +68,109 @@ TEST(PoolConfiguration, ADescriptionWithANegativeSizeIsRefused) {
     EXPECT_EQ(kvMemoryPoolContext::readMemoryPoolInfo(&registry, "Missing", info), kFailure);
     registry.release();
     kvReleaseKelvane();
+}
+
+namespace {
+
+// Settings answered from a table in place of the ini registry.
+std::map<std::string, std::map<std::string, std::string>> gTable;
+std::vector<std::string> gSections;
+
+int sectionOf(const char* name) {
+    for (size_t i = 0; i < gSections.size(); ++i)
+        if (gSections[i] == name)
+            return int(i);
+    return -1;
+}
+const std::string* lookUp(int section, const char* key) {
+    if (section < 0 || size_t(section) >= gSections.size())
+        return nullptr;
+    auto& keys = gTable[gSections[size_t(section)]];
+    auto it = keys.find(key);
+    return it == keys.end() ? nullptr : &it->second;
+}
+
+const kvMemorySettingsHooks kTableHooks{
+    [] { return reinterpret_cast<kvRegistry*>(&gTable); },
+    0,
+    [](kvRegistry*, const char* name) { return sectionOf(name); },
+    [](kvRegistry*, int section) {
+        return section < 0 || size_t(section) >= gSections.size()
+                   ? 0
+                   : int(gTable[gSections[size_t(section)]].size());
+    },
+    [](kvRegistry*, int section, unsigned index, std::string& name) {
+        if (section < 0 || size_t(section) >= gSections.size())
+            return false;
+        auto& keys = gTable[gSections[size_t(section)]];
+        if (index >= keys.size())
+            return false;
+        name = std::next(keys.begin(), long(index))->first;
+        return true;
+    },
+    [](kvRegistry*, int section, const char* key, int& value, int fallback) {
+        const std::string* v = lookUp(section, key);
+        value = v ? std::stoi(*v) : fallback;
+        return v != nullptr;
+    },
+    [](kvRegistry*, int section, const char* key, bool& value, bool fallback) {
+        const std::string* v = lookUp(section, key);
+        value = v ? *v == "true" : fallback;
+        return v != nullptr;
+    },
+    [](kvRegistry*, int section, const char* key, std::string& value, const char* fallback) {
+        const std::string* v = lookUp(section, key);
+        value = v ? *v : fallback;
+        return v != nullptr;
+    },
+};
+
+} // namespace
+
+// The pools read their settings through the hooks the engine sets: a change of the hooks reaches
+// the pools made at start, and the ini registry's answers come back when its hooks return.
+TEST(PoolConfiguration, SettingsComeThroughTheHooks) {
+    MemoryMessages messages;
+    const kvMemorySettingsHooks* before = kvGetMemorySettingsHooks();
+    ASSERT_EQ(before, &kvRegistryMemorySettingsHooks()) << "the ini registry answers by default";
+    gSections = {"CORE", "MEMORYPOOLS", "HookPool"};
+    gTable = {{"CORE", {{"separatePools", "false"}, {"useAliasMemoryPoolRelease", "false"}}},
+              {"MEMORYPOOLS", {{"Geometry", "HookPool"}}},
+              {"HookPool", {{"Class", "kvMallocMemoryPool"}, {"ReleaseMessages", "Notifications"}}}};
+    kvSetMemorySettingsHooks(&kTableHooks);
+    ASSERT_EQ(kvRefKelvane(kKelvaneVersion), kSuccess);
+    EXPECT_FALSE(kvKelvaneMemoryPoolContext->getFlags() & kvMemoryPoolContext::kSeparatePools);
+    kvMemoryPool* geometry = kvGetMemoryPool(kKVMemoryPoolGeometry);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_STREQ(geometry->getClassName(), "kvMallocMemoryPool");
+    EXPECT_EQ(geometry->getMessageLevel(), kvMemoryPool::kNotifications);
+    EXPECT_STREQ(kvKelvaneMemoryPoolContext->getMemoryPoolName(kKVMemoryPoolGeometry), "Geometry");
+    kvReleaseKelvane();
+
+    // Back on the registry (no ini contents): the table's pool description is gone.
+    kvSetMemorySettingsHooks(before);
+    ASSERT_EQ(kvRefKelvane(kKelvaneVersion), kSuccess);
+    kvMemoryPool* plain = kvGetMemoryPool(kKVMemoryPoolGeometry);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain->getMessageLevel(), kvMemoryPool::kNotifications);
+    kvReleaseKelvane();
+    EXPECT_TRUE(messages.reports.empty()) << messages.joined();
+}
+
+// Without any hooks every read answers "absent" with its fallback.
+TEST(PoolConfiguration, WithoutHooksEverySettingKeepsItsDefault) {
+    const kvMemorySettingsHooks* before = kvGetMemorySettingsHooks();
+    kvSetMemorySettingsHooks(nullptr);
+    kvRegistry* store = reinterpret_cast<kvRegistry*>(&gTable);
+    EXPECT_EQ(kvMemorySettings::mainRegistry(), nullptr);
+    EXPECT_EQ(kvMemorySettings::findSection(store, "CORE"), -1);
+    int number = 0;
+    EXPECT_FALSE(kvMemorySettings::getValue(store, 0, "scratchPoolSize", number, 77));
+    EXPECT_EQ(number, 77);
+    std::string text = "x";
+    EXPECT_FALSE(kvMemorySettings::getValue(store, 0, "Class", text, "kvArenaMemoryPool"));
+    EXPECT_EQ(text, "kvArenaMemoryPool");
+    kvMemoryPoolInfo info;
+    EXPECT_EQ(kvMemoryPoolContext::readMemoryPoolInfo(store, "HookPool", info), kFailure);
+    kvSetMemorySettingsHooks(before);
 }

@@ -2,6 +2,7 @@
 // pages, the stack pool's gang frees and gang blocks beside other threads' sentinel blocks.
 
 #include "MemoryTestSupport.h"
+#include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvFixedSizeMemoryPool.h"
 #include "engine/core/memory/kvMallocMemoryPool.h"
 #include "engine/core/memory/kvMemoryMap.h"
@@ -292,4 +293,67 @@ TEST(MallocPoolFrees, EveryFormGivesTheBlockBack) {
         release(pool.get(), aligned);
         EXPECT_EQ(pool->getAllocationCount(), 0u);
     }
+}
+
+// Operations asserted against -------------------------------------------------------------------
+
+namespace {
+bool gAllowOperation = false;
+int gFailureCalls = 0;
+bool answerOperation(kvMemoryPool*, size_t, kvAllocationFailureReason reason, int) {
+    ++gFailureCalls;
+    EXPECT_EQ(reason, kAllocationFailureMemoryOperation);
+    return gAllowOperation;
+}
+} // namespace
+
+// Each general pool kind warns in its own words when an operation is asked of a pool that asserts
+// on operations, and the failure policy decides whether the operation goes on.
+TEST(AssertOnMemoryOperation, EachKindWarnsAndThePolicyDecides) {
+    struct Kind {
+        const char* name;
+        PoolPtr<kvMemoryPool> pool;
+        const char* allocation; // %d: the pool's index
+    };
+    Kind kinds[] = {
+        {"arena", PoolPtr<kvMemoryPool>(new kvArenaMemoryPool),
+         "kvArenaMemoryPool(E110): Assert-on-memory-operation is in effect and an allocation was requested "
+         "from "
+         "pool Asserting."},
+        {"malloc", PoolPtr<kvMemoryPool>(new kvMallocMemoryPool),
+         "kvMallocMemoryPool(E110): Assert-on-memory-operation is in effect and an allocation was requested "
+         "of "
+         "pool Asserting (index %d)."},
+        {"page", PoolPtr<kvMemoryPool>(new kvPageMemoryPool),
+         "kvPageMemoryPool(E110): Assert-on-memory-operation is in effect and an allocation was requested of "
+         "pool "
+         "Asserting (%d)."},
+    };
+    const auto saved = kvMemoryPool::getAllocationFailureCallback();
+    kvMemoryPool::setAllocationFailureCallback(&answerOperation);
+    for (Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        kvMemoryPool* pool = kind.pool.get();
+        pool->setName("Asserting");
+        pool->setPoolOptionFlags(kvMemoryPool::kAssertOnMemoryOperation);
+        pool->setMessageLevel(kvMemoryPool::kWarningMessages);
+        ASSERT_EQ(pool->activate(), kSuccess);
+        MemoryMessages messages;
+        gFailureCalls = 0;
+        gAllowOperation = false;
+        EXPECT_EQ(pool->malloc(64), nullptr) << "a refused operation gives nothing";
+        gAllowOperation = true;
+        kvMemory* block = pool->malloc(64);
+        EXPECT_NE(block, nullptr) << "an allowed operation goes on";
+        EXPECT_EQ(gFailureCalls, 2);
+        char expected[256];
+        std::snprintf(expected, sizeof expected, kind.allocation, pool->getMemoryPoolIndex());
+        ASSERT_GE(messages.reports.size(), 1u);
+        EXPECT_EQ(messages.reports[0], expected);
+        pool->free(block);
+        EXPECT_TRUE(messages.contains("a deallocation was requested")) << messages.joined();
+        pool->setPoolOptionFlags(0);
+        kind.pool.reset();
+    }
+    kvMemoryPool::setAllocationFailureCallback(saved);
 }

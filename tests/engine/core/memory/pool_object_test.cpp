@@ -7,6 +7,7 @@
 #include "engine/core/memory/kvBlockMemoryPool.h"
 #include "engine/core/memory/kvFixedSizeMemoryPool.h"
 #include "engine/core/memory/kvMallocMemoryPool.h"
+#include "engine/core/memory/kvMemoryDictionary.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvPageMemoryPool.h"
 #include "engine/core/memory/kvStackMemoryPool.h"
@@ -306,4 +307,35 @@ TEST_F(PoolObjects, CopyingFieldsBetweenWorkingPoolsKeepsEachHeap) {
         target->unref();
         source->unref();
     }
+}
+
+// The address dictionary is an engine object with its registered fields; one made by the registry
+// works as the pools' own does and gives its table back when it is released.
+TEST_F(PoolObjects, TheAddressDictionaryIsARegisteredEngineObject) {
+    kvMetaObject* meta = kvMetaObject::findType("kvMemoryDictionary");
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->_parent, kvMetaObject::findType("kvObject"));
+    EXPECT_FALSE(meta->_abstractState);
+    const std::vector<std::string> fields = {"_capacity", "_count", "_memoryEntries", "_cachedIndex"};
+    ASSERT_EQ(ownFieldNames(meta), fields);
+    // Only the capacity is configuration; the table and its state belong to the one object.
+    const int first = meta->getMetaFieldCount() - 4;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(meta->getIndexedMetaField(first + i)->_persistent, i == 0) << fields[size_t(i)];
+
+    kvMemoryDictionary* dictionary = kvMemoryDictionary::_instantiate();
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_EQ(dictionary->getMeta(), meta);
+    dictionary->setCapacity(64);
+    ASSERT_EQ(dictionary->activate(), kSuccess);
+    static char blocks[64];
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(dictionary->add(blocks + i, 100 + i), kSuccess) << i;
+    EXPECT_EQ(dictionary->getCount(), 10);
+    for (int i = 0; i < 10; ++i) {
+        int index = -1;
+        EXPECT_EQ(dictionary->find(blocks + i, index), kSuccess) << i;
+        EXPECT_EQ(index, 100 + i);
+    }
+    dictionary->release(); // the sanitizer build reports a table left behind
 }

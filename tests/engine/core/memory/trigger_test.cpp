@@ -3,13 +3,19 @@
 
 #include "MemoryTestSupport.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/memory/kvBlockMemoryPool.h"
+#include "engine/core/memory/kvFixedSizeMemoryPool.h"
 #include "engine/core/memory/kvMallocMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvPageMemoryPool.h"
+#include "engine/core/memory/kvStackMemoryPool.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace Zuz::Core;
@@ -114,6 +120,104 @@ TEST_F(Triggers, StopOnTheOperationTheSizeOrTheAddress) {
         TearDown();
         SetUp();
     }
+}
+
+// Every pool kind reports each allocation, reallocation and free once, in order, with the
+// running operation count; what a kind does inside one operation (a stack pool's reallocation
+// allocates, copies and frees; a calloc allocates) is not a further operation, and freeing a null
+// block is none at all.
+TEST_F(Triggers, EveryPoolKindReportsEachOperationOnce) {
+    alignas(64) static uint8_t raw[64 * 1024];
+    struct Kind {
+        const char* name;
+        std::function<PoolPtr<kvMemoryPool>()> make;
+    };
+    auto withRaw = [](kvMemoryPool* pool, size_t elementSize = 0) {
+        PoolPtr<kvMemoryPool> owned(pool);
+        owned->setPoolOptionFlags(0);
+        if (elementSize)
+            static_cast<kvFixedSizeMemoryPool*>(pool)->setElementSize(elementSize);
+        owned->setRawMemoryForPool(raw, sizeof raw, false);
+        owned->activate();
+        return owned;
+    };
+    const Kind kinds[] = {
+        {"page",
+         [] {
+             PoolPtr<kvMemoryPool> pool(new kvPageMemoryPool);
+             pool->setPoolOptionFlags(0);
+             pool->activate();
+             return pool;
+         }},
+        {"block", [&] { return withRaw(new kvBlockMemoryPool); }},
+        {"fixed-size", [&] { return withRaw(new kvFixedSizeMemoryPool, 256); }},
+        {"stack", [&] { return withRaw(new kvStackMemoryPool); }},
+        {"fast stack", [&] { return withRaw(new kvFastStackMemoryPool); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        PoolPtr<kvMemoryPool> pool = kind.make();
+        ASSERT_TRUE(pool->isActive());
+        gHits.clear();
+        kvMemoryPool::_memoryOperationOrdinal = 0;
+        kvMemoryPool::_checkPoolIndex = pool->getMemoryPoolIndex();
+        kvMemoryPool::_checkTriggerFlags = kvMemoryPool::kTriggerPool;
+
+        kvMemory* a = pool->malloc(40);
+        kvMemory* b = pool->calloc(4, 12);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        kvMemory* c = pool->realloc(b, 100);
+        pool->free(static_cast<kvMemory*>(nullptr));
+        pool->free(a);
+        if (c)
+            pool->free(c);
+
+        const std::vector<int> expectedTypes = {
+            kvMemoryPool::kTriggerAllocation, kvMemoryPool::kTriggerAllocation,
+            kvMemoryPool::kTriggerReallocation, kvMemoryPool::kTriggerFree};
+        ASSERT_EQ(gHits.size(), expectedTypes.size() + (c ? 1u : 0u));
+        for (size_t i = 0; i < gHits.size(); ++i) {
+            EXPECT_EQ(gHits[i].pool, pool.get()) << i;
+            EXPECT_EQ(gHits[i].type, i < expectedTypes.size() ? expectedTypes[i] : kvMemoryPool::kTriggerFree)
+                << i;
+            EXPECT_EQ(gHits[i].ordinal, int(i) + 1) << i;
+            EXPECT_EQ(gHits[i].match, kvMemoryPool::kTriggerPool) << i;
+        }
+        EXPECT_EQ(gHits[0].address, a) << "an allocation is matched by the block it hands out";
+        EXPECT_EQ(gHits[0].size, 40);
+        EXPECT_EQ(gHits[1].address, b);
+        EXPECT_EQ(gHits[1].size, 48);
+        EXPECT_EQ(gHits[2].address, b) << "a reallocation is matched by the block passed in";
+        EXPECT_EQ(gHits[2].size, 100);
+        EXPECT_EQ(gHits[3].address, a);
+        if (c) {
+            EXPECT_EQ(gHits[4].address, c);
+        }
+        EXPECT_EQ(kvMemoryPool::_memoryOperationOrdinal.load(), int(gHits.size()));
+        pool.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
+// The N-th operation stops a stack pool whatever the nesting inside earlier operations.
+TEST_F(Triggers, TheOrdinalStopsTheSameOperationInANestingPool) {
+    alignas(64) static uint8_t raw[16 * 1024];
+    PoolPtr<kvStackMemoryPool> pool(new kvStackMemoryPool);
+    pool->setPoolOptionFlags(0);
+    pool->setRawMemoryForPool(raw, sizeof raw, false);
+    pool->activate();
+    kvMemoryPool::_checkOrdinal = 3;
+    kvMemoryPool::_checkTriggerFlags = kvMemoryPool::kTriggerOrdinal;
+    kvMemory* a = pool->malloc(16);
+    kvMemory* b = pool->realloc(a, 64); // allocates, copies and frees inside
+    kvMemory* c = pool->malloc(24);     // the third operation
+    ASSERT_EQ(gHits.size(), 1u);
+    EXPECT_EQ(gHits[0].type, kvMemoryPool::kTriggerAllocation);
+    EXPECT_EQ(gHits[0].address, c);
+    pool->free(c);
+    pool->free(b);
 }
 
 // Without a handler the trigger is a notice, whatever the pool's message level.

@@ -1,0 +1,39 @@
+#include "engine/core/memory/kvMemorySettingsRegistry.h"
+
+#include "engine/core/kvRegistry.h"
+
+namespace Zuz::Core {
+
+const kvMemorySettingsHooks& kvRegistryMemorySettingsHooks() {
+    static const kvMemorySettingsHooks table{
+        &kvRegistry::getMainRegistry,
+        kvRegistry::kCore,
+        [](kvRegistry* r, const char* name) { return r->findSection(name, false); },
+        [](kvRegistry* r, int section) { return r->getKeyCount(section); },
+        [](kvRegistry* r, int section, unsigned index, std::string& name) {
+            return r->getKeyName(section, index, name);
+        },
+        [](kvRegistry* r, int section, const char* key, int& value, int fallback) {
+            return r->getValue(section, key, value, fallback, false);
+        },
+        [](kvRegistry* r, int section, const char* key, bool& value, bool fallback) {
+            return r->getValue(section, key, value, fallback, false);
+        },
+        [](kvRegistry* r, int section, const char* key, std::string& value, const char* fallback) {
+            return r->getValue(section, key, value, fallback, false);
+        },
+    };
+    return table;
+}
+
+namespace {
+// Set before main, so that a pool context read before the engine core starts (a tool, a test)
+// reads the registry as it always did; whoever sets other hooks later replaces these.
+const bool gInstalled = [] {
+    if (!kvGetMemorySettingsHooks())
+        kvSetMemorySettingsHooks(&kvRegistryMemorySettingsHooks());
+    return true;
+}();
+} // namespace
+
+} // namespace Zuz::Core
