@@ -52,6 +52,7 @@
 #include "engine/core/kvTimer.h"
 #include "engine/core/memory/kvBlockMemoryPool.h"
 #include "engine/core/memory/kvFixedSizeMemoryPool.h"
+#include "engine/core/memory/kvMemoryDictionary.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 #include "engine/core/memory/kvMemoryPoolStatisticsInfo.h"
@@ -157,7 +158,7 @@ void libKVCore_arkRegister() {
         &kvMediaList::arkRegister,
         &kvMedia::arkRegister,
         &kvMediaFile::arkRegister,
-        // &kvMemoryDictionary::arkRegister, (to come: the memory dictionary as an engine object)
+        &kvMemoryDictionary::arkRegister,
         &kvMemoryDirEntry::arkRegister,
         &kvMemoryFile::arkRegister,
         &kvMemoryFileEntryList::arkRegister,
