@@ -42,8 +42,9 @@ protected:
         gOutput.clear();
         gFlushes = 0;
         gAnswer = 0;
+        // No hook at all: the standard streams, whether or not a report service is linked in.
+        kvSetReportHooks({});
     }
-    // This binary links no report service: the standard streams are the hook's own.
     void TearDown() override { kvSetReportHooks({}); }
 };
 
