@@ -24,6 +24,9 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 CALL = re.compile(r'\bzz_library\s*\(([^)]*)\)', re.S)
+INTERFACE = re.compile(r'\badd_library\s*\(\s*(\S+)\s+INTERFACE\s*\)')
+ALIAS = re.compile(r'\badd_library\s*\(\s*(\S+)\s+ALIAS\s+(\S+)\s*\)')
+LINKS = re.compile(r'\btarget_link_libraries\s*\(\s*(\S+)\s+INTERFACE\s+([^)]*)\)', re.S)
 KEYWORDS = {'NAME', 'SOURCES', 'DEPS', 'PUBLIC_DEPS'}
 
 
@@ -32,10 +35,12 @@ def library_name(root, folder):
 
 
 def read_libraries(root):
-    """Folder (relative to root) -> (name, declared deps) for every zz_library, and every folder
-    with a CMakeLists.txt."""
+    """Folder (relative to root) -> (name, declared deps) for every zz_library, every folder with a
+    CMakeLists.txt, and name -> deps of the libraries that hold no files of their own (an INTERFACE
+    library that stands for the ones it links, an ALIAS)."""
     libraries = {}
     listed = []
+    bare = {}
     for folder, dirs, files in os.walk(root):
         dirs[:] = [d for d in dirs if not d.startswith('.') and not d.startswith('build')]
         if 'CMakeLists.txt' not in files:
@@ -56,7 +61,15 @@ def read_libraries(root):
                 elif section in ('DEPS', 'PUBLIC_DEPS'):
                     deps.append(word)
             libraries[os.path.relpath(folder, root)] = (name, deps)
-    return libraries, listed
+        interfaces = set(INTERFACE.findall(text))
+        for name, deps in LINKS.findall(text):
+            if name in interfaces:
+                bare.setdefault(name, []).extend(deps.split())
+        for name in interfaces:
+            bare.setdefault(name, [])
+        for name, target in ALIAS.findall(text):
+            bare.setdefault(name, []).append(target)
+    return libraries, listed, bare
 
 
 def owner_of(path, folders, libraries):
@@ -127,8 +140,10 @@ def main():
     args = parser.parse_args()
     root = os.path.abspath(args.root)
 
-    libraries, folders = read_libraries(root)
+    libraries, folders, bare = read_libraries(root)
     graph = {name: deps for name, deps in libraries.values()}
+    for name, deps in bare.items():
+        graph.setdefault(name, []).extend(deps)
     names = {folder: name for folder, (name, _) in libraries.items()}
     problems = []
     tops = checked_folders(root, args.folders)

@@ -71,6 +71,7 @@ void initBootstrap(kvArkCore* core) {
     core->_classDestructors = __internalFunctionList::create();
     core->_registrationCallbacks = __internalFunctionList::create();
 
+    kvSetLibraryStartHook(&::Zuz::_libKVCore_Init);
     kvMetaObject::arkRegister();
 
     core->_initialized = true;

@@ -42,6 +42,10 @@ struct kvClassRegistration {
 
 __internalFunctionList* kvArkRegister(const kvClassRegistration& registration);
 void kvArkRegister(__internalFunctionList* (*registerInternal)());
+// Runs before every registration: the engine core object sets it to start its own library's
+// classes once (the class macros sit below the core object and cannot call it themselves).
+using kvLibraryStartHook = void (*)();
+void kvSetLibraryStartHook(kvLibraryStartHook hook);
 kvMetaObject* kvLazyMeta(kvMetaObject** slot);
 bool kvMetaIsComplete(const kvMetaObject* meta);
 kvObject* kvCreateFromMeta(kvMetaObject* meta, kvMemoryPool* pool);

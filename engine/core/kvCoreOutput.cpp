@@ -2,26 +2,25 @@
 
 #include <cstdarg>
 
-#include "engine/core/kvOutput.h"
-#include "engine/core/kvReportHandler.h"
+#include "engine/core/base/kvReportHook.h"
 
 namespace Zuz::Core {
 
 void kvCoreOut(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    kvOutput::toStandardOutVaList(format, args);
+    kvHookOutputV(format, args);
     va_end(args);
 }
 
 void kvCoreFlush() {
-    kvOutput::flushStandardOut();
+    kvHookFlush();
 }
 
 int kvCoreReportError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int answer = kvReportHandler::reportVaList(kvReportHandler::kError, format, args);
+    const int answer = kvHookReportV(kReportHookError, format, args);
     va_end(args);
     return answer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Standard output and error reports of the object model.
+// Standard output and error reports of the object model, through the report hook of the lowest
+// layer (the report service sits above the object model).
 
 namespace Zuz::Core {
 

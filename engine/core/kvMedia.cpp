@@ -16,6 +16,7 @@
 namespace Zuz::Core {
 
 KV_IMPLEMENT_ABSTRACT_CLASS(kvMedia, kvObject)
+KV_IMPLEMENT_OBJECT_LIST(kvMediaList, kvObjectList, kvMedia)
 KV_NO_FIELDS(kvMedia)
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvObject.h"
+#include "engine/core/kvObjectList.h"
 
 namespace Zuz::Core {
 
@@ -37,6 +38,8 @@ public:
     static kvMedia* findMedia(const char* path);
     static int getRegisteredCount();
 };
+
+KV_OBJECT_LIST_CLASS(kvMediaList, kvMedia)
 
 class kvMediaFile : public kvFile {
     KV_DECLARE_CLASS(kvMediaFile)

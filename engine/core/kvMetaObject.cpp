@@ -1,5 +1,6 @@
 #include "engine/core/kvMetaObject.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/core/kvArkCore.h"
@@ -206,8 +207,17 @@ __internalFunctionList* kvArkRegister(const kvClassRegistration& r) {
     return list;
 }
 
+namespace {
+std::atomic<kvLibraryStartHook> gLibraryStart{nullptr};
+} // namespace
+
+void kvSetLibraryStartHook(kvLibraryStartHook hook) {
+    gLibraryStart = hook;
+}
+
 void kvArkRegister(__internalFunctionList* (*registerInternal)()) {
-    ::Zuz::_libKVCore_Init();
+    if (const kvLibraryStartHook start = gLibraryStart.load())
+        start();
     __internalFunctionList* list = registerInternal();
     if (!list)
         return;

@@ -1,5 +1,6 @@
 #include "engine/core/kvReportHandler.h"
 
+#include "engine/core/base/kvReportHook.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaEnum.h"
@@ -20,6 +21,25 @@ int kvReportHandler::_ReportLevel = kvReportHandler::kInfo;
 kvReportHandler::Handler kvReportHandler::_Handler = &kvReportHandler::defaultReportHandler;
 bool kvReportHandler::_AssertOnErrors = true;
 bool kvReportHandler::_CoreInited = false;
+
+namespace {
+
+// The layers below the report service report and print through the report hook; this service and
+// the engine's standard output take it over as soon as they are part of the program.
+void hookOutput(const char* format, va_list args) {
+    kvOutput::toStandardOutVaList(format, args);
+}
+
+[[maybe_unused]] const bool gReportHookInstalled = [] {
+    kvReportHooks hooks;
+    hooks.report = &kvReportHandler::reportVaList;
+    hooks.output = &hookOutput;
+    hooks.flush = &kvOutput::flushStandardOut;
+    kvSetReportHooks(hooks);
+    return true;
+}();
+
+} // namespace
 
 int kvReportHandler::report(int type, const char* format, ...) {
     va_list args;

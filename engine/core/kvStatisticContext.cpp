@@ -9,6 +9,7 @@
 namespace Zuz::Core {
 
 KV_IMPLEMENT_DATA_LIST(kvStatisticDataList, kvDataList, kvStatisticDataMetaField)
+KV_IMPLEMENT_OBJECT_LIST(kvStatisticDataListList, kvObjectList, kvStatisticDataList)
 
 void kvStatisticDataList::append(const kvStatisticData& data) {
     const kvStatisticData copy = data;

@@ -8,6 +8,7 @@
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvObjectList.h"
 #include "engine/core/kvSpecialMetaFields.h"
 
 namespace Zuz::Core {
@@ -23,6 +24,8 @@ public:
     kvStatisticData* find(int id) const;
     KV_FIELD_HANDLES(_data)
 };
+
+KV_OBJECT_LIST_CLASS(kvStatisticDataListList, kvStatisticDataList)
 
 class kvStatisticContext : public kvObject {
     KV_DECLARE_CLASS(kvStatisticContext)

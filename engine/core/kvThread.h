@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/base/kvStopDeferral.h"
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvNamedObject.h"
 #include "engine/core/kvObjectList.h"
@@ -12,25 +13,6 @@ namespace Zuz::Core {
 class kvMemoryPoolContext;
 
 class kvMetaEnum;
-
-// Keeps the calling thread from being stopped for the length of a scope. An
-// engine lock taken inside such a scope cannot be left taken by a stop that
-// takes effect at a cancellation point while it is held (a wait for a second
-// lock, a sleep, a report's write); a stop asked for meanwhile takes effect at
-// the thread's next cancellation point after the scope.
-class kvStopDeferral {
-public:
-    kvStopDeferral() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &_previous); }
-    ~kvStopDeferral() {
-        int ignored;
-        pthread_setcancelstate(_previous, &ignored);
-    }
-    kvStopDeferral(const kvStopDeferral&) = delete;
-    kvStopDeferral& operator=(const kvStopDeferral&) = delete;
-
-private:
-    int _previous = PTHREAD_CANCEL_ENABLE;
-};
 
 // Creating a kvThread gives a kvPthreadThread.
 class kvThread : public kvNamedObject {

@@ -1,8 +1,7 @@
 #include "engine/core/memory/kvMemoryReport.h"
 
-#include "engine/core/kvOutput.h"
-#include "engine/core/kvReportHandler.h"
-#include "engine/core/kvThread.h"
+#include "engine/core/base/kvReportHook.h"
+#include "engine/core/base/kvStopDeferral.h"
 
 #include <cstdio>
 #include <string>
@@ -11,17 +10,18 @@
 namespace Zuz::Core {
 namespace {
 
-// By default messages go to the engine's report service and text to its standard output.
+// By default messages go to the engine's report service and text to its standard output, both
+// reached through the report hook.
 int defaultReport(int level, const char* text, void*) {
-    const int type = level <= kMemoryReportError     ? kvReportHandler::kError
-                     : level == kMemoryReportWarning ? kvReportHandler::kWarning
-                                                     : kvReportHandler::kNotice;
-    return kvReportHandler::report(type, "%s", text);
+    const int type = level <= kMemoryReportError     ? kReportHookError
+                     : level == kMemoryReportWarning ? kReportHookWarning
+                                                     : kReportHookNotice;
+    return kvHookReport(type, "%s", text);
 }
 
 void defaultOutput(const char* text, void*) {
-    kvOutput::toStandardOut("%s", text);
-    kvOutput::flushStandardOut();
+    kvHookOutput("%s", text);
+    kvHookFlush();
 }
 
 std::atomic<kvMemoryReportHandler> gReportHandler{defaultReport};

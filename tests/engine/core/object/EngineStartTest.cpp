@@ -73,6 +73,11 @@ TEST(EngineStart, EveryCoreClassRegistersAndStopsCleanly) {
     const int before = kvMetaObject::getTypeCount();
     libKVCore_arkRegister();
     EXPECT_GT(kvMetaObject::getTypeCount(), before);
+    // Classes a scene file may name that only the core list registers.
+    for (const char* name :
+         {"kvMediaList", "kvStatisticDataListList", "kvDriverVersion", "kvPluginRepositoryList",
+          "kvKVBMetaInfoList", "kvMemoryPoolStatisticsInfoList", "kvLinuxLibraryLoader"})
+        EXPECT_NE(kvMetaObject::findType(name), nullptr) << name;
     for (int i = 0; i < kvMetaObject::getTypeCount(); ++i) {
         kvMetaObject* meta = kvMetaObject::getType(i);
         ASSERT_NE(meta, nullptr);
