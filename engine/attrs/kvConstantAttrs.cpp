@@ -37,7 +37,27 @@ void kvConstantCollection<Owner, State, StateList, Count>::release() {
 KV_IMPLEMENT_ABSTRACT_CLASS(kvCustomStateCollectionAttr, kvVisualAttribute)
 KV_NO_FIELDS(kvCustomStateCollectionAttr)
 
+bool kvCustomStateCollectionAttr::stateCollectionContextLives() const {
+    const int handle = getStateCollectionHandle();
+    kvVisualContext* vc = getVisualContext();
+    if (handle == -1 || !vc || !_gContexts || _gContexts->find(vc) < 0)
+        return false;
+    // A new context can take the address of one that has gone: it is ours
+    // only if it holds our state objects, which we keep alive ourselves.
+    kvCustomState** states = getStateCollectionInstance();
+    return states && getStateCollectionCount() > 0 && vc->getStateObject(handle, 0) == states[0];
+}
+
+void kvCustomStateCollectionAttr::dropOrphanedStateCollection() {
+    if (getStateCollectionHandle() == -1 || stateCollectionContextLives())
+        return;
+    setStateCollectionHandle(-1);
+    releaseStateCollectionInstance();
+    setVisualContext(nullptr);
+}
+
 void kvCustomStateCollectionAttr::initStateCollection(kvVisualContext* vc) {
+    dropOrphanedStateCollection();
     if (getStateCollectionHandle() != -1 || !vc)
         return;
     createStateCollectionInstance();
@@ -57,9 +77,9 @@ void kvCustomStateCollectionAttr::reset() {
     const int handle = getStateCollectionHandle();
     if (handle == -1)
         return;
-    setStateCollectionHandle(-1);
-    if (kvVisualContext* vc = getVisualContext())
+    if (kvVisualContext* vc = getVisualContext(); vc && stateCollectionContextLives())
         vc->deleteCustomState(handle);
+    setStateCollectionHandle(-1);
     releaseStateCollectionInstance();
     setVisualContext(nullptr);
 }
@@ -79,8 +99,7 @@ onChange(KV_FIELD(_unitID, kvIntMetaField), &kvFloatConstantAttr::synchronizeCac
 KV_FIELDS_END
 
 void kvFloatConstantAttr::apply(kvVisualContext* vc) {
-    if (Collection::_handle == -1)
-        initStateCollection(vc);
+    initStateCollection(vc);
     if (Collection::_handle == -1)
         return;
     if (kvCustomVectorState* state = Collection::state(_unitID)) // the unit may come from a file
@@ -88,8 +107,7 @@ void kvFloatConstantAttr::apply(kvVisualContext* vc) {
 }
 
 void kvFloatConstantAttr::synchronizeDefault(kvVisualContext* vc) {
-    if (Collection::_handle == -1)
-        initStateCollection(vc);
+    initStateCollection(vc);
     if (Collection::_handle == -1)
         return;
     if (kvCustomVectorState* state = Collection::state(_unitID))
@@ -103,8 +121,7 @@ onChange(KV_FIELD(_unitID, kvIntMetaField), &kvVectorConstantAttr::synchronizeCa
 KV_FIELDS_END
 
 void kvVectorConstantAttr::apply(kvVisualContext* vc) {
-    if (Collection::_handle == -1)
-        initStateCollection(vc);
+    initStateCollection(vc);
     if (Collection::_handle == -1)
         return;
     if (kvCustomVectorState* state = Collection::state(_unitID))
@@ -112,8 +129,7 @@ void kvVectorConstantAttr::apply(kvVisualContext* vc) {
 }
 
 void kvVectorConstantAttr::synchronizeDefault(kvVisualContext* vc) {
-    if (Collection::_handle == -1)
-        initStateCollection(vc);
+    initStateCollection(vc);
     if (Collection::_handle == -1)
         return;
     if (kvCustomVectorState* state = Collection::state(_unitID))
@@ -127,8 +143,7 @@ onChange(KV_FIELD(_unitID, kvIntMetaField), &kvMatrixConstantAttr::synchronizeCa
 KV_FIELDS_END
 
 void kvMatrixConstantAttr::apply(kvVisualContext* vc) {
-    if (Collection::_handle == -1)
-        initStateCollection(vc);
+    initStateCollection(vc);
     if (Collection::_handle == -1)
         return;
     if (kvCustomMatrixState* state = Collection::state(_unitID))
@@ -136,8 +151,7 @@ void kvMatrixConstantAttr::apply(kvVisualContext* vc) {
 }
 
 void kvMatrixConstantAttr::synchronizeDefault(kvVisualContext* vc) {
-    if (Collection::_handle == -1)
-        initStateCollection(vc);
+    initStateCollection(vc);
     if (Collection::_handle == -1)
         return;
     if (kvCustomMatrixState* state = Collection::state(_unitID))

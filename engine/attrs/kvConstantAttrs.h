@@ -33,6 +33,15 @@ public:
     virtual void setVisualContext(Gfx::kvVisualContext* vc) = 0;
 
     void initStateCollection(Gfx::kvVisualContext* vc);
+
+private:
+    // Whether the context the collection is registered with still lives and
+    // still holds this collection under its handle. The class-wide collection
+    // can outlive its context; it never calls into a context that has gone.
+    bool stateCollectionContextLives() const;
+    // Forgets a registration whose context has gone, so the next apply
+    // registers the collection with a live context.
+    void dropOrphanedStateCollection();
 };
 
 // The class-wide collection of the constant class Owner: Count state objects

@@ -1,8 +1,13 @@
 #include "engine/core/kvRegistry.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvFile.h"
@@ -90,24 +95,97 @@ bool kvRegistry::merge(const char* fileName, bool override) {
     return true;
 }
 
+namespace {
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Writes bytes beside path and renames them over it, with the data and the
+// folder entry flushed to the disk: a failed store leaves the old file.
+bool replaceFileDurably(const std::string& path, const std::string& bytes) {
+    struct stat old;
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
+}
+
+bool isPlainFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
 int kvRegistry::save(const char* fileName) {
     if (!fileName || !*fileName || !_registryFile)
         return kFailure;
+    std::string text;
+    for (int k = 0; _sectionList && k < _sectionList->getCount(); ++k) {
+        const kvRegistrySection* section = _sectionList->get(k);
+        if (section->getCount() == 0)
+            continue;
+        text.append("\n[").append(section->_name.c_str()).append("]\n");
+        for (int i = 0; i < section->getCount(); ++i)
+            if (const kvRegistryValue* value = section->get(i))
+                text.append(value->getValueName()).append(" = ").append(value->getValueText()).append("\n");
+    }
+
+    // A disk file is replaced as a whole. The file is found the way the
+    // file class finds it (search path for bare names), without truncating it.
+    if (_registryFile->getMeta() == kvStandardFile::getClassMeta()) {
+        _registryFile->close();
+        bool created = false;
+        if (!_registryFile->fopen(fileName, "r")) {
+            if (!_registryFile->fopen(fileName, "a"))
+                return kFailure;
+            created = true;
+        }
+        const std::string path = _registryFile->getCompleteFilename();
+        _registryFile->close();
+        if (isPlainFile(path)) {
+            if (replaceFileDurably(path, text))
+                return kSuccess;
+            if (created)
+                ::unlink(path.c_str());
+            return kFailure;
+        }
+    }
+
     _registryFile->setFileName(fileName);
     if (_registryFile->open(kvFile::kReadWrite) != kSuccess) {
         _registryFile->close();
         return kFailure;
     }
-    for (int k = 0; _sectionList && k < _sectionList->getCount(); ++k) {
-        const kvRegistrySection* section = _sectionList->get(k);
-        if (section->getCount() == 0)
-            continue;
-        _registryFile->fprintf("\n[%s]\n", section->_name.c_str());
-        for (int i = 0; i < section->getCount(); ++i)
-            if (const kvRegistryValue* value = section->get(i))
-                _registryFile->fprintf("%s = %s\n", value->getValueName(), value->getValueText());
-    }
-    const bool written = _registryFile->fflush() == 0;
+    const bool written = _registryFile->fwrite(text.data(), 1, int(text.size())) == int(text.size()) &&
+                         _registryFile->fflush() == 0;
     _registryFile->close();
     return written ? kSuccess : kFailure;
 }

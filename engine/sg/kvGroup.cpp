@@ -114,12 +114,13 @@ void kvGroup::userRelease() {
 
 // Parent lists are not stored: each child learns its groups again, once per
 // slot it holds. A file is outside input: a child list that does not hold
-// what it claims, or a group below itself, is refused (the group keeps no
-// children) with an error, so no walk ever follows it.
+// what it claims is refused (the group keeps no children) with an error. A
+// group below itself is found by the file's read check, in one walk over all
+// of the file's groups once they are read, and refused the same way.
 void kvGroup::postFileRead() {
     kvNode::postFileRead();
     std::string error;
-    if (_childList && (!kvSgChildListIsWhole(this, &error) || kvSgGroupIsInCycle(this, &error))) {
+    if (_childList && !kvSgChildListIsWhole(this, &error)) {
         Core::kvCoreReportError("kvGroup::postFileRead - scene graph refused: %s\n", error.c_str());
         refuseChildren();
         _childrenRefused = true;

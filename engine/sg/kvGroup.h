@@ -36,7 +36,7 @@ public:
     // made it is refused as a whole.
     bool _childrenRefused = false;
 
-private:
+    // Lets go of every child the list really holds (the scene-file checks use it on a group they refuse).
     void refuseChildren();
 };
 

@@ -2,6 +2,9 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/attrs/kvAttrsLibrary.h"
 #include "engine/attrs/kvGeometryAttr.h"
@@ -45,6 +48,7 @@
 #include "engine/sg/kvOverrideAttrSet.h"
 #include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvSegment.h"
+#include "engine/sg/kvSgGraphCheck.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
 #include "engine/sg/kvShaderNodes.h"
@@ -82,6 +86,12 @@ void readSettings() {
     }
 }
 } // namespace
+
+namespace Sg {
+namespace {
+bool graphsAreWhole(Core::kvKVBFile* file, std::string* error);
+} // namespace
+} // namespace Sg
 
 void _libKVSg_Init() {
     gInitialised = true;
@@ -279,6 +289,8 @@ void libKVSg_arkRegister() {
     kvTraversal::arkRegister();
     kvUserInfo::arkRegister();
     kvVertexArrayHelper::arkRegister();
+    // Groups read from a file are checked for loops once the whole file is read.
+    Core::kvKVBFile::addReadCheck(&graphsAreWhole);
 }
 
 namespace Sg {
@@ -316,9 +328,60 @@ Core::kvMetaEnum* getKV_SG_STATISTICMetaEnum() {
 
 namespace {
 
+// Refuses the children of every group that lies below itself in the graph
+// the file's groups make, found in one depth-first walk over all of them: a
+// group met again while still on the way down closes a loop. The first loop
+// found is described in error. Refusing a group's children breaks its loops,
+// so no walk follows them and the objects can be let go.
+bool refuseLoops(const std::vector<kvGroup*>& groups, std::string* error) {
+    std::unordered_set<const kvGroup*> done;
+    std::unordered_set<const kvGroup*> onWay;
+    std::vector<std::pair<kvGroup*, int>> way;
+    bool whole = true;
+    for (kvGroup* start : groups) {
+        if (done.count(start))
+            continue;
+        way.emplace_back(start, 0);
+        onWay.insert(start);
+        while (!way.empty()) {
+            auto& [at, next] = way.back();
+            if (next >= at->getChildCount()) {
+                onWay.erase(at);
+                done.insert(at);
+                way.pop_back();
+                continue;
+            }
+            kvNode* child = at->getChild(next++);
+            if (!child || !child->isOfType(kvGroup::getClassMeta()))
+                continue;
+            auto* g = static_cast<kvGroup*>(child);
+            if (done.count(g))
+                continue;
+            if (onWay.count(g)) {
+                std::string found;
+                kvSgGroupIsInCycle(g, &found);
+                Core::kvCoreReportError("kvGroup::postFileRead - scene graph refused: %s\n", found.c_str());
+                if (whole && error)
+                    *error = found;
+                whole = false;
+                g->refuseChildren();
+                g->_childrenRefused = true;
+                continue;
+            }
+            // A refused child list is empty; a list that does not hold what it
+            // claims was refused when its group was read.
+            onWay.insert(g);
+            way.emplace_back(g, 0);
+        }
+    }
+    return whole;
+}
+
 // A file whose groups refused their children (a group below itself, a child list that does not
 // hold what it claims) is refused as a whole.
 bool graphsAreWhole(Core::kvKVBFile* file, std::string* error) {
+    std::vector<kvGroup*> groups;
+    std::string refused;
     for (int i = 0; i < file->getCount(); ++i) {
         Core::kvDirEntry* entry = file->getEntry(i);
         if (!entry || entry->getReferentKind() != Core::kvDirEntry::kReferentObject)
@@ -327,14 +390,16 @@ bool graphsAreWhole(Core::kvKVBFile* file, std::string* error) {
         if (!object || !object->isOfType(kvGroup::getClassTypeLazy()))
             continue;
         auto* group = static_cast<kvGroup*>(object);
-        if (group->_childrenRefused) {
-            if (error)
-                *error = std::string("the group \"") + group->nameOrEmpty() +
-                         "\" lies below itself or claims children its list does not hold";
-            return false;
-        }
+        if (group->_childrenRefused && refused.empty())
+            refused = std::string("the group \"") + group->nameOrEmpty() +
+                      "\" lies below itself or claims children its list does not hold";
+        groups.push_back(group);
     }
-    return true;
+    // Loops are broken even in a file refused already, so that its objects can go.
+    const bool whole = refuseLoops(groups, refused.empty() ? error : nullptr);
+    if (!refused.empty() && error)
+        *error = refused;
+    return whole && refused.empty();
 }
 
 } // namespace

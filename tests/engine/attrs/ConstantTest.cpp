@@ -56,4 +56,34 @@ TEST_F(ConstantTest, UnitsOutOfRangeAreIgnored) {
     m->release();
 }
 
+// The collection is class-wide and outlives any one context (defaults stay in
+// the attribute pool): a context that goes must not be called afterwards, and
+// the next context gets the collection registered with it.
+TEST_F(ConstantTest, CollectionOutlivesItsContext) {
+    auto* v = kvVectorConstantAttr::_instantiate();
+    v->setUnitID(3);
+    v->_value = Math::kvVec4f(1, 2, 3, 4);
+    v->apply(_vc);
+    ASSERT_NE(_vc->getCustomStateHandle("generic.vectors"), -1);
+
+    _vc->release(); // the context goes while the attribute still refers to it
+    _context = nullptr;
+
+    kvRecordingVisualContext* next = makeContext();
+    ASSERT_NE(next, nullptr);
+    v->_value = Math::kvVec4f(5, 6, 7, 8);
+    v->apply(next);
+    const int handle = next->getCustomStateHandle("generic.vectors");
+    ASSERT_NE(handle, -1);
+    auto* state = static_cast<kvCustomVectorState*>(next->getStateObject(handle, 3));
+    ASSERT_NE(state, nullptr);
+    EXPECT_FLOAT_EQ(state->_value.w, 8.0f);
+
+    next->release(); // gone again: the last instance's reset must leave it alone
+    _context = nullptr;
+    v->release();
+    EXPECT_EQ(kvVectorConstantAttr::Collection::_handle, -1);
+    EXPECT_EQ(kvVectorConstantAttr::Collection::_states, nullptr);
+}
+
 } // namespace

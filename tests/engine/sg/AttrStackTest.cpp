@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "RenderFixture.h"
-#include "engine/attrs/kvConstantAttrs.h"
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
@@ -213,12 +212,6 @@ TEST_F(AttrStackTest, SetupWithOtherManagersRebuildsEveryStack) {
     ASSERT_NE(after, nullptr);
     EXPECT_NE(after, before);
     EXPECT_EQ(stacks->_defaultManager, live.get());
-    // Shader-constant defaults registered their collection with the context
-    // (and the pool keeps them past this test): give it back while it lives.
-    for (int i = 0; i < stacks->_attrDefaults->getCount(); ++i)
-        if (kvAttr* d = stacks->_attrDefaults->get(i);
-            d && d->isOfType(kvCustomStateCollectionAttr::getClassMeta()))
-            d->reset();
 }
 
 TEST_F(AttrStackTest, SimpleLightManagementQueuesStatesForTheNextFlush) {

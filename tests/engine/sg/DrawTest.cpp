@@ -10,7 +10,6 @@
 #include <functional>
 #include <vector>
 
-#include "engine/attrs/kvConstantAttrs.h"
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
@@ -79,12 +78,6 @@ protected:
         traversal->setVisualContext(_context);
     }
     void TearDown() override {
-        // Shader-constant defaults registered their collection with the
-        // context, which goes first: give it back while the context lives.
-        for (int i = 0; i < traversal->_attrStack->_attrDefaults->getCount(); ++i)
-            if (kvAttr* d = traversal->_attrStack->_attrDefaults->get(i);
-                d && d->isOfType(kvCustomStateCollectionAttr::getClassMeta()))
-                d->reset();
         traversal = nullptr;
         kept.clear();
         AgleTest::TearDown();

@@ -255,6 +255,56 @@ TEST_F(NodeFileTest, GroupBelowItselfIsRefusedWhenRead) {
     in->release();
 }
 
+// Every loop of a file is broken, however many there are and in whatever
+// order its groups were stored: the file is refused and each loop loses one
+// group's children, so no walk follows it and every object can go.
+TEST_F(NodeFileTest, EveryLoopOfAFileIsBrokenWhenRead) {
+    auto group = [](const char* name) {
+        auto* g = kvGroup::_instantiate();
+        g->setName(name);
+        return g;
+    };
+    kvGroup* top = group("top");
+    kvGroup* a = group("a");
+    kvGroup* b = group("b");
+    kvGroup* c = group("c");
+    kvGroup* d = group("d");
+    kvGroup* e = group("e");
+    top->appendChild(a);
+    top->appendChild(c);
+    a->appendChild(b);
+    b->appendChild(a); // a -> b -> a
+    c->appendChild(d);
+    d->appendChild(e);
+    e->appendChild(c); // c -> d -> e -> c
+    const std::string file = path("loops.kvb");
+    kvKVBFile* out = kvKVBFile::_instantiate();
+    out->addObject(top, "root");
+    ASSERT_GT(out->writeFile(file.c_str()), 0);
+    out->release();
+    b->removeChild(a);
+    e->removeChild(c);
+    for (kvGroup* g : {top, a, b, c, d, e})
+        g->release();
+
+    kvKVBFile* in = kvKVBFile::_instantiate();
+    in->_autoReadFilePostProcessState = false;
+    ASSERT_GT(in->readFile(file.c_str()), 0);
+    EXPECT_EQ(in->readFilePostProcess(), Zuz::Core::kFailure);
+    auto* root = static_cast<kvGroup*>(in->findObjectRefByEntryName("root"));
+    ASSERT_NE(root, nullptr);
+    std::string error;
+    EXPECT_TRUE(kvSgCheckGraph(root, &error)) << error;
+    EXPECT_TRUE(walkAll(root));
+    int refused = 0;
+    for (int i = 0; i < root->getChildCount(); ++i)
+        for (auto* g = static_cast<kvGroup*>(root->getChild(i)); g;
+             g = g->getChildCount() ? static_cast<kvGroup*>(g->getChild(0)) : nullptr)
+            refused += g->_childrenRefused;
+    EXPECT_EQ(refused, 2) << "one group per loop";
+    in->release();
+}
+
 TEST_F(NodeFileTest, ChildCountBeyondTheListIsRefusedWhenRead) {
     auto* root = kvGroup::_instantiate();
     for (int i = 0; i < 13; ++i) {

@@ -11,11 +11,15 @@
 #include "SysEngine.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -328,6 +332,40 @@ TEST_F(RegistryTest, SaveWritesSectionsWithValuesOnly) {
     auto copy = adopt(kvRegistry::_instantiate());
     ASSERT_TRUE(copy->load("out.ini", nullptr));
     EXPECT_EQ(copy->getKeyCount(kvRegistry::kCore), 1);
+}
+
+// A store replaces the whole file: a shorter one leaves nothing of the old
+// tail, keeps the file's permissions, and a store that fails on the way
+// (here: the file size limit) leaves the old file as it was and no temporary.
+TEST_F(RegistryTest, SaveReplacesTheFileAsAWhole) {
+    const std::string old = "[CORE]\n" + std::string(400, ';') + "\nold = a long old value\n";
+    write("kept.ini", old);
+    ASSERT_EQ(::chmod("kept.ini", 0640), 0);
+    _registry->setValue(kvRegistry::kCore, "k", "v");
+    ASSERT_EQ(_registry->save("kept.ini"), Zuz::kSuccess);
+    EXPECT_EQ(readAll("kept.ini"), "\n[CORE]\nk = v\n");
+    EXPECT_EQ(fs::status("kept.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    write("kept.ini", old);
+    _registry->setValue(kvRegistry::kCore, "long", std::string(4096, 'x').c_str());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(_registry->save("kept.ini") == Zuz::kFailure ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a store that could not be written is reported";
+    EXPECT_EQ(readAll("kept.ini"), old);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator("."))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kept.ini"});
 }
 
 TEST_F(RegistryTest, MergeRegistries) {
