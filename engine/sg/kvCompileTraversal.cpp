@@ -3,6 +3,7 @@
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvDisplayListAttr.h"
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaObject.h"
@@ -13,6 +14,7 @@
 #include "engine/gfx/kvVisualContext.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBlendMatrixSelect.h"
+#include "engine/sg/kvBoundingBoxesMaker.h"
 #include "engine/sg/kvCompiledGraph.h"
 #include "engine/sg/kvSkin.h"
 #include "engine/sg/kvStaticGraph.h"
@@ -88,13 +90,21 @@ KV_TRAVERSAL_RETURN compileGeometry(kvTraversal* traversal, kvObject* object) {
         return KV_TRAVERSAL_CONTINUE;
     kvVec3f lo(1e20f, 1e20f, 1e20f), hi(-1e20f, -1e20f, -1e20f);
     bool found = false;
+    // Geometry and stream geometry are boxed by the bounds maker, made once
+    // for the node when it has either.
+    kvSmartPointer<kvBoundingBoxesMaker> maker;
     for (int i = 0; i < geometry->getAttrCount(); ++i) {
         kvAttr* a = geometry->getAttr(i);
-        if (!a || !a->isOfType(kvGeometryAttr::getClassMeta()))
+        const bool plain = a && a->isOfType(kvGeometryAttr::getClassMeta());
+        const bool stream = a && a->getMeta() == Attrs::kvGeometryAttr2::getClassMeta();
+        if (!plain && !stream)
             continue;
+        if (!maker)
+            maker.adopt(kvBoundingBoxesMaker::_instantiate(t->getMemoryPool()));
         kvVec3f amin, amax;
-        static_cast<kvGeometryAttr*>(a)->computeBound(&amin, &amax);
-        if (amin.x > amax.x)
+        const bool boxed = plain ? maker->computeBound(static_cast<kvGeometryAttr*>(a), &amin, &amax)
+                                 : maker->computeBound(static_cast<Attrs::kvGeometryAttr2*>(a), &amin, &amax);
+        if (!boxed || amin.x > amax.x)
             continue;
         lo = kvVec3f(std::min(lo.x, amin.x), std::min(lo.y, amin.y), std::min(lo.z, amin.z));
         hi = kvVec3f(std::max(hi.x, amax.x), std::max(hi.y, amax.y), std::max(hi.z, amax.z));

@@ -6,8 +6,10 @@
 
 #include "RenderFixture.h"
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/core/kvMetaObject.h"
+#include "engine/gfx/kvVertexArray2.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvCompileTraversal.h"
@@ -321,6 +323,30 @@ TEST_F(CompileTraversalTest, InvisibleGeometryCountsInTheBoundOnly) {
     ASSERT_NE(c->_bound, nullptr);
     EXPECT_EQ(c->_bound->_min, kvVec3f(-1, 0, 0));
     EXPECT_EQ(c->_bound->_max, kvVec3f(2, 3, 0));
+}
+
+// Stream geometry is boxed like plain geometry: a node holding only a
+// stream triangle still gives the compiled graph its bound.
+TEST_F(CompileTraversalTest, StreamGeometryCountsInTheBound) {
+    auto c = compiler();
+    auto* root = node<kvGroup>();
+    auto* g = node<kvGeometry>();
+    kvSmartPointer<Gfx::kvVertexArray2Helper> helper;
+    helper.adopt(Gfx::kvVertexArray2Helper::_instantiate());
+    ASSERT_GE(helper->configure(Gfx::kvVertexFormat(Gfx::kvVertexFormat::kPosition), 3, 0, nullptr), 0);
+    helper->setPosition(0, kvVec3f(-2, 0, 1));
+    helper->setPosition(1, kvVec3f(4, 0, 1));
+    helper->setPosition(2, kvVec3f(0, 6, 1));
+    auto* stream = kvGeometryAttr2::_instantiate();
+    stream->setVertexArray(kvSmartPointer<Gfx::kvVertexArray2>(helper->_vertexArray));
+    stream->configurePrimitive(Gfx::KV_GFX_DRAW_TRIANGLES, 1, 0);
+    g->_attributes->append(stream);
+    stream->release();
+    root->appendChild(g);
+    c->apply(root);
+    ASSERT_NE(c->_bound, nullptr);
+    EXPECT_EQ(c->_bound->_min, kvVec3f(-2, 0, 1));
+    EXPECT_EQ(c->_bound->_max, kvVec3f(4, 6, 1));
 }
 
 TEST_F(CompileTraversalTest, ShaderNodesStopTheCompile) {
