@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/base/kvReplaceFile.h"
 #include "engine/core/base/kvReportOnce.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
@@ -88,35 +89,6 @@ uint16_t storedFieldSize(kvMetaField* field) {
     if (auto* reference = dynamic_cast<kvRefMetaField*>(field))
         return uint16_t(4 * reference->elementCount());
     return field->_size;
-}
-
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Writes beside the old file and renames over it, so that a failed write
-// leaves the old file as it was.
-bool replaceFile(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string temporary = std::string(name) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), name) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
 }
 
 } // namespace
@@ -425,7 +397,7 @@ int kvKVBFile::writeFile(const char* name) {
     if (_file) {
         ok = file.bytes.empty() || _file->fwrite(file.bytes.data(), int(file.bytes.size()), 1) == 1;
     } else {
-        ok = replaceFile(name, file.bytes);
+        ok = kvReplaceFile(name, file.bytes.data(), file.bytes.size());
     }
     if (!ok)
         return 0;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/base/kvReplaceFile.h"
 #include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvFolder.h"
@@ -97,46 +98,6 @@ bool kvRegistry::merge(const char* fileName, bool override) {
 
 namespace {
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Writes bytes beside path and renames them over it, with the data and the
-// folder entry flushed to the disk: a failed store leaves the old file.
-bool replaceFileDurably(const std::string& path, const std::string& bytes) {
-    struct stat old;
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    const bool synced = ::fsync(dir) == 0;
-    ::close(dir);
-    return synced;
-}
-
 bool isPlainFile(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -171,7 +132,7 @@ int kvRegistry::save(const char* fileName) {
         const std::string path = _registryFile->getCompleteFilename();
         _registryFile->close();
         if (isPlainFile(path)) {
-            if (replaceFileDurably(path, text))
+            if (kvReplaceFile(path, text.data(), text.size()))
                 return kSuccess;
             if (created)
                 ::unlink(path.c_str());
