@@ -27,7 +27,7 @@
 #include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvStaticGraph.h"
 #include "engine/sg/kvTransform.h"
-#include "tests/engine/agle/AgleFixture.h"
+#include "tests/engine/sg/SgDrawFixture.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -38,8 +38,9 @@ using namespace Zuz::Sg;
 
 namespace {
 
-constexpr int kSize = 64;
-using Image = std::vector<unsigned char>; // RGBA, rows bottom first
+using sgdraw::at;
+using sgdraw::Image;
+using sgdraw::kSize;
 
 // A 4 x 4 texture of four 2 x 2 blocks: red, green / blue, yellow (rows bottom first).
 std::vector<unsigned char> blockTexture() {
@@ -52,11 +53,6 @@ std::vector<unsigned char> blockTexture() {
     return texels;
 }
 
-std::array<int, 4> at(const Image& image, int x, int y) {
-    const unsigned char* p = &image[(size_t(y) * kSize + size_t(x)) * 4];
-    return {p[0], p[1], p[2], p[3]};
-}
-
 struct QuadVertex {
     kvVec3f position;
     kvVec2f uv;
@@ -65,37 +61,13 @@ struct QuadVertex {
 const QuadVertex kQuad[4] = {
     {{-1, -1, 0}, {0, 0}}, {{1, -1, 0}, {1, 0}}, {{-1, 1, 0}, {0, 1}}, {{1, 1, 0}, {1, 1}}};
 
-class DrawTest : public AgleTest {
+class DrawTest : public sgdraw::SgDrawTest<kvFrustCullTraversal> {
 protected:
     void SetUp() override {
         AgleTest::SetUp();
-        Sg::kvArkRegisterForKVBFiles();
-        openContext(kSize, kSize);
-        _context->setClearColor(kvVec4f(0.1f, 0.2f, 0.3f, 1.0f));
-        projection.makePerspectiveProjection(-0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 20.0f);
-        _context->setMatrix(KV_GFX_MATRIX_STACK_PROJECTION, projection);
-        traversal.adopt(kvFrustCullTraversal::_instantiate());
-        traversal->setVisualContext(_context);
-    }
-    void TearDown() override {
-        traversal = nullptr;
-        kept.clear();
-        AgleTest::TearDown();
-    }
-    template <class T> T* make() {
-        T* object = T::_instantiate();
-        kept.emplace_back(object);
-        object->release();
-        return object;
-    }
-    void clear() {
-        _context->clearRenderDestination(KV_GFX_RENDER_BUFFER_BITS_COLOR | KV_GFX_RENDER_BUFFER_BITS_DEPTH);
-    }
-    Image grab() const {
-        Image image(size_t(kSize) * kSize * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
-        return image;
+        kvMatrix44f perspective;
+        perspective.makePerspectiveProjection(-0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 20.0f);
+        openScene(kvVec4f(0.1f, 0.2f, 0.3f, 1.0f), perspective);
     }
     // One frame through the traversal: reset, view, walk, draw the output.
     void drawFrame(kvNode* root, const kvMatrix44f& view) {
@@ -166,9 +138,6 @@ protected:
         return set;
     }
 
-    kvMatrix44f projection;
-    kvSmartPointer<kvFrustCullTraversal> traversal;
-    std::vector<kvSmartPointer<kvObject>> kept;
     kvLightAttr* light = nullptr;
 };
 

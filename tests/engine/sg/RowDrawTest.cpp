@@ -16,7 +16,7 @@
 #include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvSkin.h"
 #include "engine/sg/kvTransform.h"
-#include "tests/engine/agle/AgleFixture.h"
+#include "tests/engine/sg/SgDrawFixture.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -27,35 +27,15 @@ using namespace Zuz::Sg;
 
 namespace {
 
-constexpr int kSize = 64;
+using sgdraw::kSize;
 
-class RowDrawTest : public AgleTest {
+class RowDrawTest : public sgdraw::SgDrawTest<kvCommonTraversal> {
 protected:
     void SetUp() override {
         AgleTest::SetUp();
-        Sg::kvArkRegisterForKVBFiles();
-        openContext(kSize, kSize);
-        _context->setClearColor(kvVec4f(0, 0, 0, 1));
-        kvMatrix44f projection;
-        projection.makeOrthographicProjection(-4, 4, -4, 4, 1, 20);
-        _context->setMatrix(KV_GFX_MATRIX_STACK_PROJECTION, projection);
-        traversal.adopt(kvCommonTraversal::_instantiate());
-        traversal->setVisualContext(_context);
-    }
-    void TearDown() override {
-        for (int i = 0; i < traversal->_attrStack->_attrDefaults->getCount(); ++i)
-            if (kvAttr* d = traversal->_attrStack->_attrDefaults->get(i);
-                d && d->isOfType(kvCustomStateCollectionAttr::getClassMeta()))
-                d->reset();
-        traversal = nullptr;
-        kept.clear();
-        AgleTest::TearDown();
-    }
-    template <class T> T* make() {
-        T* object = T::_instantiate();
-        kept.emplace_back(object);
-        object->release();
-        return object;
+        kvMatrix44f orthographic;
+        orthographic.makeOrthographicProjection(-4, 4, -4, 4, 1, 20);
+        openScene(kvVec4f(0, 0, 0, 1), orthographic);
     }
     // A 2 x 2 square facing +z centred on (x, y).
     kvGeometry* square(float x, float y) {
@@ -79,16 +59,14 @@ protected:
         kvMatrix44f view;
         view.makeTranslation(kvVec3f(0, 0, -5));
         _context->beginDraw();
-        _context->clearRenderDestination(KV_GFX_RENDER_BUFFER_BITS_COLOR | KV_GFX_RENDER_BUFFER_BITS_DEPTH);
+        clear();
         traversal->reset();
         traversal->setViewMatrix(&view);
         publish();
         traversal->apply(root);
         traversal->getOutput()->apply(_context);
         _context->endDraw();
-        std::vector<unsigned char> image(size_t(kSize) * kSize * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        const sgdraw::Image image = grab();
         std::vector<bool> out;
         for (const kvVec3f& p : points) {
             // World x, y in [-4, 4] to pixels.
@@ -100,9 +78,6 @@ protected:
     std::vector<bool> covered(kvNode* root, const std::vector<kvVec3f>& points) {
         return covered(root, points, [] {});
     }
-
-    kvSmartPointer<kvCommonTraversal> traversal;
-    std::vector<kvSmartPointer<kvObject>> kept;
 };
 
 TEST_F(RowDrawTest, SegmentDrawsItsSubstituteInsteadOfItsChildren) {

@@ -23,7 +23,7 @@
 #include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvTransform.h"
 #include "engine/sg/kvTransformSource.h"
-#include "tests/engine/agle/AgleFixture.h"
+#include "tests/engine/sg/SgDrawFixture.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -34,8 +34,9 @@ using namespace Zuz::Sg;
 
 namespace {
 
-constexpr int kSize = 64;
-using Image = std::vector<unsigned char>; // RGBA, rows bottom first
+using sgdraw::at;
+using sgdraw::Image;
+using sgdraw::kSize;
 
 // A transform input turning about z by one radian per second and sliding along x.
 class tstSwingingSource : public kvTransformSource {
@@ -59,50 +60,17 @@ public:
 KV_IMPLEMENT_CLASS(tstSwingingSource, kvTransformSource)
 KV_NO_FIELDS(tstSwingingSource)
 
-std::array<int, 4> at(const Image& image, int x, int y) {
-    const size_t i = (size_t(y) * kSize + size_t(x)) * 4;
-    return {image[i], image[i + 1], image[i + 2], image[i + 3]};
-}
-
 // A unit square facing +z, as a triangle strip: bottom edge first.
 const kvVec3f kCorners[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
 
-class SkinDrawTest : public AgleTest {
+class SkinDrawTest : public sgdraw::SgDrawTest<kvFrustCullTraversal> {
 protected:
     void SetUp() override {
         AgleTest::SetUp();
-        Sg::kvArkRegisterForKVBFiles();
+        kvMatrix44f perspective;
+        perspective.makePerspectiveProjection(-0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 20.0f);
+        openScene(kvVec4f(0.1f, 0.2f, 0.3f, 1.0f), perspective);
         tstSwingingSource::arkRegister();
-        openContext(kSize, kSize);
-        _context->setClearColor(kvVec4f(0.1f, 0.2f, 0.3f, 1.0f));
-        projection.makePerspectiveProjection(-0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 20.0f);
-        _context->setMatrix(KV_GFX_MATRIX_STACK_PROJECTION, projection);
-        traversal.adopt(kvFrustCullTraversal::_instantiate());
-        traversal->setVisualContext(_context);
-    }
-    void TearDown() override {
-        for (int i = 0; i < traversal->_attrStack->_attrDefaults->getCount(); ++i)
-            if (kvAttr* d = traversal->_attrStack->_attrDefaults->get(i);
-                d && d->isOfType(kvCustomStateCollectionAttr::getClassMeta()))
-                d->reset();
-        traversal = nullptr;
-        kept.clear();
-        AgleTest::TearDown();
-    }
-    template <class T> T* make() {
-        T* object = T::_instantiate();
-        kept.emplace_back(object);
-        object->release();
-        return object;
-    }
-    void clear() {
-        _context->clearRenderDestination(KV_GFX_RENDER_BUFFER_BITS_COLOR | KV_GFX_RENDER_BUFFER_BITS_DEPTH);
-    }
-    Image grab() const {
-        Image image(size_t(kSize) * kSize * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
-        return image;
     }
     // Reset, view, walk; the output is handed back before it is applied.
     kvDisplayListAttr* walk(kvNode* root, const kvMatrix44f& view) {
@@ -143,10 +111,6 @@ protected:
         geometry->setAttrs(list);
         return geometry;
     }
-
-    kvMatrix44f projection;
-    kvSmartPointer<kvFrustCullTraversal> traversal;
-    std::vector<kvSmartPointer<kvObject>> kept;
 };
 
 int probeDifference(const Image& a, const Image& b, const std::vector<std::array<int, 2>>& probes) {

@@ -82,12 +82,6 @@ protected:
     }
     void TearDown() override {
         kept.clear();
-        // Shader-constant defaults made for the context (shared with the compile
-        // walks of compiled graphs) give their collection back while it lives.
-        for (int i = 0; i < walker->_attrStack->_attrDefaults->getCount(); ++i)
-            if (kvAttr* d = walker->_attrStack->_attrDefaults->get(i);
-                d && d->isOfType(kvCustomStateCollectionAttr::getClassMeta()))
-                d->reset();
         walker = nullptr;
         RenderTest::TearDown();
     }
