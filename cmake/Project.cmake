@@ -24,6 +24,17 @@ if(ZZ_WERROR)
 endif()
 set(ZZ_COMMON_FLAGS -ffp-contract=off -fno-fast-math)
 
+# Debug information: the build type's level unless ZZ_DEBUG_INFO names one (1 keeps function names
+# and line tables, enough for every stack a sanitizer or a crash prints). The sanitizer and fuzz
+# builds default to 1: full information there made a CI run's three build folders outgrow the disk.
+set(ZZ_DEBUG_INFO "" CACHE STRING "Debug-information level for every target (empty: the build type's)")
+if(ZZ_DEBUG_INFO STREQUAL "" AND (ZZ_SANITIZE OR ZZ_FUZZ))
+  set(ZZ_DEBUG_INFO 1)
+endif()
+if(NOT ZZ_DEBUG_INFO STREQUAL "")
+  add_compile_options(-g${ZZ_DEBUG_INFO})
+endif()
+
 if(ZZ_SANITIZE OR ZZ_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -15,7 +15,8 @@ bash "$root/tools/check-format.sh"
 
 build=${BUILD_DIR:-$root/build}
 # CI builds treat every compiler warning as an error.
-bash "$root/tools/build.sh" -DZZ_WERROR=ON
+# Line tables only: the three build folders of a run must fit on the machine's disk.
+bash "$root/tools/build.sh" -DZZ_WERROR=ON -DZZ_DEBUG_INFO=1
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 if [ "${ZZ_SKIP_EXTRA:-0}" != 1 ]; then
