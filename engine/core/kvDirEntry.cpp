@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/base/kvReportOnce.h"
+#include "engine/core/kvCloneInfo.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvFieldDeclarer.h"
@@ -455,6 +456,73 @@ bool kvExternalIndexedEntry::readSetup(kvKVBFile* file) {
     _kind = target ? target->getReferentKind() : kReferentNone;
     setRef(target ? target->getRef() : nullptr);
     return true;
+}
+
+// Writing, and what a clone info learns from the entries.
+
+void kvObjectDirEntry::writeMakeProxy(kvKVBFile*) {
+    kvObject* object = getObject();
+    if (!object)
+        return;
+    // A class with a write proxy is stored under the proxy class.
+    kvMetaObject* meta = object->getMeta();
+    if (meta->_writeProxy && meta->_writeProxy())
+        meta = meta->_writeProxy();
+    setTypeMeta(meta);
+}
+
+bool kvObjectDirEntry::writeComputeBufferSize(kvKVBFile* file) {
+    kvObject* object = getObject();
+    if (!object)
+        return true;
+    _typeMetaIndex = file->writeClassInFile(_typeMeta ? _typeMeta : object->getMeta());
+    const long long size = (long long)file->_objectBufferSize + object->getIoSize();
+    if (_typeMetaIndex < 0 || size > INT32_MAX)
+        return false;
+    ++file->_objectCount;
+    file->_objectBufferSize = int32_t(size);
+    return true;
+}
+
+bool kvObjectDirEntry::writeWrite(kvKVBFile* file) {
+    kvObject* object = getObject();
+    if (!object)
+        return true;
+    const int size = object->getIoSize();
+    char* at = file->writeChunkReserve(size);
+    return at && object->writeToMemory(at, file, file->getMetaObjectListInFile(), file->_endianSwap) == size;
+}
+
+void kvObjectDirEntry::appendToCloneInfo(kvCloneInfo* info) {
+    kvObject* object = getObject();
+    if (!info || !object)
+        return;
+    kvMetaObject* meta = object->getMeta();
+    for (int i = 0; i < meta->getMetaFieldCount(); ++i)
+        if (auto* reference = dynamic_cast<kvRefMetaField*>(meta->getIndexedMetaField(i)))
+            info->append(object, reference);
+}
+
+bool kvMemoryDirEntry::writeComputeBufferSize(kvKVBFile* file) {
+    const long long size = (long long)file->_memoryRefBufferSize + ((std::max(_memSize, 0) + 3) & ~3);
+    if (size > INT32_MAX)
+        return false;
+    ++file->_memoryRefCount;
+    file->_memoryRefBufferSize = int32_t(size);
+    return true;
+}
+
+bool kvMemoryDirEntry::writeMemorySpecial(kvKVBFile* file) {
+    return file->writeMemoryBlock(this);
+}
+
+void kvMemoryDirEntry::appendToCloneInfo(kvCloneInfo* info) {
+    auto* kind = dynamic_cast<kvRefMetaField*>(_memType);
+    if (!info || !kind || !_ref)
+        return;
+    const size_t count = memoryBytes() / sizeof(void*);
+    for (size_t i = 0; i < count; ++i)
+        info->append(static_cast<void**>(_ref) + i, kind);
 }
 
 } // namespace Zuz::Core

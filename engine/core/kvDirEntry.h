@@ -13,6 +13,7 @@
 
 namespace Zuz::Core {
 
+class kvCloneInfo;
 class kvDirectory;
 class kvKVBFile;
 class kvMetaField;
@@ -54,8 +55,17 @@ public:
     virtual bool readMemorySpecial(kvKVBFile*) { return true; }
     virtual void readFinishConstruction(bool) {}
     virtual void readPostRead(kvKVBFile*) {}
+    // The writer's per-slot steps: the class the referent is stored under, the referent's share
+    // of the object and memory-block sections, its object record, its memory block. Each
+    // answers false when the write must stop.
+    virtual void writeMakeProxy(kvKVBFile*) {}
+    virtual bool writeComputeBufferSize(kvKVBFile*) { return true; }
+    virtual bool writeWrite(kvKVBFile*) { return true; }
+    virtual bool writeMemorySpecial(kvKVBFile*) { return true; }
     virtual bool refNeedsEntryForPostFileReadCleanup() const { return false; }
     virtual int getSize() const { return 0; }
+    // Hands the references the referent holds to a clone info being configured.
+    virtual void appendToCloneInfo(kvCloneInfo*) {}
     virtual void cleanupOnFailure(kvDirectory*) { setRef(nullptr); }
 
     int32_t _index = -1;
@@ -83,7 +93,11 @@ public:
     bool readFastRead(kvKVBFile* file) override;
     void readFinishConstruction(bool unread) override;
     void readPostRead(kvKVBFile* file) override;
+    void writeMakeProxy(kvKVBFile* file) override;
+    bool writeComputeBufferSize(kvKVBFile* file) override;
+    bool writeWrite(kvKVBFile* file) override;
     int getSize() const override;
+    void appendToCloneInfo(kvCloneInfo* info) override;
 
     void setTypeMeta(kvMetaObject* meta);
     kvObject* getObject() const { return static_cast<kvObject*>(_ref); }
@@ -114,8 +128,11 @@ public:
     int getMemoryPoolHandle() const override { return _memoryPoolHandle; }
     bool readSetup(kvKVBFile* file) override;
     bool readMemorySpecial(kvKVBFile* file) override;
+    bool writeComputeBufferSize(kvKVBFile* file) override;
+    bool writeMemorySpecial(kvKVBFile* file) override;
     bool refNeedsEntryForPostFileReadCleanup() const override { return elementsAreReferences(); }
     int getSize() const override { return _memSize; }
+    void appendToCloneInfo(kvCloneInfo* info) override;
 
     void setMemType(kvMetaField* kind);
     bool elementsAreReferences() const;

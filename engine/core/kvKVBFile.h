@@ -43,7 +43,7 @@ public:
     int readFromBuffer(const void* data, size_t size, const char* name);
     // Slot count, or 0 when the file cannot be written. The file is written
     // under a temporary name beside it and renamed over the old one at the end.
-    int writeFile(const char* name);
+    virtual int writeFile(const char* name);
 
     virtual int readFilePostProcess();
     virtual int readFilePostProcessRecursive();
@@ -91,7 +91,7 @@ public:
     // that answers false refuses the file, and its error says why. Added once, at registration.
     using ReadCheck = bool (*)(kvKVBFile* file, std::string* error);
     static void addReadCheck(ReadCheck check);
-    void writeFilePostProcess();
+    virtual void writeFilePostProcess();
     void setFile(kvFile* file);
     // Holds a reference on the context for as long as the file uses it.
     void setMemoryPoolContext(kvMemoryPoolContext* context);
@@ -206,6 +206,57 @@ public:
     // section can hold; false when the file asks for more.
     bool reserveMemoryBlock(size_t stored);
     int alignmentInFile(int index) const;
+
+    // Writing. The steps of a write, in the order writeFile runs them; each answers kSuccess or
+    // kFailure. The steps before the header only size the sections (and make the small tables);
+    // the header and every section then stream through one write buffer of _chunkSize bytes
+    // (_forceChunkSize, else the file's optimal write size), so a write holds the buffer and the
+    // tables, never the file.
+    int writeOpen(const char* name);
+    int writeProcessInfoList();
+    int writeCreateMetaObjectList();
+    int writeMakeProxies();
+    // Enters the entries' strings (and those of string blocks) in the string table, which must
+    // be complete before the table is written.
+    int writeUseEntryStrings();
+    int writeCreateMemoryPoolReferences();
+    int writeComputeBufferSizes();
+    int writeCreateMetaObjectBuffer();
+    int writeCreateMetaFieldBuffer();
+    int writeCreateMemoryAlignmentBuffer();
+    int writeCreateExternalDirectoryBuffer();
+    int writeShareEntries();
+    // Sizes of the entry section and (shared) of the index section, for the header.
+    int writeComputeEntryBufferSizes();
+    int writeCreateAndWriteHeader();
+    int writeWriteAllBuffers();
+    int writeWriteSharedStringTableSection();
+    // The entry, index and object sections, each streamed into the write buffer.
+    int writeCreateAndFillSharedEntryBuffer();
+    int writeCreateAndFillEntryIndexBuffer();
+    int writeCreateAndFillEntryBuffer();
+    int writeCreateAndFillObjectBuffer();
+    virtual int writeMemoryRefBuffer();
+    int writeClose();
+    void writeReleaseAllBuffers();
+
+    // What the entries use while writing: the classes of the file (a class entered with its
+    // ancestors answers its position), room for size bytes in the write buffer (zeroed; the
+    // buffer grows for a record longer than itself), and the next block of the memory-block
+    // section.
+    int writeClassInFile(kvMetaObject* meta);
+    __internalObjectList* getMetaObjectListInFile() const;
+    char* writeChunkReserve(int size);
+    bool writeChunkPut(const void* bytes, size_t size);
+    bool writeMemoryBlock(kvMemoryDirEntry* entry);
+    bool allocateWriteChunkBuffer(long long fileSize);
+    bool writeChunkFlush();
+    void releaseWriteChunkBuffer();
+    // Bytes of the file handed to the buffer so far.
+    long long writePosition() const;
+    // State of one write.
+    struct WriteState;
+    WriteState* _write = nullptr;
 
 private:
     friend struct ReadState;

@@ -25,30 +25,68 @@ bool writeAll(int fd, const char* bytes, size_t size) {
 
 } // namespace
 
-bool kvReplaceFile(const std::string& path, const void* data, size_t size) {
+bool kvFileReplacement::begin(const std::string& path) {
+    if (_fd >= 0 || path.empty())
+        return false;
     struct stat old;
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    bool ok =
-        ::fchmod(fd, mode) == 0 && writeAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
         ::unlink(temporary.c_str());
         return false;
     }
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    _path = path;
+    _temporary = std::move(temporary);
+    _fd = fd;
+    _failed = false;
+    return true;
+}
+
+bool kvFileReplacement::write(const void* data, size_t size) {
+    if (_fd < 0 || _failed)
+        return false;
+    if (!writeAll(_fd, static_cast<const char*>(data), size))
+        _failed = true;
+    return !_failed;
+}
+
+bool kvFileReplacement::commit() {
+    if (_fd < 0)
+        return false;
+    bool ok = !_failed && ::fsync(_fd) == 0;
+    ok = ::close(_fd) == 0 && ok;
+    _fd = -1;
+    if (ok)
+        ok = ::rename(_temporary.c_str(), _path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(_temporary.c_str());
+        return false;
+    }
+    const size_t slash = _path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : _path.substr(0, slash);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return false;
     const bool synced = ::fsync(dir) == 0;
     ::close(dir);
     return synced;
+}
+
+void kvFileReplacement::abandon() {
+    if (_fd < 0)
+        return;
+    ::close(_fd);
+    _fd = -1;
+    ::unlink(_temporary.c_str());
+}
+
+bool kvReplaceFile(const std::string& path, const void* data, size_t size) {
+    kvFileReplacement replacement;
+    return replacement.begin(path) && replacement.write(data, size) && replacement.commit();
 }
 
 } // namespace Zuz::Core
