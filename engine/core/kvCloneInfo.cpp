@@ -5,6 +5,7 @@
 
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvDirectory.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaObject.h"
@@ -65,6 +66,10 @@ void kvCloneInfo::clearLayout() {
             (*list)->release();
         *list = nullptr;
     }
+}
+
+void kvCloneInfo::postFileRead() {
+    configure(dynamic_cast<kvFieldDirectory*>(_directory), _entry);
 }
 
 void kvCloneInfo::userDestruct() {
@@ -151,7 +156,7 @@ void kvCloneInfo::append(void* holder, kvRefMetaField* field) {
     _refCountList->appendNew(holder, field);
 }
 
-void kvCloneInfo::configure(kvFieldDirectory*, kvObject* root) {
+void kvCloneInfo::configure(kvFieldDirectory* fields, kvObject* root) {
     clearLayout();
     kvMemoryPool* pool = getMemoryPool();
     _blocks = fresh<kvPointerList>(pool);
@@ -176,8 +181,21 @@ void kvCloneInfo::configure(kvFieldDirectory*, kvObject* root) {
     _baseAddress = _blocks->getCount() ? uint64_t(reinterpret_cast<uintptr_t>(_blocks->get(0))) : 0;
     _size = at;
 
-    // Every reference held by the graph: its objects' reference fields and
-    // the object elements of its blocks.
+    // Every reference held by the graph. A directory's entries name them: each entry whose
+    // referent lies in the graph hands over the references it holds (its info list excepted).
+    if (auto* directory = dynamic_cast<kvDirectory*>(fields)) {
+        kvInfoList* infos = directory->getInfoList();
+        const void* infoData = infos ? infos->getData() : nullptr;
+        for (int i = 0; i < directory->getCount(); ++i) {
+            kvDirEntry* entry = directory->getEntry(i);
+            const void* referent = entry ? entry->getRef() : nullptr;
+            if (referent && referent != infos && referent != infoData && blockOf(referent) >= 0)
+                entry->appendToCloneInfo(this);
+        }
+        _objects->setCount(0);
+        return;
+    }
+    // Without one, the graph's objects' reference fields and the object elements of its blocks.
     const int objectCount = _objects->getCount();
     for (int n = 0; n < objectCount; ++n) {
         kvObject* object = reinterpret_cast<kvObject*>(uintptr_t(_objects->get(n)));

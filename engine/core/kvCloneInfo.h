@@ -41,8 +41,12 @@ class kvCloneInfo : public kvNamedObject {
 
 public:
     void userDestruct() override;
-    void postFileRead() override { configure(nullptr, _entry); }
+    // Lays the graph out again, through the directory the info belongs to when it has one.
+    void postFileRead() override;
 
+    // Lays out the graph reachable from root. With a directory (a kvDirectory), the references
+    // to patch or count are those its entries hand over for the referents inside the graph
+    // (appendToCloneInfo); without one, those the graph's objects hold.
     virtual void configure(kvFieldDirectory* directory, kvObject* root);
     virtual void append(void* holder, kvRefMetaField* field);
     virtual kvObject* clone(kvMemoryPool* pool);

@@ -216,8 +216,8 @@ public:
     int writeProcessInfoList();
     int writeCreateMetaObjectList();
     int writeMakeProxies();
-    // Enters the entries' strings (and those of string blocks) in the string table, which must
-    // be complete before the table is written.
+    // Enters the strings of the entries, their objects and string blocks in the string table,
+    // which must be complete before the table is written.
     int writeUseEntryStrings();
     int writeCreateMemoryPoolReferences();
     int writeComputeBufferSizes();

@@ -79,6 +79,9 @@ int kvKVBFile::writeOpen(const char* name) {
 int kvKVBFile::writeClose() {
     if (!writeChunkFlush())
         return kFailure;
+    // A caller's file is flushed so that a full disk shows now, not after success was reported.
+    if (_autoOpened == 0)
+        return _file && _file->fflush() == 0 ? kSuccess : kFailure;
     if (_autoOpened > 0) {
         _autoOpened = 0;
         if (!_write->replacement.commit())
@@ -128,8 +131,27 @@ int kvKVBFile::writeMakeProxies() {
 
 int kvKVBFile::writeUseEntryStrings() {
     const int first = kvObject::getClassMetaSafe()->getMetaFieldCount();
-    std::unordered_map<kvMetaObject*, std::vector<kvStringMetaField*>> entryStrings;
+    // The stored string fields of each class met.
+    std::unordered_map<kvMetaObject*, std::vector<kvStringMetaField*>> stringFields;
+    auto useStringsOf = [&](kvObject* object) {
+        if (!object)
+            return;
+        kvMetaObject* meta = object->getMeta();
+        auto known = stringFields.find(meta);
+        if (known == stringFields.end()) {
+            std::vector<kvStringMetaField*> texts;
+            for (int f = first; f < meta->getMetaFieldCount(); ++f)
+                if (auto* text = dynamic_cast<kvStringMetaField*>(meta->getIndexedMetaField(f));
+                    text && text->_persistent && !text->_isRunTime)
+                    texts.push_back(text);
+            known = stringFields.emplace(meta, std::move(texts)).first;
+        }
+        for (kvStringMetaField* text : known->second)
+            for (int e = 0; e < text->elementCount(); ++e)
+                useString(text->get(object, e));
+    };
     kvMetaObject* const memoryEntryClass = kvMemoryDirEntry::getClassMetaSafe();
+    kvMetaObject* const objectEntryClass = kvObjectDirEntry::getClassMetaSafe();
     for (int i = 0; i < getCount(); ++i) {
         kvDirEntry* entry = getEntry(i);
         if (!entry)
@@ -143,18 +165,12 @@ int kvKVBFile::writeUseEntryStrings() {
                     useString(static_cast<const char**>(entry->getRef())[e]);
             }
         }
-        auto known = entryStrings.find(meta);
-        if (known == entryStrings.end()) {
-            std::vector<kvStringMetaField*> texts;
-            for (int f = first; f < meta->getMetaFieldCount(); ++f)
-                if (auto* text = dynamic_cast<kvStringMetaField*>(meta->getIndexedMetaField(f));
-                    text && text->_persistent)
-                    texts.push_back(text);
-            known = entryStrings.emplace(meta, std::move(texts)).first;
-        }
-        for (kvStringMetaField* text : known->second)
-            for (int e = 0; e < text->elementCount(); ++e)
-                useString(text->get(entry, e));
+        useStringsOf(entry);
+        // An object's strings were entered when it was added; one changed since then is entered
+        // now, while the table can still take it.
+        if (entry->getReferentKind() == kvDirEntry::kReferentObject &&
+            entry->getMeta()->isOfType(objectEntryClass))
+            useStringsOf(static_cast<kvObjectDirEntry*>(entry)->getObject());
     }
     // The table is complete now: its size goes into the file's size before it is written.
     long long size = 8;
