@@ -232,36 +232,38 @@ bool kvStandardFile::tryOpen(const char* candidate, const char* mode) {
     return true;
 }
 
+std::vector<std::string> kvStandardFile::searchCandidates(const char* name) {
+    std::vector<std::string> candidates;
+    if (!name)
+        return candidates;
+    if (isAbsolutePath(name)) {
+        candidates.emplace_back(name);
+        return candidates;
+    }
+    if (containsRelativePath(name))
+        candidates.emplace_back(name);
+    const std::string path = searchPath();
+    const char* cursor = path.c_str();
+    char prefix[kPathBufferSize];
+    char candidate[kPathBufferSize];
+    while (int(candidates.size()) < kMaxOpenAttempts && getNextPath(cursor, prefix, kPathBufferSize)) {
+        const int written = std::snprintf(candidate, sizeof candidate, "%s%s", prefix, name);
+        if (written < 0 || written >= kPathBufferSize)
+            continue;
+        candidates.emplace_back(candidate);
+    }
+    return candidates;
+}
+
 kvFile* kvStandardFile::fopen(const char* name, const char* mode) {
     // An open stream would be lost: callers close a file before reusing it.
     if (!name || !mode || _fileHandle)
         return nullptr;
     const std::string requested = name;
     setFileName(requested.c_str());
-    const bool absolute = isAbsolutePath(requested.c_str());
-    const bool hasFolder = containsRelativePath(requested.c_str());
-
-    if (absolute)
-        return tryOpen(requested.c_str(), mode) ? this : nullptr;
-
-    int attempts = 0;
-    if (hasFolder) {
-        ++attempts;
-        if (tryOpen(requested.c_str(), mode))
+    for (const std::string& candidate : searchCandidates(requested.c_str()))
+        if (tryOpen(candidate.c_str(), mode))
             return this;
-    }
-    const std::string path = searchPath();
-    const char* cursor = path.c_str();
-    char prefix[kPathBufferSize];
-    char candidate[kPathBufferSize];
-    while (attempts < kMaxOpenAttempts && getNextPath(cursor, prefix, kPathBufferSize)) {
-        const int written = std::snprintf(candidate, sizeof candidate, "%s%s", prefix, requested.c_str());
-        if (written < 0 || written >= kPathBufferSize)
-            continue;
-        ++attempts;
-        if (tryOpen(candidate, mode))
-            return this;
-    }
     return nullptr;
 }
 

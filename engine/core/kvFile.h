@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace Zuz::Core {
 
@@ -119,6 +121,9 @@ public:
     int ftell() override;
 
     static const char* openModeText(int mode, int fileDefault);
+    // The paths fopen tries for name, in its order: name itself when absolute (only it) or when
+    // it names a folder, then name behind each folder of the search path.
+    static std::vector<std::string> searchCandidates(const char* name);
 
 private:
     std::FILE* stream() const { return static_cast<std::FILE*>(_fileHandle); }

@@ -4,10 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/core/base/kvReplaceFile.h"
 #include "engine/core/kvEngineSettings.h"
@@ -119,24 +118,21 @@ int kvRegistry::save(const char* fileName) {
                 text.append(value->getValueName()).append(" = ").append(value->getValueText()).append("\n");
     }
 
-    // A disk file is replaced as a whole. The file is found the way the
-    // file class finds it (search path for bare names), without truncating it.
+    // A disk file is replaced as a whole: the file the search finds (search path for bare
+    // names), or, when there is none yet, one made at the first place of the search that takes it.
     if (_registryFile->getMeta() == kvStandardFile::getClassMeta()) {
         _registryFile->close();
-        bool created = false;
-        if (!_registryFile->fopen(fileName, "r")) {
-            if (!_registryFile->fopen(fileName, "a"))
-                return kFailure;
-            created = true;
-        }
-        const std::string path = _registryFile->getCompleteFilename();
-        _registryFile->close();
-        if (isPlainFile(path)) {
+        const std::vector<std::string> candidates = kvStandardFile::searchCandidates(fileName);
+        for (const std::string& path : candidates)
+            if (isPlainFile(path))
+                return kvReplaceFile(path, text.data(), text.size()) ? kSuccess : kFailure;
+        for (const std::string& path : candidates) {
+            // Something other than a plain file under that name is written in place below.
+            struct stat info;
+            if (::stat(path.c_str(), &info) == 0)
+                break;
             if (kvReplaceFile(path, text.data(), text.size()))
                 return kSuccess;
-            if (created)
-                ::unlink(path.c_str());
-            return kFailure;
         }
     }
 

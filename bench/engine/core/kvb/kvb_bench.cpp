@@ -46,10 +46,14 @@ struct Scene {
         kvReleaseKelvane();
     }
 
-    int write() {
+    // chunk: the write buffer's size (-1: the file's own, 1 MiB); buffer: the largest it grew to.
+    int write(int chunk = -1, int* buffer = nullptr) {
         kvKVBFile* out = kvKVBFile::_instantiate();
+        out->_forceChunkSize = chunk;
         out->addObject(root, "root");
         const int slots = out->writeFile(file.c_str());
+        if (buffer)
+            *buffer = out->_chunkSize;
         out->decrementRefCount();
         return slots;
     }
@@ -75,13 +79,20 @@ void report(benchmark::State& state, long bytes) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 
+// Objects written per second (items), through the file's own write buffer (chunk -1) or a forced
+// one; the counters give the file's size and the largest the writer's buffer grew to: the bytes
+// of the file held at once.
 void BM_WriteScene(benchmark::State& state) {
     Scene& s = scene();
+    int buffer = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(s.write());
-    report(state, fileSize(s.file));
+        benchmark::DoNotOptimize(s.write(int(state.range(0)), &buffer));
+    const long size = fileSize(s.file);
+    report(state, size);
+    state.counters["file_bytes"] = double(size);
+    state.counters["buffer_bytes"] = double(buffer);
 }
-BENCHMARK(BM_WriteScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteScene)->ArgName("chunk")->Arg(-1)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // Objects read field by field (fast 0) or through the cached per-class field lists (fast 1), with
 // the file's own buffer size (chunk -1: 1 MiB) or a forced one. The counters give the file's size
