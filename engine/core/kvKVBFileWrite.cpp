@@ -4,6 +4,7 @@
 // header and the sections stream through the write buffer in file order. A file named by the
 // caller is written beside the old one and put in its place only when the whole write succeeded.
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -160,7 +161,9 @@ int kvKVBFile::writeUseEntryStrings() {
         if (meta->isOfType(memoryEntryClass)) {
             auto* memoryEntry = static_cast<kvMemoryDirEntry*>(entry);
             if (dynamic_cast<kvStringMetaField*>(memoryEntry->_memType) && entry->getRef()) {
-                const size_t n = kvCoreHeap::sizeOf(entry->getRef()) / sizeof(void*);
+                // The elements the block section will carry, within the block.
+                const size_t n =
+                    std::min(memoryEntry->memoryBytes(), kvCoreHeap::sizeOf(entry->getRef())) / sizeof(void*);
                 for (size_t e = 0; e < n; ++e)
                     useString(static_cast<const char**>(entry->getRef())[e]);
             }
