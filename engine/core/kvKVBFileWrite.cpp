@@ -14,8 +14,8 @@
 
 #include "engine/core/base/kvReplaceFile.h"
 #include "engine/core/base/kvReportOnce.h"
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
