@@ -3,15 +3,9 @@
 #include <cstdint>
 #include <pthread.h>
 
+#include "engine/core/kvClassRegistry.h"
+#include "engine/core/kvKVBStatistics.h"
 #include "engine/core/kvStringRef.h"
-
-#ifndef ZZ_KV_RESULT_VALUES
-#define ZZ_KV_RESULT_VALUES
-namespace Zuz {
-inline constexpr int kSuccess = 0;
-inline constexpr int kFailure = 1;
-} // namespace Zuz
-#endif
 
 namespace Zuz::Core {
 
@@ -29,31 +23,24 @@ class kvSemaphore;
 
 constexpr int kKelvaneVersion = 3500;
 
-// The engine core: the class registry and the process-wide state of the
-// engine between the first engine reference and the last release.
+// The engine core: the process-wide state of the engine between the first
+// engine reference and the last release. It owns the class registry (the
+// object model's, current while the core runs) and forwards its operations.
 class kvArkCore {
 public:
+    kvClassRegistry _classes;
     static void* operator new(size_t size);
     static void operator delete(void* p);
 
-    bool _initialized = false;
     int _bootstrapClassCount = 0;
     int _bootstrapMetaFieldCount = 0;
     int _coreClassCount = 0;
     int _coreMetaFieldCount = 0;
-    bool _bootstrapping = false;
-    bool _exitPrepared = false;
-    bool _shuttingDown = false;
-    __internalObjectList* _registry = nullptr;
-    __internalObjectList* _metaEnums = nullptr;
-    __internalFunctionList* _classDestructors = nullptr;
-    __internalFunctionList* _registrationCallbacks = nullptr;
     kvDriverDatabase* _driverDatabase = nullptr;
     kvResource* _resource = nullptr;         // the global resource manager, which owns itself
     kvPluginHelper* _pluginHelper = nullptr; // the global plug-in helper, which owns itself
     kvStringTable* _vTableCache = nullptr;
     kvStatisticContext* _statisticContext = nullptr;
-    kvMetaObject* _dummyMeta = nullptr;
     kvSemaphore* _eventTrackerLock = nullptr; // shared by the event trackers that ask for a global lock
     bool _failOnDllVersionMismatch = true;
     bool _warnOnDllDateMismatch = true;
@@ -83,7 +70,6 @@ public:
     void setApplicationPath(const char* path) { _applicationPath.set(path); }
 
     static const char* _kelvaneIniContents;
-    static pthread_mutex_t* _refCountCriticalSection;
 
     // Static slots of generated code (class meta objects, generic field
     // descriptors, meta enums) that must not outlive the core.
@@ -98,35 +84,11 @@ public:
     // reached the registry is released with it at the stop.
     static void rememberMetaObject(kvMetaObject* meta);
     static void forgetMetaObject(kvMetaObject* meta);
-
-private:
-    friend void kvShutDownCore();
-    void clearStaticSlots();
-    void forgetStaticSlotsOf(const void* value);
-    void releaseUnregisteredMetaObjects();
-    kvMetaObject** _metaObjects = nullptr;
-    int _metaObjectCount = 0;
-    int _metaObjectCapacity = 0;
-    void** _slots = nullptr;
-    int _slotCount = 0;
-    int _slotCapacity = 0;
 };
 
 extern kvArkCore* ArkCore;
 
 // Counters of the core's statistic group not kept by another library.
-extern int64_t gStatKvbTime;
-extern int64_t gStatKvbEntryCount;
-extern int64_t gStatKvbEntrySize;
-extern int64_t gStatKvbMetaObjectCount;
-extern int64_t gStatKvbMetaObjectSize;
-extern int64_t gStatKvbObjectSize;
-extern int64_t gStatKvbMetaFieldCount;
-extern int64_t gStatKvbMetaFieldSize;
-extern int64_t gStatKvbMemoryRefCount;
-extern int64_t gStatKvbMemoryRefSize;
-extern int64_t gStatKvbStringSize;
-extern int64_t gStatKvbIndexSize;
 extern int64_t gStatGetTimeCount;
 extern int64_t gStatGetStatTimeCount;
 extern bool gUseQueryPerformanceCounter;
@@ -141,14 +103,6 @@ void kvExitBootstrap();
 void kvSetKelvaneIniContents(const char* text);
 void kvArkRegisterForKVBFiles();
 void libKVCore_arkRegister();
-
-// Services of other engine libraries that start with the core; each is
-// called once per core start and stop when set.
-struct kvCoreServiceHooks {
-    void (*start)() = nullptr;
-    void (*stop)() = nullptr;
-};
-void kvAddCoreService(kvCoreServiceHooks hooks);
 
 } // namespace Zuz::Core
 

@@ -1,6 +1,6 @@
 #include "engine/core/kvBitMask.h"
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDependencyList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMemoryRefMetaField.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvObject.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvFieldDeclarer.h"

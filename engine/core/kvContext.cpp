@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaObject.h"

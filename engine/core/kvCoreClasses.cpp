@@ -261,7 +261,7 @@ namespace Zuz {
 // The registry must be usable: before that only the bootstrap classes register.
 void _libKVCore_Init() {
     using namespace Core;
-    if (Core::gCoreLibraryStarted || !ArkCore || !ArkCore->_initialized)
+    if (Core::gCoreLibraryStarted || !ArkCore || !ArkCore->_classes._initialized)
         return;
     Core::gCoreLibraryStarted = true;
     kvContextExt::arkRegister();

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvRefMetaField.h"
@@ -38,9 +38,10 @@ void dropGlobalTracker() {
 }
 
 // The lock every tracker shares when asked to use a global one: the engine
-// core's, which lives from the core's start to its stop.
+// core sets it from its start to its stop.
+kvSemaphore* gSharedLock = nullptr;
 kvSemaphore* globalLock() {
-    return ArkCore ? ArkCore->_eventTrackerLock : nullptr;
+    return gSharedLock;
 }
 
 } // namespace
@@ -78,6 +79,10 @@ intArray(KV_FIELD(_markerTypeNameOffsets, kvIntArrayMetaField), 32);
 intArray(KV_FIELD(_notificationTypeNameOffsets, kvIntArrayMetaField), 16);
 intArray(KV_FIELD(_notificationCodeNameOffsets, kvIntArrayMetaField), 64);
 KV_FIELDS_END
+
+void kvEventTracker::setSharedLock(kvSemaphore* lock) {
+    gSharedLock = lock;
+}
 
 kvEventTracker* kvEventTracker::getGlobalEventTracker() {
     return gGlobalTracker;
@@ -218,7 +223,7 @@ void kvEventTracker::userResetFields(bool fresh) {
     _eventTagOffset = -1;
     _eventClassName[0] = '\0';
     _eventClassNameOffset = -1;
-    if (ArkCore) {
+    if (kvClassRegistry::current()) {
         const kvMemoryTrackingSettings& settings = kvGetMemoryTrackingSettings();
         _eventTypeFilterFlags = uint32_t(settings._eventTypeFilter);
         _markerTypeFilterFlags = uint32_t(settings._markerTypeFilter);

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvCallStack.h"
 #include "engine/core/kvClassMacros.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvLocationTable.h"
 #include "engine/core/kvObject.h"
@@ -222,6 +222,9 @@ public:
     static kvEventTracker* readFromFile(const char* fileName);
     static kvEventTracker* getGlobalEventTracker();
     static void setGlobalEventTracker(kvEventTracker* tracker);
+    // The lock shared by the trackers that ask for a global one (the engine
+    // core's, set from its start to its stop; null otherwise).
+    static void setSharedLock(kvSemaphore* lock);
 
     int getCapacity() const { return _capacity; }
     void setCapacity(int capacity) { _capacity = capacity; }

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvNamedObject.h"
 #include "engine/core/kvStringRef.h"
 

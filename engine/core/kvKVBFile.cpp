@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/core/base/kvReportOnce.h"
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"

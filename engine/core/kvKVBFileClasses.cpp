@@ -2,8 +2,8 @@
 // (synthesised when allowed) and the cached field lists of the fast object read.
 
 #include "engine/core/base/kvReportOnce.h"
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
@@ -191,11 +191,11 @@ kvMetaObject* kvKVBFile::ReadState::synthesise(const std::string& name, int32_t 
     meta->_sizeofSize = (meta->_sizeofSize + alignment - 1) / alignment * alignment;
     meta->_validity |= kvMetaObject::kInheritance | kvMetaObject::kFields | kvMetaObject::kInternals;
     meta->appendToArkCore();
-    if (!ArkCore || !ArkCore->_registry || ArkCore->_registry->find(meta) < 0)
+    if (!kvClassRegistry::current() || !kvClassRegistry::current()->isRegistered(meta))
         return abandon(meta, parent);
     // The registry holds the class from here on, as it holds every class.
     meta->decrementRefCount();
-    ArkCore->callClassRegistrationFunctions(meta);
+    kvClassRegistry::current()->callClassRegistrationFunctions(meta);
     return meta;
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/kvKVBFileRead.h"
 #include "engine/core/base/kvReportOnce.h"
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCompoundMetaField.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
@@ -11,6 +11,7 @@
 #include "engine/core/kvInternalObjectList.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvKVBMetaInfo.h"
+#include "engine/core/kvKVBStatistics.h"
 #include "engine/core/kvMemoryFile.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaObject.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDirEntry.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaObject.h"

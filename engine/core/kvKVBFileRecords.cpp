@@ -2,8 +2,8 @@
 // field of the object is written.
 
 #include "engine/core/base/kvReportOnce.h"
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"

@@ -9,8 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/base/kvReplaceFile.h"
+#include "engine/core/base/kvReportOnce.h"
+#include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvClassRegistry.h"
+#include "engine/core/kvDataList.h"
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvInternalObjectList.h"
 #include "engine/core/kvMetaObject.h"

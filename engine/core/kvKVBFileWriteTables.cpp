@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvInternalObjectList.h"
 #include "engine/core/kvKVBFileWrite.h"
 #include "engine/core/kvMetaObject.h"

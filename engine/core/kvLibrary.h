@@ -2,8 +2,8 @@
 
 // Shared libraries opened at run time and the loader that opens them.
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvObjectList.h"
 
 namespace Zuz::Core {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvPlatformClass.h"
 #include "engine/core/kvRefMetaField.h"

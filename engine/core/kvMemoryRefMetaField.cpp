@@ -1,14 +1,14 @@
 #include "engine/core/kvMemoryRefMetaField.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstring>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFieldDirectory.h"
-#include "engine/core/kvResource.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
 
@@ -74,10 +74,23 @@ bool kvMemoryRefMetaField::elementsAreStrings() const {
 }
 
 kvMemoryPool* kvMemoryRefMetaField::choosePool(const kvObject* owner) const {
-    if (_poolName.get() && _poolName.get()[0] && !(ArkCore && ArkCore->_shuttingDown))
+    if (_poolName.get() && _poolName.get()[0] &&
+        !(kvClassRegistry::current() && kvClassRegistry::current()->_shuttingDown))
         if (kvMemoryPool* pool = kvCoreHeap::poolByName(_poolName.get()))
             return pool;
     return owner->getMemoryPool();
+}
+
+namespace {
+std::atomic<const kvMemoryRefMetaField::AlignmentNames*> gAlignmentNames{nullptr};
+
+int alignmentCount(const kvMemoryRefMetaField::AlignmentNames* names) {
+    return names && names->count && names->name ? names->count() : 0;
+}
+} // namespace
+
+void kvMemoryRefMetaField::setAlignmentNames(const AlignmentNames* names) {
+    gAlignmentNames.store(names);
 }
 
 // Named alignment types belong to the resource manager; fields find theirs by
@@ -87,10 +100,10 @@ int kvMemoryRefMetaField::setAlignmentType(const char* name) {
         _alignmentType = -1;
         return kSuccess;
     }
-    const kvResource* resource = kvResource::getGlobalResource();
-    const int count = resource ? resource->getAlignmentCount() : 0;
+    const AlignmentNames* names = gAlignmentNames.load();
+    const int count = alignmentCount(names);
     for (int i = 0; i < count; ++i) {
-        const char* entry = resource->getAlignmentName(i);
+        const char* entry = names->name(i);
         if (std::strcmp(entry ? entry : "", name) == 0) {
             _alignmentType = i;
             return kSuccess;
@@ -102,10 +115,10 @@ int kvMemoryRefMetaField::setAlignmentType(const char* name) {
 const char* kvMemoryRefMetaField::getAlignmentType() const {
     if (_alignmentType < 0)
         return nullptr;
-    const kvResource* resource = kvResource::getGlobalResource();
-    if (!resource || _alignmentType >= resource->getAlignmentCount())
+    const AlignmentNames* names = gAlignmentNames.load();
+    if (_alignmentType >= alignmentCount(names))
         return nullptr;
-    const char* entry = resource->getAlignmentName(_alignmentType);
+    const char* entry = names->name(_alignmentType);
     return entry ? entry : "";
 }
 

@@ -35,6 +35,16 @@ public:
     void userDestruct() override;
     int setAlignmentType(const char* name);
     const char* getAlignmentType() const;
+
+    // The named alignment types are the resource manager's, which sits above
+    // the object model: the engine core installs its answers at the start.
+    // Without them no name is known. The table stays the caller's; null
+    // removes it.
+    struct AlignmentNames {
+        int (*count)() = nullptr;
+        const char* (*name)(int index) = nullptr;
+    };
+    static void setAlignmentNames(const AlignmentNames* names);
     void setPool(const char* name) { _poolName.set(name); }
     const char* getPool() const { return _poolName.get(); }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaField.h"
@@ -40,8 +40,8 @@ kvMetaEnum* kvMetaEnum::createMetaEnum(const char* name, const char* const* name
     }
     kvSmartPointerAssignNoRef(metaEnum->_names, nameList);
     kvSmartPointerAssignNoRef(metaEnum->_values, valueList);
-    if (ArkCore) {
-        ArkCore->registerMetaEnum(metaEnum);
+    if (kvClassRegistry::current()) {
+        kvClassRegistry::current()->registerMetaEnum(metaEnum);
         metaEnum->decrementRefCount();
     }
     return metaEnum;
@@ -89,7 +89,7 @@ kvMetaEnum* kvLazyMetaEnum(kvMetaEnum** slot, const char* name, const char* cons
                            int count) {
     if (!*slot) {
         *slot = kvMetaEnum::createMetaEnum(name, names, values, count);
-        kvArkCore::rememberStaticSlot(reinterpret_cast<void**>(slot));
+        kvClassRegistry::rememberStaticSlot(reinterpret_cast<void**>(slot));
     }
     return *slot;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvInternalFunctionList.h"
@@ -345,7 +345,7 @@ void* kvMetaField::align(void* address) const {
 __internalObjectList* kvMetaField::getMetaFieldTypes() {
     if (!_MetaFieldList) {
         _MetaFieldList = __internalNonRefCountedObjectList::makeDirect<__internalObjectList>(metaDataPool());
-        kvArkCore::rememberStaticSlot(reinterpret_cast<void**>(&_MetaFieldList));
+        kvClassRegistry::rememberStaticSlot(reinterpret_cast<void**>(&_MetaFieldList));
     }
     return _MetaFieldList;
 }
@@ -358,7 +358,7 @@ void kvFileGenericMetaField(kvMetaField** slot, kvMetaField* field) {
     field->release();
     field->validate();
     *slot = field;
-    kvArkCore::rememberStaticSlot(reinterpret_cast<void**>(slot));
+    kvClassRegistry::rememberStaticSlot(reinterpret_cast<void**>(slot));
 }
 
 // Descriptors by name.

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvInternalFunctionList.h"
@@ -99,7 +99,7 @@ kvMetaObject* kvMetaObject::makeEmpty() {
 }
 
 void kvMetaObject::userDestruct() {
-    kvArkCore::forgetMetaObject(this);
+    kvClassRegistry::forgetMetaObject(this);
     if (_metaSlot && *_metaSlot == this)
         *_metaSlot = nullptr;
     _metaSlot = nullptr;
@@ -137,7 +137,7 @@ kvMetaObject* kvLazyMeta(kvMetaObject** slot) {
         *slot = kvMetaObject::makeEmpty();
         if (*slot) {
             (*slot)->_metaSlot = slot;
-            kvArkCore::rememberMetaObject(*slot);
+            kvClassRegistry::rememberMetaObject(*slot);
         }
     }
     return *slot;
@@ -188,9 +188,9 @@ __internalFunctionList* kvArkRegister(const kvClassRegistration& r) {
             kvFieldDeclarer::_pendingDeferred = outer;
         }
         meta->_validity |= kvMetaObject::kFields;
-        const bool listed = ArkCore && ArkCore->_registry && ArkCore->_registry->find(meta) >= 0;
+        const bool listed = kvClassRegistry::current() && kvClassRegistry::current()->isRegistered(meta);
         meta->appendToArkCore();
-        if (!listed && ArkCore && ArkCore->_registry && ArkCore->_registry->find(meta) >= 0)
+        if (!listed && kvClassRegistry::current() && kvClassRegistry::current()->isRegistered(meta))
             meta->decrementRefCount();
     }
     meta->validate();
@@ -415,25 +415,25 @@ kvMetaObject* kvMetaObject::getDerivedType(int index) {
 // Registry.
 
 int kvMetaObject::getTypeCount() {
-    return ArkCore ? ArkCore->getNumObjectMetas() : -1;
+    return kvClassRegistry::current() ? kvClassRegistry::current()->getNumObjectMetas() : -1;
 }
 kvMetaObject* kvMetaObject::getType(int index) {
-    return ArkCore ? ArkCore->getObjectMeta(index) : nullptr;
+    return kvClassRegistry::current() ? kvClassRegistry::current()->getObjectMeta(index) : nullptr;
 }
 kvMetaObject* kvMetaObject::findType(const char* name) {
-    return ArkCore ? ArkCore->getObjectMeta(name) : nullptr;
+    return kvClassRegistry::current() ? kvClassRegistry::current()->getObjectMeta(name) : nullptr;
 }
 
 void kvMetaObject::appendToArkCore() {
-    if (!ArkCore || !ArkCore->_registry)
+    if (!kvClassRegistry::current() || !kvClassRegistry::current()->_registry)
         return;
-    const int at = ArkCore->_registry->find(this);
+    const int at = kvClassRegistry::current()->_registry->find(this);
     if (at >= 0) {
         _index = at;
         return;
     }
-    _index = ArkCore->_registry->getCount();
-    ArkCore->addObjectMeta(this);
+    _index = kvClassRegistry::current()->_registry->getCount();
+    kvClassRegistry::current()->addObjectMeta(this);
 }
 
 int kvMetaObject::appendUniqueMetaObjectToListWithParents(__internalObjectList* list, kvMetaObject* meta) {
@@ -563,8 +563,8 @@ void kvMetaObject::validate() {
     if (_sizeofSize != -1)
         _runTimeSize = -alignDown(c, b);
     _validity |= kInternals;
-    if (ArkCore)
-        ArkCore->callClassRegistrationFunctions(this);
+    if (kvClassRegistry::current())
+        kvClassRegistry::current()->callClassRegistrationFunctions(this);
 }
 
 void kvMetaObject::validateWithChildren() {
@@ -655,13 +655,13 @@ void kvMetaObject::forceWriteConcrete() {
 }
 
 void kvMetaObject::registerClassDestructor(void (*fn)()) {
-    if (ArkCore)
-        ArkCore->registerClassDestructor(fn);
+    if (kvClassRegistry::current())
+        kvClassRegistry::current()->registerClassDestructor(fn);
 }
 
 void kvMetaObject::registerClassRegistrationCallback(void (*fn)(kvMetaObject*)) {
-    if (ArkCore)
-        ArkCore->registerClassRegistrationCallback(fn);
+    if (kvClassRegistry::current())
+        kvClassRegistry::current()->registerClassRegistrationCallback(fn);
 }
 
 } // namespace Zuz::Core

@@ -1,6 +1,6 @@
 #include "engine/core/kvNamedObject.h"
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvObjectPool.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <pthread.h>
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvBlindObject.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvFieldDirectory.h"
@@ -34,7 +34,7 @@ struct Trigger {
 Trigger gTriggers[2];
 
 bool coreInitialized() {
-    return ArkCore && ArkCore->_initialized;
+    return kvClassRegistry::isUp();
 }
 
 // The objects whose fields are being printed or traversed on this thread, outermost first.
@@ -79,12 +79,12 @@ private:
 };
 
 void lockCounts() {
-    if (kvArkCore::_refCountCriticalSection)
-        pthread_mutex_lock(kvArkCore::_refCountCriticalSection);
+    if (kvClassRegistry::_refCountCriticalSection)
+        pthread_mutex_lock(kvClassRegistry::_refCountCriticalSection);
 }
 void unlockCounts() {
-    if (kvArkCore::_refCountCriticalSection)
-        pthread_mutex_unlock(kvArkCore::_refCountCriticalSection);
+    if (kvClassRegistry::_refCountCriticalSection)
+        pthread_mutex_unlock(kvClassRegistry::_refCountCriticalSection);
 }
 
 int ownFieldStart() {
@@ -147,11 +147,11 @@ void kvObject::decrementRefCount() const {
 }
 
 void kvObject::internalRelease() const {
-    if (!ArkCore)
+    if (!kvClassRegistry::current())
         return;
     kvObject* self = const_cast<kvObject*>(this);
     kvMetaObject* meta = getMeta();
-    if (ArkCore->_initialized) {
+    if (kvClassRegistry::current()->_initialized) {
         if (meta) {
             if (meta->_instanceCount > 0)
                 --meta->_instanceCount;
@@ -237,7 +237,8 @@ template <typename Op> void kvObject::forEachOwnField(Op op) const {
 
 void kvObject::commission() {
     const kvMetaObject* meta = getMeta();
-    if (!meta || (!meta->hasValidity(kvMetaObject::kInternals) && ArkCore && ArkCore->_bootstrapping))
+    if (!meta || (!meta->hasValidity(kvMetaObject::kInternals) && kvClassRegistry::current() &&
+                  kvClassRegistry::current()->_bootstrapping))
         return;
     forEachOwnField([this](kvMetaField* f) { f->commission(this); });
 }
@@ -606,7 +607,8 @@ bool kvObject::isOfType(const kvMetaObject* meta) const {
 const char* kvObject::getMetaName() const {
     const kvMetaObject* meta = getMeta();
     if (!coreInitialized() || !meta)
-        return ArkCore ? ArkCore->getDummyMetaObject()->getName() : "<uninitialized>";
+        return kvClassRegistry::current() ? kvClassRegistry::current()->getDummyMetaObject()->getName()
+                                          : "<uninitialized>";
     return meta->getName();
 }
 

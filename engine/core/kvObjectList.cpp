@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMemoryRefMetaField.h"

@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFolder.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFieldDirectory.h"
@@ -252,7 +252,8 @@ void kvObjectRefMetaField::setFromMemory(kvObject* o, const void* source) {
 }
 
 kvMemoryPool* kvObjectRefMetaField::choosePool(const kvObject* owner) const {
-    if (_poolName.get() && _poolName.get()[0] && !(ArkCore && ArkCore->_shuttingDown))
+    if (_poolName.get() && _poolName.get()[0] &&
+        !(kvClassRegistry::current() && kvClassRegistry::current()->_shuttingDown))
         if (kvMemoryPool* pool = kvCoreHeap::poolByName(_poolName.get()))
             return pool;
     return owner->getMemoryPool();

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdarg>
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvObject.h"
 
 namespace Zuz::Core {

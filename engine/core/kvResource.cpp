@@ -3,24 +3,25 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvQueue.h"
 #include "engine/core/kvRefMetaField.h"
+#include "engine/core/kvRegistry.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSemaphore.h"
 #include "engine/core/kvStringMetaField.h"
 #include "engine/core/kvThread.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
-#include "engine/core/memory/kvMemoryTracking.h"
 #include "engine/core/memory/kvStackMemoryPool.h"
 
 namespace Zuz::Core {
@@ -58,6 +59,16 @@ kvResource* gGlobalResource = nullptr;
 bool gStopped = false;
 // The temporary stack pool of the global manager, sized by the ini file.
 kvMemoryPool* gTemporaryStackPool = nullptr;
+std::atomic<void (*)(kvMemoryPool*)> gTemporaryPoolHook{nullptr};
+
+// "resourceTempMemoryPoolSize" of the CORE section; 0 (the default) makes no
+// temporary pool.
+int temporaryPoolSize() {
+    int size = 0;
+    if (kvRegistry* registry = kvRegistry::getMainRegistry())
+        registry->getValue(kvRegistry::kCore, "resourceTempMemoryPoolSize", size, 0, false);
+    return size;
+}
 
 kvMemoryPool* makeTemporaryStackPool(int size) {
     if (size <= 0)
@@ -69,7 +80,8 @@ kvMemoryPool* makeTemporaryStackPool(int size) {
         return nullptr;
     }
     std::memset(pool->getRawMemoryForPool(), 0, size_t(size));
-    kvAttachTemporaryPoolEventTracker(pool);
+    if (const auto hook = gTemporaryPoolHook.load())
+        hook(pool);
     if (pool->activate() != kSuccess) {
         pool->deleteArena();
         pool->unref();
@@ -100,7 +112,7 @@ void stopGlobalResource() {
 } // namespace
 
 kvResource* kvResource::getGlobalResource() {
-    if (gGlobalResource || !ArkCore || gStopped)
+    if (gGlobalResource || !kvClassRegistry::current() || gStopped)
         return gGlobalResource;
     static bool hooked = false;
     if (!hooked) {
@@ -111,7 +123,7 @@ kvResource* kvResource::getGlobalResource() {
     if (!gGlobalResource)
         return nullptr;
     if (!gTemporaryStackPool)
-        gTemporaryStackPool = makeTemporaryStackPool(ArkCore->_resourceTempMemoryPoolSize);
+        gTemporaryStackPool = makeTemporaryStackPool(temporaryPoolSize());
     gGlobalResource->_temporaryMemoryPool = gTemporaryStackPool;
     if (kvDirectory* system = kvDirectory::_instantiate()) {
         system->setDirectoryName(systemDirectoryName);
@@ -637,6 +649,20 @@ int kvResource::findAlignment(const char* name) const {
         if (strcasecmp(_alignments->names[i].c_str(), name) == 0)
             return int(i);
     return -1;
+}
+
+void kvResource::setTemporaryPoolHook(void (*hook)(kvMemoryPool* pool)) {
+    gTemporaryPoolHook.store(hook);
+}
+
+int kvResource::globalAlignmentCount() {
+    const kvResource* resource = getGlobalResource();
+    return resource ? resource->getAlignmentCount() : 0;
+}
+
+const char* kvResource::globalAlignmentName(int index) {
+    const kvResource* resource = getGlobalResource();
+    return resource ? resource->getAlignmentName(index) : nullptr;
 }
 
 int kvResource::getAlignmentCount() const {

@@ -52,6 +52,14 @@ public:
     const char* getAlignmentName(int index) const;
     int getAlignmentValue(int index) const;
     int findAlignment(const char* name) const;
+    // The alignment types of the global manager (made on first use), for the
+    // memory reference fields.
+    static int globalAlignmentCount();
+    static const char* globalAlignmentName(int index);
+    // Called with the global manager's temporary pool before it is activated
+    // (the memory tracking gives it a tracker of its own); the engine core
+    // sets it.
+    static void setTemporaryPoolHook(void (*hook)(kvMemoryPool* pool));
 
     void makeCompatible(const char* name);
 

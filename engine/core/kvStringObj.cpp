@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"

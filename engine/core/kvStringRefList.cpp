@@ -1,5 +1,5 @@
 #include "engine/core/kvStringRefList.h"
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 #include "engine/core/kvThread.h"
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMetaEnum.h"
@@ -264,7 +264,7 @@ kvMemoryPoolContext* kvThread::getNamedMemoryPoolContext(const char* name) const
 
 int kvThread::getMemoryPoolContextCount() const {
     // Nothing consults thread contexts once the engine has begun to stop.
-    if (ArkCore && ArkCore->_exitPrepared)
+    if (kvClassRegistry::current() && kvClassRegistry::current()->_exitPrepared)
         return 0;
     return _memoryPoolContextStackIndex;
 }

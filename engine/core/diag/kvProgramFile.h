@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvArkCore.h"
 #include "engine/core/kvClassMacros.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/kvStringRef.h"
 

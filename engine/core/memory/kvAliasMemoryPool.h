@@ -109,7 +109,15 @@ protected:
     ~kvAliasMemoryPool() override;
 
 private:
-    struct Tail;
+    // The tail of a tracked call: scope flags, the caller's three texts and line, the call depth.
+    struct Tail {
+        unsigned scopeFlags;
+        const char* text1;
+        const char* text2;
+        const char* text3;
+        int line;
+        int depth;
+    };
     kvMemory* operate(kvMemory* block, ptrdiff_t size, unsigned short alignment, const Tail* tail);
     kvResult gang(unsigned short count, const size_t* sizes, kvMemory** blocks,
                   const unsigned short* alignments, const Tail* tail);

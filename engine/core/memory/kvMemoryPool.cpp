@@ -4,10 +4,11 @@
 #include "engine/core/memory/kvMemoryDictionary.h"
 #include "engine/core/memory/kvMemoryPoolClasses.h"
 #include "engine/core/memory/kvMemoryReport.h"
+#include "engine/core/memory/kvMemoryTrackerHooks.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvEventTracker.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvSemaphore.h"
 
@@ -88,7 +89,7 @@ void kvMemoryPool::operator delete(void* p) {
 kvMemoryPool::~kvMemoryPool() = default;
 
 bool kvMemoryPool::registryUsable() {
-    return ArkCore && ArkCore->_initialized;
+    return kvClassRegistry::isUp();
 }
 
 kvMemoryPool* kvMemoryPool::_instantiateFromPool(kvMemoryPool* pool) {
@@ -107,7 +108,7 @@ void kvMemoryPool::finishDirectCreation() {
 }
 
 void kvMemoryPool::unref() {
-    pthread_mutex_t* lock = kvArkCore::_refCountCriticalSection;
+    pthread_mutex_t* lock = kvClassRegistry::_refCountCriticalSection;
     if (lock)
         pthread_mutex_lock(lock);
     const uint32_t count = _word & kRefCountMask;
@@ -571,7 +572,7 @@ void kvWaitPoolLock(sem_t* handle) {
 }
 
 kvSemaphore* kvMemoryPool::getGlobalLockSemaphore() {
-    if (!gGlobalLock && !(gLocksReleased && ArkCore) && registryUsable())
+    if (!gGlobalLock && !(gLocksReleased && kvClassRegistry::current()) && registryUsable())
         gGlobalLock = makeSemaphore(kvGetMemoryPool(kKVMemoryPoolBootstrap));
     return gGlobalLock;
 }
@@ -622,7 +623,7 @@ kvResult kvMemoryPool::setAutoLockAllocationState(bool on) {
         return kSuccess;
     }
     // From the engine's stop until its core is gone, pools run unlocked.
-    if (gLocksReleased && ArkCore)
+    if (gLocksReleased && kvClassRegistry::current())
         return kSuccess;
     if (_poolOptionFlags & kUseGlobalLock) {
         kvSemaphore* global = getGlobalLockSemaphore();
@@ -720,8 +721,9 @@ void kvMemoryTriggerCheck(kvMemoryPool* pool, int type, kvMemory* address, int s
         match |= kvMemoryPool::kTriggerOrdinal;
     int count = -1;
     if (kvMemoryPool::_checkEventTrackerOrdinal != -1) {
-        if (kvEventTracker* tracker = pool->getEventTracker()) {
-            count = tracker->getCount();
+        const kvMemoryTrackerHooks& hooks = kvGetMemoryTrackerHooks();
+        if (kvEventTracker* tracker = pool->getEventTracker(); tracker && hooks.eventCount) {
+            count = hooks.eventCount(tracker);
             if (count == kvMemoryPool::_checkEventTrackerOrdinal)
                 match |= kvMemoryPool::kTriggerEventCount;
         }

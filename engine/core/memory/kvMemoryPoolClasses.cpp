@@ -9,13 +9,13 @@
 #include "engine/core/memory/kvMallocMemoryPool.h"
 #include "engine/core/memory/kvMemoryDictionary.h"
 #include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryTrackerHooks.h"
 #include "engine/core/memory/kvPageMemoryPool.h"
 #include "engine/core/memory/kvStackMemoryPool.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include "engine/core/kvArrayMetaField.h"
 #include "engine/core/kvDataLists.h"
-#include "engine/core/kvEventTracker.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaEnum.h"
@@ -92,6 +92,16 @@ kvMetaEnum* kvMemoryPool::getHeapIntegrityCheckLevelMetaEnum() {
 
 namespace {
 
+kvMetaObject* eventTrackerClass() {
+    const kvMemoryTrackerHooks& hooks = kvGetMemoryTrackerHooks();
+    return hooks.trackerClass ? hooks.trackerClass() : nullptr;
+}
+
+void registerEventTrackerClass() {
+    if (const auto registerClass = kvGetMemoryTrackerHooks().registerTrackerClass)
+        registerClass();
+}
+
 // An abstract pool made through its meta object is an arena pool.
 kvMetaObject* arenaProxy() {
     return kvArenaMemoryPool::getClassMetaSafe();
@@ -145,7 +155,9 @@ KV_FIELD(_poolOptionFlags, kvIntMetaField)->setDefault(kZeroMemory | kAutoLock);
 KV_FIELD(_messageLevel, kvEnumMetaField)->_getMetaEnumFunction = &getMessageLevelMetaEnum;
 KV_FIELD(_heapIntegrityCheckLevel, kvEnumMetaField)->_getMetaEnumFunction =
     &getHeapIntegrityCheckLevelMetaEnum;
-KV_OBJECT_FIELD(_eventTracker, kvEventTracker);
+// The tracker's class lies above the pools: its hooks name it.
+kvFields.declareObjectRef("_eventTracker", &Self::k_eventTracker, int(offsetof(Self, _eventTracker)),
+                          &eventTrackerClass, &registerEventTrackerClass);
 ownState(KV_FIELD(_localAllocated, kvUnsignedLongMetaField));
 ownState(KV_FIELD(_localFreed, kvUnsignedLongMetaField));
 ownState(KV_FIELD(_localNetAllocated, kvUnsignedLongMetaField));

@@ -10,6 +10,7 @@
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include "engine/core/kvArrayMetaField.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvThread.h"
 
@@ -206,7 +207,7 @@ void kvMemoryPoolContext::unref() {
         kvObject::decrementRefCount();
         return;
     }
-    pthread_mutex_t* lock = kvArkCore::_refCountCriticalSection;
+    pthread_mutex_t* lock = kvClassRegistry::_refCountCriticalSection;
     if (lock)
         pthread_mutex_lock(lock);
     const uint32_t count = _word & kRefCountMask;

@@ -9,7 +9,7 @@
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvMemorySettings.h"
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvRefMetaField.h"
 
@@ -121,7 +121,7 @@ void kvMemoryPoolContextInfo::operator delete(void* p) {
 }
 
 kvMemoryPoolContextInfo* kvMemoryPoolContextInfo::create(kvMemoryPool* pool) {
-    if (ArkCore && ArkCore->_initialized) {
+    if (kvClassRegistry::isUp()) {
         kvMemoryPoolInfoArkRegister();
         if (!pool)
             pool = kvGetMemoryPool(kKVMemoryPoolBootstrap);

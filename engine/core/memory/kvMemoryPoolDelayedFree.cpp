@@ -2,7 +2,7 @@
 
 #include "engine/core/memory/kvMemoryPool.h"
 
-#include "engine/core/kvEventTracker.h"
+#include "engine/core/kvDataLists.h"
 #include "engine/core/memory/kvMemoryReport.h"
 
 #include <mutex>

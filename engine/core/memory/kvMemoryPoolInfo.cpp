@@ -4,7 +4,7 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvMemoryReport.h"
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
@@ -41,7 +41,7 @@ KV_FIELDS_END
 KV_IMPLEMENT_OBJECT_LIST(kvMemoryPoolInfoList, kvObjectList, kvMemoryPoolInfo)
 
 void kvMemoryPoolInfoArkRegister() {
-    if (!ArkCore || !ArkCore->_initialized)
+    if (!kvClassRegistry::isUp())
         return;
     kvMemoryPoolInfoList::arkRegister();
     kvMemoryPoolContextInfo::arkRegister();
@@ -60,7 +60,7 @@ void kvMemoryPoolInfo::operator delete(void* p) {
 }
 
 kvMemoryPoolInfo* kvMemoryPoolInfo::create(kvMemoryPool* pool) {
-    if (ArkCore && ArkCore->_initialized) {
+    if (kvClassRegistry::isUp()) {
         kvMemoryPoolInfoArkRegister();
         if (!pool)
             pool = kvGetMemoryPool(kKVMemoryPoolBootstrap);

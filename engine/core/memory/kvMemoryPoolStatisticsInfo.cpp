@@ -1,6 +1,6 @@
 #include "engine/core/memory/kvMemoryPoolStatisticsInfo.h"
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/memory/kvAliasMemoryPool.h"
@@ -39,7 +39,7 @@ KV_FIELDS_END
 KV_IMPLEMENT_OBJECT_LIST(kvMemoryPoolStatisticsInfoList, kvObjectList, kvMemoryPoolStatisticsInfo)
 
 void kvMemoryPoolStatisticsArkRegister() {
-    if (!ArkCore || !ArkCore->_initialized)
+    if (!kvClassRegistry::isUp())
         return;
     kvMemoryPoolStatisticsInfoList::arkRegister();
     kvMemoryPoolStatisticsInfo::arkRegister();
@@ -82,7 +82,7 @@ void kvMemoryPoolStatisticsInfo::dump() const {
 }
 
 bool kvCoreObjectListExists() {
-    return ArkCore && ArkCore->_registry && ArkCore->_initialized;
+    return kvClassRegistry::isUp() && kvClassRegistry::current()->_registry;
 }
 
 // Snapshots ----------------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "engine/core/memory/kvMemoryTracking.h"
 
 #include "engine/core/kvEventTracker.h"
+#include "engine/core/memory/kvMemoryMap.h"
 #include "engine/core/memory/kvMemoryPoolStatisticsInfo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -285,6 +287,52 @@ void kvMemoryTrackingExit() {
         main->globalEventTrackingOutput();
         main->eventTrackingOutput();
     }
+}
+
+namespace {
+
+// The items as the allocation events of a new event tracker, written to a file.
+void writeMemoryMapEvents(const kvMemoryMapList& list, const char* fileName) {
+    if (!kvCoreObjectListExists())
+        return;
+    kvEventTracker* tracker = kvEventTracker::_instantiateFromPool(kvMemoryPool::getNonTrackedMemoryPool());
+    if (!tracker)
+        return;
+    tracker->setCapacity(list.getCount());
+    tracker->setFlags(tracker->getFlags() | kvEventTracker::kColorItems);
+    tracker->_memoryFieldFilterFlags = 0xFFFFFFDFu;
+    if (tracker->activate() == kSuccess) {
+        for (int i = 0; i < list.getCount(); ++i) {
+            const kvMemoryMapItem* item = list.get(i);
+            kvEventData event(kvEventTracker::kMemoryAllocation, reinterpret_cast<void*>(item->_start),
+                              int(std::min<size_t>(item->_size, 0x7FFFFFFF)), 0, nullptr, nullptr, nullptr,
+                              item->_annotation, nullptr, 0, item->_poolName);
+            tracker->recordEvent(&event, -1);
+        }
+        tracker->writeToFile(fileName);
+        tracker->deactivate();
+    }
+    tracker->release();
+}
+
+int trackerEventCount(const kvEventTracker* tracker) {
+    return tracker->getCount();
+}
+
+kvMetaObject* trackerClass() {
+    return kvEventTracker::getClassTypeLazy();
+}
+
+void registerTrackerClass() {
+    kvEventTracker::arkRegister();
+}
+
+} // namespace
+
+const kvMemoryTrackerHooks& kvEventTrackerMemoryHooks() {
+    static const kvMemoryTrackerHooks hooks{&trackerEventCount, &trackerClass, &registerTrackerClass,
+                                            &writeMemoryMapEvents};
+    return hooks;
 }
 
 } // namespace Zuz::Core

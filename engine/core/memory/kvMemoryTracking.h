@@ -5,6 +5,7 @@
 
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvMemoryTrackerHooks.h"
 
 #include <vector>
 
@@ -85,6 +86,10 @@ void kvMemoryTrackingCoreStop();
 void kvAttachTemporaryPoolEventTracker(kvMemoryPool* pool);
 // Writes the trackers ahead of the stop (with separate trackers); the engine does not call it.
 void kvMemoryTrackingExit();
+
+// The event tracker's answers to the pools' tracker hooks; the engine core installs them at its
+// start.
+const kvMemoryTrackerHooks& kvEventTrackerMemoryHooks();
 
 // Scopes. The single-pool forms act on the pool's tracker; the All forms on every tracker of a
 // context.

@@ -1,9 +1,9 @@
 #include "engine/core/memory/kvSystemMemory.h"
 
-#include "engine/core/kvEventTracker.h"
 #include "engine/core/memory/kvMemoryMap.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryReport.h"
+#include "engine/core/memory/kvMemoryTrackerHooks.h"
 
 #include <sys/mman.h>
 
@@ -570,34 +570,6 @@ void kvSystemMemory::loadPoolMemoryMap(kvMemoryMapList* list) {
     kvMemoryPool::loadAllPoolMemoryMap(list);
 }
 
-namespace {
-
-// The items as the allocation events of a new event tracker, written to a file.
-void writeMemoryMapEvents(const kvMemoryMapList& list, const char* fileName) {
-    if (!kvCoreObjectListExists())
-        return;
-    kvEventTracker* tracker = kvEventTracker::_instantiateFromPool(kvMemoryPool::getNonTrackedMemoryPool());
-    if (!tracker)
-        return;
-    tracker->setCapacity(list.getCount());
-    tracker->setFlags(tracker->getFlags() | kvEventTracker::kColorItems);
-    tracker->_memoryFieldFilterFlags = 0xFFFFFFDFu;
-    if (tracker->activate() == kSuccess) {
-        for (int i = 0; i < list.getCount(); ++i) {
-            const kvMemoryMapItem* item = list.get(i);
-            kvEventData event(kvEventTracker::kMemoryAllocation, reinterpret_cast<void*>(item->_start),
-                              int(std::min<size_t>(item->_size, 0x7FFFFFFF)), 0, nullptr, nullptr, nullptr,
-                              item->_annotation, nullptr, 0, item->_poolName);
-            tracker->recordEvent(&event, -1);
-        }
-        tracker->writeToFile(fileName);
-        tracker->deactivate();
-    }
-    tracker->release();
-}
-
-} // namespace
-
 void kvSystemMemory::dumpMemoryMap(const char* title, const char* fileName, bool platform, bool sections,
                                    bool system, bool pools) {
     kvMemoryOutput("%s:\n\n", title ? title : "Memory Map");
@@ -611,7 +583,8 @@ void kvSystemMemory::dumpMemoryMap(const char* title, const char* fileName, bool
     if (pools)
         loadPoolMemoryMap(&list);
     if (fileName && list.getCount())
-        writeMemoryMapEvents(list, fileName);
+        if (const auto write = kvGetMemoryTrackerHooks().writeMemoryMap)
+            write(list, fileName);
     kvMemoryOutput("%10s %10s %10s %-18s %s \n\n", "Start", "End", "Size", "Pool Name", "Annotation");
     for (int i = 0; i < list.getCount(); ++i) {
         const kvMemoryMapItem* item = list.get(i);

@@ -1,6 +1,7 @@
 // The operating-system service classes as engine objects: what creating the
 // abstract classes gives, what scene files call them, their registered
 // fields, and what the engine's start and stop do with them.
+#include "engine/core/kvArkCore.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvFolder.h"
 #include "engine/core/kvLibrary.h"
