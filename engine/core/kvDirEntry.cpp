@@ -208,7 +208,11 @@ bool kvObjectDirEntry::readSetup(kvKVBFile* file) {
         file->_hasCriticalFailure = true;
         return false;
     }
-    setRef(object);
+    // Through the file: a slot of a shared entry keeps its referent in the file's list.
+    if (file->getEntry(_index) == this)
+        file->setRef(_index, object);
+    else
+        setRef(object);
     object->decrementRefCount();
     return true;
 }

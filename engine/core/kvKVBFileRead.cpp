@@ -6,6 +6,7 @@
 #include "engine/core/kvArrayMetaField.h"
 #include "engine/core/kvCompoundMetaField.h"
 #include "engine/core/kvDataList.h"
+#include "engine/core/kvDataLists.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvInternalObjectList.h"
@@ -363,7 +364,9 @@ bool kvKVBFile::ReadState::readProcessDirectory() {
     return file->chunkFinishSection();
 }
 
-// The unique entry records of a file with shared entries; each slot reads one of them.
+// The unique entry records of a file with shared entries, as entries of _uniqueEntryList. Slots of
+// an object entry share it; every other kind of entry keeps state of its own slot (a block it owns,
+// a resolved external), so such slots each read their own entry from the record.
 bool kvKVBFile::ReadState::readReadSharedEntries() {
     std::vector<size_t>& starts = sharedEntryStarts;
     const int32_t n = file->_entryCount;
@@ -372,12 +375,20 @@ bool kvKVBFile::ReadState::readReadSharedEntries() {
     rs.sharedEntryRecords.resize(size_t(file->_entryBufferSize));
     if (!file->readDirect(rs.sharedEntryRecords.data(), file->_entryBufferSize))
         return false;
+    kvDirectory* unique = kvDirectory::_instantiateFromPool(file->getTemporaryMemoryPoolInternal());
+    if (!unique)
+        return false;
+    if (file->_uniqueEntryList)
+        file->_uniqueEntryList->decrementRefCount();
+    file->_uniqueEntryList = unique;
+    unique->setCapacity(n, sizeof(kvObject*));
     Cursor c{rs.sharedEntryRecords.data(), rs.sharedEntryRecords.size(), 0, rs.swap};
     for (int32_t i = 0; i < n; ++i) {
         starts.push_back(c.at);
         kvDirEntry* entry = readNextDirEntry(c);
         if (!entry)
             return false;
+        unique->append(entry);
         entry->decrementRefCount();
     }
     return true;
@@ -394,7 +405,11 @@ bool kvKVBFile::ReadState::readReadSharedIndexes() {
         !file->allocateReadChunkBuffer(4096) || !file->chunkReset(int(size - 8)))
         return false;
     file->_indexBufferSize = int32_t(size);
+    kvDirectory* uniques = file->_uniqueEntryList;
+    if (!uniques || uniques->getCount() != int(starts.size()) || !file->makeRefList())
+        return false;
     file->setCapacity(int(slots), sizeof(kvObject*));
+    file->_refList->setCapacity(int(slots), sizeof(void*));
     Cursor all{rs.sharedEntryRecords.data(), rs.sharedEntryRecords.size(), 0, rs.swap};
     for (uint32_t i = 0; i < slots; ++i) {
         const char* p = file->chunk(2);
@@ -403,14 +418,20 @@ bool kvKVBFile::ReadState::readReadSharedIndexes() {
         const int16_t unique = int16_t(load16(reinterpret_cast<const uint8_t*>(p), rs.swap));
         if (unique < 0 || size_t(unique) >= starts.size())
             return false;
-        Cursor one = all;
-        one.at = starts[size_t(unique)];
-        kvDirEntry* entry = readNextDirEntry(one);
-        if (!entry)
-            return false;
-        entry->_index = file->getCount();
-        file->append(entry);
-        entry->decrementRefCount();
+        kvDirEntry* shared = uniques->get(unique);
+        if (objectEntryOf(shared)) {
+            file->append(shared);
+        } else {
+            Cursor one = all;
+            one.at = starts[size_t(unique)];
+            kvDirEntry* entry = readNextDirEntry(one);
+            if (!entry)
+                return false;
+            file->append(entry);
+            entry->decrementRefCount();
+        }
+        // Every referent is made later, by the slot's set-up.
+        file->_refList->append(nullptr);
     }
     return file->chunkFinishSection();
 }
@@ -439,7 +460,8 @@ bool kvKVBFile::ReadState::setupEntries() {
         kvDirEntry* entry = file->getEntry(i);
         if (!entry->readSetup(file))
             return false;
-        file->indexReferent(entry->getRef(), i);
+        // An entry that keeps its referent itself hands it to the slot.
+        file->setRef(i, entry->getRef());
     }
     if (file->_hasCriticalFailure)
         return false;
@@ -746,9 +768,8 @@ int kvKVBFile::readRun(const char* name) {
     _concreteState = false;
     _hasCriticalFailure = false;
     _readFilePostProcessedState = false;
-    setCount(0);
+    releaseSlots();
     clearStrings();
-    clearSlotIndex();
     if ((!getName() || !getName()[0]) && name) {
         const char* slash = std::strrchr(name, '/');
         const char* back = std::strrchr(name, '\\');
@@ -983,6 +1004,10 @@ void kvKVBFile::releaseAllBuffers() {
         _read->sharedEntryStarts = {};
         _read->oldRest = {};
     }
+    if (kvDirectory* unique = _uniqueEntryList) {
+        _uniqueEntryList = nullptr;
+        unique->decrementRefCount();
+    }
 }
 
 int kvKVBFile::readErrorCleanup() {
@@ -991,8 +1016,7 @@ int kvKVBFile::readErrorCleanup() {
     for (int i = getCount() - 1; i >= 0; --i)
         if (kvDirEntry* entry = getEntry(i))
             entry->cleanupOnFailure(this);
-    setCount(0);
-    clearSlotIndex();
+    releaseSlots();
     if (_infoList)
         _infoList->setCount(0);
     _loadPendingState = false;

@@ -18,6 +18,7 @@
 namespace Zuz::Core {
 
 class kvArrayFieldKind;
+class kvCompoundMetaField;
 class kvMemoryRefMetaField;
 
 namespace kvbRead {
@@ -175,9 +176,13 @@ struct kvKVBFile::ReadState {
 
     std::vector<int> claims;
 
-    enum class Kind : uint8_t { Plain, Bool, String, Object, Memory, OtherReference };
+    // Compound: a compound value with references among its parts (checked part by part).
+    enum class Kind : uint8_t { Plain, Bool, String, Object, Memory, OtherReference, Compound };
 
     std::unordered_map<const kvMetaField*, Kind> kindCache;
+    // The last answer of kindOf: records ask for the same few fields over and over.
+    const kvMetaField* lastKindField = nullptr;
+    Kind lastKind = Kind::Plain;
 
     Kind kindOf(kvMetaField* f);
     // A table read whole into the buffer.
@@ -215,6 +220,11 @@ struct kvKVBFile::ReadState {
     long valueBytes(kvMetaField* f, const uint8_t* p, size_t remain, std::vector<int>* seen);
     long valueBytes(kvMetaField* f, Kind kind, const uint8_t* p, size_t remain, std::vector<int>* seen);
     bool checkReference(kvMetaField* f, int32_t index, std::vector<int>* seen);
+    // The parts of a compound value stored at p (size bytes): every reference part checked as a
+    // reference field of its own is; the bytes the parts take, or -1.
+    long compoundBytes(const kvCompoundMetaField* compound, const uint8_t* p, size_t size,
+                       std::vector<int>* seen);
+    static bool holdsReferences(const kvCompoundMetaField* compound);
     // Whether an object of class made holds a record written for class written: the same class, or
     // the concrete class an abstract one names through its proxies (it derives from the abstract one,
     // so the written field positions are its own).
