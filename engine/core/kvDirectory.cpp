@@ -191,6 +191,11 @@ void kvDirectory::clearSlotIndex() {
         _lookup->slots.clear();
 }
 
+void kvDirectory::reserveSlotIndex(int slots) {
+    if (_lookup && slots > 0)
+        _lookup->slots.reserve(size_t(slots));
+}
+
 void kvDirectory::indexReferent(const void* p, int slot) {
     if (p && _lookup)
         _lookup->slots.emplace(p, slot);

@@ -143,6 +143,7 @@ public:
     // Appends a prepared entry as the next slot and indexes its referent.
     int appendSlot(kvDirEntry* entry);
     void indexReferent(const void* p, int slot);
+    void reserveSlotIndex(int slots);
     void clearStrings();
     void setStrings(int count);
     void putString(int index, const char* pooled);

@@ -456,19 +456,24 @@ bool kvKVBFile::ReadState::setupEntries() {
             ++objects;
     if (objects > rs.objectSection.size / 8)
         return false;
+    file->reserveSlotIndex(n);
     for (int i = 0; i < n; ++i) {
         kvDirEntry* entry = file->getEntry(i);
         if (!entry->readSetup(file))
             return false;
-        // An entry that keeps its referent itself hands it to the slot.
-        file->setRef(i, entry->getRef());
+        // An entry that keeps its referent itself hands it to the slot (object entries store theirs
+        // through the file).
+        if (void* p = entry->getRef(); file->getRef(i) != p)
+            file->setRef(i, p);
+        else if (!objectEntryOf(entry))
+            file->indexReferent(p, i);
     }
     if (file->_hasCriticalFailure)
         return false;
     rs.kinds_of_slots.resize(size_t(n));
     rs.objectsRead.assign(size_t(n), 0);
     for (int i = 0; i < n; ++i)
-        rs.kinds_of_slots[size_t(i)] = uint8_t(file->getEntry(i)->getReferentKind());
+        rs.kinds_of_slots[size_t(i)] = uint8_t(slotKind(i));
     return true;
 }
 
@@ -481,7 +486,8 @@ bool kvKVBFile::ReadState::readProcessObjectEntries() {
         return false;
     const bool fast = fastReadAvailable();
     for (int i = 0; i < file->getCount(); ++i)
-        if (kvObjectDirEntry* entry = objectEntryOf(file->getEntry(i)); entry && !entry->readPreRead(file))
+        if (objectEntryOf(file->get(i)) && !plainObjectEntry(file->get(i)) &&
+            !file->getEntry(i)->readPreRead(file))
             return false;
     kvTimer* timer = fast ? kvTimer::_GlobalTimer : nullptr;
     const double started = timer ? timer->getTimeAsDouble() : 0.0;
@@ -533,7 +539,8 @@ bool kvKVBFile::ReadState::readMemoryRefBuffer() {
     file->_memoryBufferPlace = 0;
     file->_memoryBytesCopied = 0;
     for (int i = 0; i < file->getCount(); ++i)
-        if (kvDirEntry* entry = file->getEntry(i); entry && !entry->readMemorySpecial(file))
+        if (kvDirEntry* entry = file->get(i);
+            entry && !plainObjectEntry(entry) && !file->getEntry(i)->readMemorySpecial(file))
             return false;
     return file->chunkFinishSection();
 }
@@ -972,12 +979,11 @@ int kvKVBFile::readProcessAllOtherEntries() {
     if (!_read)
         return kFailure;
     for (int i = 0; i < getCount(); ++i)
-        if (kvDirEntry* entry = getEntry(i); entry && !objectEntryOf(entry) && !entry->readPreRead(this))
+        if (kvDirEntry* entry = get(i); entry && !objectEntryOf(entry) && !getEntry(i)->readPreRead(this))
             return kFailure;
     for (int i = 0; i < getCount(); ++i)
-        if (kvDirEntry* entry = getEntry(i);
-            entry && !objectEntryOf(entry) &&
-            !(_magicVersion >= 4 ? entry->readRead(this) : entry->readReadVersion3(this)))
+        if (kvDirEntry* entry = get(i) && !objectEntryOf(get(i)) ? getEntry(i) : nullptr;
+            entry && !(_magicVersion >= 4 ? entry->readRead(this) : entry->readReadVersion3(this)))
             return kFailure;
     // Once every block is in place: lists within their blocks, their elements of the classes the
     // lists name, and the info list.

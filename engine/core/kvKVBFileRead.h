@@ -104,6 +104,12 @@ inline kvObjectDirEntry* objectEntryOf(kvDirEntry* entry) {
                : nullptr;
 }
 
+// An entry of the object entry class itself, whose steps before and after its record do nothing:
+// the reader need not aim a shared one at each slot for them.
+inline bool plainObjectEntry(const kvDirEntry* entry) {
+    return entry && entry->getMeta() == kvObjectDirEntry::getClassMeta();
+}
+
 inline kvMemoryDirEntry* memoryEntryOf(kvDirEntry* entry) {
     return entry && entry->getMeta()->isOfType(kvMemoryDirEntry::getClassMeta())
                ? static_cast<kvMemoryDirEntry*>(entry)
@@ -270,6 +276,13 @@ struct kvKVBFile::ReadState {
     // The slot of the info list: read where the file keeps it, used once the objects are read.
     bool readInfoPlace();
     bool setupEntries();
+    // What slot i refers to, without aiming a shared entry at it.
+    kvDirEntry::ReferentKind slotKind(int i) const {
+        kvDirEntry* entry = file->get(i);
+        if (kvbRead::objectEntryOf(entry))
+            return file->getRef(i) ? kvDirEntry::kReferentObject : kvDirEntry::kReferentNone;
+        return entry ? entry->getReferentKind() : kvDirEntry::kReferentNone;
+    }
     // The kinds of each class's stored fields, in the order of its cached field list.
     std::vector<std::vector<Kind>> fastKinds;
 
