@@ -131,7 +131,22 @@ void holdObject(void*& slot, void* p) {
 // Object entries.
 
 void kvObjectDirEntry::setRef(void* p) {
+    if (!_refHeld) {
+        // An aim held nothing: count the new referent only.
+        _ref = nullptr;
+        _refHeld = true;
+    }
     holdObject(_ref, p);
+}
+
+void kvObjectDirEntry::aimAt(void* p) {
+    if (_ref == p)
+        return;
+    if (_refHeld) {
+        setRef(nullptr);
+        _refHeld = false;
+    }
+    _ref = p;
 }
 
 kvDirEntry* kvObjectDirEntry::share(kvKVBFile* file) {

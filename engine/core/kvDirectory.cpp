@@ -135,7 +135,7 @@ kvDirEntry* kvDirectory::getShared(int index) const {
     if (entry && _refList && index < _refList->getCount()) {
         void* p = _refList->get(index);
         if (entry->getRef() != p)
-            entry->setRef(p);
+            entry->aimAt(p);
         entry->_index = index;
     }
     return entry;

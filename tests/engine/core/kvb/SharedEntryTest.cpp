@@ -234,7 +234,7 @@ TEST_F(SharedEntryTest, ReplacingAndRemovingSlotsOfASharedDirectory) {
 
     auto* old = static_cast<kvObject*>(in->getRef(leaves[0]));
     old->incrementRefCount();
-    in->getShared(leaves[2]); // the shared entry holds another leaf for now
+    in->getShared(leaves[2]); // the shared entry aims elsewhere now
     const uint32_t held = old->getRefCount();
     tstLeaf* fresh = tstLeaf::_instantiate();
     EXPECT_GE(in->replaceObjectInstance(old, fresh), 1);
