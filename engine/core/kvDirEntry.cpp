@@ -132,7 +132,22 @@ void holdObject(void*& slot, void* p) {
 // Object entries.
 
 void kvObjectDirEntry::setRef(void* p) {
+    if (!_refHeld) {
+        // An aim held nothing: count the new referent only.
+        _ref = nullptr;
+        _refHeld = true;
+    }
     holdObject(_ref, p);
+}
+
+void kvObjectDirEntry::aimAt(void* p) {
+    if (_ref == p)
+        return;
+    if (_refHeld) {
+        setRef(nullptr);
+        _refHeld = false;
+    }
+    _ref = p;
 }
 
 kvDirEntry* kvObjectDirEntry::share(kvKVBFile* file) {
@@ -209,7 +224,11 @@ bool kvObjectDirEntry::readSetup(kvKVBFile* file) {
         file->_hasCriticalFailure = true;
         return false;
     }
-    setRef(object);
+    // Through the file: a slot of a shared entry keeps its referent in the file's list.
+    if (file->getEntry(_index) == this)
+        file->setRef(_index, object);
+    else
+        setRef(object);
     object->decrementRefCount();
     return true;
 }

@@ -39,6 +39,9 @@ public:
     virtual kvDirEntry* share(kvKVBFile*) { return this; }
     virtual void refEntry(void* p) { refRef(p); }
     virtual void releaseEntry(void* p) { releaseRef(p); }
+    // Aims an entry shared by several slots at one of them (the directory's getShared): the slot's
+    // own hold keeps p alive, so a kind that counts its referent need not count an aim.
+    virtual void aimAt(void* p) { setRef(p); }
     void* getRef() const { return _ref; }
     virtual ReferentKind getReferentKind() const { return _ref ? kReferentRaw : kReferentNone; }
     virtual void setMemoryPoolHandle(int) {}
@@ -83,6 +86,7 @@ public:
     void setRef(void* p) override;
     void refRef(void* p) override;
     void releaseRef(void* p) override;
+    void aimAt(void* p) override;
     kvDirEntry* share(kvKVBFile* file) override;
     ReferentKind getReferentKind() const override { return _ref ? kReferentObject : kReferentNone; }
     void setMemoryPoolHandle(int handle) override { _memoryPoolHandle = handle; }
@@ -110,6 +114,9 @@ public:
     int32_t _memoryPoolHandle = -1;
     KV_FIELD_HANDLES(_typeMeta, _typeMetaName, _majorVersion, _minorVersion, _typeMetaIndex,
                      _memoryPoolHandle)
+
+    // Whether _ref holds a count (set through setRef) or only aims at a slot that holds it.
+    bool _refHeld = true;
 };
 
 // A slot holding a raw memory block of elements of one field kind. On disk a

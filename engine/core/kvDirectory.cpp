@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvDataLists.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMemoryRefMetaField.h"
@@ -110,10 +111,10 @@ void kvDirectory::userDestruct() {
         _externalDirectoryList->decrementRefCount();
         _externalDirectoryList = nullptr;
     }
+    releaseSlots();
     clearStrings();
     delete _lookup;
     _lookup = nullptr;
-    setCount(0);
     if (kvSemaphore* semaphore = _loadingSemaphore) {
         _loadingSemaphore = nullptr;
         semaphore->deactivate();
@@ -127,20 +128,72 @@ kvMetaObject* kvDirectory::getElementType() const {
 
 // Slots.
 
-kvDirEntry* kvDirectory::getEntry(int index) const {
+kvDirEntry* kvDirectory::getShared(int index) const {
     if (index < 0 || index >= getCount())
         return nullptr;
-    return get(index);
+    kvDirEntry* entry = get(index);
+    if (entry && _refList && index < _refList->getCount()) {
+        void* p = _refList->get(index);
+        if (entry->getRef() != p)
+            entry->aimAt(p);
+        entry->_index = index;
+    }
+    return entry;
 }
 
 void* kvDirectory::getRef(int index) const {
-    kvDirEntry* entry = getEntry(index);
+    if (index < 0 || index >= getCount())
+        return nullptr;
+    if (_refList && index < _refList->getCount())
+        return _refList->get(index);
+    kvDirEntry* entry = get(index);
     return entry ? entry->getRef() : nullptr;
+}
+
+bool kvDirectory::makeRefList() {
+    if (_refList)
+        return true;
+    kvPointerList* list = kvPointerList::_instantiateFromPool(getMemoryPool());
+    if (!list)
+        return false;
+    list->setCapacity(getCount(), sizeof(void*));
+    for (int i = 0; i < getCount(); ++i) {
+        kvDirEntry* entry = get(i);
+        void* p = entry ? entry->getRef() : nullptr;
+        if (entry)
+            entry->refEntry(p);
+        list->append(p);
+    }
+    _refList = list;
+    return true;
+}
+
+void kvDirectory::releaseSlots() {
+    if (kvPointerList* list = _refList) {
+        // Each slot's hold goes back through the entry that took it; the entries then go with the
+        // slots, each dropping its own reference.
+        for (int i = 0; i < getCount() && i < list->getCount(); ++i)
+            if (kvDirEntry* entry = get(i))
+                entry->releaseEntry(list->get(i));
+        _refList = nullptr;
+        list->decrementRefCount();
+    }
+    if (kvDirectory* unique = _uniqueEntryList) {
+        _uniqueEntryList = nullptr;
+        unique->decrementRefCount();
+    }
+    setCount(0);
+    clearSlotIndex();
 }
 
 void kvDirectory::clearSlotIndex() {
     if (_lookup)
         _lookup->slots.clear();
+}
+
+void kvDirectory::reserveSlotIndex(int slots) {
+    if (_lookup && slots > 0)
+        _lookup->slots.reserve(size_t(slots));
 }
 
 void kvDirectory::indexReferent(const void* p, int slot) {
@@ -149,15 +202,25 @@ void kvDirectory::indexReferent(const void* p, int slot) {
 }
 
 void kvDirectory::setRef(int index, void* p) {
-    kvDirEntry* entry = getEntry(index);
+    kvDirEntry* entry = getShared(index);
     if (!entry)
         return;
-    if (_lookup && entry->getRef()) {
-        auto found = _lookup->slots.find(entry->getRef());
+    void* old = getRef(index);
+    if (_lookup && old) {
+        auto found = _lookup->slots.find(old);
         if (found != _lookup->slots.end() && found->second == index)
             _lookup->slots.erase(found);
     }
-    entry->setRef(p);
+    if (_refList && index < _refList->getCount()) {
+        if (old != p) {
+            entry->refEntry(p);
+            _refList->data()[index] = p;
+            entry->setRef(p);
+            entry->releaseEntry(old);
+        }
+    } else {
+        entry->setRef(p);
+    }
     indexReferent(p, index);
 }
 
@@ -165,6 +228,10 @@ int kvDirectory::appendSlot(kvDirEntry* entry) {
     const int slot = getCount();
     append(entry);
     entry->_index = slot;
+    if (_refList) {
+        entry->refEntry(entry->getRef());
+        _refList->append(entry->getRef());
+    }
     indexReferent(entry->getRef(), slot);
     return slot;
 }
@@ -376,7 +443,7 @@ kvDirEntry* kvDirectory::findEntryByEntryName(const char* name) const {
         return nullptr;
     for (int i = 0; i < getCount(); ++i)
         if (kvDirEntry* entry = get(i); entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
-            return entry;
+            return getShared(i);
     return nullptr;
 }
 
@@ -391,7 +458,7 @@ kvObject* kvDirectory::findObjectRefByEntryName(const char* name) const {
     for (int i = 0; i < getCount(); ++i)
         if (auto* entry = dynamic_cast<kvObjectDirEntry*>(get(i));
             entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
-            return entry->getObject();
+            return static_cast<kvObject*>(getRef(i));
     return nullptr;
 }
 
@@ -401,14 +468,14 @@ void* kvDirectory::findMemoryRefByEntryName(const char* name) const {
     for (int i = 0; i < getCount(); ++i)
         if (auto* entry = dynamic_cast<kvMemoryDirEntry*>(get(i));
             entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
-            return entry->getRef();
+            return getRef(i);
     return nullptr;
 }
 
 kvDirEntry* kvDirectory::findEntryByEntryRef(const void* p) const {
     for (int i = 0; i < getCount(); ++i)
-        if (kvDirEntry* entry = get(i); entry && entry->getRef() == p)
-            return entry;
+        if (get(i) && getRef(i) == p)
+            return getShared(i);
     return nullptr;
 }
 
@@ -417,7 +484,7 @@ kvObject* kvDirectory::findObjectRefByObjectName(const char* name) const {
         return nullptr;
     for (int i = 0; i < getCount(); ++i) {
         auto* entry = dynamic_cast<kvObjectDirEntry*>(get(i));
-        kvObject* object = entry ? entry->getObject() : nullptr;
+        auto* object = entry ? static_cast<kvObject*>(getRef(i)) : nullptr;
         if (!object)
             continue;
         auto* field = dynamic_cast<kvStringMetaField*>(object->getMeta()->getMetaField("_name"));
@@ -436,8 +503,8 @@ void reindex(kvDirectory* directory, std::unordered_map<const void*, int>& slots
     for (int i = 0; i < directory->getCount(); ++i)
         if (kvDirEntry* entry = directory->getEntry(i)) {
             entry->_index = i;
-            if (entry->getRef())
-                slots.emplace(entry->getRef(), i);
+            if (void* p = directory->getRef(i))
+                slots.emplace(p, i);
         }
 }
 } // namespace
@@ -446,18 +513,27 @@ int kvDirectory::removeEntry(const char* name) {
     kvDirEntry* entry = findEntryByEntryName(name);
     if (!entry)
         return -1;
-    const int slot = find(entry);
+    const int slot = entry->_index >= 0 && entry->_index < getCount() && get(entry->_index) == entry
+                         ? entry->_index
+                         : find(entry);
+    removeSlot(slot);
+    return slot;
+}
+
+void kvDirectory::removeSlot(int slot) {
+    if (_refList && slot < _refList->getCount()) {
+        get(slot)->releaseEntry(_refList->get(slot));
+        _refList->remove(slot);
+    }
     remove(slot);
     reindex(this, _lookup->slots);
-    return slot;
 }
 
 int kvDirectory::removeEntry(const void* p) {
     const int slot = fastFindRefEntry(p);
     if (slot < 0)
         return -1;
-    remove(slot);
-    reindex(this, _lookup->slots);
+    removeSlot(slot);
     return slot;
 }
 
@@ -475,7 +551,7 @@ int kvDirectory::replaceObjectInstance(kvObject* oldObject, kvObject* newObject)
         }
     for (int i = 0; i < getCount(); ++i) {
         auto* entry = dynamic_cast<kvObjectDirEntry*>(get(i));
-        kvObject* object = entry ? entry->getObject() : nullptr;
+        auto* object = entry ? static_cast<kvObject*>(getRef(i)) : nullptr;
         if (!object)
             continue;
         kvMetaObject* meta = object->getMeta();

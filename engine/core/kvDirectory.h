@@ -14,6 +14,7 @@ namespace Zuz::Core {
 
 class kvDirectory;
 class kvMemoryPool;
+class kvPointerList;
 class kvResource;
 class kvSemaphore;
 
@@ -46,7 +47,6 @@ public:
 
     // What the field kinds need while writing and reading.
     int fastFindRefEntry(const void* pointer) const override;
-    void* getShared(int index) const override { return getRef(index); }
     int getEntryCount() const override { return getCount(); }
     int useString(const char* pooled) override;
     const char* getString(int index) const override;
@@ -70,8 +70,15 @@ public:
     int insertEntry(kvDirEntry* entry);
     void addExternalDependency(kvDirectory* directory);
 
-    kvDirEntry* getEntry(int index) const;
-    void* getRef(int index) const;
+    // The entry of slot index (getShared), null outside the slots.
+    kvDirEntry* getEntry(int index) const { return getShared(index); }
+    // Slots may share one entry object (a file read with shared entries): the referent of each slot
+    // is then element index of _refList, and getShared aims the shared entry at the slot (its
+    // referent and _index) before answering it. Use the entry before asking for another slot's.
+    kvDirEntry* getShared(int index) const;
+    void* getRef(int index) const override;
+    // Sets the referent of slot index; with shared entries the slot's element of _refList holds it
+    // (a reference of the entry's kind, refEntry) in place of the entry.
     void setRef(int index, void* p);
     kvDirEntry* findEntryByEntryName(const char* name) const;
     void* findRefByEntryName(const char* name) const;
@@ -136,12 +143,23 @@ public:
     // Appends a prepared entry as the next slot and indexes its referent.
     int appendSlot(kvDirEntry* entry);
     void indexReferent(const void* p, int slot);
+    void reserveSlotIndex(int slots);
     void clearStrings();
     void setStrings(int count);
     void putString(int index, const char* pooled);
 
     kvObjectList* _externalDirectoryList = nullptr;
     kvInfoList* _infoList = nullptr;
+
+    // Slots sharing entries: the referent of each slot, and the unique entries of the file being
+    // read (scratch of one read). Null while every slot has an entry of its own.
+    kvPointerList* _refList = nullptr;
+    kvDirectory* _uniqueEntryList = nullptr;
+    // Starts sharing: every slot's referent moves into _refList (held through refEntry).
+    bool makeRefList();
+    // Drops every slot: the holds of _refList, the list itself, the entries, the referent index.
+    void releaseSlots();
+    void removeSlot(int slot);
 
 protected:
     // Takes the loading semaphore, or without one the managing resource's

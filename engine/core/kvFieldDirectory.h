@@ -10,8 +10,8 @@ class kvFieldDirectory {
 public:
     // Index of the entry for pointer, -1 when it has none.
     virtual int fastFindRefEntry(const void* pointer) const = 0;
-    // The pointer of entry index, null when there is none.
-    virtual void* getShared(int index) const = 0;
+    // The referent of entry index, null when there is none.
+    virtual void* getRef(int index) const = 0;
     virtual int getEntryCount() const = 0;
     // Index of pooled text in the file's string table, entering it when new.
     virtual int useString(const char* pooled) = 0;

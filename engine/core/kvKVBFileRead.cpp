@@ -6,6 +6,7 @@
 #include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCompoundMetaField.h"
 #include "engine/core/kvDataList.h"
+#include "engine/core/kvDataLists.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvInternalObjectList.h"
@@ -364,7 +365,9 @@ bool kvKVBFile::ReadState::readProcessDirectory() {
     return file->chunkFinishSection();
 }
 
-// The unique entry records of a file with shared entries; each slot reads one of them.
+// The unique entry records of a file with shared entries, as entries of _uniqueEntryList. Slots of
+// an object entry share it; every other kind of entry keeps state of its own slot (a block it owns,
+// a resolved external), so such slots each read their own entry from the record.
 bool kvKVBFile::ReadState::readReadSharedEntries() {
     std::vector<size_t>& starts = sharedEntryStarts;
     const int32_t n = file->_entryCount;
@@ -373,12 +376,20 @@ bool kvKVBFile::ReadState::readReadSharedEntries() {
     rs.sharedEntryRecords.resize(size_t(file->_entryBufferSize));
     if (!file->readDirect(rs.sharedEntryRecords.data(), file->_entryBufferSize))
         return false;
+    kvDirectory* unique = kvDirectory::_instantiateFromPool(file->getTemporaryMemoryPoolInternal());
+    if (!unique)
+        return false;
+    if (file->_uniqueEntryList)
+        file->_uniqueEntryList->decrementRefCount();
+    file->_uniqueEntryList = unique;
+    unique->setCapacity(n, sizeof(kvObject*));
     Cursor c{rs.sharedEntryRecords.data(), rs.sharedEntryRecords.size(), 0, rs.swap};
     for (int32_t i = 0; i < n; ++i) {
         starts.push_back(c.at);
         kvDirEntry* entry = readNextDirEntry(c);
         if (!entry)
             return false;
+        unique->append(entry);
         entry->decrementRefCount();
     }
     return true;
@@ -395,7 +406,11 @@ bool kvKVBFile::ReadState::readReadSharedIndexes() {
         !file->allocateReadChunkBuffer(4096) || !file->chunkReset(int(size - 8)))
         return false;
     file->_indexBufferSize = int32_t(size);
+    kvDirectory* uniques = file->_uniqueEntryList;
+    if (!uniques || uniques->getCount() != int(starts.size()) || !file->makeRefList())
+        return false;
     file->setCapacity(int(slots), sizeof(kvObject*));
+    file->_refList->setCapacity(int(slots), sizeof(void*));
     Cursor all{rs.sharedEntryRecords.data(), rs.sharedEntryRecords.size(), 0, rs.swap};
     for (uint32_t i = 0; i < slots; ++i) {
         const char* p = file->chunk(2);
@@ -404,14 +419,20 @@ bool kvKVBFile::ReadState::readReadSharedIndexes() {
         const int16_t unique = int16_t(load16(reinterpret_cast<const uint8_t*>(p), rs.swap));
         if (unique < 0 || size_t(unique) >= starts.size())
             return false;
-        Cursor one = all;
-        one.at = starts[size_t(unique)];
-        kvDirEntry* entry = readNextDirEntry(one);
-        if (!entry)
-            return false;
-        entry->_index = file->getCount();
-        file->append(entry);
-        entry->decrementRefCount();
+        kvDirEntry* shared = uniques->get(unique);
+        if (objectEntryOf(shared)) {
+            file->append(shared);
+        } else {
+            Cursor one = all;
+            one.at = starts[size_t(unique)];
+            kvDirEntry* entry = readNextDirEntry(one);
+            if (!entry)
+                return false;
+            file->append(entry);
+            entry->decrementRefCount();
+        }
+        // Every referent is made later, by the slot's set-up.
+        file->_refList->append(nullptr);
     }
     return file->chunkFinishSection();
 }
@@ -436,18 +457,24 @@ bool kvKVBFile::ReadState::setupEntries() {
             ++objects;
     if (objects > rs.objectSection.size / 8)
         return false;
+    file->reserveSlotIndex(n);
     for (int i = 0; i < n; ++i) {
         kvDirEntry* entry = file->getEntry(i);
         if (!entry->readSetup(file))
             return false;
-        file->indexReferent(entry->getRef(), i);
+        // An entry that keeps its referent itself hands it to the slot (object entries store theirs
+        // through the file).
+        if (void* p = entry->getRef(); file->getRef(i) != p)
+            file->setRef(i, p);
+        else if (!objectEntryOf(entry))
+            file->indexReferent(p, i);
     }
     if (file->_hasCriticalFailure)
         return false;
     rs.kinds_of_slots.resize(size_t(n));
     rs.objectsRead.assign(size_t(n), 0);
     for (int i = 0; i < n; ++i)
-        rs.kinds_of_slots[size_t(i)] = uint8_t(file->getEntry(i)->getReferentKind());
+        rs.kinds_of_slots[size_t(i)] = uint8_t(slotKind(i));
     return true;
 }
 
@@ -460,7 +487,8 @@ bool kvKVBFile::ReadState::readProcessObjectEntries() {
         return false;
     const bool fast = fastReadAvailable();
     for (int i = 0; i < file->getCount(); ++i)
-        if (kvObjectDirEntry* entry = objectEntryOf(file->getEntry(i)); entry && !entry->readPreRead(file))
+        if (objectEntryOf(file->get(i)) && !plainObjectEntry(file->get(i)) &&
+            !file->getEntry(i)->readPreRead(file))
             return false;
     kvTimer* timer = fast ? kvTimer::_GlobalTimer : nullptr;
     const double started = timer ? timer->getTimeAsDouble() : 0.0;
@@ -512,7 +540,8 @@ bool kvKVBFile::ReadState::readMemoryRefBuffer() {
     file->_memoryBufferPlace = 0;
     file->_memoryBytesCopied = 0;
     for (int i = 0; i < file->getCount(); ++i)
-        if (kvDirEntry* entry = file->getEntry(i); entry && !entry->readMemorySpecial(file))
+        if (kvDirEntry* entry = file->get(i);
+            entry && !plainObjectEntry(entry) && !file->getEntry(i)->readMemorySpecial(file))
             return false;
     return file->chunkFinishSection();
 }
@@ -747,9 +776,8 @@ int kvKVBFile::readRun(const char* name) {
     _concreteState = false;
     _hasCriticalFailure = false;
     _readFilePostProcessedState = false;
-    setCount(0);
+    releaseSlots();
     clearStrings();
-    clearSlotIndex();
     if ((!getName() || !getName()[0]) && name) {
         const char* slash = std::strrchr(name, '/');
         const char* back = std::strrchr(name, '\\');
@@ -952,12 +980,11 @@ int kvKVBFile::readProcessAllOtherEntries() {
     if (!_read)
         return kFailure;
     for (int i = 0; i < getCount(); ++i)
-        if (kvDirEntry* entry = getEntry(i); entry && !objectEntryOf(entry) && !entry->readPreRead(this))
+        if (kvDirEntry* entry = get(i); entry && !objectEntryOf(entry) && !getEntry(i)->readPreRead(this))
             return kFailure;
     for (int i = 0; i < getCount(); ++i)
-        if (kvDirEntry* entry = getEntry(i);
-            entry && !objectEntryOf(entry) &&
-            !(_magicVersion >= 4 ? entry->readRead(this) : entry->readReadVersion3(this)))
+        if (kvDirEntry* entry = get(i) && !objectEntryOf(get(i)) ? getEntry(i) : nullptr;
+            entry && !(_magicVersion >= 4 ? entry->readRead(this) : entry->readReadVersion3(this)))
             return kFailure;
     // Once every block is in place: lists within their blocks, their elements of the classes the
     // lists name, and the info list.
@@ -984,6 +1011,10 @@ void kvKVBFile::releaseAllBuffers() {
         _read->sharedEntryStarts = {};
         _read->oldRest = {};
     }
+    if (kvDirectory* unique = _uniqueEntryList) {
+        _uniqueEntryList = nullptr;
+        unique->decrementRefCount();
+    }
 }
 
 int kvKVBFile::readErrorCleanup() {
@@ -992,8 +1023,7 @@ int kvKVBFile::readErrorCleanup() {
     for (int i = getCount() - 1; i >= 0; --i)
         if (kvDirEntry* entry = getEntry(i))
             entry->cleanupOnFailure(this);
-    setCount(0);
-    clearSlotIndex();
+    releaseSlots();
     if (_infoList)
         _infoList->setCount(0);
     _loadPendingState = false;

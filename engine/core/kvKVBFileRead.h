@@ -18,6 +18,7 @@
 namespace Zuz::Core {
 
 class kvArrayFieldKind;
+class kvCompoundMetaField;
 class kvMemoryRefMetaField;
 
 namespace kvbRead {
@@ -103,6 +104,12 @@ inline kvObjectDirEntry* objectEntryOf(kvDirEntry* entry) {
                : nullptr;
 }
 
+// An entry of the object entry class itself, whose steps before and after its record do nothing:
+// the reader need not aim a shared one at each slot for them.
+inline bool plainObjectEntry(const kvDirEntry* entry) {
+    return entry && entry->getMeta() == kvObjectDirEntry::getClassMeta();
+}
+
 inline kvMemoryDirEntry* memoryEntryOf(kvDirEntry* entry) {
     return entry && entry->getMeta()->isOfType(kvMemoryDirEntry::getClassMeta())
                ? static_cast<kvMemoryDirEntry*>(entry)
@@ -175,9 +182,13 @@ struct kvKVBFile::ReadState {
 
     std::vector<int> claims;
 
-    enum class Kind : uint8_t { Plain, Bool, String, Object, Memory, OtherReference };
+    // Compound: a compound value with references among its parts (checked part by part).
+    enum class Kind : uint8_t { Plain, Bool, String, Object, Memory, OtherReference, Compound };
 
     std::unordered_map<const kvMetaField*, Kind> kindCache;
+    // The last answer of kindOf: records ask for the same few fields over and over.
+    const kvMetaField* lastKindField = nullptr;
+    Kind lastKind = Kind::Plain;
 
     Kind kindOf(kvMetaField* f);
     // A table read whole into the buffer.
@@ -215,6 +226,11 @@ struct kvKVBFile::ReadState {
     long valueBytes(kvMetaField* f, const uint8_t* p, size_t remain, std::vector<int>* seen);
     long valueBytes(kvMetaField* f, Kind kind, const uint8_t* p, size_t remain, std::vector<int>* seen);
     bool checkReference(kvMetaField* f, int32_t index, std::vector<int>* seen);
+    // The parts of a compound value stored at p (size bytes): every reference part checked as a
+    // reference field of its own is; the bytes the parts take, or -1.
+    long compoundBytes(const kvCompoundMetaField* compound, const uint8_t* p, size_t size,
+                       std::vector<int>* seen);
+    static bool holdsReferences(const kvCompoundMetaField* compound);
     // Whether an object of class made holds a record written for class written: the same class, or
     // the concrete class an abstract one names through its proxies (it derives from the abstract one,
     // so the written field positions are its own).
@@ -260,6 +276,13 @@ struct kvKVBFile::ReadState {
     // The slot of the info list: read where the file keeps it, used once the objects are read.
     bool readInfoPlace();
     bool setupEntries();
+    // What slot i refers to, without aiming a shared entry at it.
+    kvDirEntry::ReferentKind slotKind(int i) const {
+        kvDirEntry* entry = file->get(i);
+        if (kvbRead::objectEntryOf(entry))
+            return file->getRef(i) ? kvDirEntry::kReferentObject : kvDirEntry::kReferentNone;
+        return entry ? entry->getReferentKind() : kvDirEntry::kReferentNone;
+    }
     // The kinds of each class's stored fields, in the order of its cached field list.
     std::vector<std::vector<Kind>> fastKinds;
 

@@ -4,6 +4,7 @@
 #include "engine/core/base/kvReportOnce.h"
 #include "engine/core/kvArrayMetaField.h"
 #include "engine/core/kvClassRegistry.h"
+#include "engine/core/kvCompoundMetaField.h"
 #include "engine/core/kvDataList.h"
 #include "engine/core/kvFieldDeclarer.h"
 #include "engine/core/kvFile.h"
@@ -38,9 +39,14 @@ namespace Zuz::Core {
 using namespace kvbRead;
 
 kvKVBFile::ReadState::Kind kvKVBFile::ReadState::kindOf(kvMetaField* f) {
+    if (f == lastKindField)
+        return lastKind;
     auto found = kindCache.find(f);
-    if (found != kindCache.end())
-        return found->second;
+    if (found != kindCache.end()) {
+        lastKindField = f;
+        lastKind = found->second;
+        return lastKind;
+    }
     Kind kind = Kind::Plain;
     if (dynamic_cast<kvBoolMetaField*>(f))
         kind = Kind::Bool;
@@ -52,6 +58,8 @@ kvKVBFile::ReadState::Kind kvKVBFile::ReadState::kindOf(kvMetaField* f) {
         kind = Kind::Memory;
     else if (dynamic_cast<kvRefMetaField*>(f))
         kind = Kind::OtherReference;
+    else if (auto* compound = dynamic_cast<kvCompoundMetaField*>(f); compound && holdsReferences(compound))
+        kind = Kind::Compound;
     kindCache.emplace(f, kind);
     return kind;
 }
@@ -65,9 +73,14 @@ long kvKVBFile::ReadState::valueBytes(kvMetaField* f, const uint8_t* p, size_t r
 
 long kvKVBFile::ReadState::valueBytes(kvMetaField* f, Kind kind, const uint8_t* p, size_t remain,
                                       std::vector<int>* seen) {
-    if (kind == Kind::Plain || kind == Kind::Bool) {
+    if (kind == Kind::Plain || kind == Kind::Bool || kind == Kind::Compound) {
         const long n = f->getIoSize(nullptr);
-        return n >= 0 && size_t(n) <= remain ? n : -1;
+        if (n < 0 || size_t(n) > remain)
+            return -1;
+        if (kind == Kind::Compound &&
+            compoundBytes(static_cast<kvCompoundMetaField*>(f), p, size_t(n), seen) < 0)
+            return -1;
+        return n;
     }
     const int elements = static_cast<kvRefMetaField*>(f)->elementCount();
     if (elements < 1)
@@ -129,6 +142,51 @@ bool kvKVBFile::ReadState::checkReference(kvMetaField* f, int32_t index, std::ve
         return !(countedElements && memory->_refCounted && !entry->_refCounted);
     }
     return kind != kvDirEntry::kReferentNone;
+}
+
+bool kvKVBFile::ReadState::holdsReferences(const kvCompoundMetaField* compound) {
+    for (int i = 0; i < compound->getSubFieldCount(); ++i) {
+        const kvMetaField* sub = compound->getSubField(i);
+        if (dynamic_cast<const kvRefMetaField*>(sub))
+            return true;
+        if (auto* inner = dynamic_cast<const kvCompoundMetaField*>(sub); inner && holdsReferences(inner))
+            return true;
+    }
+    return false;
+}
+
+// The parts follow each other as the compound kind reads them (readRawFieldMemory): a reference part
+// is one word per element, holding a slot or string index the same checks apply to as to a field of
+// that kind. A part naming a memory block would hand the block to a value that does not own it.
+long kvKVBFile::ReadState::compoundBytes(const kvCompoundMetaField* compound, const uint8_t* p, size_t size,
+                                         std::vector<int>* seen) {
+    size_t at = 0;
+    for (int i = 0; i < compound->getSubFieldCount(); ++i) {
+        kvMetaField* sub = compound->getSubField(i);
+        const Kind kind = kindOf(sub);
+        long n = 0;
+        if (kind == Kind::Compound) {
+            n = compoundBytes(static_cast<kvCompoundMetaField*>(sub), p + at, size - at, seen);
+        } else if (kind == Kind::Plain || kind == Kind::Bool) {
+            n = sub->_size;
+        } else {
+            const int elements = static_cast<kvRefMetaField*>(sub)->elementCount();
+            if (elements < 1 || (kind == Kind::String && file->_stringRefCompatibilityMode))
+                return -1;
+            n = 4 * long(elements);
+            if (size_t(n) > size - at)
+                return -1;
+            for (int e = 0; e < elements; ++e) {
+                const int32_t index = int32_t(load32(p + at + 4 * size_t(e), rs.swap));
+                if (index != -1 && (kind == Kind::Memory || !checkReference(sub, index, seen)))
+                    return -1;
+            }
+        }
+        if (n < 0 || size_t(n) > size - at)
+            return -1;
+        at += size_t(n);
+    }
+    return long(at);
 }
 
 // Whether an object of class made holds a record written for class written: the same class, or
@@ -219,20 +277,21 @@ bool kvKVBFile::ReadState::readRecord(kvObject* o, const Class& cls, Cursor& c) 
             last = position;
         }
     }
+    // Every field the record does not hold, stored or not, is constructed and takes its default:
+    // a reference field that makes its own target (a list the object keeps at run time) has it
+    // after the read as after a plain instantiation.
     size_t next = 0;
     for (int i = first; i < count; ++i) {
         kvMetaField* f = meta->getIndexedMetaField(i);
-        if (!f->_persistent || f->_isRunTime)
+        if (f->_isRunTime)
             continue;
-        if (next < positions.size() && positions[next] == i) {
+        if (f->_persistent && next < positions.size() && positions[next] == i) {
             f->readFromMemory(o, rec + offsets[next], file, rs.swap);
             if (kindOf(f) == Kind::Bool)
                 normaliseBools(f->valueOf(o), f->_size);
             ++next;
         } else {
-            f->construct(o);
-            if (!f->constructPerformsReset())
-                f->reset(o);
+            defaultField(o, f);
         }
     }
     for (size_t k = 0; k < positions.size(); ++k) {
@@ -285,11 +344,12 @@ bool kvKVBFile::ReadState::readFastRecord(kvObject* o, int classIndex, Cursor& c
         else if (storedKinds[size_t(k)] == Kind::Memory)
             claim(static_cast<kvMemoryRefMetaField*>(f), rec + offsets[size_t(k)]);
     }
+    // The unstored fields that make their target, then every other field: constructed and given
+    // their defaults, as readRecord does (run-time fields are the object's own business).
     const int end = info._persistentCount + info._constructCount + info._resetCount;
     for (int k = info._persistentCount; k < end; ++k) {
         kvMetaField* f = fields->get(k);
-        // Run-time and unstored fields are left to the object's construction, as in readRecord.
-        if (f->_persistent && !f->_isRunTime)
+        if (!f->_isRunTime)
             defaultField(o, f);
     }
     o->postRead();
@@ -300,13 +360,13 @@ bool kvKVBFile::ReadState::readFastRecord(kvObject* o, int classIndex, Cursor& c
 // Elements first .. first + n - 1 of a block of references, from their stored indices.
 bool kvKVBFile::ReadState::convertElements(kvMemoryDirEntry* entry, const uint8_t* stored, size_t first,
                                            size_t n) {
-    kvMetaField* kind = entry->_memType;
+    const Kind kind = kindOf(entry->_memType);
     void** elements = static_cast<void**>(entry->getRef()) + first;
     for (size_t e = 0; e < n; ++e) {
         const int32_t index = int32_t(load32(stored + 4 * e, rs.swap));
         if (index == -1)
             continue;
-        if (dynamic_cast<kvStringMetaField*>(kind)) {
+        if (kind == Kind::String) {
             if (file->_stringRefCompatibilityMode || index < 0 || index >= file->getStringCount())
                 return false;
             elements[e] = const_cast<char*>(file->getString(index));
@@ -317,13 +377,13 @@ bool kvKVBFile::ReadState::convertElements(kvMemoryDirEntry* entry, const uint8_
         if (index < 0 || index >= file->getCount())
             return false;
         const int target = rs.kinds_of_slots[size_t(index)];
-        if (dynamic_cast<kvObjectRefMetaField*>(kind)) {
+        if (kind == Kind::Object) {
             if (target != kvDirEntry::kReferentObject)
                 return false;
             elements[e] = file->getRef(index);
             if (entry->_refCounted)
                 static_cast<kvObject*>(elements[e])->incrementRefCount();
-        } else if (dynamic_cast<kvMemoryRefMetaField*>(kind)) {
+        } else if (kind == Kind::Memory) {
             auto* nested = memoryEntryOf(file->getEntry(index));
             if (target != kvDirEntry::kReferentMemory || nested->_claimed || nested == entry)
                 return false;

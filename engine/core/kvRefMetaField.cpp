@@ -115,7 +115,7 @@ void* kvRefMetaField::readOneReference(const void* buffer, kvFieldDirectory* dir
     const int32_t index = int32_t(word);
     if (index == -1)
         return nullptr;
-    return directory->getShared(index);
+    return directory->getRef(index);
 }
 
 int kvRefMetaField::writeRawFieldMemory(const void* value, void* buffer, kvFieldDirectory* directory,
@@ -184,7 +184,7 @@ int kvRefMetaField::convertStringToMemory(const char* text, void* memory, int co
             if (std::sscanf(at, "%d%n", &index, &used) >= 1) {
                 at += used;
                 if (index >= 0 && index < directory->getEntryCount())
-                    pointer = directory->getShared(index);
+                    pointer = directory->getRef(index);
             }
         }
         static_cast<void**>(memory)[i] = pointer;

@@ -175,13 +175,7 @@ void kvOstrelContextPool::userDeallocateFields() {}
 void kvOstrelContextPool::userResetFields(bool) {}
 
 void kvOstrelContextPool::postFileRead() {
-    kvMemoryPool* pool = getMemoryPool();
-    if (!_poolList)
-        _poolList = kvPointerListList::_instantiate(pool);
-    if (!_boneCountList)
-        _boneCountList = kvUnsignedIntList::_instantiate(pool);
-    if (!_freeIndexList)
-        _freeIndexList = kvUnsignedIntList::_instantiate(pool);
+    kvObject::postFileRead();
 }
 
 // ---------------------------------------------------------------------------

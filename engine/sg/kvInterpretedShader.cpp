@@ -69,7 +69,6 @@ KV_FIELDS_END
 
 void kvIniShaderFactory::postFileRead() {
     kvShaderFactory::postFileRead();
-    kvConstructRunTimeFields(this);
     _interfaceSection = -1;
 }
 

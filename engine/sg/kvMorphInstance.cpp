@@ -24,10 +24,6 @@ KV_FIELDS_END
 
 void kvMorphInstance::postFileRead() {
     kvGeometry::postFileRead();
-    if (!_dirty)
-        _dirty = kvBitMask::_instantiate(getMemoryPool());
-    if (!_dirtyNormal)
-        _dirtyNormal = kvBitMask::_instantiate(getMemoryPool());
 }
 
 // A morph's vertices are recomputed from its base; moving them belongs to the base.

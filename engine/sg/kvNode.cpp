@@ -77,7 +77,6 @@ void kvNode::ensureParentList() {
 
 void kvNode::postFileRead() {
     kvNamedObject::postFileRead();
-    ensureParentList();
     cacheHandle();
 }
 

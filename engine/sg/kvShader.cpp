@@ -222,7 +222,6 @@ KV_FIELDS_END
 
 void kvMultiTextureShader::postRead() {
     kvShader::postRead();
-    kvConstructRunTimeFields(this);
     _isOptimized = false;
 }
 

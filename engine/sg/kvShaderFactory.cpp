@@ -113,19 +113,3 @@ void kvShaderInfo::userUnregister() {
 }
 
 } // namespace Zuz::Sg
-
-namespace Zuz::Sg {
-
-void kvConstructRunTimeFields(Core::kvObject* object) {
-    Core::kvMetaObject* meta = object ? object->getMeta() : nullptr;
-    if (!meta)
-        return;
-    for (int i = 0; i < meta->getMetaFieldCount(); ++i) {
-        Core::kvMetaField* field = meta->getIndexedMetaField(i);
-        auto* ref = dynamic_cast<Core::kvObjectRefMetaField*>(field);
-        if (ref && !ref->_persistent && ref->_construct && !ref->get(object, 0))
-            ref->construct(object);
-    }
-}
-
-} // namespace Zuz::Sg

@@ -59,12 +59,3 @@ inline Core::kvObjectRefMetaField* retarget(Core::kvObjectRefMetaField* field,
     return field;
 }
 } // namespace Zuz::Sg::Fields
-
-namespace Zuz::Sg {
-
-// An object read from a scene file gets its fields' stored values only: the
-// references that the class constructs but does not store are made here, so
-// that a read object holds the same run-time objects as a new one.
-void kvConstructRunTimeFields(Core::kvObject* object);
-
-} // namespace Zuz::Sg

@@ -44,7 +44,6 @@ KV_FIELDS_END
 
 void kvEnvironmentMapShader2::userInstantiate(bool fromFile) {
     kvGroup::userInstantiate(fromFile);
-    kvConstructRunTimeFields(this);
 }
 
 void kvEnvironmentMapShader2::userRelease() {
@@ -197,7 +196,6 @@ KV_FIELDS_END
 
 void kvDOFShader::userInstantiate(bool fromFile) {
     kvGroup::userInstantiate(fromFile);
-    kvConstructRunTimeFields(this);
 }
 
 void kvDOFShader::userRelease() {
@@ -258,7 +256,6 @@ void queue(Attrs::kvModelViewMatrixAttrList* mats, kvGeometryList* geoms, kvGeom
 
 void kvCartoonShader::userInstantiate(bool fromFile) {
     kvGroup::userInstantiate(fromFile);
-    kvConstructRunTimeFields(this);
 }
 
 void kvCartoonShader::userRelease() {
@@ -329,7 +326,6 @@ KV_FIELDS_END
 
 void kvBumpMapShader::userInstantiate(bool fromFile) {
     kvGroup::userInstantiate(fromFile);
-    kvConstructRunTimeFields(this);
 }
 
 void kvBumpMapShader::userRelease() {

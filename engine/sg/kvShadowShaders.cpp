@@ -63,7 +63,6 @@ void kvSelfShadowShader::userAllocateFields(bool construct) {
 
 void kvSelfShadowShader::userInstantiate(bool fromFile) {
     kvGroup::userInstantiate(fromFile);
-    kvConstructRunTimeFields(this);
 }
 
 void kvSelfShadowShader::userRelease() {
@@ -107,7 +106,6 @@ KV_FIELDS_END
 
 void kvPlanarShadowShader::userInstantiate(bool fromFile) {
     kvAttrSet::userInstantiate(fromFile);
-    kvConstructRunTimeFields(this);
 }
 
 namespace {
@@ -203,7 +201,6 @@ KV_FIELDS_END
 
 void kvProjectiveShadowShader::userInstantiate(bool fromFile) {
     kvGroup::userInstantiate(fromFile);
-    kvConstructRunTimeFields(this);
 }
 
 void kvProjectiveShadowShader::userRelease() {

@@ -38,7 +38,7 @@ public:
                 return int(i);
         return -1;
     }
-    void* getShared(int index) const override {
+    void* getRef(int index) const override {
         return index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)] : nullptr;
     }
     int getEntryCount() const override { return int(entries.size()); }
