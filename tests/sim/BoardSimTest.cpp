@@ -1,6 +1,7 @@
 // The board simulator program: started on its own, reached through a named
 // link, told to put coins in through its control pipe.
 #include "main/io/zubjvio.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,9 @@ extern char** environ;
 namespace {
 
 TEST(BoardSim, NamedLinkAndControlPipe) {
-    char dir[] = "/tmp/board-sim-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string link = std::string(dir) + "/ttyJVS";
-    const std::string control = std::string(dir) + "/control";
+    const zz::test::TempFolder dir("board-sim");
+    const std::string link = dir.file("ttyJVS");
+    const std::string control = dir.file("control");
     const std::string program = std::string(ZZ_BINARY_DIR) + "/tools/sim/board-sim";
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -75,9 +75,6 @@ TEST(BoardSim, NamedLinkAndControlPipe) {
     close(fifo);
     close(in[1]);
     fclose(lines);
-    unlink(link.c_str());
-    unlink(control.c_str());
-    rmdir(dir);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The shared test helpers: scratch folders go with everything in them, and a thread counts as
-// blocked exactly while it waits.
+// The shared test helpers: scratch folders go with everything in them, a thread counts as blocked
+// exactly while it waits, and a program started gets its arguments as given and reports how it ended.
+#include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Threads.h"
 
@@ -7,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +39,21 @@ TEST(TempFolder, IsFreshPrivateAndGoesWithEverythingInIt) {
         EXPECT_TRUE(a.path().empty());
     }
     EXPECT_FALSE(fs::exists(kept));
+}
+
+TEST(TempFolder, AFolderUnderAnotherBaseIsMadeThereAndGoes) {
+    zz::test::TempFolder base("support-base");
+    std::string kept;
+    {
+        const zz::test::TempFolder inside("support", base.path() + "/");
+        kept = inside.path();
+        EXPECT_EQ(fs::path(kept).parent_path(), fs::path(base.path()));
+        EXPECT_EQ(fs::path(kept).filename().string().rfind("support-", 0), 0u) << kept;
+        std::ofstream(inside.file("f")) << "data";
+    }
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_TRUE(fs::is_empty(base.path()));
+    EXPECT_THROW(zz::test::TempFolder("support", base.file("missing")), std::runtime_error);
 }
 
 TEST(TempFolder, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
@@ -82,4 +100,79 @@ TEST(Threads, AThreadIsBlockedWhileItWaitsAndNotWhileItRuns) {
     wake.notify_one();
     waiter.join();
     EXPECT_FALSE(zz::test::isBlocked(id)) << "a thread that has ended is not blocked";
+}
+
+TEST(Threads, ThreadsStartedSinceAreFoundAndWaitedForUntilAllSleep) {
+    const std::vector<pid_t> before = zz::test::threadIds();
+    ASSERT_TRUE(std::binary_search(before.begin(), before.end(), zz::test::threadId()));
+    EXPECT_FALSE(zz::test::waitUntilNewThreadsBlocked(before, std::chrono::milliseconds(50)))
+        << "none started";
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool go = false;
+    std::atomic<bool> spin{true};
+    std::thread sleeper([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return go; });
+    });
+    std::thread runner([&] {
+        while (spin)
+            ;
+    });
+    EXPECT_EQ(zz::test::threadIds().size(), before.size() + 2);
+    EXPECT_FALSE(zz::test::waitUntilNewThreadsBlocked(before, std::chrono::milliseconds(50)))
+        << "one of them still runs";
+    spin = false;
+    runner.join();
+    EXPECT_TRUE(zz::test::waitUntilNewThreadsBlocked(before));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    wake.notify_one();
+    sleeper.join();
+}
+
+TEST(RunProgram, ArgumentsReachTheProgramAsGivenAndItsEndIsReported) {
+    using zz::test::ErrorOutput;
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        ErrorOutput errors;
+        int status;
+        std::string output;
+    };
+    // Words a shell would split, quote or run stay one argument each.
+    const std::string awkward = "it's a \"file\" name; echo no $(echo no) *";
+    const Case cases[] = {
+        {"output and success",
+         {"printf", "%s|", "one", awkward},
+         ErrorOutput::Kept,
+         0,
+         "one|" + awkward + "|"},
+        {"exit status", {"sh", "-c", "echo partial; exit 3"}, ErrorOutput::Kept, 3, "partial\n"},
+        {"killed by a signal", {"sh", "-c", "kill -9 $$"}, ErrorOutput::Kept, -1, ""},
+        {"errors kept apart", {"sh", "-c", "echo out; echo err >&2"}, ErrorOutput::Kept, 0, "out\n"},
+        {"errors captured",
+         {"sh", "-c", "echo out; echo err >&2; echo more"},
+         ErrorOutput::Captured,
+         0,
+         "out\nerr\nmore\n"},
+        {"errors discarded", {"sh", "-c", "echo out; echo err >&2"}, ErrorOutput::Discarded, 0, "out\n"},
+        {"a program by path", {"/bin/sh", "-c", "echo $0", "named"}, ErrorOutput::Kept, 0, "named\n"},
+        {"no such program", {"no-such-program-of-tests"}, ErrorOutput::Kept, -1, ""},
+        {"no program at all", {}, ErrorOutput::Kept, -1, ""},
+    };
+    for (const Case& c : cases) {
+        const zz::test::RunResult run = zz::test::runProgram(c.argv, c.errors);
+        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_EQ(run.output, c.output) << c.what;
+    }
+}
+
+TEST(RunProgram, OutputLargerThanAPipeIsReadWhole) {
+    // More than a pipe holds: the program blocks on its writes unless the test reads while it runs.
+    const zz::test::RunResult run = zz::test::runProgram({"head", "-c", "300000", "/dev/zero"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, std::string(300000, '\0'));
 }

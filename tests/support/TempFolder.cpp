@@ -14,15 +14,14 @@ namespace {
 
 std::string temporaryArea() {
     const char* base = std::getenv("TMPDIR");
-    std::string area = base != nullptr && *base != '\0' ? base : "/tmp";
-    while (area.size() > 1 && area.back() == '/')
-        area.pop_back();
-    return area;
+    return base != nullptr && *base != '\0' ? base : "/tmp";
 }
 
-// The folder made, or empty with the reason in `why`.
-std::string makeFolder(std::string_view tag, std::string& why) {
-    const std::string pattern = temporaryArea() + "/" + std::string(tag) + "-XXXXXX";
+// The folder made under `base`, or empty with the reason in `why`.
+std::string makeFolder(std::string base, std::string_view tag, std::string& why) {
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    const std::string pattern = base + "/" + std::string(tag) + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
@@ -34,9 +33,11 @@ std::string makeFolder(std::string_view tag, std::string& why) {
 
 } // namespace
 
-TempFolder::TempFolder(std::string_view tag) {
+TempFolder::TempFolder(std::string_view tag) : TempFolder(tag, temporaryArea()) {}
+
+TempFolder::TempFolder(std::string_view tag, std::string_view base) {
     std::string why;
-    m_path = makeFolder(tag, why);
+    m_path = makeFolder(std::string(base), tag, why);
     if (m_path.empty())
         throw std::runtime_error(why);
 }
@@ -80,7 +81,7 @@ void TempFolder::remove() noexcept {
 
 std::string makeTempFolder(std::string_view tag) {
     std::string why;
-    return makeFolder(tag, why);
+    return makeFolder(temporaryArea(), tag, why);
 }
 
 } // namespace zz::test

@@ -13,6 +13,9 @@ public:
     // Makes "<tag>-XXXXXX" under the temporary area; throws std::runtime_error (naming the folder and
     // the reason) when it cannot be made, which fails the test that asked for it.
     explicit TempFolder(std::string_view tag = "test");
+    // The same under `base` instead (a memory file system such as /dev/shm, for a test that writes a
+    // lot); `base` must exist.
+    TempFolder(std::string_view tag, std::string_view base);
     ~TempFolder();
     TempFolder(TempFolder&& other) noexcept;
     TempFolder& operator=(TempFolder&& other) noexcept;

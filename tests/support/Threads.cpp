@@ -3,6 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +29,32 @@ bool isBlocked(pid_t thread) {
     std::ifstream callFile(task + "/syscall");
     long number = -1;
     return static_cast<bool>(callFile >> number) && number >= 0;
+}
+
+std::vector<pid_t> threadIds() {
+    std::vector<pid_t> ids;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec))
+        ids.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool waitUntilNewThreadsBlocked(const std::vector<pid_t>& before, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        bool any = false, allBlocked = true;
+        for (pid_t id : threadIds())
+            if (!std::binary_search(before.begin(), before.end(), id)) {
+                any = true;
+                allBlocked = allBlocked && isBlocked(id);
+            }
+        if (any && allBlocked)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::yield();
+    }
 }
 
 bool waitUntilBlocked(pid_t thread, std::chrono::milliseconds limit) {

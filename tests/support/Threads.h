@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <vector>
 
 namespace zz::test {
 
@@ -19,5 +20,14 @@ bool isBlocked(pid_t thread);
 // Waits until the thread sleeps in a system call; false when it has not within `limit` (a thread
 // that never blocks is a failure of the test, not something to wait out).
 bool waitUntilBlocked(pid_t thread, std::chrono::milliseconds limit = std::chrono::milliseconds(30000));
+
+// The kernel's ids of this process's threads now, in ascending order.
+std::vector<pid_t> threadIds();
+
+// For a thread the code under test starts and does not name: waits until some thread not in `before`
+// (as threadIds gave it) runs and every such thread sleeps in a system call; false when that has not
+// come within `limit`.
+bool waitUntilNewThreadsBlocked(const std::vector<pid_t>& before,
+                                std::chrono::milliseconds limit = std::chrono::milliseconds(30000));
 
 } // namespace zz::test

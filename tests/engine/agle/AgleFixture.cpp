@@ -2,9 +2,6 @@
 
 #include <dlfcn.h>
 #include <link.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +14,6 @@
 #include "engine/gfx/kvVertexArray.h"
 #include "platform/adm/adm.h"
 #include "tests/support/TestPaths.h"
-
-extern char** environ;
 
 using namespace Zuz::Gfx;
 
@@ -121,36 +116,6 @@ std::string agleDataPath(const std::string& name) {
     const std::filesystem::path folder = std::filesystem::path(zz::test::programDir()) / "agle-data";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
-}
-
-int runProgram(const std::vector<std::string>& argv, std::string* out) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(n));
-    close(pipeEnds[0]);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int AgleTest::createModelViewProjectionProgram() {

@@ -36,9 +36,6 @@ protected:
 
 // A file of the given name in the tests' scratch folder (made on first use).
 std::string agleDataPath(const std::string& name);
-// Runs a program with an argument vector and waits for it; its standard
-// output goes to *out when given. The exit code, -1 when it did not run.
-int runProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
 
 // Whether every component of a differs from b by at most tolerance.
 bool near(const std::array<int, 4>& a, const std::array<int, 4>& b, int tolerance = 1);

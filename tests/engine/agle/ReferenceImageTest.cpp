@@ -22,6 +22,7 @@
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "tests/engine/agle/AgleFixture.h"
+#include "tests/support/Programs.h"
 
 using namespace Zuz::Gfx;
 using Zuz::Core::kvSmartPointer;
@@ -200,8 +201,10 @@ TEST_F(ReferenceImages, CompressedTexturesFromImageMagickDrawTheRightWayUp) {
             {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, c.bottomRightAlpha}}};
         const std::string source = writeQuadrantPam(std::string(c.compression) + ".pam", 16, colours);
         const std::string target = agleDataPath(std::string(c.compression) + ".dds");
-        ASSERT_EQ(runProgram({ZZ_CONVERT, source, "-define", std::string("dds:compression=") + c.compression,
-                              "-define", "dds:mipmaps=0", "DDS:" + target}),
+        ASSERT_EQ(zz::test::runProgram({ZZ_CONVERT, source, "-define",
+                                        std::string("dds:compression=") + c.compression, "-define",
+                                        "dds:mipmaps=0", "DDS:" + target})
+                      .status,
                   0);
         kvSmartPointer<kvImage> picture;
         picture.adopt(kvImage::_instantiateFromPool(nullptr));
@@ -261,13 +264,13 @@ TEST_F(ReferenceImages, ScreenCopyWrittenAsPngPassesPngcheckAndDecodesToTheScree
     const std::string path = agleDataPath("screen.png");
     std::filesystem::remove(path);
     ASSERT_TRUE(copy->saveAsPNG(path.c_str()));
-    std::string report;
-    EXPECT_EQ(runProgram({ZZ_PNGCHECK, "-v", path}, &report), 0) << report;
-    EXPECT_NE(report.find("64 x 64"), std::string::npos) << report;
+    const zz::test::RunResult check = zz::test::runProgram({ZZ_PNGCHECK, "-v", path});
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("64 x 64"), std::string::npos) << check.output;
 
     // ImageMagick's decoding, rows top first, against the screen's rows.
     const std::string raw = agleDataPath("screen.rgba");
-    ASSERT_EQ(runProgram({ZZ_CONVERT, path, "-depth", "8", "RGBA:" + raw}), 0);
+    ASSERT_EQ(zz::test::runProgram({ZZ_CONVERT, path, "-depth", "8", "RGBA:" + raw}).status, 0);
     const std::vector<unsigned char> decoded = readFile(raw);
     ASSERT_EQ(decoded.size(), screen.size());
     Image flipped(screen.size());

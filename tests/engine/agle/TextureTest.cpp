@@ -16,6 +16,7 @@
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "tests/engine/agle/AgleFixture.h"
+#include "tests/support/Programs.h"
 
 using namespace Zuz::Gfx;
 using Zuz::Core::kvSmartPointer;
@@ -108,8 +109,9 @@ TEST_F(Textures, CompressedDxt1FromImageMagickDraws) {
             pam += x < 4 ? std::string("\xff\x00\x00\xff", 4) : std::string("\x00\x00\xff\xff", 4);
     const std::string source = agleDataPath("halves.pam"), target = agleDataPath("halves.dds");
     std::ofstream(source, std::ios::binary) << pam;
-    ASSERT_EQ(runProgram({ZZ_CONVERT, source, "-define", "dds:compression=dxt1", "-define", "dds:mipmaps=0",
-                          "DDS:" + target}),
+    ASSERT_EQ(zz::test::runProgram({ZZ_CONVERT, source, "-define", "dds:compression=dxt1", "-define",
+                                    "dds:mipmaps=0", "DDS:" + target})
+                  .status,
               0);
     kvSmartPointer<kvImage> picture;
     picture.adopt(kvImage::_instantiateFromPool(nullptr));

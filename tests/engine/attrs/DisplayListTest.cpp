@@ -2,17 +2,17 @@
 // what stays in the lists, and what the replay sends to a recording context.
 
 #include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 
 #include "AttrTestSupport.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/core/kvDirectory.h"
-#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvResource.h"
 #include "engine/core/kvSmartPointer.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/engine/SceneFiles.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -258,13 +258,9 @@ TEST_F(DisplayListTest, CompiledDisplayListIsReboundOnRead) {
     ASSERT_NE(list->_attributeArray, nullptr);
     ASSERT_EQ(list->_contents->getCount(), 1);
 
-    char folder[] = "/tmp/attrdlXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/compiled.kvb";
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->addObject(list, "0");
-    ASSERT_GT(out->writeFile(file.c_str()), 0);
-    out->release();
+    const zz::test::TempFolder folder("attrdl");
+    const std::string file = folder.file("compiled.kvb");
+    ASSERT_TRUE(zz::test::writeSceneFile(file, {{list, "0"}}));
     kvResource* resource = kvResource::getGlobalResource();
     kvDirectory* directory = resource->load(file.c_str());
     ASSERT_NE(directory, nullptr);
@@ -284,7 +280,6 @@ TEST_F(DisplayListTest, CompiledDisplayListIsReboundOnRead) {
     EXPECT_EQ(_vc->calls(),
               (std::vector<std::string>{"setShadingMode(1)", "setNormalizeNormalsState(true)"}));
     resource->unload(file.c_str());
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "engine/display/kvDisplayLibrary.h"
 #include "engine/display/kvInterfaceManager.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Zuz::Display;
 using Zuz::Core::kvMetaEnum;
@@ -203,9 +203,8 @@ void joystickRecord(std::vector<unsigned char>& out, int16_t value, uint8_t type
 } // namespace
 
 TEST_F(Display, JoysticksReportButtonsAndSticksWithDeviceNumbersMappedAndIdsCompacted) {
-    char folder[] = "/tmp/joystickXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string prefix = std::string(folder) + "/js";
+    const zz::test::TempFolder folder("joystick");
+    const std::string prefix = folder.file("js");
     // Devices 0 and 2; the test holds each FIFO's other end.
     int ends[3] = {-1, -1, -1};
     for (int n : {0, 2}) {
@@ -255,5 +254,4 @@ TEST_F(Display, JoysticksReportButtonsAndSticksWithDeviceNumbersMappedAndIdsComp
     for (int fd : ends)
         if (fd >= 0)
             close(fd);
-    std::filesystem::remove_all(folder);
 }

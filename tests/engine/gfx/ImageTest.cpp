@@ -19,6 +19,7 @@
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvImageFiles.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
+#include "tests/support/Programs.h"
 
 using namespace Zuz::Gfx;
 using Zuz::Core::kvSmartPointer;
@@ -58,10 +59,9 @@ bool magick(const std::string& source, const std::vector<std::string>& options, 
     std::vector<std::string> argv{ZZ_CONVERT, source};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(target);
-    std::string output;
-    const int status = runProgram(argv, &output);
-    EXPECT_EQ(status, 0) << output;
-    return status == 0;
+    const zz::test::RunResult run = zz::test::runProgram(argv, zz::test::ErrorOutput::Captured);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.status == 0;
 }
 
 // The RGBA bytes ImageMagick decodes from a file, rows top first.
@@ -161,16 +161,17 @@ TEST_F(Images, SavedPngPassesPngcheckAndDecodesToTheSamePixels) {
     ASSERT_TRUE(image->load(bottomFirst.data(), KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 3, 2));
     const std::string path = gfxDataPath("saved.png");
     ASSERT_TRUE(image->saveAsPNG(path.c_str()));
-    std::string report;
-    EXPECT_EQ(runProgram({ZZ_PNGCHECK, path}, &report), 0) << report;
+    zz::test::RunResult check = zz::test::runProgram({ZZ_PNGCHECK, path}, zz::test::ErrorOutput::Captured);
+    EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(decodeRgba(path), kRgba);
 
     // 4-bit components are written as 8-bit RGBA with significant bits 4.
     ASSERT_TRUE(image->convert(KV_GFX_TEXTURE_FORMAT_RGBA_4444_16, nullptr));
     const std::string packed = gfxDataPath("saved4444.png");
     ASSERT_TRUE(image->saveAsPNG(packed.c_str()));
-    EXPECT_EQ(runProgram({ZZ_PNGCHECK, "-v", packed}, &report), 0) << report;
-    EXPECT_NE(report.find("sBIT"), std::string::npos) << report;
+    check = zz::test::runProgram({ZZ_PNGCHECK, "-v", packed}, zz::test::ErrorOutput::Captured);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("sBIT"), std::string::npos) << check.output;
     const Bytes decoded = decodeRgba(packed);
     ASSERT_EQ(decoded.size(), kRgba.size());
     EXPECT_EQ(decoded[4 * 4 + 0], 0x33); // 50 -> top nibble 3 -> 3 x 17

@@ -10,7 +10,6 @@
 #include "../core/kvb/KvbSupport.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDirectory.h"
-#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaEnum.h"
 #include "engine/core/kvMetaField.h"
 #include "engine/core/kvMetaObject.h"
@@ -31,6 +30,7 @@
 #include "engine/sg/kvSkin.h"
 #include "engine/sg/kvTimeTransform.h"
 #include "engine/sg/kvTransformSource.h"
+#include "tests/support/engine/SceneFiles.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -53,10 +53,7 @@ protected:
     }
     std::string write(const char* name, kvObject* object) {
         const std::string file = path(name);
-        kvKVBFile* out = kvKVBFile::_instantiate();
-        out->addObject(object, "0");
-        EXPECT_GT(out->writeFile(file.c_str()), 0);
-        out->release();
+        EXPECT_TRUE(zz::test::writeSceneFile(file, {{object, "0"}}));
         return file;
     }
     template <class T> T* roundTrip(T* object, const char* name) {
@@ -618,12 +615,8 @@ TEST_F(AnimBehaviourTest, InverseKinematicsAnimationStoresItsSetUpButNotItsSolut
     EXPECT_EQ(m, kvMatrix44f::identityMatrix);
 
     // The actor is only named: keep it alive in the same file.
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->addObject(source, "0");
-    out->addObject(actor, "actor");
     const std::string file = path("ik.kvb");
-    ASSERT_GT(out->writeFile(file.c_str()), 0);
-    out->release();
+    ASSERT_TRUE(zz::test::writeSceneFile(file, {{source, "0"}, {actor, "actor"}}));
     kvDirectory* directory = _resource->load(file.c_str());
     ASSERT_NE(directory, nullptr);
     _loaded.push_back(file);

@@ -28,6 +28,7 @@
 #include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"
 #include "engine/utils/kvValueObjects.h"
+#include "tests/support/engine/SceneFiles.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -46,11 +47,10 @@ protected:
     // reads it back and compares each object with what was written.
     void roundTrip(const std::vector<kvObject*>& objects) {
         const std::string file = path("nodes.kvb");
-        kvKVBFile* out = kvKVBFile::_instantiate();
+        std::vector<std::pair<kvObject*, std::string>> named;
         for (kvObject* o : objects)
-            out->addObject(o, o->getMeta()->getName());
-        ASSERT_GT(out->writeFile(file.c_str()), 0);
-        out->release();
+            named.emplace_back(o, o->getMeta()->getName());
+        ASSERT_TRUE(zz::test::writeSceneFile(file, named));
         const RunResult checked = runProgram({"python3", checkerPath(), "check", file});
         EXPECT_EQ(checked.status, 0) << checked.output;
         kvDirectory* directory = _resource->load(file.c_str());
@@ -230,10 +230,7 @@ TEST_F(NodeFileTest, GroupBelowItselfIsRefusedWhenRead) {
     EXPECT_FALSE(kvSgCheckGraph(a, &error));
     EXPECT_NE(error.find("lies below itself"), std::string::npos) << error;
     const std::string file = path("cycle.kvb");
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->addObject(a, "root");
-    ASSERT_GT(out->writeFile(file.c_str()), 0);
-    out->release();
+    ASSERT_TRUE(zz::test::writeSceneFile(file, {{a, "root"}}));
     b->removeChild(a); // let the written graph go
     a->release();
     b->release();
@@ -278,10 +275,7 @@ TEST_F(NodeFileTest, EveryLoopOfAFileIsBrokenWhenRead) {
     d->appendChild(e);
     e->appendChild(c); // c -> d -> e -> c
     const std::string file = path("loops.kvb");
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->addObject(top, "root");
-    ASSERT_GT(out->writeFile(file.c_str()), 0);
-    out->release();
+    ASSERT_TRUE(zz::test::writeSceneFile(file, {{top, "root"}}));
     b->removeChild(a);
     e->removeChild(c);
     for (kvGroup* g : {top, a, b, c, d, e})
@@ -313,10 +307,7 @@ TEST_F(NodeFileTest, ChildCountBeyondTheListIsRefusedWhenRead) {
         n->release();
     }
     const std::string file = path("count.kvb");
-    kvKVBFile* out = kvKVBFile::_instantiate();
-    out->addObject(root, "root");
-    ASSERT_GT(out->writeFile(file.c_str()), 0);
-    out->release();
+    ASSERT_TRUE(zz::test::writeSceneFile(file, {{root, "root"}}));
     root->release();
 
     // The child list's record holds its count and capacity (13, as written) side by

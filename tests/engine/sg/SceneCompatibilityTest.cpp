@@ -5,13 +5,13 @@
 
 #include "../core/kvb/KvbSupport.h"
 #include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvKVBFile.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvResource.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvSgLibrary.h"
+#include "tests/support/engine/SceneFiles.h"
 
 using namespace Zuz::Core;
 using Zuz::Sg::kvGroup;
@@ -74,7 +74,6 @@ protected:
     // entry name "root" and without any info.
     std::string writeOldTree(const char* name) {
         const std::string file = path(name);
-        kvKVBFile* out = kvKVBFile::_instantiate();
         kvGroup* root = kvGroup::_instantiate();
         for (int i = 0; i < 2; ++i) {
             kvNode* child = kvNode::_instantiate();
@@ -82,26 +81,20 @@ protected:
             root->_childList->append(child);
             child->decrementRefCount();
         }
-        out->addObject(root, "root");
-        EXPECT_GT(out->writeFile(file.c_str()), 0);
-        out->decrementRefCount();
+        EXPECT_TRUE(zz::test::writeSceneFile(file, {{root, "root"}}));
         root->decrementRefCount();
         return file;
     }
 
     std::string writeWrapperFile(const char* name) {
         const std::string file = path(name);
-        kvKVBFile* out = kvKVBFile::_instantiate();
         kvGroup* graph = kvGroup::_instantiate();
         kvSceneWrapper* wrapper = kvSceneWrapper::_instantiate();
         kvSmartPointerAssign(wrapper->_sceneGraph, static_cast<kvNode*>(graph));
         wrapper->_frameCount = 12;
         tstHolder* holder = tstHolder::_instantiate();
         kvSmartPointerAssign(holder->_held, static_cast<kvObject*>(wrapper));
-        out->addObject(wrapper, "wrapper");
-        out->addObject(holder, "holder");
-        EXPECT_GT(out->writeFile(file.c_str()), 0);
-        out->decrementRefCount();
+        EXPECT_TRUE(zz::test::writeSceneFile(file, {{wrapper, "wrapper"}, {holder, "holder"}}));
         holder->decrementRefCount();
         wrapper->decrementRefCount();
         graph->decrementRefCount();
@@ -164,12 +157,10 @@ TEST_F(SceneCompatibilityTest, WithoutAutoCompatibilityNothingIsAdded) {
 
 TEST_F(SceneCompatibilityTest, RootThatIsNoNodeGainsNothing) {
     const std::string file = path("leaf.kvb");
-    kvKVBFile* out = kvKVBFile::_instantiate();
     tstHolder* holder = tstHolder::_instantiate();
-    out->addObject(holder, "root");
-    ASSERT_GT(out->writeFile(file.c_str()), 0);
-    out->decrementRefCount();
+    const bool written = zz::test::writeSceneFile(file, {{holder, "root"}});
     holder->decrementRefCount();
+    ASSERT_TRUE(written);
 
     kvDirectory* directory = _resource->load(file.c_str());
     ASSERT_NE(directory, nullptr);

@@ -13,6 +13,7 @@
 #include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvSgLibrary.h"
 #include "engine/sg/kvUserInfo.h"
+#include "tests/support/engine/SceneFiles.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -29,11 +30,10 @@ protected:
     }
     std::string write(const char* name, const std::vector<std::pair<const char*, kvObject*>>& entries) {
         const std::string file = path(name);
-        kvKVBFile* out = kvKVBFile::_instantiate();
+        std::vector<std::pair<kvObject*, std::string>> named;
         for (const auto& [entry, object] : entries)
-            out->addObject(object, entry);
-        EXPECT_GT(out->writeFile(file.c_str()), 0);
-        out->release();
+            named.emplace_back(object, entry);
+        EXPECT_TRUE(zz::test::writeSceneFile(file, named));
         return file;
     }
     kvResource* _resource = nullptr;

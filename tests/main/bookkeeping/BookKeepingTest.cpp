@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 
 #include <sys/stat.h>
@@ -109,7 +110,9 @@ TEST_F(BookKeepingStore, ANewFileHasEveryKeyInItsSectionsAndASecondStartWritesNo
     EXPECT_EQ(sections, 14);
     EXPECT_EQ(keys, 383);
     EXPECT_EQ(empty, 14);
-    EXPECT_EQ(std::system(("luac5.4 -p " + file().string()).c_str()), 0);
+    const zz::test::RunResult parsed =
+        zz::test::runProgram({"luac5.4", "-p", file().string()}, zz::test::ErrorOutput::Captured);
+    EXPECT_EQ(parsed.status, 0) << parsed.output;
     // TESTNAME follows the last car and repeats its counter.
     const auto at = std::find(lines.begin(), lines.end(), "CarSelect_KZH100G = 0");
     ASSERT_NE(at, lines.end());

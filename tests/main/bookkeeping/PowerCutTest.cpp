@@ -3,6 +3,8 @@
 // and a card id count that never goes back.
 #include "main/bookkeeping/stBookKeepingPimpl.h"
 #include "main/util/store/clLuaRecordFile.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -50,30 +53,16 @@ stWriter startWriter() {
     return w;
 }
 
-int runOpstoreCheck() {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char check[] = "check";
-    char* argv[] = {const_cast<char*>(kOpstore.c_str()), check, nullptr};
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, kOpstore.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(BookKeepingPowerCut, AWriterKilledAtAnyMomentLeavesTheLastOrThePreviousRecord) {
     // On a memory file system when there is one: the flushes to the disk cost
     // nothing there, and a killed process leaves the same files either way.
-    const fs::path base = access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "bookkeeping-cut-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const zz::test::TempFolder folder = access("/dev/shm", W_OK) == 0
+                                            ? zz::test::TempFolder("bookkeeping-cut", "/dev/shm")
+                                            : zz::test::TempFolder("bookkeeping-cut");
+    const fs::path root = folder.path();
     setenv("ARCADE_STORE_ROOT", root.c_str(), 1);
     // The settings file is the other half of a store that "opstore check" judges.
-    ASSERT_EQ(std::system((kOpstore + " init > /dev/null").c_str()), 0);
+    ASSERT_EQ(zz::test::runProgram({kOpstore, "init"}).status, 0);
 
     const clLuaRecordFile store({(root / "bookkeeping.lua").string(), (root / "bookkeeping.tmp").string(),
                                  (root / "bookkeeping.bak").string()},
@@ -101,7 +90,8 @@ TEST(BookKeepingPowerCut, AWriterKilledAtAnyMomentLeavesTheLastOrThePreviousReco
 
         // The store tool agrees, every tenth round (a process start costs more than the rest).
         if (round % 10 == 9) {
-            EXPECT_EQ(runOpstoreCheck(), 0) << "round " << round;
+            const zz::test::RunResult check = zz::test::runProgram({kOpstore, "check"});
+            EXPECT_EQ(check.status, 0) << "round " << round << ": " << check.output;
         }
         stBookKeepingPimpl record;
         const clLuaRecordFile::stLoad read = store.load(record, false);
@@ -117,7 +107,7 @@ TEST(BookKeepingPowerCut, AWriterKilledAtAnyMomentLeavesTheLastOrThePreviousReco
         EXPECT_GE(readId, lastRead) << "round " << round;
         lastRead = readId;
     }
-    fs::remove_all(root);
+    unsetenv("ARCADE_STORE_ROOT");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "main/card/nsCardSecrets.h"
 #include "main/util/system/nsProcess.h"
 #include "main/util/text/crc.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -252,23 +253,6 @@ std::string hexOf(const unsigned char* p, size_t n) {
     return s;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/card_codec_XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        for (const char* f : {"/in", "/out", "/probe", "/probe.out"})
-            std::remove((path_ + f).c_str());
-        rmdir(path_.c_str());
-    }
-    std::string file(const char* name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 void writeFile(const std::string& path, const unsigned char* p, size_t n) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
@@ -279,7 +263,7 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool opensslDecipher(const TempDir& dir, const clDesKey& key, const unsigned char* iv,
+bool opensslDecipher(const zz::test::TempFolder& dir, const clDesKey& key, const unsigned char* iv,
                      const unsigned char* data, size_t n, std::string& plain) {
     writeFile(dir.file("in"), data, n);
     const auto full = DesKeyExpand(key);
@@ -296,7 +280,7 @@ bool opensslDecipher(const TempDir& dir, const clDesKey& key, const unsigned cha
 }
 
 TEST_F(CardCodec, OpensslDeciphersTheImageToTheDumpedFields) {
-    TempDir dir;
+    const zz::test::TempFolder dir("card_codec");
     {
         const unsigned char probe[8] = {};
         std::string out;

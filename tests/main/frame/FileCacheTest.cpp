@@ -146,7 +146,8 @@ void waitForEnd(clAioPosix& reader) {
 }
 
 TEST(AioPosix, ReadsALargeFileWhole) {
-    const fs::path file = fs::temp_directory_path() / ("aio-" + std::to_string(getpid()));
+    const zz::test::TempFolder folder("aio");
+    const fs::path file = folder.file("data");
     const std::string bytes = randomBytes((64u << 20) + 5, 7);
     writeText(file, bytes);
     std::vector<char> buffer(bytes.size());
@@ -158,11 +159,11 @@ TEST(AioPosix, ReadsALargeFileWhole) {
     EXPECT_FALSE(reader.isShortRead());
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), bytes.begin()));
     EXPECT_FALSE(reader.aioCancel()) << "nothing runs any more";
-    fs::remove(file);
 }
 
 TEST(AioPosix, DoneGrowsInWholeChunksOfOneMebibyte) {
-    const fs::path file = fs::temp_directory_path() / ("aio-chunks-" + std::to_string(getpid()));
+    const zz::test::TempFolder folder("aio-chunks");
+    const fs::path file = folder.file("data");
     const int size = (3 << 20) + 5;
     writeText(file, randomBytes(static_cast<std::size_t>(size), 6));
     std::vector<char> buffer(static_cast<std::size_t>(size));
@@ -179,11 +180,11 @@ TEST(AioPosix, DoneGrowsInWholeChunksOfOneMebibyte) {
         EXPECT_TRUE(done == 0 || done == 1 << 20 || done == 2 << 20 || done == 3 << 20 || done == size)
             << done;
     EXPECT_EQ(seen.back(), size);
-    fs::remove(file);
 }
 
 TEST(AioPosix, AFileShorterThanAskedIsAShortRead) {
-    const fs::path file = fs::temp_directory_path() / ("aio-short-" + std::to_string(getpid()));
+    const zz::test::TempFolder folder("aio-short");
+    const fs::path file = folder.file("data");
     writeText(file, randomBytes((2u << 20) + 3, 8));
     std::vector<char> buffer(3u << 20, '\x5a');
     clAioPosix reader;
@@ -192,7 +193,6 @@ TEST(AioPosix, AFileShorterThanAskedIsAShortRead) {
     EXPECT_TRUE(reader.isShortRead());
     EXPECT_EQ(reader.inAvail(), (2 << 20) + 3);
     EXPECT_EQ(buffer[(2u << 20) + 3], '\x5a') << "nothing written past what was read";
-    fs::remove(file);
 }
 
 TEST(AioPosix, BadRequestsAreRefused) {
@@ -206,7 +206,8 @@ TEST(AioPosix, BadRequestsAreRefused) {
 }
 
 TEST(AioPosix, ACancelInTheMiddleStopsTheWorkerBeforeItReturns) {
-    const fs::path file = fs::temp_directory_path() / ("aio-cancel-" + std::to_string(getpid()));
+    const zz::test::TempFolder folder("aio-cancel");
+    const fs::path file = folder.file("data");
     writeText(file, randomBytes(32u << 20, 9));
     for (int round = 0; round < 5; ++round) {
         auto buffer = std::make_unique<char[]>(32u << 20);
@@ -221,7 +222,6 @@ TEST(AioPosix, ACancelInTheMiddleStopsTheWorkerBeforeItReturns) {
         buffer.reset();
         (void)cancelled;
     }
-    fs::remove(file);
 }
 
 // ---- the preload cache ------------------------------------------------------------------------

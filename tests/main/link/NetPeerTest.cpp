@@ -12,6 +12,7 @@
 #include "main/target_data/clTargetDataManager.h"
 #include "main/util/system/clSystemActions.h"
 #include "main/util/text/clDateTime.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -520,8 +521,8 @@ TEST_F(LinkNetwork, APeerThatDropsOutIsNoLongerCounted) {
 TEST_F(LinkNetwork, TargetRecordsTravelInFrameSizedChunksBothWays) {
     // A store of its own, and a recorded drive that does not compress, so
     // the record's file needs many frames and more than a send queue holds.
-    char pattern[] = "/tmp/link-target-XXXXXX";
-    const std::string root = ::mkdtemp(pattern);
+    const zz::test::TempFolder folder("link-target");
+    const std::string root = folder.path();
     ::setenv("ARCADE_STORE_ROOT", root.c_str(), 1);
     ::setenv("ARCADE_REC_CAR0_TRAIL", (root + "/rec-car0.trail").c_str(), 1);
     clTargetDataManager::destroy();
@@ -592,6 +593,4 @@ TEST_F(LinkNetwork, TargetRecordsTravelInFrameSizedChunksBothWays) {
     clTargetDataManager::destroy();
     ::unsetenv("ARCADE_STORE_ROOT");
     ::unsetenv("ARCADE_REC_CAR0_TRAIL");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }

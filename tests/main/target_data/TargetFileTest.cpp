@@ -98,9 +98,9 @@ TEST_F(TargetFile, SavedFileIsPlainGzipWhoseHeaderRunsAsLuaData) {
     ASSERT_EQ(r.getFileName(), path);
     EXPECT_FALSE(std::filesystem::exists(nsTargetPaths::targetFolder() + "/target.tmp"));
 
-    int status = -1;
-    run("gzip -t '" + path + "' 2>&1", &status);
-    EXPECT_EQ(status, 0);
+    const zz::test::RunResult tested =
+        zz::test::runProgram({"gzip", "-t", path}, zz::test::ErrorOutput::Captured);
+    EXPECT_EQ(tested.status, 0) << tested.output;
     const std::string packed = readFile(path);
     ASSERT_GE(packed.size(), 10u);
     EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x1F);
@@ -122,8 +122,10 @@ TEST_F(TargetFile, SavedFileIsPlainGzipWhoseHeaderRunsAsLuaData) {
         "  'search_year_'}) do\n"
         "  io.write(k, '=', tostring(env[k]), '\\n')\n"
         "end\n");
-    const std::string shown = run("lua5.4 '" + root_ + "/show.lua' '" + root_ + "/header.lua' 2>&1", &status);
-    ASSERT_EQ(status, 0) << shown;
+    const zz::test::RunResult lua = zz::test::runProgram(
+        {"lua5.4", root_ + "/show.lua", root_ + "/header.lua"}, zz::test::ErrorOutput::Captured);
+    const std::string& shown = lua.output;
+    ASSERT_EQ(lua.status, 0) << shown;
     EXPECT_EQ(shown,
               "ver_=5\nid1_=12345\nid2_=67890\nid_devel_=0\nname0_=65313\nname3_=12288\n"
               "has_new_lose_=1\nhas_new_lose_year_=11\narea3_crown_=1\narea3_crown_get_date_year_=9\n"

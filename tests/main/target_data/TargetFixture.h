@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 #include <zlib.h>
 
@@ -64,22 +65,6 @@ inline std::string readFile(const std::string& path) {
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The output of a command line (the tests' own fixed commands).
-inline std::string run(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        output.append(buf, n);
-    const int rc = pclose(pipe);
-    if (status)
-        *status = rc;
-    return output;
 }
 
 // Plain bytes of gzip data, decoded with zlib itself.

@@ -1,12 +1,10 @@
 // The operators' car row printer, run as a program.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
-#include "main/util/system/nsProcess.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -16,18 +14,9 @@ struct ToolRun {
 };
 
 ToolRun carRow(std::vector<std::string> args) {
-    char path[] = "/tmp/car_row_XXXXXX";
-    const int fd = ::mkstemp(path);
-    ::close(fd);
     args.insert(args.begin(), CAR_ROW_PATH);
-    nsProcess::stOptions options;
-    options.stdoutPath = path;
-    const nsProcess::stResult r = nsProcess::run(args, options);
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    ::unlink(path);
-    return {r.exited ? r.status : -1, text.str()};
+    const zz::test::RunResult r = zz::test::runProgram(args);
+    return {r.status, r.output};
 }
 
 TEST(CarRowTool, PrintsACarAndItsModels) {

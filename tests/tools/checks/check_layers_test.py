@@ -60,6 +60,32 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(where, result.stderr)
                 self.assertIn(library, result.stderr)
 
+    def test_libraries_named_through_an_interface_or_an_alias_reach_what_they_stand_for(self):
+        # lib_all holds no files; it stands for lib_mid and, through it, lib_low. lib::mid is another
+        # name of lib_mid. Neither reaches side_named.
+        stand_ins = [
+            ('interface', 'add_library(lib_all INTERFACE)\ntarget_link_libraries(lib_all INTERFACE lib_mid)\n',
+             'lib_all'),
+            ('alias', 'add_library(lib::mid ALIAS lib_mid)\n', 'lib::mid'),
+        ]
+        includes = [
+            ('a library it stands for', '#include "lib/low/low.h"\n', 0),
+            ('a library it does not reach', '#include "lib/low/low.h"\n#include "lib/side/side.h"\n', 1),
+        ]
+        for kind, declaration, dep in stand_ins:
+            for what, text, code in includes:
+                with self.subTest(kind=kind, include=what), tempfile.TemporaryDirectory() as root:
+                    layered_tree(root)
+                    write(root, 'lib/CMakeLists.txt', 'zz_add_subdirs()\n' + declaration)
+                    write(root, 'lib/user/CMakeLists.txt', f'zz_library(DEPS {dep})\n')
+                    write(root, 'lib/user/user.cpp', text)
+                    result = self.run_check(root)
+                    self.assertEqual(result.returncode, code, result.stderr)
+                    if code:
+                        self.assertIn('lib/user/user.cpp:2', result.stderr)
+                        self.assertIn('side_named', result.stderr)
+                        self.assertNotIn('low.h', result.stderr)
+
     def test_dependencies_that_close_a_cycle_fail(self):
         with tempfile.TemporaryDirectory() as root:
             layered_tree(root, low_deps='DEPS lib_high')

@@ -1,5 +1,6 @@
 // The headless race runner as a developer runs it: a play text in, a trace and a summary out.
 #include "main/util/system/nsProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,8 @@ NZE121
 class RaceRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("racerun-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         setenv("ARCADE_DATA_DIR", (std::string(ZZ_SOURCE_DIR) + "/data").c_str(), 1);
         setenv("ARCADE_CARRYOVER_FILE", (dir / "carry.txt").c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     std::string Write(const std::string& name, const std::string& text) {
@@ -67,7 +62,8 @@ protected:
         return r.exited ? r.status : -1;
     }
 
-    std::filesystem::path dir;
+    zz::test::TempFolder folder{"racerun"};
+    std::filesystem::path dir = folder.path();
 };
 
 } // namespace

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "main/util/system/nsProcess.h"
 #include "tables/sprite/ImageTables.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -30,19 +32,21 @@ unsigned be32(const unsigned char* b) {
 class Spritegen : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char dir[] = "/tmp/spritegen_XXXXXX";
-        folder_ = ::mkdtemp(dir);
+        scratch_.emplace("spritegen");
+        folder_ = scratch_->path();
         first_ = nsProcess::run({SPRITEGEN_PATH, folder_}, quiet());
     }
-    static void TearDownTestSuite() { fs::remove_all(folder_); }
+    static void TearDownTestSuite() { scratch_.reset(); }
     static nsProcess::stOptions quiet() {
         nsProcess::stOptions o;
         o.quiet = true;
         return o;
     }
+    static std::optional<zz::test::TempFolder> scratch_;
     static std::string folder_;
     static nsProcess::stResult first_;
 };
+std::optional<zz::test::TempFolder> Spritegen::scratch_;
 std::string Spritegen::folder_;
 nsProcess::stResult Spritegen::first_;
 

@@ -10,6 +10,7 @@
 #include "engine/core/kvDriverDatabase.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvSmartPointer.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -214,7 +215,8 @@ TEST_F(DriverDatabaseTest, SubPropertiesAndSections) {
 }
 
 TEST_F(DriverDatabaseTest, LoadsFromFileAndReplacesText) {
-    const std::string folder = makeTempFolder("drivers");
+    const zz::test::TempFolder scratch("diag-drivers");
+    const std::string& folder = scratch.path();
     std::ofstream(folder + "/drivers.ini") << "SETTINGS\r\n{\r\n fromFile = yes\r\n}\r\n";
     std::ofstream(folder + "/other.ini") << "SETTINGS { second = yes }";
     EXPECT_FALSE(_db->load("absent.ini", folder.c_str()));
@@ -231,11 +233,13 @@ TEST_F(DriverDatabaseTest, LoadsFromFileAndReplacesText) {
 }
 
 TEST_F(DriverDatabaseTest, RenderContextSetUpLayersIniFileOverDriversFileOverBuiltInRules) {
-    const std::string folder = makeTempFolder("context");
+    const zz::test::TempFolder scratch("diag-context");
+    const std::string& folder = scratch.path();
     std::ofstream(folder + "/drivers.ini")
         << "SETTINGS {\n maxTexStages = 2\n CPUVertexBlendEfficiency = 0.7\n"
            " fromFile = yes\n}\n";
-    const std::string empty = makeTempFolder("nofile");
+    const zz::test::TempFolder emptyFolder("diag-nofile");
+    const std::string& empty = emptyFolder.path();
     const struct {
         const char* name;
         const char* folder;
@@ -282,7 +286,8 @@ TEST_F(DriverDatabaseTest, RenderContextsAreAskedForTheirProperties) {
     kvContextList* contexts = kvContextList::_instantiate();
     tstRenderContext* context = tstRenderContext::_instantiate();
     contexts->append(context);
-    EXPECT_TRUE(_db->configureForRenderContext(_registry.get(), contexts, makeTempFolder("none").c_str()));
+    const zz::test::TempFolder none("diag-none");
+    EXPECT_TRUE(_db->configureForRenderContext(_registry.get(), contexts, none.path().c_str()));
     EXPECT_EQ(context->asked, 1);
     EXPECT_STREQ(_db->getProperty(DB::PLATFORM), "ogl");
     // The built-in rule for that platform and vendor applied.
@@ -294,7 +299,8 @@ TEST_F(DriverDatabaseTest, RenderContextsAreAskedForTheirProperties) {
 TEST_F(DriverDatabaseTest, RenderContextSetUpDefaultsToTheMainRegistry) {
     kvRegistry* main = kvRegistry::getMainRegistry();
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(_db->configureForRenderContext(nullptr, nullptr, makeTempFolder("main").c_str()));
+    const zz::test::TempFolder noDrivers("diag-main");
+    EXPECT_TRUE(_db->configureForRenderContext(nullptr, nullptr, noDrivers.path().c_str()));
     std::string out;
     EXPECT_TRUE(main->getValue(kvRegistry::kGfx, "GPUTLPerfRating", out, "", false));
     EXPECT_TRUE(main->getValue(kvRegistry::kGfx, "ignoreDriverDatabase", out, "", false));
@@ -302,7 +308,8 @@ TEST_F(DriverDatabaseTest, RenderContextSetUpDefaultsToTheMainRegistry) {
 }
 
 TEST_F(DriverDatabaseTest, ProcessorDescription) {
-    const std::string folder = makeTempFolder("cpu");
+    const zz::test::TempFolder scratch("diag-cpu");
+    const std::string& folder = scratch.path();
     const std::string path = folder + "/cpuinfo";
     std::ofstream(path) << "processor\t: 0\nvendor_id\t: AuthenticAMD\ncpu family\t: 6\nmodel\t\t: 8\n"
                            "model name\t: First\nflags\t\t: fpu sse mmx\ncpu MHz\t\t: 999.6\n\n"

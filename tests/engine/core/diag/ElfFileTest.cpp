@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "DiagFixture.h"
 #include "engine/core/diag/kvElfFile.h"
 #include "engine/core/kvSymbolTable.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -77,18 +80,18 @@ std::vector<unsigned char> bigEndianTwin(std::vector<unsigned char> b) {
 class ElfFileTest : public DiagEngineTest {
 protected:
     static void SetUpTestSuite() {
-        _folder = makeTempFolder("elf");
+        _scratch.emplace("diag-elf");
+        _folder = _scratch->path();
         const std::string source = _folder + "/sample.c";
         std::ofstream(source) << kSampleSource;
         _object = _folder + "/sample.o";
         _program = _folder + "/sample";
-        int status = -1;
-        runProgram({"gcc", "-m32", "-O0", "-fno-pic", "-fno-asynchronous-unwind-tables", "-c", source, "-o",
-                    _object},
-                   &status);
-        if (status == 0)
-            runProgram({"ld", "-m", "elf_i386", "-e", "_start", _object, "-o", _program}, &status);
-        _built = status == 0;
+        _built =
+            zz::test::runProgram({"gcc", "-m32", "-O0", "-fno-pic", "-fno-asynchronous-unwind-tables", "-c",
+                                  source, "-o", _object})
+                    .status == 0 &&
+            zz::test::runProgram({"ld", "-m", "elf_i386", "-e", "_start", _object, "-o", _program}).status ==
+                0;
     }
     void SetUp() override {
         DiagEngineTest::SetUp();
@@ -105,7 +108,7 @@ protected:
     // nm's view of the program: name -> (address, type letter).
     static std::map<std::string, std::pair<uint32_t, char>> nmSymbols(const std::string& path) {
         std::map<std::string, std::pair<uint32_t, char>> out;
-        std::istringstream lines(runProgram({"nm", path}));
+        std::istringstream lines(zz::test::runProgram({"nm", path}).output);
         std::string line;
         while (std::getline(lines, line)) {
             std::istringstream words(line);
@@ -116,6 +119,8 @@ protected:
         return out;
     }
 
+    static void TearDownTestSuite() { _scratch.reset(); }
+    static inline std::optional<zz::test::TempFolder> _scratch;
     static inline std::string _folder, _object, _program;
     static inline bool _built = false;
     kvElfFile* _elf = nullptr;
@@ -223,9 +228,7 @@ TEST_F(ElfFileTest, RefusedFilesSayWhyAndClose) {
     const std::string text = _folder + "/notelf";
     std::ofstream(text) << "This is plainly not a program file at all, but it is long enough.\n";
     const std::string stripped = _folder + "/stripped";
-    int status = -1;
-    runProgram({"objcopy", "--strip-all", _program, stripped}, &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(zz::test::runProgram({"objcopy", "--strip-all", _program, stripped}).status, 0);
     std::vector<unsigned char> cut = readAll(_program);
     cut.resize(get32(cut, 32) + 20); // the section headers run past the end
     const std::string truncated = _folder + "/truncated";

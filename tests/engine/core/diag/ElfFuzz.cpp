@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/diag/kvElfFile.h"
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     kvRefKelvane(kKelvaneVersion);
     kvOutput::_PrintfForStdOut = false;
     gPath = "/tmp/fuzz_elf_" + std::to_string(getpid()) + ".bin";
+    std::atexit([] { std::remove(gPath.c_str()); });
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvRegistry.h"
 #include "engine/core/kvSmartPointer.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -98,9 +99,6 @@ class EngineSettingsReadersTest : public DiagEngineTest {
 protected:
     void SetUp() override {
         DiagEngineTest::SetUp();
-        _here = makeTempFolder("here");
-        _fromProgram = makeTempFolder("program");
-        _fromEnvironment = makeTempFolder("environment");
         for (const std::string& folder : {_fromProgram, _fromEnvironment}) {
             std::ofstream(folder + "/kelvane.ini") << "[APPS]\nfrom = " << folder << "\n";
             std::ofstream(folder + "/drivers.ini") << "SETTINGS { from = yes }";
@@ -124,7 +122,10 @@ protected:
         return read;
     }
     EngineSettingsScope _scope;
-    std::string _here, _fromProgram, _fromEnvironment;
+    zz::test::TempFolder _hereFolder{"diag-here"}, _programFolder{"diag-program"},
+        _environmentFolder{"diag-environment"};
+    std::string _here = _hereFolder.path(), _fromProgram = _programFolder.path(),
+                _fromEnvironment = _environmentFolder.path();
 };
 
 TEST_F(EngineSettingsReadersTest, FilesAreFoundUnderTheEnginePathTheSettingsGive) {

@@ -9,6 +9,7 @@
 #include "engine/core/diag/kvRuntimeProfiler.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvSymbolTable.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -342,7 +343,8 @@ TEST_F(EventTrackerTest, SavesAndReadsBackAsSceneFile) {
     allocate(&b, 16);
     kvEventData note = kvEventData::notification(T::kError, 40, "broken");
     _t->recordEvent(&note, -1);
-    const std::string path = makeTempFolder("tracker") + "/memory.kvm";
+    const zz::test::TempFolder folder("diag-tracker");
+    const std::string path = folder.file("memory.kvm");
     ASSERT_EQ(_t->writeToFile(path.c_str()), kSuccess);
     T* back = T::readFromFile(path.c_str());
     ASSERT_NE(back, nullptr);
@@ -399,7 +401,8 @@ TEST_F(ProfilerTest, Triggers) {
 
 TEST_F(ProfilerTest, RingBecomesMarkerEventsAndAProfileFile) {
     kvRuntimeProfiler* p = kvRuntimeProfiler::_instantiate();
-    const std::string path = makeTempFolder("profile") + "/profile.kvm";
+    const zz::test::TempFolder folder("diag-profile");
+    const std::string path = folder.file("profile.kvm");
     p->setOutputFileName(path.c_str());
     p->setRingCapacity(4);
     ASSERT_EQ(p->activate(), kSuccess);

@@ -15,6 +15,7 @@
 #include "engine/core/kvFolder.h"
 #include "engine/core/kvPluginHelper.h"
 #include "engine/core/kvRegistry.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -38,7 +39,6 @@ protected:
     void SetUp() override {
         DiagEngineTest::SetUp();
         gRegistered.clear();
-        _root = makeTempFolder("kvroot");
         fs::create_directories(_root + "/plugins");
         kvEngineSettings::setEnginePath(_root);
         _registry = kvRegistry::getMainRegistry();
@@ -65,7 +65,8 @@ protected:
         return out;
     }
     EngineSettingsScope _settings;
-    std::string _root;
+    zz::test::TempFolder _rootFolder{"diag-kvroot"};
+    std::string _root = _rootFolder.path();
     kvRegistry* _registry = nullptr;
     int _plugins = -1;
     kvPluginHelper* _helper = nullptr;
@@ -148,7 +149,8 @@ TEST_F(PluginTest, LoadsPluginsFromThePluginFolder) {
 }
 
 TEST_F(PluginTest, RefusesPluginsOutsideThePluginFolder) {
-    const std::string outside = makeTempFolder("outside");
+    const zz::test::TempFolder outsideFolder("diag-outside");
+    const std::string& outside = outsideFolder.path();
     copyPlugin("diag_plugin_full", outside + "/full.so");
     const std::string folder = _root + "/plugins";
     fs::create_symlink(outside + "/full.so", folder + "/link.so");
@@ -191,7 +193,8 @@ TEST_F(PluginTest, PluginsLoadOnlyFromTheFolderTheSettingsName) {
     for (const Naming naming : {kByProgram, kByEnvironment, kByProgramRelative}) {
         SCOPED_TRACE(naming);
         gRegistered.clear();
-        const std::string named = makeTempFolder("named");
+        const zz::test::TempFolder namedFolder("diag-named");
+        const std::string& named = namedFolder.path();
         std::string folder = named + "/plugins";
         fs::create_directories(folder);
         std::optional<WorkingFolderScope> inside;

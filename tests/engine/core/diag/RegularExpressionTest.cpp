@@ -8,6 +8,7 @@
 #include "DiagFixture.h"
 #include "engine/core/diag/kvRegularExpression.h"
 #include "engine/core/kvCoreHeap.h"
+#include "tests/support/Programs.h"
 
 using namespace Zuz::Core;
 
@@ -73,11 +74,10 @@ std::vector<Rows> pythonMatches(bool* ran) {
         argv.push_back(c.subject);
         argv.push_back(c.global ? "1" : "0");
     }
-    int status = -1;
-    const std::string out = runProgram(argv, &status);
-    *ran = status == 0;
+    const zz::test::RunResult run = zz::test::runProgram(argv);
+    *ran = run.status == 0;
     std::vector<Rows> all(1);
-    std::istringstream lines(out);
+    std::istringstream lines(run.output);
     std::string line;
     while (std::getline(lines, line)) {
         if (line == "end") {
@@ -300,10 +300,10 @@ TEST_F(RegularExpressionTest, SubstitutesAsPythonSubDoes) {
         const std::string script =
             std::string("import re,sys\nsys.stdout.write(re.sub(sys.argv[1], sys.argv[3], sys.argv[2], ") +
             (c.global ? "0" : "1") + "))";
-        int status = -1;
-        const std::string expected =
-            runProgram({"python3", "-c", script, c.pattern, c.subject, c.replacement}, &status);
-        ASSERT_EQ(status, 0);
+        const zz::test::RunResult python =
+            zz::test::runProgram({"python3", "-c", script, c.pattern, c.subject, c.replacement});
+        ASSERT_EQ(python.status, 0);
+        const std::string& expected = python.output;
         _re->setRegularExpression(c.pattern);
         _re->setGlobal(c.global);
         char out[64];

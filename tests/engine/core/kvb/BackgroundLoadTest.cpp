@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,18 +26,49 @@ using kvbtest::tstSceneInfo;
 
 namespace gatetest {
 
-// Holds the loading thread inside its read until the test opens the gate.
+// Where the loading thread waits while the test holds it.
+class Barrier {
+public:
+    // The next read to come stops here; forgets that one came before.
+    void close() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _open = false;
+        _entered = false;
+    }
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _open = true;
+        }
+        _changed.notify_all();
+    }
+    // The loading thread: says it is here, and waits while the barrier is closed.
+    void pass() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _entered = true;
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return _open; });
+    }
+    // Whether the loading thread has come to the barrier (the limit only guards a test that fails).
+    bool waitEntered() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, std::chrono::seconds(30), [this] { return _entered; });
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _open = true;
+    bool _entered = false;
+};
+
+// Holds the loading thread inside its read until the test opens the barrier.
 class tstGate : public kvObject {
     KV_DECLARE_CLASS(tstGate)
 
 public:
-    void postFileRead() override {
-        entered = true;
-        while (!open)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    static inline std::atomic<bool> entered{false};
-    static inline std::atomic<bool> open{true};
+    void postFileRead() override { barrier.pass(); }
+    static inline Barrier barrier;
     int32_t _value;
     KV_FIELD_HANDLES(_value)
 };
@@ -84,14 +117,13 @@ protected:
     void SetUp() override {
         KvbTest::SetUp();
         tstGate::arkRegister();
-        tstGate::open = true;
-        tstGate::entered = false;
+        tstGate::barrier.open();
         _resource = kvResource::getGlobalResource();
         ASSERT_NE(_resource, nullptr);
         _before = _resource->getDirectoryCount();
     }
     void TearDown() override {
-        tstGate::open = true;
+        tstGate::barrier.open();
         KvbTest::TearDown();
     }
 
@@ -139,9 +171,9 @@ TEST_F(BackgroundLoadTest, CancelledNamesEndUnreadAndLeaveWithTheirCaller) {
     writeLeafFile(waiting, 3);
 
     _resource->enableAsynchronousLoading();
-    tstGate::open = false;
+    tstGate::barrier.close();
     kvDirectory* first = _resource->load(gated.c_str());
-    ASSERT_TRUE(waitFor([] { return tstGate::entered.load(); }));
+    ASSERT_TRUE(tstGate::barrier.waitEntered());
     kvDirectory* second = _resource->load(waiting.c_str());
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(_resource->isLoadFinished(second));
@@ -151,7 +183,7 @@ TEST_F(BackgroundLoadTest, CancelledNamesEndUnreadAndLeaveWithTheirCaller) {
     EXPECT_FALSE(second->_validState);
     EXPECT_EQ(second->_loadedRefCount, 1);
 
-    tstGate::open = true;
+    tstGate::barrier.open();
     ASSERT_TRUE(waitFor([&] { return _resource->isLoadFinished(first); }));
     EXPECT_TRUE(first->_validState);
     EXPECT_EQ(_resource->_fileReadCount, 1);
@@ -170,12 +202,12 @@ TEST_F(BackgroundLoadTest, NameUnloadedBeforeItsTurnIsNotRead) {
     writeLeafFile(dropped, 3);
 
     _resource->enableAsynchronousLoading();
-    tstGate::open = false;
+    tstGate::barrier.close();
     _resource->load(gated.c_str());
-    ASSERT_TRUE(waitFor([] { return tstGate::entered.load(); }));
+    ASSERT_TRUE(tstGate::barrier.waitEntered());
     _resource->load(dropped.c_str());
     _resource->unload(dropped.c_str());
-    tstGate::open = true;
+    tstGate::barrier.open();
     // Stopping waits for everything queued before it.
     _resource->disableAsynchronousLoading();
     EXPECT_EQ(_resource->_fileReadCount, 1);
@@ -193,10 +225,10 @@ TEST_F(BackgroundLoadTest, ForegroundUseWhileTheLoadingThreadReads) {
     writeLeafFile(other, 41);
 
     _resource->enableAsynchronousLoading();
-    tstGate::open = false;
+    tstGate::barrier.close();
     kvDirectory* held = _resource->load(gated.c_str());
     ASSERT_NE(held, nullptr);
-    ASSERT_TRUE(waitFor([] { return tstGate::entered.load(); }));
+    ASSERT_TRUE(tstGate::barrier.waitEntered());
 
     // The name being read is counted up, not read again, and stays pending.
     EXPECT_EQ(_resource->load(gated.c_str()), held);
@@ -212,7 +244,7 @@ TEST_F(BackgroundLoadTest, ForegroundUseWhileTheLoadingThreadReads) {
     EXPECT_NE(_resource->getInfoByType(other.c_str(), "tstSceneInfo", 0), nullptr);
     EXPECT_EQ(static_cast<tstLeaf*>(_resource->get(other.c_str(), "scene", "_root"))->_value, 41);
 
-    tstGate::open = true;
+    tstGate::barrier.open();
     ASSERT_TRUE(waitFor([&] { return _resource->isLoadFinished(held); }));
     ASSERT_TRUE(waitFor([&] { return held->getLoadCount() == 2; }));
     EXPECT_TRUE(held->_validState);

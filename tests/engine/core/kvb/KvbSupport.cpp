@@ -1,9 +1,5 @@
 #include "KvbSupport.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,8 +15,6 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvStringMetaField.h"
-
-extern char** environ;
 
 using namespace Zuz::Core;
 
@@ -130,36 +124,6 @@ std::string compareGraphs(kvObject* a, kvObject* b) {
         if (!c.pointers(x, y))
             return "raw reference";
     return {};
-}
-
-RunResult runProgram(const std::vector<std::string>& argv) {
-    RunResult result;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        result.output.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    if (spawned != 0)
-        return result;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
 }
 
 void dropAllReferences(kvDirectory* directory) {

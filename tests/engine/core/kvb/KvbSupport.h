@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/kvObject.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/engine/RunningEngine.h"
 #include "tests/support/engine/SceneFiles.h"
@@ -25,12 +26,8 @@ protected:
 // else where they differ.
 std::string compareGraphs(Zuz::Core::kvObject* a, Zuz::Core::kvObject* b);
 
-// Runs a program with an argument vector; its standard output and exit status.
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-RunResult runProgram(const std::vector<std::string>& argv);
+using zz::test::runProgram;
+using zz::test::RunResult;
 
 // Clears every reference field of every object of a directory.
 namespace Zuz::Core {

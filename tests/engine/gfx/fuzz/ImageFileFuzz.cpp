@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/agle/kvAGLEImage.h"
@@ -25,6 +26,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     kvAGLEInstallPlatform();
     Zuz::libKVGfx_arkRegister();
     gFolder = "/tmp/fuzz_image_" + std::to_string(getpid());
+    std::atexit([] {
+        for (const char* kind : {".png", ".tga", ".dds"})
+            std::remove((gFolder + kind).c_str());
+    });
     return 0;
 }
 

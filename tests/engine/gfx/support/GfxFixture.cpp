@@ -1,17 +1,11 @@
 #include "tests/engine/gfx/support/GfxFixture.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "engine/agle/kvAGLEPlatform.h"
 #include "engine/gfx/kvGfxLibrary.h"
-
-extern char** environ;
 
 using namespace Zuz::Gfx;
 
@@ -46,36 +40,4 @@ std::string gfxDataPath(const std::string& name) {
         std::filesystem::path(ZZ_BINARY_DIR) / "tests" / "engine" / "gfx" / "data";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
-}
-
-int runProgram(const std::vector<std::string>& argv, std::string* output) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (output)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -22,5 +22,3 @@ protected:
 
 // The path of a file under the test data folder of the build.
 std::string gfxDataPath(const std::string& name);
-// Runs a program with arguments (no shell); answers its exit status.
-int runProgram(const std::vector<std::string>& argv, std::string* output = nullptr);

@@ -4,6 +4,7 @@
 #include "main/race/car/CTire.h"
 #include "main/race/course/CSlit.h"
 #include "tests/main/race/course/CourseFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -294,10 +295,11 @@ TEST(Logs, HitPlayStyleFromSeparateEvents) {
 }
 
 TEST(Logs, ByteSumFileFunctions) {
-    char path[] = "/tmp/bytesumXXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    FILE* f = fdopen(fd, "wb");
+    const zz::test::TempFolder folder("bytesum");
+    const std::string file = folder.file("sum.bin");
+    const char* path = file.c_str();
+    FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
     unsigned sum = 0;
     EXPECT_EQ(Sum_fwrite("abc", 1, 3, f, &sum), 3u);
     EXPECT_EQ(sum, 294u);
@@ -318,7 +320,6 @@ TEST(Logs, ByteSumFileFunctions) {
     EXPECT_EQ(Sum_fread(buf, 1, 1, f, &rest), 0u);
     EXPECT_EQ(rest, 7u);
     std::fclose(f);
-    std::remove(path);
 }
 
 TEST(RoadContact, CornersDropOntoTheRoadAndSpanItsPlane) {

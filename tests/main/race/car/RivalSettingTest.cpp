@@ -2,6 +2,7 @@
 #include "main/race/car/CRivalSetting.h"
 #include "main/race/course/StageData.h"
 #include "main/util/text/clLog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,6 @@ class Rival : public ::testing::Test {
 protected:
     void SetUp() override {
         clLogBuf::setSink(Quiet);
-        char tmpl[] = "/tmp/rivaldataXXXXXX";
-        dir = mkdtemp(tmpl);
         mkdir((dir + "/carconfig").c_str(), 0755);
         std::ofstream(dir + "/carconfig/VorqConfigStory.txt") << R"(ECharacter_02_Zekaro
   Band
@@ -64,13 +63,10 @@ ECharacter_Exhibition_2
     void TearDown() override {
         CRivalSetting::StaticEnd();
         unsetenv("ARCADE_DATA_DIR");
-        std::remove((dir + "/carconfig/VorqConfigStory.txt").c_str());
-        std::remove((dir + "/carconfig/VorqConfigTenFight.txt").c_str());
-        rmdir((dir + "/carconfig").c_str());
-        rmdir(dir.c_str());
         clLogBuf::setSink(nullptr);
     }
-    std::string dir;
+    zz::test::TempFolder folder{"rivaldata"};
+    std::string dir = folder.path();
     CRivalSetting s;
 };
 

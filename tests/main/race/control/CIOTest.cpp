@@ -1,5 +1,6 @@
 #include "main/race/control/CIO.h"
 #include "main/race/control/CIOSmplr.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -156,9 +157,8 @@ TEST(InputSampler, RecordsUpToItsCapacityAndPlaysBack) {
     EXPECT_EQ(first.m_lever, 0);
     EXPECT_FALSE(first.m_sequential);
 
-    char dir[] = "/tmp/inputsmplXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/smpl.h";
+    const zz::test::TempFolder dir("inputsmpl");
+    const std::string path = dir.file("smpl.h");
     ASSERT_TRUE(smplr.WriteFile(path.c_str()));
     std::ifstream f(path);
     std::stringstream text;
@@ -168,8 +168,6 @@ TEST(InputSampler, RecordsUpToItsCapacityAndPlaysBack) {
                           " {\t-0.500000,\t1.000000,\t0.250000,\t\t4,\ttrue,false },\n"
                           " {\t0.000000,\t0.000000,\t0.000000,\t\t-1,\tfalse,true },\n"
                           "};\n");
-    std::remove(path.c_str());
 
-    EXPECT_FALSE(smplr.WriteFile((std::string(dir) + "/missing/smpl.h").c_str()));
-    rmdir(dir);
+    EXPECT_FALSE(smplr.WriteFile(dir.file("missing/smpl.h").c_str()));
 }

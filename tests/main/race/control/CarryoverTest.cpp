@@ -2,6 +2,7 @@
 #include "main/race/control/SCarryover.h"
 #include "main/race/course/StageData.h"
 #include "main/util/text/clLog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,8 @@ void Quiet(int, const char*) {}
 
 class Carryover : public ::testing::Test {
 protected:
-    void SetUp() override {
-        clLogBuf::setSink(Quiet);
-        char tmpl[] = "/tmp/carryoverXXXXXX";
-        dir = mkdtemp(tmpl);
-        path = dir + "/VorqCarryover.txt";
-    }
-    void TearDown() override {
-        std::remove(path.c_str());
-        std::remove(dir.c_str());
-        clLogBuf::setSink(nullptr);
-    }
+    void SetUp() override { clLogBuf::setSink(Quiet); }
+    void TearDown() override { clLogBuf::setSink(nullptr); }
     void Plant(const std::string& text) { std::ofstream(path) << text; }
     static SCarryover Sample() {
         SCarryover c;
@@ -55,7 +47,8 @@ protected:
         c.fSpeedAry[1] = 30000.0f;
         return c;
     }
-    std::string dir, path;
+    zz::test::TempFolder folder{"carryover"};
+    std::string dir = folder.path(), path = folder.file("VorqCarryover.txt");
 };
 
 const char* kGood =

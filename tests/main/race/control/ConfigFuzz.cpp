@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -15,6 +16,9 @@ void Quiet(int, const char*) {}
 
 const std::string& Path() {
     static const std::string p = "/tmp/vorq_config_fuzz_" + std::to_string(getpid()) + ".txt";
+    // Registered after the name is made, so it runs before the name goes.
+    static const bool removedAtExit = std::atexit([] { std::remove(p.c_str()); }) == 0;
+    (void)removedAtExit;
     return p;
 }
 

@@ -4,6 +4,7 @@
 #include "main/race/course/StageData.h"
 #include "main/util/text/clLog.h"
 #include "tables/characters/CharacterNames.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,10 @@ protected:
         gReports.clear();
         clLogBuf::setSink(Collect);
     }
-    void TearDown() override {
-        clLogBuf::setSink(nullptr);
-        for (const std::string& p : files)
-            std::remove(p.c_str());
-    }
+    void TearDown() override { clLogBuf::setSink(nullptr); }
     std::string Write(const std::string& text) {
-        char path[] = "/tmp/vorqconfigXXXXXX";
-        const int fd = mkstemp(path);
-        EXPECT_GE(fd, 0);
-        FILE* f = fdopen(fd, "w");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-        files.emplace_back(path);
+        const std::string path = folder.file("config" + std::to_string(++written) + ".txt");
+        std::ofstream(path) << text;
         return path;
     }
     bool Reported(const std::string& part) const {
@@ -53,7 +45,8 @@ protected:
                 return true;
         return false;
     }
-    std::vector<std::string> files;
+    zz::test::TempFolder folder{"vorqconfig"};
+    int written = 0;
 };
 
 const char* kRival = R"(

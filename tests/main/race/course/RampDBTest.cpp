@@ -1,6 +1,7 @@
 #include "main/race/course/CFloatEdit.h"
 #include "main/race/course/CPaceMaker.h"
 #include "main/race/course/CRampDB.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ TEST(RampDB, WritesTheStageTablesAsText) {
     Init_AllArea();
     CRampDB db;
     db.Init();
-    const std::string path = ::testing::TempDir() + "ramp_areas.txt";
+    const zz::test::TempFolder folder("ramp");
+    const std::string path = folder.file("ramp_areas.txt");
     ASSERT_EQ(db.Write_StagesAreaAry(path.c_str()), 1);
     std::ifstream in(path);
     std::string first, second;
@@ -54,7 +56,6 @@ TEST(RampDB, WritesTheStageTablesAsText) {
     std::getline(in, second);
     EXPECT_EQ(first, "static SAreaData  * const       Target_Os_Tonbori01_Ary[] = {");
     EXPECT_EQ(second, "\t\t\t\t\t\t& Area_OsTonbori,");
-    std::remove(path.c_str());
     EXPECT_EQ(db.Write_RampEnum("/nonexistent-folder/x.txt"), 0);
 }
 

@@ -2,6 +2,7 @@
 #include "main/race/course/CSpeedKeyer.h"
 #include "main/race/course/CSpeedSampler.h"
 #include "main/race/course/StageData.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,13 @@ struct Pos {
 
 class SpeedFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Init_AllArea();
-        path = ::testing::TempDir() + "speed_" + std::to_string(getpid()) + ".txt";
-        std::remove(path.c_str());
-    }
+    void SetUp() override { Init_AllArea(); }
     void TearDown() override {
         CSpeedKeyer::FileClose();
         CSpeedSampler::FileClose();
-        std::remove(path.c_str());
     }
-    std::string path;
+    zz::test::TempFolder folder{"speed"};
+    std::string path = folder.file("speed.txt");
     Pos pos;
 };
 

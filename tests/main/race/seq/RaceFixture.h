@@ -7,6 +7,7 @@
 #include "main/race/rival/CRivalCar.h"
 #include "main/race/seq/CState.h"
 #include "main/race/seq/SeqField.h"
+#include "tests/support/TempFolder.h"
 #include "tools/racerun/RaceRunner.h"
 
 #include <gtest/gtest.h>
@@ -119,22 +120,17 @@ struct Checker {
 class Race : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("racetest-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
         carry = (dir / "carry.txt").string();
         setenv("ARCADE_CARRYOVER_FILE", carry.c_str(), 1);
         setenv("ARCADE_DATA_DIR", (std::string(ZZ_SOURCE_DIR) + "/data").c_str(), 1);
     }
     void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
         unsetenv("ARCADE_CARRYOVER_FILE");
         unsetenv("ARCADE_DATA_DIR");
     }
 
-    std::filesystem::path dir;
+    zz::test::TempFolder folder{"racetest"};
+    std::filesystem::path dir = folder.path();
     std::string carry;
 };
 

@@ -1,6 +1,7 @@
 #include "main/util/lua/clLuaObject.h"
 #include "main/util/lua/lua40.h"
 #include "main/util/lua/nsLuaData.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 
 namespace {
 
+// A file in the test program's own scratch folder, which goes when the program ends.
 std::string tempPath(const std::string& leaf) {
-    return std::string(::testing::TempDir()) + "util_lua_" + std::to_string(getpid()) + "_" + leaf;
+    static const zz::test::TempFolder folder("util_lua");
+    return folder.file(leaf);
 }
 
 double globalNumber(lua_State* L, const char* name) {

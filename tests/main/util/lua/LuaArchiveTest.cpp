@@ -3,6 +3,7 @@
 #include "main/util/lua/clLuaWriter.h"
 #include "main/util/lua/nsLuaData.h"
 #include "main/util/system/nsProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,10 @@ std::string write(stRecord& r) {
     return out.str();
 }
 
+// A file in the test program's own scratch folder, which goes when the program ends.
 std::string tempPath(const std::string& leaf) {
-    return std::string(::testing::TempDir()) + "util_arch_" + std::to_string(getpid()) + "_" + leaf;
+    static const zz::test::TempFolder folder("util_arch");
+    return folder.file(leaf);
 }
 
 // Reads one int field "v_" of range lower..upper from `text`.

@@ -2,6 +2,7 @@
 #include "main/util/system/clSystemActions.h"
 #include "main/util/system/nsProcess.h"
 #include "main/util/text/clDateTime.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,10 @@ clRecordingSystemActions* installRecorder() {
     return p;
 }
 
+// A file in the test program's own scratch folder, which goes when the program ends.
 std::string tempPath(const std::string& leaf) {
-    return std::string(::testing::TempDir()) + "util_sys_" + std::to_string(getpid()) + "_" + leaf;
+    static const zz::test::TempFolder folder("util_sys");
+    return folder.file(leaf);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvFile.h"
 #include "engine/core/kvRegistry.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,6 @@ class ContextInfo : public ::testing::Test {
 protected:
     void SetUp() override {
         _old = fs::current_path();
-        _dir = fs::temp_directory_path() / ("kv_context_info_" + std::to_string(::getpid()));
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
         fs::current_path(_dir);
         kvFile::setSearchPath(nullptr);
         unsetenv("KV_ROOT");
@@ -41,7 +39,6 @@ protected:
         kvSetDefaultMemoryPoolData(nullptr);
         kvSetDefaultMemoryPoolContextData(nullptr);
         fs::current_path(_old);
-        fs::remove_all(_dir);
         EXPECT_EQ(kvGetMemoryPoolContextCount(), 0);
     }
     // The engine reads this file at its start.
@@ -60,7 +57,9 @@ protected:
         return kvRegistry::getMainRegistry();
     }
 
-    fs::path _old, _dir;
+    fs::path _old;
+    zz::test::TempFolder _scratch{"kv_context_info"};
+    fs::path _dir = _scratch.path();
     bool _engine = false;
 };
 

@@ -7,6 +7,7 @@
 #include "SysEngine.h"
 #include "engine/core/kvStringObj.h"
 #include "engine/core/kvStringRefList.h"
+#include "tests/support/TempFolder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -26,9 +27,6 @@ protected:
     void SetUp() override {
         SysEngineTest::SetUp();
         _old = fs::current_path();
-        _dir = fs::temp_directory_path() / ("kv_file_" + std::to_string(::getpid()));
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
         fs::current_path(_dir);
         kvFile::setSearchPath(nullptr);
     }
@@ -36,7 +34,6 @@ protected:
         kvFile::setSearchPath(nullptr);
         kvMemoryFile::removeAllMemoryFiles();
         fs::current_path(_old);
-        fs::remove_all(_dir);
         SysEngineTest::TearDown();
     }
     static void write(const fs::path& path, const std::string& text) {
@@ -54,7 +51,8 @@ protected:
     }
 
     fs::path _old;
-    fs::path _dir;
+    zz::test::TempFolder _scratch{"kv_file"};
+    fs::path _dir = _scratch.path();
 };
 
 } // namespace

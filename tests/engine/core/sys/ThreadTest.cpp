@@ -166,8 +166,21 @@ TEST_F(ThreadTest, ManagerKnowsTheMasterAndNotForeignThreads) {
 }
 
 namespace {
+// The kernel's id of the last sleeper started, once it runs.
+std::atomic<pid_t> gSleeper{0};
+// Waits until the sleeper started last runs and sleeps.
+bool sleeperAsleep() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (gSleeper == 0)
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        else
+            std::this_thread::yield();
+    return zz::test::waitUntilBlocked(gSleeper);
+}
 void* sleepForever(void*) {
     kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    gSleeper = zz::test::threadId();
     for (;;) {
         self->internalSleep(1000000);
         self->internalCheckForStop();
@@ -182,6 +195,7 @@ std::atomic<int> gGuardsDestroyed{0};
 void* sleepWithGuard(void*) {
     Guard guard{&gGuardsDestroyed};
     kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    gSleeper = zz::test::threadId();
     for (;;)
         self->internalSleep(1000000);
     return nullptr;
@@ -203,9 +217,10 @@ TEST_F(ThreadTest, StopEndsAThreadAtItsNextCancellationPoint) {
     // GCC's AddressSanitizer runtime aborts on the forced unwind of a stopped thread.
     GTEST_SKIP() << "thread stops are not supported by this sanitizer runtime";
 #endif
+    gSleeper = 0;
     auto thread = adopt<kvThread>(newThread(sleepForever, nullptr));
     ASSERT_EQ(thread->activate(), kSuccess);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(sleeperAsleep());
     EXPECT_EQ(thread->stop(), kSuccess);
     void* result = reinterpret_cast<void*>(1);
     ASSERT_EQ(thread->getFunctionResult(true, &result), kSuccess);
@@ -214,9 +229,10 @@ TEST_F(ThreadTest, StopEndsAThreadAtItsNextCancellationPoint) {
 
     // Stopping unwinds C++ frames of the thread: their destructors run.
     gGuardsDestroyed = 0;
+    gSleeper = 0;
     auto guarded = adopt<kvThread>(newThread(sleepWithGuard, nullptr));
     ASSERT_EQ(guarded->activate(), kSuccess);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(sleeperAsleep()) << "the guard must stand before the stop";
     guarded->deactivate();
     guarded->getFunctionResult(true, nullptr);
     EXPECT_EQ(gGuardsDestroyed, 1);
@@ -339,20 +355,34 @@ TEST_F(SemaphoreTest, SignalsDoNotEndABlockingObtain) {
     ASSERT_EQ(sema->activate(), kSuccess);
     constexpr int kWaiting = -99;
     std::atomic<int> result{kWaiting};
-    std::atomic<bool> started{false};
+    std::atomic<pid_t> waiterId{0};
     gSignals = 0;
     std::thread waiter([&] {
-        started = true;
+        waiterId = zz::test::threadId();
         result = sema->obtainResource(true);
     });
-    while (!started)
+    while (waiterId == 0)
         std::this_thread::yield();
-    for (int i = 0; i < 50 && result == kWaiting; ++i) {
+    // Whether the obtain sleeps (again) in the semaphore; false when it has ended instead (the fault).
+    const auto waitsAgain = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (result == kWaiting && std::chrono::steady_clock::now() < until)
+            if (zz::test::isBlocked(waiterId))
+                return true;
+            else
+                std::this_thread::yield();
+        return false;
+    };
+    // Each signal comes while the obtain sleeps in the semaphore and interrupts it there.
+    for (int i = 0; i < 5 && waitsAgain(); ++i) {
+        const int before = gSignals;
         pthread_kill(waiter.native_handle(), SIGUSR1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (gSignals == before)
+            std::this_thread::yield();
     }
-    EXPECT_EQ(result.load(), kWaiting) << "a signal ended the wait without a resource";
-    EXPECT_GT(gSignals.load(), 0);
+    EXPECT_TRUE(waitsAgain()) << "a signal ended the wait without a resource";
+    EXPECT_EQ(result.load(), kWaiting);
+    EXPECT_EQ(gSignals.load(), 5);
     sema->releaseResource();
     waiter.join();
     EXPECT_EQ(result.load(), kSuccess);

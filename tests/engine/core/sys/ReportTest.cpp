@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "SysEngine.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -183,9 +184,8 @@ TEST_F(ReportTest, IniKeysSetLevelOnlyForTheListedNames) {
 }
 
 TEST_F(ReportTest, AttachedFileGetsCutCopyProcessStreamGetsAllWithoutFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("kv_out_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto path = dir / "out.txt";
+    const zz::test::TempFolder dir("kv_out");
+    const std::string path = dir.file("out.txt");
     kvFile* file = kvFile::_instantiate();
     ASSERT_NE(file->fopen(path.c_str(), "w"), nullptr);
     kvOutput::setStandardOutFile(file);
@@ -212,7 +212,6 @@ TEST_F(ReportTest, AttachedFileGetsCutCopyProcessStreamGetsAllWithoutFile) {
     kvOutput::toStandardOut("%s", longText.c_str());
     kvOutput::flushStandardOut();
     EXPECT_EQ(GetCapturedStdout(), longText);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ReportTest, ExperimentalClassesRunUnlessTheIniFileSaysNo) {

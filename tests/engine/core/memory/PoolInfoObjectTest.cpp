@@ -11,6 +11,7 @@
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvKVBFile.h"
 #include "engine/core/kvMetaObject.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,8 @@ TEST_F(PoolInfoObject, ADescriptionListComesBackFromASceneFile) {
     list->append(empty);
     empty->release();
 
-    const std::string file = ::testing::TempDir() + "pool_infos_" + std::to_string(::getpid()) + ".kvb";
+    const zz::test::TempFolder folder("pool_infos");
+    const std::string file = folder.file("infos.kvb");
     kvKVBFile* in = writeAndReadBack(list, "descriptions", file);
     ASSERT_NE(in, nullptr);
     auto* back = dynamic_cast<kvMemoryPoolInfoList*>(in->findObjectRefByEntryName("descriptions"));
@@ -182,7 +184,6 @@ TEST_F(PoolInfoObject, ADescriptionListComesBackFromASceneFile) {
     EXPECT_EQ(list->get(1)->_size, 0x123456789ll + 1) << "writing must leave the source whole";
     in->decrementRefCount();
     list->release();
-    std::remove(file.c_str());
 }
 
 TEST_F(PoolInfoObject, ContextDescriptionsReadBackIntoAListAreEngineObjects) {
@@ -241,7 +242,8 @@ TEST_F(PoolInfoObject, ARegisteredContextDescriptionKeepsItsListAndComesBackFrom
     expectSame(*context->getMemoryPoolInfo(2), local);
     EXPECT_FALSE(context->getMemoryPoolInfo(2)->isMadeDirectly());
 
-    const std::string file = ::testing::TempDir() + "pool_context_" + std::to_string(::getpid()) + ".kvb";
+    const zz::test::TempFolder folder("pool_context");
+    const std::string file = folder.file("context.kvb");
     kvKVBFile* in = writeAndReadBack(context, "context", file);
     ASSERT_NE(in, nullptr);
     auto* back = dynamic_cast<kvMemoryPoolContextInfo*>(in->findObjectRefByEntryName("context"));
@@ -257,7 +259,6 @@ TEST_F(PoolInfoObject, ARegisteredContextDescriptionKeepsItsListAndComesBackFrom
     context->removeMemoryPoolInfo(context->findMemoryPoolInfo("Geo"));
     EXPECT_EQ(context->getMemoryPoolInfoCount(), 2);
     context->dispose();
-    std::remove(file.c_str());
 }
 
 TEST(PoolInfoWithoutCore, DescriptionsAreMadeDirectlyAndGiveTheirMemoryBack) {

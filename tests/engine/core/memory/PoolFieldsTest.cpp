@@ -20,6 +20,7 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvSemaphore.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -477,7 +478,8 @@ TEST_F(PoolFields, StatisticsSnapshotsAreFoundByNameAndComeBackFromASceneFile) {
         list->append(info);
         info->release();
     }
-    const std::string file = ::testing::TempDir() + "pool_statistics_" + std::to_string(::getpid()) + ".kvb";
+    const zz::test::TempFolder folder("pool_statistics");
+    const std::string file = folder.file("statistics.kvb");
     kvKVBFile* in = writeAndReadBack(list, "statistics", file);
     ASSERT_NE(in, nullptr);
     auto* back = dynamic_cast<kvMemoryPoolStatisticsInfoList*>(in->findObjectRefByEntryName("statistics"));

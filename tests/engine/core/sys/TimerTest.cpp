@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "SysEngine.h"
+#include "tests/support/Threads.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace Zuz::Core;
 using Zuz::kFailure;
@@ -130,8 +132,10 @@ TEST_F(AlarmTest, DeactivateDuringTheDelaySkipsTheFunction) {
     alarm->setFunction(ring);
     alarm->setSeconds(3600);
     gCalls = 0;
+    const std::vector<pid_t> before = zz::test::threadIds();
     ASSERT_EQ(alarm->activate(), kSuccess);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(zz::test::waitUntilNewThreadsBlocked(before))
+        << "the alarm's thread does not sleep out its delay";
     EXPECT_EQ(alarm->deactivate(), kSuccess);
     void* result = reinterpret_cast<void*>(1);
     ASSERT_EQ(alarm->getFunctionResult(true, &result), kSuccess);

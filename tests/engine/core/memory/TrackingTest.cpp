@@ -13,6 +13,7 @@
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 #include "engine/core/memory/kvMemoryPoolStatisticsInfo.h"
 #include "engine/core/memory/kvMemoryTracking.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,6 @@ using namespace Zuz::Core;
 using T = kvEventTracker;
 
 namespace {
-
-std::string tempFolder(const char* tag) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string("memtrack-") + tag + "-XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? std::string(made) : std::string();
-}
 
 // The engine running for one test, with optional ini contents.
 class Engine : public ::testing::Test {
@@ -543,8 +535,8 @@ TEST_F(Engine, OnDemandPoolsGetTheTrackerTheirDescriptionAsks) {
 // Exit ------------------------------------------------------------------------------------------------------
 
 TEST_F(Engine, ExitWritesTheTrackersAndListsLeaks) {
-    const std::string folder = tempFolder("exit");
-    ASSERT_FALSE(folder.empty());
+    const zz::test::TempFolder scratch("memtrack-exit");
+    const std::string& folder = scratch.path();
     const std::string file = folder + "/main.kvm";
     const std::string ini = "[CORE]\nuseGlobalEventTracker = true\nshowLeaksOnExit = true\n"
                             "saveEventTrackerOnExit = true\neventTrackerInitialCapacity = 64\n"
@@ -576,12 +568,11 @@ TEST_F(Engine, ExitWritesTheTrackersAndListsLeaks) {
     EXPECT_EQ(events[0]._poolName, poolName);
     EXPECT_EQ(back->getOutstandingAllocationCount(), 1);
     back->release();
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Engine, SeparateTrackersAreWrittenUnderTheirPoolNames) {
-    const std::string folder = tempFolder("names");
-    ASSERT_FALSE(folder.empty());
+    const zz::test::TempFolder scratch("memtrack-names");
+    const std::string& folder = scratch.path();
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(folder.c_str()), 0);
@@ -601,7 +592,6 @@ TEST_F(Engine, SeparateTrackersAreWrittenUnderTheirPoolNames) {
         files += entry.path().extension() == ".kvm";
     EXPECT_EQ(files, 1u);
     ASSERT_EQ(chdir(previous), 0);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Engine, ExitPrintsClassAndEventStatistics) {
@@ -653,8 +643,8 @@ TEST_F(Tracked, TrackedInstancesRecordTheirClassAndBlock) {
 }
 
 TEST_F(Engine, SystemPoolKeepsATrackerAndFileOfItsOwn) {
-    const std::string folder = tempFolder("system");
-    ASSERT_FALSE(folder.empty());
+    const zz::test::TempFolder scratch("memtrack-system");
+    const std::string& folder = scratch.path();
     kvSetDefaultMemoryPoolContextFlags(kvMemoryPoolContext::kSeparatePools);
     const std::string ini = "[CORE]\nuseGlobalEventTracker = true\nsaveEventTrackerOnExit = true\n"
                             "eventTrackerInitialCapacity = 64\neventTrackerFileName = " +
@@ -676,7 +666,6 @@ TEST_F(Engine, SystemPoolKeepsATrackerAndFileOfItsOwn) {
     stop();
     EXPECT_TRUE(std::filesystem::exists(folder + "/system.kvm"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/global.kvm"));
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Engine, DeactivatingAPoolListsItsLeaksWhenNoTrackerDoes) {

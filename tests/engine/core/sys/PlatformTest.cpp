@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "SysEngine.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstring>
 #include <string>
@@ -126,7 +127,8 @@ TEST_F(PlatformClassTest, CopiesKeepOperatingSystemResourcesOfTheirOwn) {
     EXPECT_EQ(copy->deactivate(), kSuccess);
     EXPECT_TRUE(sema->isActive());
 
-    const std::string path = ::testing::TempDir() + "copied.txt";
+    const zz::test::TempFolder folder("kv_platform");
+    const std::string path = folder.file("copied.txt");
     auto file = adopt(kvFile::_instantiate());
     ASSERT_NE(file->fopen(path.c_str(), "w"), nullptr);
     auto twin = adopt(static_cast<kvFile*>(file->createCopy(kvObject::kShallowCopy)));
@@ -135,18 +137,17 @@ TEST_F(PlatformClassTest, CopiesKeepOperatingSystemResourcesOfTheirOwn) {
     EXPECT_EQ(twin->fputc('x'), EOF) << "the copy holds no stream";
     EXPECT_EQ(file->fputc('x'), 'x');
     file->close();
-    std::remove(path.c_str());
 }
 
 TEST_F(PlatformClassTest, ReleasingAnOpenFileClosesItsStream) {
-    const std::string path = ::testing::TempDir() + "released.txt";
+    const zz::test::TempFolder folder("kv_platform");
+    const std::string path = folder.file("released.txt");
     const long long open = gStatFileOpenCount;
     kvFile* file = kvFile::_instantiate();
     ASSERT_NE(file->fopen(path.c_str(), "w"), nullptr);
     EXPECT_EQ(gStatFileOpenCount, open + 1);
     file->release();
     EXPECT_EQ(gStatFileOpenCount, open);
-    std::remove(path.c_str());
 }
 
 // Engine start and stop, outside the fixture.

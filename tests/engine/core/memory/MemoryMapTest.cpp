@@ -9,6 +9,7 @@
 #include "engine/core/memory/kvBlockMemoryPool.h"
 #include "engine/core/memory/kvMemoryMap.h"
 #include "engine/core/memory/kvSystemMemory.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -127,10 +128,8 @@ TEST(MemoryMap, PoolsListTheirArenasAndRawBlocks) {
 }
 
 TEST(MemoryMap, AFileGetsOneAllocationEventPerItem) {
-    const std::string folder =
-        std::filesystem::temp_directory_path() / ("memmap-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string file = folder + "/map.kvm";
+    const zz::test::TempFolder folder("memmap");
+    const std::string file = folder.file("map.kvm");
     kvSetKelvaneIniContents(nullptr);
     ASSERT_EQ(kvRefKelvane(kKelvaneVersion), 0);
     {
@@ -158,5 +157,4 @@ TEST(MemoryMap, AFileGetsOneAllocationEventPerItem) {
         back->release();
     }
     kvReleaseKelvane();
-    std::filesystem::remove_all(folder);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "SysEngine.h"
+#include "tests/support/TempFolder.h"
 
 #include <climits>
 #include <csignal>
@@ -35,9 +36,6 @@ protected:
         _registry.adopt(kvRegistry::_instantiate());
         ASSERT_TRUE(_registry);
         _old = fs::current_path();
-        _dir = fs::temp_directory_path() / ("kv_registry_" + std::to_string(::getpid()));
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
         fs::current_path(_dir);
         kvFile::setSearchPath(nullptr);
         unsetenv("KV_ROOT");
@@ -45,7 +43,6 @@ protected:
     void TearDown() override {
         kvMemoryFile::removeAllMemoryFiles();
         fs::current_path(_old);
-        fs::remove_all(_dir);
         _registry = nullptr;
         SysEngineTest::TearDown();
     }
@@ -67,7 +64,8 @@ protected:
     bool has(int section, const char* key) { return _registry->findValue(section, key, false) != nullptr; }
 
     fs::path _old;
-    fs::path _dir;
+    zz::test::TempFolder _scratch{"kv_registry"};
+    fs::path _dir = _scratch.path();
     kvSmartPointer<kvRegistry> _registry;
 };
 

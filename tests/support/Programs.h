@@ -1,0 +1,28 @@
+#pragma once
+
+// Running another program from a test (a reference tool, a checker script, a compiler): started with an
+// argument vector, never through a shell, so a path with spaces or quotes in it stays one argument.
+
+#include <string>
+#include <vector>
+
+namespace zz::test {
+
+// What a program gave back: its exit status and what it wrote to its standard output.
+struct RunResult {
+    // The exit status; -1 when the program could not be started or did not end by exiting (a signal).
+    int status = -1;
+    std::string output;
+};
+
+// Where the program's standard error goes.
+enum class ErrorOutput {
+    Kept,     // to the test's own standard error, where the test log shows it
+    Captured, // into `output`, after or between the standard output as the program wrote it
+    Discarded // nowhere
+};
+
+// Runs argv[0] (found on PATH unless it names a path) with the arguments and waits until it ends.
+RunResult runProgram(const std::vector<std::string>& argv, ErrorOutput errors = ErrorOutput::Kept);
+
+} // namespace zz::test
