@@ -9,7 +9,6 @@
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSemaphore.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -508,71 +507,37 @@ bool kvMemoryPool::contains(const kvMemory* block) {
 
 namespace {
 
+std::atomic<const kvPoolLockObjectHooks*> gLockObjectHooks{nullptr};
+
 // Set from the engine's stop (once its semaphores are gone) to its next start.
 bool gLocksReleased = false;
+// The engine object standing for the shared lock (made on first need while hooks are installed).
 kvSemaphore* gGlobalLock = nullptr;
 
-sem_t* handleOf(kvSemaphore* semaphore) {
-    auto* pthread = dynamic_cast<kvPthreadSemaphore*>(semaphore);
-    return pthread && pthread->isActive() ? pthread->_sem : nullptr;
-}
-
-// A lock for pools that exist without the class registry (before the engine core, or in
-// programs that use pools alone).
-sem_t* makeDirectLock() {
-    auto* handle = static_cast<sem_t*>(std::malloc(sizeof(sem_t)));
-    if (handle && sem_init(handle, 0, 1) != 0) {
-        std::free(handle);
-        handle = nullptr;
-    }
-    return handle;
-}
-
-sem_t* directGlobalLock() {
-    static sem_t* handle = makeDirectLock();
-    return handle;
-}
-
-kvSemaphore* makeSemaphore(kvMemoryPool* pool) {
-    kvSemaphore* semaphore = kvSemaphore::_instantiate(pool);
-    if (semaphore && semaphore->activate() != kSuccess) {
-        semaphore->release();
-        semaphore = nullptr;
-    }
-    return semaphore;
-}
-
-// Waits for any holder, then the semaphore goes.
-void retire(kvSemaphore* semaphore) {
-    semaphore->obtainResource(true);
-    semaphore->deactivate();
-    semaphore->release();
+const kvPoolLockObjectHooks* lockObjects() {
+    return gLockObjectHooks.load(std::memory_order_acquire);
 }
 
 } // namespace
 
-void kvWaitPoolLock(sem_t* handle) {
-    // Held for a few hundred instructions at most: spin, then yield, and sleep only when the
-    // holder takes long (a heap check, a holder that lost its processor), since a sleeping waiter
-    // costs the holder a system call at every release.
-    for (int spins = 0; spins < 64; ++spins) {
-        __builtin_ia32_pause();
-        if (sem_trywait(handle) == 0)
-            return;
-    }
-    for (int yields = 0; yields < 4096; ++yields) {
-        sched_yield();
-        if (sem_trywait(handle) == 0)
-            return;
-    }
-    // A signal must not leave the caller running without the lock.
-    while (sem_wait(handle) != 0 && errno == EINTR) {
-    }
+void kvSetPoolLockObjectHooks(const kvPoolLockObjectHooks* hooks) {
+    gLockObjectHooks.store(hooks, std::memory_order_release);
+}
+
+const kvPoolLockObjectHooks* kvGetPoolLockObjectHooks() {
+    return lockObjects();
+}
+
+kvPlainLock& kvMemoryPool::getGlobalPlainLock() {
+    // Never destroyed: pools may lock during static destruction.
+    static kvPlainLock* lock = new kvPlainLock;
+    return *lock;
 }
 
 kvSemaphore* kvMemoryPool::getGlobalLockSemaphore() {
-    if (!gGlobalLock && !(gLocksReleased && ArkCore) && registryUsable())
-        gGlobalLock = makeSemaphore(kvGetMemoryPool(kKVMemoryPoolBootstrap));
+    const kvPoolLockObjectHooks* hooks = lockObjects();
+    if (!gGlobalLock && hooks && !(gLocksReleased && ArkCore) && registryUsable())
+        gGlobalLock = hooks->make(kvGetMemoryPool(kKVMemoryPoolBootstrap));
     return gGlobalLock;
 }
 
@@ -586,34 +551,41 @@ void kvMemoryPool::releaseAllAllocationLocks() {
         pool->releaseOwnLock();
     if (kvSemaphore* global = gGlobalLock) {
         gGlobalLock = nullptr;
-        retire(global);
+        // Waits for any holder of the shared lock before its object goes.
+        std::lock_guard<kvPlainLock> held(getGlobalPlainLock());
+        if (const kvPoolLockObjectHooks* hooks = lockObjects())
+            hooks->release(global, true);
     }
 }
 
-void kvMemoryPool::attachLock(kvSemaphore* semaphore) {
+void kvMemoryPool::attachLockObject(kvSemaphore* semaphore) {
     _allocationLock = semaphore;
-    _lockHandle = handleOf(semaphore);
-    _ownsLockHandle = false;
 }
 
 void kvMemoryPool::releaseOwnLock() {
     kvSemaphore* semaphore = _allocationLock;
-    sem_t* handle = _lockHandle;
-    const bool direct = _ownsLockHandle;
+    kvPlainLock* lock = _lock;
+    const bool owned = _ownsLock;
     _allocationLock = nullptr;
-    _lockHandle = nullptr;
-    _ownsLockHandle = false;
-    if (semaphore) {
-        if (semaphore == gGlobalLock)
-            semaphore->release();
-        else
-            retire(semaphore);
-    } else if (direct && handle) {
-        while (sem_wait(handle) != 0 && errno == EINTR) {
-        }
-        sem_destroy(handle);
-        std::free(handle);
+    _lock = nullptr;
+    _ownsLock = false;
+    const kvPoolLockObjectHooks* hooks = lockObjects();
+    if (semaphore && semaphore == gGlobalLock) {
+        if (hooks)
+            hooks->release(semaphore, false);
+        return;
     }
+    if (!owned || !lock) {
+        if (semaphore && hooks)
+            hooks->release(semaphore, true);
+        return;
+    }
+    // The pool's own lock: wait until any holder has given it back, then it goes.
+    lock->lock();
+    if (semaphore && hooks)
+        hooks->release(semaphore, true);
+    lock->unlock();
+    delete lock;
 }
 
 kvResult kvMemoryPool::setAutoLockAllocationState(bool on) {
@@ -624,41 +596,33 @@ kvResult kvMemoryPool::setAutoLockAllocationState(bool on) {
     // From the engine's stop until its core is gone, pools run unlocked.
     if (gLocksReleased && ArkCore)
         return kSuccess;
+    const kvPoolLockObjectHooks* hooks = lockObjects();
     if (_poolOptionFlags & kUseGlobalLock) {
         kvSemaphore* global = getGlobalLockSemaphore();
-        if (global && _allocationLock == global)
-            return kSuccess;
-        if (!global && _lockHandle == directGlobalLock())
+        if (_lock == &getGlobalPlainLock() && _allocationLock == global)
             return kSuccess;
         releaseOwnLock();
-        if (global) {
-            global->ref();
-            attachLock(global);
-        } else {
-            _lockHandle = directGlobalLock();
+        if (global && hooks) {
+            hooks->ref(global);
+            attachLockObject(global);
         }
+        _lock = &getGlobalPlainLock();
         return kSuccess;
     }
-    if (_lockHandle && (_ownsLockHandle || (_allocationLock && _allocationLock != gGlobalLock)))
+    if (_lock && _ownsLock)
         return kSuccess;
     releaseOwnLock();
-    if (registryUsable()) {
-        // The lock lives where the pool object lives; pools built directly count as the
+    _lock = new (std::nothrow) kvPlainLock;
+    _ownsLock = _lock != nullptr;
+    if (_lock && hooks && registryUsable()) {
+        // The lock object lives where the pool object lives; pools built directly count as the
         // Bootstrap pool's.
         kvMemoryPool* home = _systemAllocated ? nullptr : kvObject::getMemoryPool();
         if (!home)
             home = kvGetMemoryPool(kKVMemoryPoolBootstrap);
-        if (kvSemaphore* semaphore = home ? makeSemaphore(home) : nullptr) {
-            attachLock(semaphore);
-            if (!_lockHandle) {
-                retire(semaphore);
-                _allocationLock = nullptr;
-            }
-            return kSuccess;
-        }
+        if (home)
+            attachLockObject(hooks->make(home));
     }
-    _lockHandle = makeDirectLock();
-    _ownsLockHandle = _lockHandle != nullptr;
     return kSuccess;
 }
 

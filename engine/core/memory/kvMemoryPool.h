@@ -5,11 +5,10 @@
 // locking, raw arenas, the failure policy, delayed frees and the process-wide registry.
 
 #include "engine/core/base/kvMemoryTypes.h"
+#include "engine/core/base/kvPlainLock.h"
 #include "engine/core/base/kvReportOnce.h"
 
 #include "engine/core/kvClassMacros.h"
-
-#include <semaphore.h>
 
 #include <algorithm>
 #include <atomic>
@@ -48,14 +47,24 @@ private:
     std::atomic<bool> _held{false};
 };
 
-// The allocation lock is a one-resource semaphore. Its handle is kept beside the semaphore object
-// so that the allocation path takes it without a virtual call: an uncontended take or give is one
-// atomic operation; a waiter spins briefly before it sleeps.
-void kvWaitPoolLock(sem_t* handle);
-inline void kvObtainPoolLock(sem_t* handle) {
-    if (__builtin_expect(sem_trywait(handle) != 0, 0))
-        kvWaitPoolLock(handle);
-}
+// A pool takes a plain lock (kvPlainLock) around its heap operations. The engine object that stands
+// for it in the field _allocationLock (a semaphore) belongs to a layer above the pools: the engine
+// core installs how such objects are made before the pools start. Without these hooks (tools and
+// tests that use pools alone) the pools lock with their plain lock and the field stays null.
+class kvMetaObject;
+class kvMemoryPool;
+struct kvPoolLockObjectHooks {
+    // The class of the field (null until known) and its registration.
+    kvMetaObject* (*lockClass)();
+    void (*registerLockClass)();
+    // A new, active lock object made in the pool home, or null.
+    kvSemaphore* (*make)(kvMemoryPool* home);
+    void (*ref)(kvSemaphore* lock);
+    // Drops one reference; the pool's own object is deactivated first (last).
+    void (*release)(kvSemaphore* lock, bool last);
+};
+void kvSetPoolLockObjectHooks(const kvPoolLockObjectHooks* hooks);
+const kvPoolLockObjectHooks* kvGetPoolLockObjectHooks();
 
 // Pools are engine objects. Those made before the class registry exists (the bootstrap pools
 // and, while the engine core starts, every configured pool) are built directly in memory of the
@@ -237,17 +246,21 @@ public:
     kvResult setAutoLockAllocationState(bool on);
     void enterAndLock() { lock(); }
     void lock() {
-        if (_lockHandle && (_poolOptionFlags & kAutoLock))
-            kvObtainPoolLock(_lockHandle);
+        if (_lock && (_poolOptionFlags & kAutoLock))
+            _lock->lock();
     }
     void unlock() {
-        if (_lockHandle && (_poolOptionFlags & kAutoLock))
-            sem_post(_lockHandle);
+        if (_lock && (_poolOptionFlags & kAutoLock))
+            _lock->unlock();
     }
-    // The semaphore the pool locks with (null while it does not lock, or when its lock was made
-    // directly before the class registry existed).
+    // The engine object that stands for the pool's lock (null while it does not lock, or when its
+    // lock was made without the class registry or the lock-object hooks).
     kvSemaphore* getAllocationLock() const { return _allocationLock; }
-    bool isLocking() const { return _lockHandle && (_poolOptionFlags & kAutoLock); }
+    bool isLocking() const { return _lock && (_poolOptionFlags & kAutoLock); }
+    // The lock the pool takes (null while it has none): its own, or the one shared by the pools
+    // with kUseGlobalLock.
+    kvPlainLock* getPlainLock() const { return _lock; }
+    static kvPlainLock& getGlobalPlainLock();
     // The engine's stop: every pool stops locking and the shared lock goes; until the next start
     // pools run without locks.
     static void releaseAllAllocationLocks();
@@ -518,9 +531,9 @@ protected:
     bool _updateStatistics = _defaultUpdateStatistics;
     bool _updateGlobalStatistics = true;
     kvPointerList* _delayedFreeList = nullptr;
-    // The handle the allocation path takes: the semaphore's own, or one made directly (owned).
-    sem_t* _lockHandle = nullptr;
-    bool _ownsLockHandle = false;
+    // The lock the allocation path takes: the pool's own (owned) or the shared one.
+    kvPlainLock* _lock = nullptr;
+    bool _ownsLock = false;
     bool _systemAllocated = false;
     bool _registered = false;
 
@@ -562,7 +575,7 @@ protected:
 
 private:
     void destroy();
-    void attachLock(kvSemaphore* semaphore);
+    void attachLockObject(kvSemaphore* semaphore);
     void releaseOwnLock();
     bool ensureDelayedFreeList();
 };

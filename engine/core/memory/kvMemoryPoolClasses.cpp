@@ -22,7 +22,6 @@
 #include "engine/core/kvPlatformClass.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvSemaphore.h"
 
 namespace Zuz::Core {
 
@@ -104,6 +103,17 @@ void transient(kvMetaField* field) {
     }
 }
 
+// The class of the lock field comes from the layer that makes lock objects.
+kvMetaObject* lockObjectClass() {
+    const kvPoolLockObjectHooks* hooks = kvGetPoolLockObjectHooks();
+    return hooks && hooks->lockClass ? hooks->lockClass() : nullptr;
+}
+void registerLockObjectClass() {
+    const kvPoolLockObjectHooks* hooks = kvGetPoolLockObjectHooks();
+    if (hooks && hooks->registerLockClass)
+        hooks->registerLockClass();
+}
+
 // A pool's heap, place in the registry, counts and links are its own: copying fields between
 // pools takes the configuration and leaves these, or both pools would own one heap.
 template <typename Field> Field* ownState(Field* field) {
@@ -127,7 +137,9 @@ ownState(KV_FIELD(_poolRankIndex, kvIntMetaField))->setDefault(-1);
 ownState(KV_FIELD(_isActive, kvBoolMetaField));
 // The lock and the delayed-free list are made when needed and belong to the pool alone: never
 // written, reset, copied or compared.
-kvOperatingSystemHandle(KV_OBJECT_FIELD(_allocationLock, kvSemaphore));
+kvOperatingSystemHandle(kvFields.declareObjectRef("_allocationLock", &Self::k_allocationLock,
+                                                  int(offsetof(Self, _allocationLock)), &lockObjectClass,
+                                                  &registerLockObjectClass));
 KV_FIELD(_elementSize, kvUnsignedLongMetaField);
 KV_FIELD(_alignment, kvUnsignedShortMetaField)->setDefault(8);
 ownState(KV_FIELD(_fixedSize, kvUnsignedLongMetaField));

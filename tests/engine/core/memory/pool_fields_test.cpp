@@ -104,6 +104,9 @@ TEST_F(PoolFields, LockingCanBeSwitchedBetweenOwnAndGlobalSemaphores) {
         EXPECT_EQ(pool->isLocking(), c.lockingAfter);
         EXPECT_EQ(after && after == shared, c.globalAfter);
         EXPECT_EQ(after && after != shared, c.ownAfter);
+        // Pools with the shared lock object take the one shared plain lock, the others their own.
+        EXPECT_EQ(pool->getPlainLock() == &kvMemoryPool::getGlobalPlainLock(), c.globalAfter);
+        EXPECT_EQ(pool->getPlainLock() != nullptr, c.lockingAfter);
         EXPECT_EQ(shared->getRefCount(), sharedCount + (c.globalAfter ? 1u : 0u));
         void* block = pool->malloc(64);
         EXPECT_NE(block, nullptr);
@@ -119,18 +122,24 @@ TEST_F(PoolFields, TheLockKeepsASecondThreadOutUntilItIsGivenBack) {
     kvArenaMemoryPool* pool = makePool(kvMemoryPool::kAutoLock);
     ASSERT_NE(pool, nullptr);
     ASSERT_TRUE(pool->isLocking());
+    kvPlainLock* lock = pool->getPlainLock();
+    ASSERT_NE(lock, nullptr);
     std::atomic<bool> entered{false};
     pool->lock();
     std::thread other([&] {
-        pool->lock();
+        void* block = pool->malloc(48); // takes the lock the test holds
         entered = true;
-        pool->unlock();
+        pool->free(block);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The other thread counts its wait on the pool's lock before it spins or sleeps.
+    while (lock->waitCount() == 0)
+        std::this_thread::yield();
     EXPECT_FALSE(entered.load()) << "the second thread got in while the lock was held";
     pool->unlock();
     other.join();
     EXPECT_TRUE(entered.load());
+    EXPECT_EQ(lock->waitCount(), 1u);
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
     pool->unref();
 }
 
