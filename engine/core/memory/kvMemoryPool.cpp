@@ -296,10 +296,10 @@ kvResult kvMemoryPool::deactivate() {
             }
         }
     }
-    if (_localNetAllocationCount && _messageLevel > 2) {
+    if (_counters.netAllocationCount && _messageLevel > 2) {
         kvMemoryReport(mOutstanding, kMemoryReportNotice,
                        "Deactivating a pool (%s index %d) that has %zu outstanding allocations.", _poolName,
-                       _poolIndex, _localNetAllocationCount);
+                       _poolIndex, _counters.netAllocationCount);
         displayPoolStatistics(nullptr);
         if (kvShowLeaksWithoutGlobalTracker()) {
             kvMemoryReport(mOutstandingList, kMemoryReportNotice,
@@ -330,7 +330,7 @@ bool kvMemoryPool::trim(bool) {
 
 size_t kvMemoryPool::getTotalFreeSize() {
     const size_t limit = _fixedSize ? _fixedSize : _maxSize;
-    return limit > _localNetAllocatedWithOverhead ? limit - _localNetAllocatedWithOverhead : 0;
+    return limit > _counters.netAllocatedWithOverhead ? limit - _counters.netAllocatedWithOverhead : 0;
 }
 
 // Folds the calling thread's own changes into the process-wide counters (kvMemoryPoolCounters.cpp).
@@ -340,15 +340,12 @@ void kvMemoryPool::clearLocalStatistics(bool subtractFromGlobal) {
     if (subtractFromGlobal && _updateGlobalStatistics) {
         kvFoldOwnPoolCounters();
         std::lock_guard<kvPoolLock> guard(globalStatisticsLock());
-        _globalNetAllocated -= std::min(_globalNetAllocated, _localNetAllocated);
+        _globalNetAllocated -= std::min(_globalNetAllocated, _counters.netAllocated);
         _globalNetAllocatedWithOverhead -=
-            std::min(_globalNetAllocatedWithOverhead, _localNetAllocatedWithOverhead);
-        _globalNetAllocationCount -= std::min(_globalNetAllocationCount, _localNetAllocationCount);
+            std::min(_globalNetAllocatedWithOverhead, _counters.netAllocatedWithOverhead);
+        _globalNetAllocationCount -= std::min(_globalNetAllocationCount, _counters.netAllocationCount);
     }
-    _localAllocated = _localFreed = _localNetAllocated = _localNetAllocatedHigh = 0;
-    _localAllocatedWithOverhead = _localFreedWithOverhead = _localNetAllocatedWithOverhead =
-        _localNetAllocatedWithOverheadHigh = 0;
-    _localAllocationCount = _localFreeCount = _localNetAllocationCount = _localNetAllocationCountHigh = 0;
+    _counters.clear();
     _lowMemory = ~uintptr_t(0);
     _highMemory = 0;
     if (_rawMemory && _fixedSize) {
@@ -358,25 +355,7 @@ void kvMemoryPool::clearLocalStatistics(bool subtractFromGlobal) {
 }
 
 void kvMemoryPool::updateLocalStatistics(size_t size, size_t sizeWithOverhead, bool allocation) {
-    if (allocation) {
-        _localAllocated += size;
-        _localNetAllocated += size;
-        _localAllocatedWithOverhead += sizeWithOverhead;
-        _localNetAllocatedWithOverhead += sizeWithOverhead;
-        ++_localAllocationCount;
-        ++_localNetAllocationCount;
-        _localNetAllocatedHigh = std::max(_localNetAllocatedHigh, _localNetAllocated);
-        _localNetAllocatedWithOverheadHigh =
-            std::max(_localNetAllocatedWithOverheadHigh, _localNetAllocatedWithOverhead);
-        _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, _localNetAllocationCount);
-    } else {
-        _localFreed += size;
-        _localFreedWithOverhead += sizeWithOverhead;
-        ++_localFreeCount;
-        _localNetAllocated -= size;
-        _localNetAllocatedWithOverhead -= sizeWithOverhead;
-        --_localNetAllocationCount;
-    }
+    _counters.count(size, sizeWithOverhead, allocation);
 }
 
 // Raw memory -----------------------------------------------------------------------------------
@@ -629,7 +608,7 @@ kvResult kvMemoryPool::setAutoLockAllocationState(bool on) {
 // Option flags -----------------------------------------------------------------------------------
 
 kvResult kvMemoryPool::setPoolOptionFlags(int flags) {
-    if (_isActive && _localNetAllocatedWithOverhead) {
+    if (_isActive && _counters.netAllocatedWithOverhead) {
         static const struct {
             int flag;
             kvMemoryMessage* message;
@@ -894,9 +873,9 @@ kvResult kvMemoryPool::checkGlobalStatisticsConsistency() {
     size_t net = 0, netOverhead = 0, count = 0;
     for (kvMemoryPool* pool : poolsByRank()) {
         if (pool->_isActive && pool->_updateGlobalStatistics && pool->_updateStatistics) {
-            net += pool->_localNetAllocated;
-            netOverhead += pool->_localNetAllocatedWithOverhead;
-            count += pool->_localNetAllocationCount;
+            net += pool->_counters.netAllocated;
+            netOverhead += pool->_counters.netAllocatedWithOverhead;
+            count += pool->_counters.netAllocationCount;
         }
     }
     const GlobalCounters global = getGlobalCounters();
@@ -1016,22 +995,22 @@ void kvMemoryPool::displayPoolStatistics(const char* title) {
                    "    Pool flags:                           %s\n"
                    "    Check level:                          %s\n"
                    "    Message Level:                        %s\n",
-                   _localAllocated, _localFreed, _localNetAllocated, _localNetAllocatedHigh,
-                   _localAllocatedWithOverhead, _localFreedWithOverhead, _localNetAllocatedWithOverhead,
-                   _localNetAllocatedWithOverheadHigh, _localAllocationCount, _localFreeCount,
-                   _localNetAllocationCount, _localNetAllocationCountHigh, getPoolSize(), getPreSize(),
-                   getMaxSize(), getMinimumIncrement(), getRawMemoryForPool(),
-                   (unsigned long)getLowestAddress(), (unsigned long)getHighestAddress(),
-                   (unsigned long)getAddressSpan(), getMemoryPoolIndex(), flagsText.c_str(),
-                   checkText.c_str(), messageText.c_str());
+                   _counters.allocated, _counters.freed, _counters.netAllocated, _counters.netAllocatedHigh,
+                   _counters.allocatedWithOverhead, _counters.freedWithOverhead,
+                   _counters.netAllocatedWithOverhead, _counters.netAllocatedWithOverheadHigh,
+                   _counters.allocationCount, _counters.freeCount, _counters.netAllocationCount,
+                   _counters.netAllocationCountHigh, getPoolSize(), getPreSize(), getMaxSize(),
+                   getMinimumIncrement(), getRawMemoryForPool(), (unsigned long)getLowestAddress(),
+                   (unsigned long)getHighestAddress(), (unsigned long)getAddressSpan(), getMemoryPoolIndex(),
+                   flagsText.c_str(), checkText.c_str(), messageText.c_str());
 }
 
 void kvMemoryPool::displayPoolStatisticsSummary(bool header) {
     if (header)
         kvMemoryOutput("Pool name            NetOvhd  NetOvhdHi NetCnt NetCntHi  PreSize  PoolSize AHi\n");
-    kvMemoryOutput("%-19.19s%9zu%11zu%7zu%9zu%9zu%10zu%4d\n", _poolName, _localNetAllocatedWithOverhead,
-                   _localNetAllocatedWithOverheadHigh, _localNetAllocationCount, _localNetAllocationCountHigh,
-                   _preSize, getPoolSize(), getArenaCountHigh());
+    kvMemoryOutput("%-19.19s%9zu%11zu%7zu%9zu%9zu%10zu%4d\n", _poolName, _counters.netAllocatedWithOverhead,
+                   _counters.netAllocatedWithOverheadHigh, _counters.netAllocationCount,
+                   _counters.netAllocationCountHigh, _preSize, getPoolSize(), getArenaCountHigh());
 }
 
 void kvMemoryPool::displayGlobalPoolStatistics(const char* title) {

@@ -66,6 +66,44 @@ struct kvPoolLockObjectHooks {
 void kvSetPoolLockObjectHooks(const kvPoolLockObjectHooks* hooks);
 const kvPoolLockObjectHooks* kvGetPoolLockObjectHooks();
 
+// The twelve counters a pool keeps of its blocks, and the process keeps of all pools: totals,
+// net values and their high-water marks, by requested size, by size with overhead and by count.
+// Every change goes through countAllocation and countFree.
+struct kvPoolCounters {
+    size_t allocated = 0, freed = 0, netAllocated = 0, netAllocatedHigh = 0;
+    size_t allocatedWithOverhead = 0, freedWithOverhead = 0, netAllocatedWithOverhead = 0,
+           netAllocatedWithOverheadHigh = 0;
+    size_t allocationCount = 0, freeCount = 0, netAllocationCount = 0, netAllocationCountHigh = 0;
+
+    // blocks blocks of size bytes in all (sizeWithOverhead with the allocator's overhead).
+    void countAllocation(size_t size, size_t sizeWithOverhead, size_t blocks = 1) {
+        allocated += size;
+        allocatedWithOverhead += sizeWithOverhead;
+        allocationCount += blocks;
+        netAllocated += size;
+        netAllocatedWithOverhead += sizeWithOverhead;
+        netAllocationCount += blocks;
+        netAllocatedHigh = std::max(netAllocatedHigh, netAllocated);
+        netAllocatedWithOverheadHigh = std::max(netAllocatedWithOverheadHigh, netAllocatedWithOverhead);
+        netAllocationCountHigh = std::max(netAllocationCountHigh, netAllocationCount);
+    }
+    void countFree(size_t size, size_t sizeWithOverhead, size_t blocks = 1) {
+        freed += size;
+        freedWithOverhead += sizeWithOverhead;
+        freeCount += blocks;
+        netAllocated -= size;
+        netAllocatedWithOverhead -= sizeWithOverhead;
+        netAllocationCount -= blocks;
+    }
+    void count(size_t size, size_t sizeWithOverhead, bool allocation) {
+        if (allocation)
+            countAllocation(size, sizeWithOverhead);
+        else
+            countFree(size, sizeWithOverhead);
+    }
+    void clear() { *this = kvPoolCounters{}; }
+};
+
 // Pools are engine objects. Those made before the class registry exists (the bootstrap pools
 // and, while the engine core starts, every configured pool) are built directly in memory of the
 // system allocator; later ones come from their meta object. Either kind ends through unref(),
@@ -317,11 +355,11 @@ public:
     virtual size_t getMemorySize(const kvMemory*) { return 0; }
     virtual size_t getLargestAvailableAllocationSize() { return getTotalFreeSize(); }
     virtual size_t getTotalFreeSize();
-    virtual size_t getTotalAllocatedSize() { return _localNetAllocated; }
-    virtual size_t getTotalAllocatedSizeWithOverhead() { return _localNetAllocatedWithOverhead; }
-    size_t getTotalAllocatedSizeHigh() const { return _localNetAllocatedHigh; }
-    size_t getTotalAllocatedSizeHighWithOverhead() const { return _localNetAllocatedWithOverheadHigh; }
-    size_t getAllocationCount() const { return _localNetAllocationCount; }
+    virtual size_t getTotalAllocatedSize() { return _counters.netAllocated; }
+    virtual size_t getTotalAllocatedSizeWithOverhead() { return _counters.netAllocatedWithOverhead; }
+    size_t getTotalAllocatedSizeHigh() const { return _counters.netAllocatedHigh; }
+    size_t getTotalAllocatedSizeHighWithOverhead() const { return _counters.netAllocatedWithOverheadHigh; }
+    size_t getAllocationCount() const { return _counters.netAllocationCount; }
     uintptr_t getLowestAddress() const { return _lowMemory; }
     uintptr_t getHighestAddress() const { return _highMemory; }
     uintptr_t getAddressSpan() const { return _highMemory - _lowMemory; }
@@ -449,19 +487,15 @@ public:
 
     // Process-wide counters. Pools on different threads share them, so they change only under
     // globalStatisticsLock() (a leaf lock); read them together through getGlobalCounters().
-    struct GlobalCounters {
-        size_t allocated, freed, netAllocated, netAllocatedHigh;
-        size_t allocatedWithOverhead, freedWithOverhead, netAllocatedWithOverhead,
-            netAllocatedWithOverheadHigh;
-        size_t allocationCount, freeCount, netAllocationCount, netAllocationCountHigh;
-    };
+    using GlobalCounters = kvPoolCounters;
     static GlobalCounters getGlobalCounters();
     static kvPoolLock& globalStatisticsLock();
-    static size_t _globalAllocated, _globalFreed, _globalNetAllocated, _globalNetAllocatedHigh;
-    static size_t _globalAllocatedWithOverhead, _globalFreedWithOverhead, _globalNetAllocatedWithOverhead,
-        _globalNetAllocatedWithOverheadHigh;
-    static size_t _globalAllocationCount, _globalFreeCount, _globalNetAllocationCount,
-        _globalNetAllocationCountHigh;
+    static kvPoolCounters _globalCounters;
+    static size_t &_globalAllocated, &_globalFreed, &_globalNetAllocated, &_globalNetAllocatedHigh;
+    static size_t &_globalAllocatedWithOverhead, &_globalFreedWithOverhead, &_globalNetAllocatedWithOverhead,
+        &_globalNetAllocatedWithOverheadHigh;
+    static size_t &_globalAllocationCount, &_globalFreeCount, &_globalNetAllocationCount,
+        &_globalNetAllocationCountHigh;
 
 protected:
     // Run once, after the object-model teardown, for what the kinds keep in C++ members.
@@ -469,9 +503,20 @@ protected:
     void count(size_t size, size_t sizeWithOverhead, bool allocation) {
         if (!_updateStatistics)
             return;
-        updateLocalStatistics(size, sizeWithOverhead, allocation);
+        _counters.count(size, sizeWithOverhead, allocation);
         if (_updateGlobalStatistics)
             updateGlobalStatistics(size, sizeWithOverhead, allocation);
+    }
+    // Gang members, counted as blocks of no size of their own (the gang's block holds the bytes).
+    void countGangMembers(size_t allocations, size_t frees) {
+        if (!_updateStatistics)
+            return;
+        if (allocations)
+            _counters.countAllocation(0, 0, allocations);
+        if (frees)
+            _counters.countFree(0, 0, frees);
+        if (_updateGlobalStatistics)
+            updateGlobalBlockCounts(allocations, frees);
     }
     void reportInactive();
     void widenAddressRange(uintptr_t low, uintptr_t high);
@@ -523,11 +568,9 @@ protected:
     int _messageLevel = _defaultMessageLevel;
     int _heapIntegrityCheckLevel = _defaultHeapIntegrityCheckLevel;
     kvEventTracker* _eventTracker = nullptr;
-    size_t _localAllocated = 0, _localFreed = 0, _localNetAllocated = 0, _localNetAllocatedHigh = 0;
-    size_t _localAllocatedWithOverhead = 0, _localFreedWithOverhead = 0, _localNetAllocatedWithOverhead = 0,
-           _localNetAllocatedWithOverheadHigh = 0;
-    size_t _localAllocationCount = 0, _localFreeCount = 0, _localNetAllocationCount = 0,
-           _localNetAllocationCountHigh = 0;
+    // The pool's own counters, registered field by field under the names _localAllocated ...
+    // _localNetAllocationCountHigh.
+    kvPoolCounters _counters;
     bool _updateStatistics = _defaultUpdateStatistics;
     bool _updateGlobalStatistics = true;
     kvPointerList* _delayedFreeList = nullptr;

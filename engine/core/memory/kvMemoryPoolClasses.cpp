@@ -116,6 +116,10 @@ void registerLockObjectClass() {
 
 // A pool's heap, place in the registry, counts and links are its own: copying fields between
 // pools takes the configuration and leaves these, or both pools would own one heap.
+// The pool's counters live in one record; each is registered under its own field name.
+#define KV_COUNTER_FIELD(name, member)                                                                       \
+    kvFields.declare<kvUnsignedLongMetaField>(#name, &Self::k##name, int(offsetof(Self, _counters.member)))
+
 template <typename Field> Field* ownState(Field* field) {
     if (field) {
         field->_deepCopyMethod = kvMetaField::kCopyByNoCopy;
@@ -158,18 +162,18 @@ KV_FIELD(_messageLevel, kvEnumMetaField)->_getMetaEnumFunction = &getMessageLeve
 KV_FIELD(_heapIntegrityCheckLevel, kvEnumMetaField)->_getMetaEnumFunction =
     &getHeapIntegrityCheckLevelMetaEnum;
 KV_OBJECT_FIELD(_eventTracker, kvEventTracker);
-ownState(KV_FIELD(_localAllocated, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localFreed, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocated, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocatedHigh, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localAllocatedWithOverhead, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localFreedWithOverhead, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocatedWithOverhead, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocatedWithOverheadHigh, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localAllocationCount, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localFreeCount, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocationCount, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocationCountHigh, kvUnsignedLongMetaField));
+ownState(KV_COUNTER_FIELD(_localAllocated, allocated));
+ownState(KV_COUNTER_FIELD(_localFreed, freed));
+ownState(KV_COUNTER_FIELD(_localNetAllocated, netAllocated));
+ownState(KV_COUNTER_FIELD(_localNetAllocatedHigh, netAllocatedHigh));
+ownState(KV_COUNTER_FIELD(_localAllocatedWithOverhead, allocatedWithOverhead));
+ownState(KV_COUNTER_FIELD(_localFreedWithOverhead, freedWithOverhead));
+ownState(KV_COUNTER_FIELD(_localNetAllocatedWithOverhead, netAllocatedWithOverhead));
+ownState(KV_COUNTER_FIELD(_localNetAllocatedWithOverheadHigh, netAllocatedWithOverheadHigh));
+ownState(KV_COUNTER_FIELD(_localAllocationCount, allocationCount));
+ownState(KV_COUNTER_FIELD(_localFreeCount, freeCount));
+ownState(KV_COUNTER_FIELD(_localNetAllocationCount, netAllocationCount));
+ownState(KV_COUNTER_FIELD(_localNetAllocationCountHigh, netAllocationCountHigh));
 KV_FIELD(_updateStatistics, kvBoolMetaField)->setDefault(true);
 KV_FIELD(_updateGlobalStatistics, kvBoolMetaField)->setDefault(true);
 kvOperatingSystemHandle(KV_OBJECT_FIELD(_delayedFreeList, kvPointerList));

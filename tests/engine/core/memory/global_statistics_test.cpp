@@ -193,3 +193,36 @@ TEST(GlobalPoolStatistics, ChangesOfARunningThreadAndShortPeaksAreSeen) {
     EXPECT_GE(peak.netAllocationCountHigh, before.netAllocationCount + size_t(kBlocks));
     EXPECT_EQ(peak.netAllocated, before.netAllocated);
 }
+
+// The same work on one thread, then on four threads at once (a pool each): every pool counts what
+// the lone one counted, and the process-wide totals move by four times as much.
+TEST(GlobalPoolStatistics, FourThreadsCountFourTimesWhatOneThreadCounts) {
+    constexpr int kThreads = 4, kSteps = 20000;
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE("pool kind " + std::to_string(kind));
+        AnyPoolPtr alone = makePool(kind);
+        const Counters start = printedGlobal();
+        std::thread(work, alone.get(), 17u, kSteps).join();
+        const Counters one = printedPool(alone.get());
+        const Counters afterOne = printedGlobal();
+        ASSERT_GT(one[8], 1000u);
+
+        std::vector<AnyPoolPtr> pools;
+        for (int i = 0; i < kThreads; ++i)
+            pools.push_back(makePool(kind));
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back(work, pools[size_t(i)].get(), 17u, kSteps);
+        for (std::thread& t : threads)
+            t.join();
+        for (const AnyPoolPtr& pool : pools)
+            EXPECT_EQ(printedPool(pool.get()), one);
+        const Counters afterFour = printedGlobal();
+        for (size_t i : {0u, 1u, 4u, 5u, 8u, 9u}) {
+            EXPECT_EQ(afterOne[i] - start[i], one[i]) << "counter " << i;
+            EXPECT_EQ(afterFour[i] - afterOne[i], kThreads * one[i]) << "counter " << i;
+        }
+        for (size_t i : {2u, 6u, 10u})
+            EXPECT_EQ(afterFour[i], start[i]) << "counter " << i;
+    }
+}

@@ -510,3 +510,42 @@ TEST_F(PoolFields, StatisticsSnapshotsAreFoundByNameAndComeBackFromASceneFile) {
     list->release();
     std::remove(file.c_str());
 }
+
+// The twelve counters are one record in the pool; each is still a field of its own name that reads
+// the record's value.
+TEST_F(PoolFields, EachCounterFieldReadsItsCounter) {
+    kvArenaMemoryPool* pool = makePool(kvMemoryPool::kAutoLock);
+    ASSERT_NE(pool, nullptr);
+    pool->setUpdateGlobalStatistics(false);
+    kvMemory* a = pool->malloc(100);
+    kvMemory* b = pool->malloc(50);
+    pool->free(a);
+    const size_t withOverhead = pool->getTotalAllocatedSizeWithOverhead();
+    const size_t highWithOverhead = pool->getTotalAllocatedSizeHighWithOverhead();
+    ASSERT_GT(withOverhead, 50u);
+    ASSERT_GT(highWithOverhead, withOverhead);
+    const struct {
+        const char* name;
+        size_t value;
+    } cases[] = {
+        {"_localAllocated", 150},
+        {"_localFreed", 100},
+        {"_localNetAllocated", 50},
+        {"_localNetAllocatedHigh", 150},
+        {"_localNetAllocatedWithOverhead", withOverhead},
+        {"_localNetAllocatedWithOverheadHigh", highWithOverhead},
+        {"_localAllocationCount", 2},
+        {"_localFreeCount", 1},
+        {"_localNetAllocationCount", 1},
+        {"_localNetAllocationCountHigh", 2},
+    };
+    ::testing::internal::CaptureStdout();
+    pool->printFields(2, "");
+    const std::string text = ::testing::internal::GetCapturedStdout();
+    for (const auto& c : cases)
+        EXPECT_NE(text.find(std::string(c.name) + " = " + std::to_string(c.value) + "\n"), std::string::npos)
+            << c.name << " in\n"
+            << text;
+    pool->free(b);
+    pool->unref();
+}
