@@ -588,11 +588,8 @@ void kvArenaMemoryPool::free(kvMemory* block) {
 }
 
 kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) {
-    if (_alignment > 8) {
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
-    }
+    if (_alignment > 8)
+        return refuseGang(count, blocks);
     const bool sentinels = (_poolOptionFlags & kSentinels) != 0;
     const size_t S = sentinels ? 12 : 0;
     size_t total = S + 4;
@@ -606,9 +603,7 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
     }
     if (total > 0xFFFF * 8 || total >= kvMaxBlockSize) {
         // The 16-bit gang link records cannot reach further.
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
+        return refuseGang(count, blocks);
     }
     // The pool's net size is read under its lock (another thread may be changing it); the
     // callback runs without it.
@@ -636,15 +631,11 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
                            "already allocated %zu bytes of maximum %zu bytes\n",
                            total, _poolName, _poolIndex, net, _maxSize);
         }
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
+        return refuseGang(count, blocks);
     }
     auto* master = reinterpret_cast<u8*>(malloc(total));
     if (!master) {
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
+        return refuseGang(count, blocks);
     }
     if (_updateStatistics) {
         lock();

@@ -431,11 +431,7 @@ bool kvMallocMemoryPool::isReassignable(kvMemoryPool* pool) {
 }
 
 kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) {
-    auto refuse = [&]() {
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
-    };
+    auto refuse = [&]() { return refuseGang(count, blocks); };
     // Elements lie on 8-byte boundaries inside the gang block: alignments above 8 cannot be met.
     if (_alignment > 8)
         return refuse();

@@ -507,6 +507,30 @@ protected:
         if (_updateGlobalStatistics)
             updateGlobalStatistics(size, sizeWithOverhead, allocation);
     }
+    // The gang steps every kind shares. gangEach: one block per member from malloc (mallocAligned
+    // with alignments); when one fails, the members made so far are freed and the gang is refused.
+    // freeEach: every member freed on its own. refuseGang: every entry null, kFailure.
+    kvResult gangEach(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                      const unsigned short* alignments) {
+        for (unsigned i = 0; i < count; ++i) {
+            blocks[i] = alignments ? mallocAligned(sizes[i], alignments[i]) : malloc(sizes[i]);
+            if (!blocks[i]) {
+                freeEach(i, blocks);
+                return refuseGang(count, blocks);
+            }
+        }
+        return kSuccess;
+    }
+    kvResult freeEach(unsigned count, kvMemory** blocks) {
+        for (unsigned i = 0; i < count; ++i)
+            free(blocks[i]);
+        return kSuccess;
+    }
+    static kvResult refuseGang(unsigned count, kvMemory** blocks) {
+        for (unsigned i = 0; i < count; ++i)
+            blocks[i] = nullptr;
+        return kFailure;
+    }
     // Gang members, counted as blocks of no size of their own (the gang's block holds the bytes).
     void countGangMembers(size_t allocations, size_t frees) {
         if (!_updateStatistics)

@@ -215,13 +215,24 @@ TEST(GlobalPoolStatistics, FourThreadsCountFourTimesWhatOneThreadCounts) {
             threads.emplace_back(work, pools[size_t(i)].get(), 17u, kSteps);
         for (std::thread& t : threads)
             t.join();
-        for (const AnyPoolPtr& pool : pools)
-            EXPECT_EQ(printedPool(pool.get()), one);
+        // By size and by count every pool counts what the lone one counted; the overhead of a block
+        // may differ between pools (a pool's index decides its header size), so the process-wide
+        // totals are checked against the pools' own sums there.
+        Counters sum{};
+        for (const AnyPoolPtr& pool : pools) {
+            const Counters own = printedPool(pool.get());
+            for (size_t i : {0u, 1u, 2u, 3u, 8u, 9u, 10u, 11u})
+                EXPECT_EQ(own[i], one[i]) << "counter " << i;
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i] += own[i];
+        }
         const Counters afterFour = printedGlobal();
         for (size_t i : {0u, 1u, 4u, 5u, 8u, 9u}) {
             EXPECT_EQ(afterOne[i] - start[i], one[i]) << "counter " << i;
-            EXPECT_EQ(afterFour[i] - afterOne[i], kThreads * one[i]) << "counter " << i;
+            EXPECT_EQ(afterFour[i] - afterOne[i], sum[i]) << "counter " << i;
         }
+        for (size_t i : {0u, 1u, 8u, 9u})
+            EXPECT_EQ(sum[i], kThreads * one[i]) << "counter " << i;
         for (size_t i : {2u, 6u, 10u})
             EXPECT_EQ(afterFour[i], start[i]) << "counter " << i;
     }
