@@ -446,8 +446,16 @@ kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes
     }
     if (total > 0xFFF0)
         return refuse(); // the 16-bit link records cannot reach further
+    // The pool's net size is read under its lock (another thread may be changing it); the
+    // callback runs without it.
+    auto netAllocated = [this] {
+        enterAndLock();
+        const size_t net = _counters.netAllocated;
+        unlock();
+        return net;
+    };
     int attempt = 0;
-    while (_counters.netAllocated + total > _maxSize) {
+    for (size_t net; (net = netAllocated()) + total > _maxSize;) {
         if (allocationFailure(total, kAllocationFailureMaxSize, attempt++))
             continue;
         if (_poolOptionFlags & kAssertOnMaxSizeReached) {
@@ -455,12 +463,12 @@ kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes
                 kvMemoryReport(mE98, kMemoryReportError,
                                "kvMallocMemoryPool(E98): Maximum memory size limit of %zu bytes reached in "
                                "pool %s (index %d).  %zu bytes already allocated.",
-                               _maxSize, _poolName, _poolIndex, _counters.netAllocated);
+                               _maxSize, _poolName, _poolIndex, net);
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE100, kMemoryReportNotice,
                            "kvMallocMemoryPool(E100) - refused request of %zu bytes\nPool %s (index %d) has "
                            "already allocated %zu bytes of maximum %zu bytes\n",
-                           total, _poolName, _poolIndex, _counters.netAllocated, _maxSize);
+                           total, _poolName, _poolIndex, net, _maxSize);
         }
         return refuse();
     }
