@@ -32,6 +32,8 @@
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolClasses.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/memory/kvMemoryPoolLockObjects.h"
+#include "engine/core/memory/kvMemorySettingsRegistry.h"
 #include "engine/core/memory/kvMemoryTracking.h"
 
 namespace Zuz::Core {
@@ -179,6 +181,12 @@ void kvArkCore::operator delete(void* p) {
 
 int kvRefKelvane(int version) {
     if (++gEngineRefCount == 1) {
+        // The pools read their settings and make their lock objects through these (unless the
+        // program installed its own before the start).
+        if (!kvGetMemorySettingsHooks())
+            kvSetMemorySettingsHooks(&kvRegistryMemorySettingsHooks());
+        if (!kvGetPoolLockObjectHooks())
+            kvSetPoolLockObjectHooks(&kvSemaphorePoolLockObjectHooks());
         ArkCore = new kvArkCore();
         initBootstrap(ArkCore);
         kvStringObj::arkRegister();

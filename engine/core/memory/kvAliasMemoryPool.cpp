@@ -287,7 +287,7 @@ kvMemory* kvAliasMemoryPool::operate(kvMemory* block, ptrdiff_t size, unsigned s
         return nullptr;
     }
     int attempt = 0;
-    while (_localNetAllocated + size_t(size) > _maxSize) {
+    while (_counters.netAllocated + size_t(size) > _maxSize) {
         unlock();
         const bool retry = allocationFailure(size_t(size), kAllocationFailureMaxSize, attempt++);
         lock();

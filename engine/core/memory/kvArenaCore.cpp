@@ -197,8 +197,8 @@ void* kvArenaCore::splitOff(u8* victim, u32 size, u32 nb, size_t n, bool keepFla
                         mE102, kMemoryReportError,
                         "kvArenaMemoryPool(E102): Pre size value of %zu bytes reached in pool %s.\n    "
                         "%zu bytes already allocated (%zu with overhead).  %zu bytes total arena size.",
-                        p._preSize, p._poolName, p._localNetAllocated, p._localNetAllocatedWithOverhead,
-                        p.getPoolSize());
+                        p._preSize, p._poolName, p._counters.netAllocated,
+                        p._counters.netAllocatedWithOverhead, p.getPoolSize());
                 p._poolPreSized = 2;
             }
             p.lock();
@@ -400,8 +400,8 @@ void* kvArenaCore::systemMalloc(u32 nb, size_t n) {
         if (p._preSize) {
             if (p._dynamicSize + X < p._preSize) {
                 p._poolPreSized = 1;
-                const size_t want = p._preSize > p._localNetAllocatedWithOverhead
-                                        ? roundP(p._preSize - p._localNetAllocatedWithOverhead)
+                const size_t want = p._preSize > p._counters.netAllocatedWithOverhead
+                                        ? roundP(p._preSize - p._counters.netAllocatedWithOverhead)
                                         : 0;
                 X = std::max({X, want, p._minimumIncrement});
             } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
@@ -412,8 +412,8 @@ void* kvArenaCore::systemMalloc(u32 nb, size_t n) {
                                        "kvArenaMemoryPool(E105): Pre size value of %zu bytes reached in "
                                        "pool %s.\n    %zu bytes already allocated (%zu with overhead).  "
                                        "%zu bytes total arena size.",
-                                       p._preSize, p._poolName, p._localNetAllocated,
-                                       p._localNetAllocatedWithOverhead, p.getPoolSize());
+                                       p._preSize, p._poolName, p._counters.netAllocated,
+                                       p._counters.netAllocatedWithOverhead, p.getPoolSize());
                     p._poolPreSized = 2;
                 }
                 p.lock();
@@ -442,15 +442,15 @@ void* kvArenaCore::systemMalloc(u32 nb, size_t n) {
     if (p._preSize) {
         if (p._dynamicSize + Z < p._preSize) {
             p._poolPreSized = 1;
-            Z = std::max<size_t>(Z,
-                                 roundP(p._preSize - std::min(p._preSize, p._localNetAllocatedWithOverhead)));
+            Z = std::max<size_t>(
+                Z, roundP(p._preSize - std::min(p._preSize, p._counters.netAllocatedWithOverhead)));
         } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
             if (msg() >= 1)
                 kvMemoryReport(
                     mE106, kMemoryReportError,
                     "kvArenaMemoryPool(E106): Pre size value of %zu bytes reached in pool %s.\n    %zu "
                     "bytes already allocated (%zu with overhead).  %zu bytes total arena size.",
-                    p._preSize, p._poolName, p._localNetAllocated, p._localNetAllocatedWithOverhead,
+                    p._preSize, p._poolName, p._counters.netAllocated, p._counters.netAllocatedWithOverhead,
                     p.getPoolSize());
             p._poolPreSized = 2;
         }
@@ -610,7 +610,7 @@ bool kvArenaCore::systemTrim(size_t pad, bool force) {
             checkChunk(c);
     }
     if (size < kTopTrimFree) {
-        if (p._localNetAllocated == 0 && (S->_maxFastBinSize & kFastFlagHaveFast))
+        if (p._counters.netAllocated == 0 && (S->_maxFastBinSize & kFastFlagHaveFast))
             consolidate();
     } else {
         if (S->_maxFastBinSize & kFastFlagHaveFast)

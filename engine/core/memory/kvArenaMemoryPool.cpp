@@ -247,34 +247,10 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
     return triggerChecked(block, size, [&] { return generalMemoryOperation(block, size, alignment); });
 }
 
-// The counters of one block on the quick paths, kept as countAllocation and countFree keep them;
-// the running values are read once and written once.
+// The counters of one block on the quick paths.
 [[gnu::always_inline]] inline void kvArenaMemoryPool::countBlock(size_t size, size_t overhead,
                                                                  bool allocation) {
-    if (!_updateStatistics)
-        return;
-    if (allocation) {
-        _localAllocated += size;
-        _localAllocatedWithOverhead += overhead;
-        ++_localAllocationCount;
-        const size_t n = _localNetAllocated + size, o = _localNetAllocatedWithOverhead + overhead,
-                     c = _localNetAllocationCount + 1;
-        _localNetAllocated = n;
-        _localNetAllocatedWithOverhead = o;
-        _localNetAllocationCount = c;
-        _localNetAllocatedHigh = std::max(_localNetAllocatedHigh, n);
-        _localNetAllocatedWithOverheadHigh = std::max(_localNetAllocatedWithOverheadHigh, o);
-        _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, c);
-    } else {
-        _localFreed += size;
-        _localFreedWithOverhead += overhead;
-        ++_localFreeCount;
-        _localNetAllocated -= size;
-        _localNetAllocatedWithOverhead -= overhead;
-        --_localNetAllocationCount;
-    }
-    if (_updateGlobalStatistics)
-        updateGlobalStatistics(size, overhead, allocation);
+    count(size, overhead, allocation);
 }
 
 [[gnu::always_inline]] inline kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
@@ -475,12 +451,7 @@ kvMemory* kvArenaMemoryPool::generalMemoryOperation(kvMemory* block, ptrdiff_t s
                                    "free() call on gang alloced memory that was already free (0x%08lx)",
                                    (unsigned long)reinterpret_cast<uintptr_t>(user));
             } else {
-                if (_updateStatistics) {
-                    ++_localFreeCount;
-                    --_localNetAllocationCount;
-                    if (_updateGlobalStatistics)
-                        updateGlobalBlockCounts(0, 1);
-                }
+                countGangMembers(0, 1);
                 if (--*live == 0) {
                     u8* master = first - 8;
                     unlock();
@@ -617,11 +588,8 @@ void kvArenaMemoryPool::free(kvMemory* block) {
 }
 
 kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) {
-    if (_alignment > 8) {
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
-    }
+    if (_alignment > 8)
+        return refuseGang(count, blocks);
     const bool sentinels = (_poolOptionFlags & kSentinels) != 0;
     const size_t S = sentinels ? 12 : 0;
     size_t total = S + 4;
@@ -635,15 +603,13 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
     }
     if (total > 0xFFFF * 8 || total >= kvMaxBlockSize) {
         // The 16-bit gang link records cannot reach further.
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
+        return refuseGang(count, blocks);
     }
     // The pool's net size is read under its lock (another thread may be changing it); the
     // callback runs without it.
     auto netAllocated = [this] {
         lock();
-        const size_t net = _localNetAllocated;
+        const size_t net = _counters.netAllocated;
         unlock();
         return net;
     };
@@ -665,23 +631,15 @@ kvResult kvArenaMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
                            "already allocated %zu bytes of maximum %zu bytes\n",
                            total, _poolName, _poolIndex, net, _maxSize);
         }
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
+        return refuseGang(count, blocks);
     }
     auto* master = reinterpret_cast<u8*>(malloc(total));
     if (!master) {
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
+        return refuseGang(count, blocks);
     }
     if (_updateStatistics) {
         lock();
-        _localAllocationCount += count;
-        _localNetAllocationCount += count;
-        _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, _localNetAllocationCount);
-        if (_updateGlobalStatistics)
-            updateGlobalBlockCounts(count, 0);
+        countGangMembers(count, 0);
         unlock();
     }
     writeWord(master + 4, uint32_t(total));
@@ -724,12 +682,7 @@ kvResult kvArenaMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
     // count under the pool lock.
     lock();
     const uint16_t live = *reinterpret_cast<uint16_t*>(first + 2);
-    if (_updateStatistics) {
-        _localFreeCount += live;
-        _localNetAllocationCount -= live;
-        if (_updateGlobalStatistics)
-            updateGlobalBlockCounts(0, live);
-    }
+    countGangMembers(0, live);
     *reinterpret_cast<uint16_t*>(first + 2) = 0;
     unlock();
     free(reinterpret_cast<kvMemory*>(first - 8));
@@ -739,7 +692,7 @@ kvResult kvArenaMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
 kvMemory* kvArenaMemoryPool::selfContiguousMalloc(size_t n) {
     enterAndLock();
     int attempt = 0;
-    while (_localNetAllocated + n > _maxSize || n >= kvMaxBlockSize) {
+    while (_counters.netAllocated + n > _maxSize || n >= kvMaxBlockSize) {
         unlock();
         if (n < kvMaxBlockSize && allocationFailure(n, kAllocationFailureMaxSize, attempt++)) {
             lock();
@@ -750,12 +703,12 @@ kvMemory* kvArenaMemoryPool::selfContiguousMalloc(size_t n) {
                 kvMemoryReport(mE99, kMemoryReportError,
                                "kvArenaMemoryPool(E99): Maximum memory size limit of %zu bytes reached.  %zu "
                                "bytes already allocated.",
-                               _maxSize, _localNetAllocated);
+                               _maxSize, _counters.netAllocated);
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE83, kMemoryReportNotice,
                            "kvMallocMemoryPool[%d](E83) - refused request of %zu bytes\nPool has already "
                            "allocated %zu bytes of maximum %zu bytes\n",
-                           _poolIndex, n, _localNetAllocated, _maxSize);
+                           _poolIndex, n, _counters.netAllocated, _maxSize);
         }
         return nullptr;
     }

@@ -53,7 +53,7 @@ bool kvArenaMemoryPool::trim(bool force) {
     }
     if (S->_arenaTableCount > 0) {
         // The arena that held the top went back while a free one stays: that one becomes the top.
-        if (!S->_top && S->_arenaTableCount == 2 && _localNetAllocatedWithOverhead == 0)
+        if (!S->_top && S->_arenaTableCount == 2 && _counters.netAllocatedWithOverhead == 0)
             moveFreeBlockToTop(reinterpret_cast<void*>(t[0]), t[1] - t[0]);
     } else {
         _poolPreSized = 0;

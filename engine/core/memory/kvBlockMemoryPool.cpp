@@ -245,20 +245,11 @@ kvResult kvBlockMemoryPool::gangAlloc(unsigned short count, const size_t* sizes,
 
 kvResult kvBlockMemoryPool::gangAllocAligned(unsigned short count, const size_t* sizes, kvMemory** blocks,
                                              const unsigned short* alignments) {
-    for (unsigned i = 0; i < count; ++i) {
-        blocks[i] = alignments ? mallocAligned(sizes[i], alignments[i]) : malloc(sizes[i]);
-        if (!blocks[i]) {
-            gangFree(i, blocks);
-            return kFailure;
-        }
-    }
-    return kSuccess;
+    return gangEach(count, sizes, blocks, alignments);
 }
 
 kvResult kvBlockMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
-    for (unsigned i = 0; i < count; ++i)
-        free(blocks[i]);
-    return kSuccess;
+    return freeEach(count, blocks);
 }
 
 size_t kvBlockMemoryPool::getMemorySize(const kvMemory* block) {

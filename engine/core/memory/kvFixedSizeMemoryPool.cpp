@@ -238,18 +238,18 @@ kvResult kvFixedSizeMemoryPool::gang(unsigned short count, const size_t* sizes, 
 }
 
 kvResult kvFixedSizeMemoryPool::gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) {
-    return gang(count, sizes, blocks, nullptr);
+    return gangAllocAligned(count, sizes, blocks, nullptr);
 }
 
 kvResult kvFixedSizeMemoryPool::gangAllocAligned(unsigned short count, const size_t* sizes, kvMemory** blocks,
                                                  const unsigned short* alignments) {
-    return gang(count, sizes, blocks, alignments);
+    if (gang(count, sizes, blocks, alignments) != kSuccess)
+        return refuseGang(count, blocks);
+    return kSuccess;
 }
 
 kvResult kvFixedSizeMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
-    for (unsigned k = 0; k < count; ++k)
-        free(blocks[k]);
-    return kSuccess;
+    return freeEach(count, blocks);
 }
 
 size_t kvFixedSizeMemoryPool::getMemorySize(const kvMemory* block) {

@@ -256,12 +256,7 @@ kvMemory* kvMallocMemoryPool::operate(kvMemory* block, ptrdiff_t size, unsigned 
                                    (unsigned long)reinterpret_cast<uintptr_t>(user));
                 return unlockAndReturn(nullptr);
             }
-            if (_updateStatistics) {
-                ++_localFreeCount;
-                --_localNetAllocationCount;
-                if (_updateGlobalStatistics)
-                    updateGlobalBlockCounts(0, 1);
-            }
+            countGangMembers(0, 1);
             --liveCount;
             std::memcpy(gangRecord + 2, &liveCount, 2);
             if (liveCount == 0) {
@@ -277,7 +272,7 @@ kvMemory* kvMallocMemoryPool::operate(kvMemory* block, ptrdiff_t size, unsigned 
     }
 
     int attempt = 0;
-    while (_localNetAllocated + size_t(size) > _maxSize || size_t(size) >= kvMaxBlockSize) {
+    while (_counters.netAllocated + size_t(size) > _maxSize || size_t(size) >= kvMaxBlockSize) {
         unlock();
         if (size_t(size) < kvMaxBlockSize &&
             allocationFailure(size_t(size), kAllocationFailureMaxSize, attempt++)) {
@@ -290,13 +285,13 @@ kvMemory* kvMallocMemoryPool::operate(kvMemory* block, ptrdiff_t size, unsigned 
                 kvMemoryReport(mE101, kMemoryReportError,
                                "kvMallocMemoryPool(E101): Maximum memory size limit of %zu bytes reached in "
                                "pool %s (index %d).  %zu bytes already allocated.",
-                               _maxSize, _poolName, _poolIndex, _localNetAllocated);
+                               _maxSize, _poolName, _poolIndex, _counters.netAllocated);
             }
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE91, kMemoryReportNotice,
                            "kvMallocMemoryPool::memoryOperation(E91) - Operation refused request of %zu "
                            "bytes\nPool %s (index %d) has already allocated %zu bytes of maximum %zu bytes\n",
-                           size_t(size), _poolName, _poolIndex, _localNetAllocated, _maxSize);
+                           size_t(size), _poolName, _poolIndex, _counters.netAllocated, _maxSize);
         }
         return nullptr;
     }
@@ -436,11 +431,7 @@ bool kvMallocMemoryPool::isReassignable(kvMemoryPool* pool) {
 }
 
 kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes, kvMemory** blocks) {
-    auto refuse = [&]() {
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
-    };
+    auto refuse = [&]() { return refuseGang(count, blocks); };
     // Elements lie on 8-byte boundaries inside the gang block: alignments above 8 cannot be met.
     if (_alignment > 8)
         return refuse();
@@ -455,8 +446,16 @@ kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes
     }
     if (total > 0xFFF0)
         return refuse(); // the 16-bit link records cannot reach further
+    // The pool's net size is read under its lock (another thread may be changing it); the
+    // callback runs without it.
+    auto netAllocated = [this] {
+        enterAndLock();
+        const size_t net = _counters.netAllocated;
+        unlock();
+        return net;
+    };
     int attempt = 0;
-    while (_localNetAllocated + total > _maxSize) {
+    for (size_t net; (net = netAllocated()) + total > _maxSize;) {
         if (allocationFailure(total, kAllocationFailureMaxSize, attempt++))
             continue;
         if (_poolOptionFlags & kAssertOnMaxSizeReached) {
@@ -464,12 +463,12 @@ kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes
                 kvMemoryReport(mE98, kMemoryReportError,
                                "kvMallocMemoryPool(E98): Maximum memory size limit of %zu bytes reached in "
                                "pool %s (index %d).  %zu bytes already allocated.",
-                               _maxSize, _poolName, _poolIndex, _localNetAllocated);
+                               _maxSize, _poolName, _poolIndex, net);
         } else if (_messageLevel >= 3) {
             kvMemoryReport(mE100, kMemoryReportNotice,
                            "kvMallocMemoryPool(E100) - refused request of %zu bytes\nPool %s (index %d) has "
                            "already allocated %zu bytes of maximum %zu bytes\n",
-                           total, _poolName, _poolIndex, _localNetAllocated, _maxSize);
+                           total, _poolName, _poolIndex, net, _maxSize);
         }
         return refuse();
     }
@@ -479,13 +478,7 @@ kvResult kvMallocMemoryPool::gangAlloc(unsigned short count, const size_t* sizes
         return refuse();
     // The counters are shared with other threads' operations on this pool.
     enterAndLock();
-    if (_updateStatistics) {
-        _localAllocationCount += count;
-        _localNetAllocationCount += count;
-        _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, _localNetAllocationCount);
-        if (_updateGlobalStatistics)
-            updateGlobalBlockCounts(count, 0);
-    }
+    countGangMembers(count, 0);
     unlock();
     writeWord(data + 4, uint32_t(total));
     u8* gangRecord = data + 8;
@@ -526,12 +519,7 @@ kvResult kvMallocMemoryPool::gangFree(unsigned count, kvMemory** blocks) {
     u8* gangRecord = record - distance;
     enterAndLock();
     std::memcpy(&liveCount, gangRecord + 2, 2);
-    if (_updateStatistics) {
-        _localFreeCount += liveCount;
-        _localNetAllocationCount -= liveCount;
-        if (_updateGlobalStatistics)
-            updateGlobalBlockCounts(0, liveCount);
-    }
+    countGangMembers(0, liveCount);
     liveCount = 0;
     std::memcpy(gangRecord + 2, &liveCount, 2);
     unlock();

@@ -10,7 +10,6 @@
 #include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSemaphore.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -298,10 +297,10 @@ kvResult kvMemoryPool::deactivate() {
             }
         }
     }
-    if (_localNetAllocationCount && _messageLevel > 2) {
+    if (_counters.netAllocationCount && _messageLevel > 2) {
         kvMemoryReport(mOutstanding, kMemoryReportNotice,
                        "Deactivating a pool (%s index %d) that has %zu outstanding allocations.", _poolName,
-                       _poolIndex, _localNetAllocationCount);
+                       _poolIndex, _counters.netAllocationCount);
         displayPoolStatistics(nullptr);
         if (kvShowLeaksWithoutGlobalTracker()) {
             kvMemoryReport(mOutstandingList, kMemoryReportNotice,
@@ -332,7 +331,7 @@ bool kvMemoryPool::trim(bool) {
 
 size_t kvMemoryPool::getTotalFreeSize() {
     const size_t limit = _fixedSize ? _fixedSize : _maxSize;
-    return limit > _localNetAllocatedWithOverhead ? limit - _localNetAllocatedWithOverhead : 0;
+    return limit > _counters.netAllocatedWithOverhead ? limit - _counters.netAllocatedWithOverhead : 0;
 }
 
 // Folds the calling thread's own changes into the process-wide counters (kvMemoryPoolCounters.cpp).
@@ -342,15 +341,12 @@ void kvMemoryPool::clearLocalStatistics(bool subtractFromGlobal) {
     if (subtractFromGlobal && _updateGlobalStatistics) {
         kvFoldOwnPoolCounters();
         std::lock_guard<kvPoolLock> guard(globalStatisticsLock());
-        _globalNetAllocated -= std::min(_globalNetAllocated, _localNetAllocated);
+        _globalNetAllocated -= std::min(_globalNetAllocated, _counters.netAllocated);
         _globalNetAllocatedWithOverhead -=
-            std::min(_globalNetAllocatedWithOverhead, _localNetAllocatedWithOverhead);
-        _globalNetAllocationCount -= std::min(_globalNetAllocationCount, _localNetAllocationCount);
+            std::min(_globalNetAllocatedWithOverhead, _counters.netAllocatedWithOverhead);
+        _globalNetAllocationCount -= std::min(_globalNetAllocationCount, _counters.netAllocationCount);
     }
-    _localAllocated = _localFreed = _localNetAllocated = _localNetAllocatedHigh = 0;
-    _localAllocatedWithOverhead = _localFreedWithOverhead = _localNetAllocatedWithOverhead =
-        _localNetAllocatedWithOverheadHigh = 0;
-    _localAllocationCount = _localFreeCount = _localNetAllocationCount = _localNetAllocationCountHigh = 0;
+    _counters.clear();
     _lowMemory = ~uintptr_t(0);
     _highMemory = 0;
     if (_rawMemory && _fixedSize) {
@@ -360,25 +356,7 @@ void kvMemoryPool::clearLocalStatistics(bool subtractFromGlobal) {
 }
 
 void kvMemoryPool::updateLocalStatistics(size_t size, size_t sizeWithOverhead, bool allocation) {
-    if (allocation) {
-        _localAllocated += size;
-        _localNetAllocated += size;
-        _localAllocatedWithOverhead += sizeWithOverhead;
-        _localNetAllocatedWithOverhead += sizeWithOverhead;
-        ++_localAllocationCount;
-        ++_localNetAllocationCount;
-        _localNetAllocatedHigh = std::max(_localNetAllocatedHigh, _localNetAllocated);
-        _localNetAllocatedWithOverheadHigh =
-            std::max(_localNetAllocatedWithOverheadHigh, _localNetAllocatedWithOverhead);
-        _localNetAllocationCountHigh = std::max(_localNetAllocationCountHigh, _localNetAllocationCount);
-    } else {
-        _localFreed += size;
-        _localFreedWithOverhead += sizeWithOverhead;
-        ++_localFreeCount;
-        _localNetAllocated -= size;
-        _localNetAllocatedWithOverhead -= sizeWithOverhead;
-        --_localNetAllocationCount;
-    }
+    _counters.count(size, sizeWithOverhead, allocation);
 }
 
 // Raw memory -----------------------------------------------------------------------------------
@@ -509,71 +487,37 @@ bool kvMemoryPool::contains(const kvMemory* block) {
 
 namespace {
 
+std::atomic<const kvPoolLockObjectHooks*> gLockObjectHooks{nullptr};
+
 // Set from the engine's stop (once its semaphores are gone) to its next start.
 bool gLocksReleased = false;
+// The engine object standing for the shared lock (made on first need while hooks are installed).
 kvSemaphore* gGlobalLock = nullptr;
 
-sem_t* handleOf(kvSemaphore* semaphore) {
-    auto* pthread = dynamic_cast<kvPthreadSemaphore*>(semaphore);
-    return pthread && pthread->isActive() ? pthread->_sem : nullptr;
-}
-
-// A lock for pools that exist without the class registry (before the engine core, or in
-// programs that use pools alone).
-sem_t* makeDirectLock() {
-    auto* handle = static_cast<sem_t*>(std::malloc(sizeof(sem_t)));
-    if (handle && sem_init(handle, 0, 1) != 0) {
-        std::free(handle);
-        handle = nullptr;
-    }
-    return handle;
-}
-
-sem_t* directGlobalLock() {
-    static sem_t* handle = makeDirectLock();
-    return handle;
-}
-
-kvSemaphore* makeSemaphore(kvMemoryPool* pool) {
-    kvSemaphore* semaphore = kvSemaphore::_instantiate(pool);
-    if (semaphore && semaphore->activate() != kSuccess) {
-        semaphore->release();
-        semaphore = nullptr;
-    }
-    return semaphore;
-}
-
-// Waits for any holder, then the semaphore goes.
-void retire(kvSemaphore* semaphore) {
-    semaphore->obtainResource(true);
-    semaphore->deactivate();
-    semaphore->release();
+const kvPoolLockObjectHooks* lockObjects() {
+    return gLockObjectHooks.load(std::memory_order_acquire);
 }
 
 } // namespace
 
-void kvWaitPoolLock(sem_t* handle) {
-    // Held for a few hundred instructions at most: spin, then yield, and sleep only when the
-    // holder takes long (a heap check, a holder that lost its processor), since a sleeping waiter
-    // costs the holder a system call at every release.
-    for (int spins = 0; spins < 64; ++spins) {
-        __builtin_ia32_pause();
-        if (sem_trywait(handle) == 0)
-            return;
-    }
-    for (int yields = 0; yields < 4096; ++yields) {
-        sched_yield();
-        if (sem_trywait(handle) == 0)
-            return;
-    }
-    // A signal must not leave the caller running without the lock.
-    while (sem_wait(handle) != 0 && errno == EINTR) {
-    }
+void kvSetPoolLockObjectHooks(const kvPoolLockObjectHooks* hooks) {
+    gLockObjectHooks.store(hooks, std::memory_order_release);
+}
+
+const kvPoolLockObjectHooks* kvGetPoolLockObjectHooks() {
+    return lockObjects();
+}
+
+kvPlainLock& kvMemoryPool::getGlobalPlainLock() {
+    // Never destroyed: pools may lock during static destruction.
+    static kvPlainLock* lock = new kvPlainLock;
+    return *lock;
 }
 
 kvSemaphore* kvMemoryPool::getGlobalLockSemaphore() {
-    if (!gGlobalLock && !(gLocksReleased && kvClassRegistry::current()) && registryUsable())
-        gGlobalLock = makeSemaphore(kvGetMemoryPool(kKVMemoryPoolBootstrap));
+    const kvPoolLockObjectHooks* hooks = lockObjects();
+    if (!gGlobalLock && hooks && !(gLocksReleased && kvClassRegistry::current()) && registryUsable())
+        gGlobalLock = hooks->make(kvGetMemoryPool(kKVMemoryPoolBootstrap));
     return gGlobalLock;
 }
 
@@ -587,34 +531,41 @@ void kvMemoryPool::releaseAllAllocationLocks() {
         pool->releaseOwnLock();
     if (kvSemaphore* global = gGlobalLock) {
         gGlobalLock = nullptr;
-        retire(global);
+        // Waits for any holder of the shared lock before its object goes.
+        std::lock_guard<kvPlainLock> held(getGlobalPlainLock());
+        if (const kvPoolLockObjectHooks* hooks = lockObjects())
+            hooks->release(global, true);
     }
 }
 
-void kvMemoryPool::attachLock(kvSemaphore* semaphore) {
+void kvMemoryPool::attachLockObject(kvSemaphore* semaphore) {
     _allocationLock = semaphore;
-    _lockHandle = handleOf(semaphore);
-    _ownsLockHandle = false;
 }
 
 void kvMemoryPool::releaseOwnLock() {
     kvSemaphore* semaphore = _allocationLock;
-    sem_t* handle = _lockHandle;
-    const bool direct = _ownsLockHandle;
+    kvPlainLock* lock = _lock;
+    const bool owned = _ownsLock;
     _allocationLock = nullptr;
-    _lockHandle = nullptr;
-    _ownsLockHandle = false;
-    if (semaphore) {
-        if (semaphore == gGlobalLock)
-            semaphore->release();
-        else
-            retire(semaphore);
-    } else if (direct && handle) {
-        while (sem_wait(handle) != 0 && errno == EINTR) {
-        }
-        sem_destroy(handle);
-        std::free(handle);
+    _lock = nullptr;
+    _ownsLock = false;
+    const kvPoolLockObjectHooks* hooks = lockObjects();
+    if (semaphore && semaphore == gGlobalLock) {
+        if (hooks)
+            hooks->release(semaphore, false);
+        return;
     }
+    if (!owned || !lock) {
+        if (semaphore && hooks)
+            hooks->release(semaphore, true);
+        return;
+    }
+    // The pool's own lock: wait until any holder has given it back, then it goes.
+    lock->lock();
+    if (semaphore && hooks)
+        hooks->release(semaphore, true);
+    lock->unlock();
+    delete lock;
 }
 
 kvResult kvMemoryPool::setAutoLockAllocationState(bool on) {
@@ -625,48 +576,40 @@ kvResult kvMemoryPool::setAutoLockAllocationState(bool on) {
     // From the engine's stop until its core is gone, pools run unlocked.
     if (gLocksReleased && kvClassRegistry::current())
         return kSuccess;
+    const kvPoolLockObjectHooks* hooks = lockObjects();
     if (_poolOptionFlags & kUseGlobalLock) {
         kvSemaphore* global = getGlobalLockSemaphore();
-        if (global && _allocationLock == global)
-            return kSuccess;
-        if (!global && _lockHandle == directGlobalLock())
+        if (_lock == &getGlobalPlainLock() && _allocationLock == global)
             return kSuccess;
         releaseOwnLock();
-        if (global) {
-            global->ref();
-            attachLock(global);
-        } else {
-            _lockHandle = directGlobalLock();
+        if (global && hooks) {
+            hooks->ref(global);
+            attachLockObject(global);
         }
+        _lock = &getGlobalPlainLock();
         return kSuccess;
     }
-    if (_lockHandle && (_ownsLockHandle || (_allocationLock && _allocationLock != gGlobalLock)))
+    if (_lock && _ownsLock)
         return kSuccess;
     releaseOwnLock();
-    if (registryUsable()) {
-        // The lock lives where the pool object lives; pools built directly count as the
+    _lock = new (std::nothrow) kvPlainLock;
+    _ownsLock = _lock != nullptr;
+    if (_lock && hooks && registryUsable()) {
+        // The lock object lives where the pool object lives; pools built directly count as the
         // Bootstrap pool's.
         kvMemoryPool* home = _systemAllocated ? nullptr : kvObject::getMemoryPool();
         if (!home)
             home = kvGetMemoryPool(kKVMemoryPoolBootstrap);
-        if (kvSemaphore* semaphore = home ? makeSemaphore(home) : nullptr) {
-            attachLock(semaphore);
-            if (!_lockHandle) {
-                retire(semaphore);
-                _allocationLock = nullptr;
-            }
-            return kSuccess;
-        }
+        if (home)
+            attachLockObject(hooks->make(home));
     }
-    _lockHandle = makeDirectLock();
-    _ownsLockHandle = _lockHandle != nullptr;
     return kSuccess;
 }
 
 // Option flags -----------------------------------------------------------------------------------
 
 kvResult kvMemoryPool::setPoolOptionFlags(int flags) {
-    if (_isActive && _localNetAllocatedWithOverhead) {
+    if (_isActive && _counters.netAllocatedWithOverhead) {
         static const struct {
             int flag;
             kvMemoryMessage* message;
@@ -932,9 +875,9 @@ kvResult kvMemoryPool::checkGlobalStatisticsConsistency() {
     size_t net = 0, netOverhead = 0, count = 0;
     for (kvMemoryPool* pool : poolsByRank()) {
         if (pool->_isActive && pool->_updateGlobalStatistics && pool->_updateStatistics) {
-            net += pool->_localNetAllocated;
-            netOverhead += pool->_localNetAllocatedWithOverhead;
-            count += pool->_localNetAllocationCount;
+            net += pool->_counters.netAllocated;
+            netOverhead += pool->_counters.netAllocatedWithOverhead;
+            count += pool->_counters.netAllocationCount;
         }
     }
     const GlobalCounters global = getGlobalCounters();
@@ -1054,22 +997,22 @@ void kvMemoryPool::displayPoolStatistics(const char* title) {
                    "    Pool flags:                           %s\n"
                    "    Check level:                          %s\n"
                    "    Message Level:                        %s\n",
-                   _localAllocated, _localFreed, _localNetAllocated, _localNetAllocatedHigh,
-                   _localAllocatedWithOverhead, _localFreedWithOverhead, _localNetAllocatedWithOverhead,
-                   _localNetAllocatedWithOverheadHigh, _localAllocationCount, _localFreeCount,
-                   _localNetAllocationCount, _localNetAllocationCountHigh, getPoolSize(), getPreSize(),
-                   getMaxSize(), getMinimumIncrement(), getRawMemoryForPool(),
-                   (unsigned long)getLowestAddress(), (unsigned long)getHighestAddress(),
-                   (unsigned long)getAddressSpan(), getMemoryPoolIndex(), flagsText.c_str(),
-                   checkText.c_str(), messageText.c_str());
+                   _counters.allocated, _counters.freed, _counters.netAllocated, _counters.netAllocatedHigh,
+                   _counters.allocatedWithOverhead, _counters.freedWithOverhead,
+                   _counters.netAllocatedWithOverhead, _counters.netAllocatedWithOverheadHigh,
+                   _counters.allocationCount, _counters.freeCount, _counters.netAllocationCount,
+                   _counters.netAllocationCountHigh, getPoolSize(), getPreSize(), getMaxSize(),
+                   getMinimumIncrement(), getRawMemoryForPool(), (unsigned long)getLowestAddress(),
+                   (unsigned long)getHighestAddress(), (unsigned long)getAddressSpan(), getMemoryPoolIndex(),
+                   flagsText.c_str(), checkText.c_str(), messageText.c_str());
 }
 
 void kvMemoryPool::displayPoolStatisticsSummary(bool header) {
     if (header)
         kvMemoryOutput("Pool name            NetOvhd  NetOvhdHi NetCnt NetCntHi  PreSize  PoolSize AHi\n");
-    kvMemoryOutput("%-19.19s%9zu%11zu%7zu%9zu%9zu%10zu%4d\n", _poolName, _localNetAllocatedWithOverhead,
-                   _localNetAllocatedWithOverheadHigh, _localNetAllocationCount, _localNetAllocationCountHigh,
-                   _preSize, getPoolSize(), getArenaCountHigh());
+    kvMemoryOutput("%-19.19s%9zu%11zu%7zu%9zu%9zu%10zu%4d\n", _poolName, _counters.netAllocatedWithOverhead,
+                   _counters.netAllocatedWithOverheadHigh, _counters.netAllocationCount,
+                   _counters.netAllocationCountHigh, _preSize, getPoolSize(), getArenaCountHigh());
 }
 
 void kvMemoryPool::displayGlobalPoolStatistics(const char* title) {

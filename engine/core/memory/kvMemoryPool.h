@@ -5,11 +5,10 @@
 // locking, raw arenas, the failure policy, delayed frees and the process-wide registry.
 
 #include "engine/core/base/kvMemoryTypes.h"
+#include "engine/core/base/kvPlainLock.h"
 #include "engine/core/base/kvReportOnce.h"
 
 #include "engine/core/kvClassMacros.h"
-
-#include <semaphore.h>
 
 #include <algorithm>
 #include <atomic>
@@ -48,14 +47,62 @@ private:
     std::atomic<bool> _held{false};
 };
 
-// The allocation lock is a one-resource semaphore. Its handle is kept beside the semaphore object
-// so that the allocation path takes it without a virtual call: an uncontended take or give is one
-// atomic operation; a waiter spins briefly before it sleeps.
-void kvWaitPoolLock(sem_t* handle);
-inline void kvObtainPoolLock(sem_t* handle) {
-    if (__builtin_expect(sem_trywait(handle) != 0, 0))
-        kvWaitPoolLock(handle);
-}
+// A pool takes a plain lock (kvPlainLock) around its heap operations. The engine object that stands
+// for it in the field _allocationLock (a semaphore) belongs to a layer above the pools: the engine
+// core installs how such objects are made before the pools start. Without these hooks (tools and
+// tests that use pools alone) the pools lock with their plain lock and the field stays null.
+class kvMetaObject;
+class kvMemoryPool;
+struct kvPoolLockObjectHooks {
+    // The class of the field (null until known) and its registration.
+    kvMetaObject* (*lockClass)();
+    void (*registerLockClass)();
+    // A new, active lock object made in the pool home, or null.
+    kvSemaphore* (*make)(kvMemoryPool* home);
+    void (*ref)(kvSemaphore* lock);
+    // Drops one reference; the pool's own object is deactivated first (last).
+    void (*release)(kvSemaphore* lock, bool last);
+};
+void kvSetPoolLockObjectHooks(const kvPoolLockObjectHooks* hooks);
+const kvPoolLockObjectHooks* kvGetPoolLockObjectHooks();
+
+// The twelve counters a pool keeps of its blocks, and the process keeps of all pools: totals,
+// net values and their high-water marks, by requested size, by size with overhead and by count.
+// Every change goes through countAllocation and countFree.
+struct kvPoolCounters {
+    size_t allocated = 0, freed = 0, netAllocated = 0, netAllocatedHigh = 0;
+    size_t allocatedWithOverhead = 0, freedWithOverhead = 0, netAllocatedWithOverhead = 0,
+           netAllocatedWithOverheadHigh = 0;
+    size_t allocationCount = 0, freeCount = 0, netAllocationCount = 0, netAllocationCountHigh = 0;
+
+    // blocks blocks of size bytes in all (sizeWithOverhead with the allocator's overhead).
+    void countAllocation(size_t size, size_t sizeWithOverhead, size_t blocks = 1) {
+        allocated += size;
+        allocatedWithOverhead += sizeWithOverhead;
+        allocationCount += blocks;
+        netAllocated += size;
+        netAllocatedWithOverhead += sizeWithOverhead;
+        netAllocationCount += blocks;
+        netAllocatedHigh = std::max(netAllocatedHigh, netAllocated);
+        netAllocatedWithOverheadHigh = std::max(netAllocatedWithOverheadHigh, netAllocatedWithOverhead);
+        netAllocationCountHigh = std::max(netAllocationCountHigh, netAllocationCount);
+    }
+    void countFree(size_t size, size_t sizeWithOverhead, size_t blocks = 1) {
+        freed += size;
+        freedWithOverhead += sizeWithOverhead;
+        freeCount += blocks;
+        netAllocated -= size;
+        netAllocatedWithOverhead -= sizeWithOverhead;
+        netAllocationCount -= blocks;
+    }
+    void count(size_t size, size_t sizeWithOverhead, bool allocation) {
+        if (allocation)
+            countAllocation(size, sizeWithOverhead);
+        else
+            countFree(size, sizeWithOverhead);
+    }
+    void clear() { *this = kvPoolCounters{}; }
+};
 
 // Pools are engine objects. Those made before the class registry exists (the bootstrap pools
 // and, while the engine core starts, every configured pool) are built directly in memory of the
@@ -237,17 +284,21 @@ public:
     kvResult setAutoLockAllocationState(bool on);
     void enterAndLock() { lock(); }
     void lock() {
-        if (_lockHandle && (_poolOptionFlags & kAutoLock))
-            kvObtainPoolLock(_lockHandle);
+        if (_lock && (_poolOptionFlags & kAutoLock))
+            _lock->lock();
     }
     void unlock() {
-        if (_lockHandle && (_poolOptionFlags & kAutoLock))
-            sem_post(_lockHandle);
+        if (_lock && (_poolOptionFlags & kAutoLock))
+            _lock->unlock();
     }
-    // The semaphore the pool locks with (null while it does not lock, or when its lock was made
-    // directly before the class registry existed).
+    // The engine object that stands for the pool's lock (null while it does not lock, or when its
+    // lock was made without the class registry or the lock-object hooks).
     kvSemaphore* getAllocationLock() const { return _allocationLock; }
-    bool isLocking() const { return _lockHandle && (_poolOptionFlags & kAutoLock); }
+    bool isLocking() const { return _lock && (_poolOptionFlags & kAutoLock); }
+    // The lock the pool takes (null while it has none): its own, or the one shared by the pools
+    // with kUseGlobalLock.
+    kvPlainLock* getPlainLock() const { return _lock; }
+    static kvPlainLock& getGlobalPlainLock();
     // The engine's stop: every pool stops locking and the shared lock goes; until the next start
     // pools run without locks.
     static void releaseAllAllocationLocks();
@@ -304,11 +355,11 @@ public:
     virtual size_t getMemorySize(const kvMemory*) { return 0; }
     virtual size_t getLargestAvailableAllocationSize() { return getTotalFreeSize(); }
     virtual size_t getTotalFreeSize();
-    virtual size_t getTotalAllocatedSize() { return _localNetAllocated; }
-    virtual size_t getTotalAllocatedSizeWithOverhead() { return _localNetAllocatedWithOverhead; }
-    size_t getTotalAllocatedSizeHigh() const { return _localNetAllocatedHigh; }
-    size_t getTotalAllocatedSizeHighWithOverhead() const { return _localNetAllocatedWithOverheadHigh; }
-    size_t getAllocationCount() const { return _localNetAllocationCount; }
+    virtual size_t getTotalAllocatedSize() { return _counters.netAllocated; }
+    virtual size_t getTotalAllocatedSizeWithOverhead() { return _counters.netAllocatedWithOverhead; }
+    size_t getTotalAllocatedSizeHigh() const { return _counters.netAllocatedHigh; }
+    size_t getTotalAllocatedSizeHighWithOverhead() const { return _counters.netAllocatedWithOverheadHigh; }
+    size_t getAllocationCount() const { return _counters.netAllocationCount; }
     uintptr_t getLowestAddress() const { return _lowMemory; }
     uintptr_t getHighestAddress() const { return _highMemory; }
     uintptr_t getAddressSpan() const { return _highMemory - _lowMemory; }
@@ -436,19 +487,15 @@ public:
 
     // Process-wide counters. Pools on different threads share them, so they change only under
     // globalStatisticsLock() (a leaf lock); read them together through getGlobalCounters().
-    struct GlobalCounters {
-        size_t allocated, freed, netAllocated, netAllocatedHigh;
-        size_t allocatedWithOverhead, freedWithOverhead, netAllocatedWithOverhead,
-            netAllocatedWithOverheadHigh;
-        size_t allocationCount, freeCount, netAllocationCount, netAllocationCountHigh;
-    };
+    using GlobalCounters = kvPoolCounters;
     static GlobalCounters getGlobalCounters();
     static kvPoolLock& globalStatisticsLock();
-    static size_t _globalAllocated, _globalFreed, _globalNetAllocated, _globalNetAllocatedHigh;
-    static size_t _globalAllocatedWithOverhead, _globalFreedWithOverhead, _globalNetAllocatedWithOverhead,
-        _globalNetAllocatedWithOverheadHigh;
-    static size_t _globalAllocationCount, _globalFreeCount, _globalNetAllocationCount,
-        _globalNetAllocationCountHigh;
+    static kvPoolCounters _globalCounters;
+    static size_t &_globalAllocated, &_globalFreed, &_globalNetAllocated, &_globalNetAllocatedHigh;
+    static size_t &_globalAllocatedWithOverhead, &_globalFreedWithOverhead, &_globalNetAllocatedWithOverhead,
+        &_globalNetAllocatedWithOverheadHigh;
+    static size_t &_globalAllocationCount, &_globalFreeCount, &_globalNetAllocationCount,
+        &_globalNetAllocationCountHigh;
 
 protected:
     // Run once, after the object-model teardown, for what the kinds keep in C++ members.
@@ -456,9 +503,44 @@ protected:
     void count(size_t size, size_t sizeWithOverhead, bool allocation) {
         if (!_updateStatistics)
             return;
-        updateLocalStatistics(size, sizeWithOverhead, allocation);
+        _counters.count(size, sizeWithOverhead, allocation);
         if (_updateGlobalStatistics)
             updateGlobalStatistics(size, sizeWithOverhead, allocation);
+    }
+    // The gang steps every kind shares. gangEach: one block per member from malloc (mallocAligned
+    // with alignments); when one fails, the members made so far are freed and the gang is refused.
+    // freeEach: every member freed on its own. refuseGang: every entry null, kFailure.
+    kvResult gangEach(unsigned short count, const size_t* sizes, kvMemory** blocks,
+                      const unsigned short* alignments) {
+        for (unsigned i = 0; i < count; ++i) {
+            blocks[i] = alignments ? mallocAligned(sizes[i], alignments[i]) : malloc(sizes[i]);
+            if (!blocks[i]) {
+                freeEach(i, blocks);
+                return refuseGang(count, blocks);
+            }
+        }
+        return kSuccess;
+    }
+    kvResult freeEach(unsigned count, kvMemory** blocks) {
+        for (unsigned i = 0; i < count; ++i)
+            free(blocks[i]);
+        return kSuccess;
+    }
+    static kvResult refuseGang(unsigned count, kvMemory** blocks) {
+        for (unsigned i = 0; i < count; ++i)
+            blocks[i] = nullptr;
+        return kFailure;
+    }
+    // Gang members, counted as blocks of no size of their own (the gang's block holds the bytes).
+    void countGangMembers(size_t allocations, size_t frees) {
+        if (!_updateStatistics)
+            return;
+        if (allocations)
+            _counters.countAllocation(0, 0, allocations);
+        if (frees)
+            _counters.countFree(0, 0, frees);
+        if (_updateGlobalStatistics)
+            updateGlobalBlockCounts(allocations, frees);
     }
     void reportInactive();
     void widenAddressRange(uintptr_t low, uintptr_t high);
@@ -510,17 +592,15 @@ protected:
     int _messageLevel = _defaultMessageLevel;
     int _heapIntegrityCheckLevel = _defaultHeapIntegrityCheckLevel;
     kvEventTracker* _eventTracker = nullptr;
-    size_t _localAllocated = 0, _localFreed = 0, _localNetAllocated = 0, _localNetAllocatedHigh = 0;
-    size_t _localAllocatedWithOverhead = 0, _localFreedWithOverhead = 0, _localNetAllocatedWithOverhead = 0,
-           _localNetAllocatedWithOverheadHigh = 0;
-    size_t _localAllocationCount = 0, _localFreeCount = 0, _localNetAllocationCount = 0,
-           _localNetAllocationCountHigh = 0;
+    // The pool's own counters, registered field by field under the names _localAllocated ...
+    // _localNetAllocationCountHigh.
+    kvPoolCounters _counters;
     bool _updateStatistics = _defaultUpdateStatistics;
     bool _updateGlobalStatistics = true;
     kvPointerList* _delayedFreeList = nullptr;
-    // The handle the allocation path takes: the semaphore's own, or one made directly (owned).
-    sem_t* _lockHandle = nullptr;
-    bool _ownsLockHandle = false;
+    // The lock the allocation path takes: the pool's own (owned) or the shared one.
+    kvPlainLock* _lock = nullptr;
+    bool _ownsLock = false;
     bool _systemAllocated = false;
     bool _registered = false;
 
@@ -562,7 +642,7 @@ protected:
 
 private:
     void destroy();
-    void attachLock(kvSemaphore* semaphore);
+    void attachLockObject(kvSemaphore* semaphore);
     void releaseOwnLock();
     bool ensureDelayedFreeList();
 };

@@ -22,7 +22,6 @@
 #include "engine/core/kvPlatformClass.h"
 #include "engine/core/kvRefMetaField.h"
 #include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvSemaphore.h"
 
 namespace Zuz::Core {
 
@@ -114,8 +113,23 @@ void transient(kvMetaField* field) {
     }
 }
 
+// The class of the lock field comes from the layer that makes lock objects.
+kvMetaObject* lockObjectClass() {
+    const kvPoolLockObjectHooks* hooks = kvGetPoolLockObjectHooks();
+    return hooks && hooks->lockClass ? hooks->lockClass() : nullptr;
+}
+void registerLockObjectClass() {
+    const kvPoolLockObjectHooks* hooks = kvGetPoolLockObjectHooks();
+    if (hooks && hooks->registerLockClass)
+        hooks->registerLockClass();
+}
+
 // A pool's heap, place in the registry, counts and links are its own: copying fields between
 // pools takes the configuration and leaves these, or both pools would own one heap.
+// The pool's counters live in one record; each is registered under its own field name.
+#define KV_COUNTER_FIELD(name, member)                                                                       \
+    kvFields.declare<kvUnsignedLongMetaField>(#name, &Self::k##name, int(offsetof(Self, _counters.member)))
+
 template <typename Field> Field* ownState(Field* field) {
     if (field) {
         field->_deepCopyMethod = kvMetaField::kCopyByNoCopy;
@@ -137,7 +151,9 @@ ownState(KV_FIELD(_poolRankIndex, kvIntMetaField))->setDefault(-1);
 ownState(KV_FIELD(_isActive, kvBoolMetaField));
 // The lock and the delayed-free list are made when needed and belong to the pool alone: never
 // written, reset, copied or compared.
-kvOperatingSystemHandle(KV_OBJECT_FIELD(_allocationLock, kvSemaphore));
+kvOperatingSystemHandle(kvFields.declareObjectRef("_allocationLock", &Self::k_allocationLock,
+                                                  int(offsetof(Self, _allocationLock)), &lockObjectClass,
+                                                  &registerLockObjectClass));
 KV_FIELD(_elementSize, kvUnsignedLongMetaField);
 KV_FIELD(_alignment, kvUnsignedShortMetaField)->setDefault(8);
 ownState(KV_FIELD(_fixedSize, kvUnsignedLongMetaField));
@@ -158,18 +174,18 @@ KV_FIELD(_heapIntegrityCheckLevel, kvEnumMetaField)->_getMetaEnumFunction =
 // The tracker's class lies above the pools: its hooks name it.
 kvFields.declareObjectRef("_eventTracker", &Self::k_eventTracker, int(offsetof(Self, _eventTracker)),
                           &eventTrackerClass, &registerEventTrackerClass);
-ownState(KV_FIELD(_localAllocated, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localFreed, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocated, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocatedHigh, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localAllocatedWithOverhead, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localFreedWithOverhead, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocatedWithOverhead, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocatedWithOverheadHigh, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localAllocationCount, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localFreeCount, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocationCount, kvUnsignedLongMetaField));
-ownState(KV_FIELD(_localNetAllocationCountHigh, kvUnsignedLongMetaField));
+ownState(KV_COUNTER_FIELD(_localAllocated, allocated));
+ownState(KV_COUNTER_FIELD(_localFreed, freed));
+ownState(KV_COUNTER_FIELD(_localNetAllocated, netAllocated));
+ownState(KV_COUNTER_FIELD(_localNetAllocatedHigh, netAllocatedHigh));
+ownState(KV_COUNTER_FIELD(_localAllocatedWithOverhead, allocatedWithOverhead));
+ownState(KV_COUNTER_FIELD(_localFreedWithOverhead, freedWithOverhead));
+ownState(KV_COUNTER_FIELD(_localNetAllocatedWithOverhead, netAllocatedWithOverhead));
+ownState(KV_COUNTER_FIELD(_localNetAllocatedWithOverheadHigh, netAllocatedWithOverheadHigh));
+ownState(KV_COUNTER_FIELD(_localAllocationCount, allocationCount));
+ownState(KV_COUNTER_FIELD(_localFreeCount, freeCount));
+ownState(KV_COUNTER_FIELD(_localNetAllocationCount, netAllocationCount));
+ownState(KV_COUNTER_FIELD(_localNetAllocationCountHigh, netAllocationCountHigh));
 KV_FIELD(_updateStatistics, kvBoolMetaField)->setDefault(true);
 KV_FIELD(_updateGlobalStatistics, kvBoolMetaField)->setDefault(true);
 kvOperatingSystemHandle(KV_OBJECT_FIELD(_delayedFreeList, kvPointerList));

@@ -6,7 +6,6 @@
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvMemorySettings.h"
-#include "engine/core/memory/kvMemorySettingsRegistry.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include "engine/core/kvArrayMetaField.h"
@@ -875,10 +874,6 @@ kvResult kvMemoryPoolContext::globalMemoryPoolInitialize(kvRegistry* registry) {
     kvMemoryPoolInfoArkRegister();
     if (kvMemoryPool::registryUsable())
         arkRegister();
-    // The engine core object is to set the settings hooks when it starts; until it does, the
-    // ini registry answers them.
-    if (!kvGetMemorySettingsHooks())
-        kvSetMemorySettingsHooks(&kvRegistryMemorySettingsHooks());
     if (!registry)
         registry = kvMemorySettings::mainRegistry();
     if (registry)

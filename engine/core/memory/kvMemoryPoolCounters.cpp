@@ -10,13 +10,20 @@
 
 namespace Zuz::Core {
 
-size_t kvMemoryPool::_globalAllocated = 0, kvMemoryPool::_globalFreed = 0,
-       kvMemoryPool::_globalNetAllocated = 0, kvMemoryPool::_globalNetAllocatedHigh = 0;
-size_t kvMemoryPool::_globalAllocatedWithOverhead = 0, kvMemoryPool::_globalFreedWithOverhead = 0,
-       kvMemoryPool::_globalNetAllocatedWithOverhead = 0,
-       kvMemoryPool::_globalNetAllocatedWithOverheadHigh = 0;
-size_t kvMemoryPool::_globalAllocationCount = 0, kvMemoryPool::_globalFreeCount = 0,
-       kvMemoryPool::_globalNetAllocationCount = 0, kvMemoryPool::_globalNetAllocationCountHigh = 0;
+// The folded process-wide counters, one counters record; the named statics refer to its fields.
+kvPoolCounters kvMemoryPool::_globalCounters;
+size_t& kvMemoryPool::_globalAllocated = _globalCounters.allocated;
+size_t& kvMemoryPool::_globalFreed = _globalCounters.freed;
+size_t& kvMemoryPool::_globalNetAllocated = _globalCounters.netAllocated;
+size_t& kvMemoryPool::_globalNetAllocatedHigh = _globalCounters.netAllocatedHigh;
+size_t& kvMemoryPool::_globalAllocatedWithOverhead = _globalCounters.allocatedWithOverhead;
+size_t& kvMemoryPool::_globalFreedWithOverhead = _globalCounters.freedWithOverhead;
+size_t& kvMemoryPool::_globalNetAllocatedWithOverhead = _globalCounters.netAllocatedWithOverhead;
+size_t& kvMemoryPool::_globalNetAllocatedWithOverheadHigh = _globalCounters.netAllocatedWithOverheadHigh;
+size_t& kvMemoryPool::_globalAllocationCount = _globalCounters.allocationCount;
+size_t& kvMemoryPool::_globalFreeCount = _globalCounters.freeCount;
+size_t& kvMemoryPool::_globalNetAllocationCount = _globalCounters.netAllocationCount;
+size_t& kvMemoryPool::_globalNetAllocationCountHigh = _globalCounters.netAllocationCountHigh;
 
 // Process-wide counters ---------------------------------------------------------------------------
 //
@@ -177,18 +184,7 @@ kvPoolLock& kvMemoryPool::globalStatisticsLock() {
 kvMemoryPool::GlobalCounters kvMemoryPool::getGlobalCounters() {
     kvFoldOwnPoolCounters();
     std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
-    GlobalCounters g{_globalAllocated,
-                     _globalFreed,
-                     _globalNetAllocated,
-                     _globalNetAllocatedHigh,
-                     _globalAllocatedWithOverhead,
-                     _globalFreedWithOverhead,
-                     _globalNetAllocatedWithOverhead,
-                     _globalNetAllocatedWithOverheadHigh,
-                     _globalAllocationCount,
-                     _globalFreeCount,
-                     _globalNetAllocationCount,
-                     _globalNetAllocationCountHigh};
+    GlobalCounters g = _globalCounters;
     for (const kvThreadCounters* c = gThreadCounters; c; c = c->next) {
         g.allocated += load(c->allocated);
         g.freed += load(c->freed);
@@ -242,18 +238,7 @@ void kvMemoryPool::updateGlobalStatistics(size_t size, size_t sizeWithOverhead, 
 }
 
 void kvMemoryPool::copyLocalStatisticsFrom(const kvMemoryPool& o) {
-    _localAllocated = o._localAllocated;
-    _localFreed = o._localFreed;
-    _localNetAllocated = o._localNetAllocated;
-    _localNetAllocatedHigh = o._localNetAllocatedHigh;
-    _localAllocatedWithOverhead = o._localAllocatedWithOverhead;
-    _localFreedWithOverhead = o._localFreedWithOverhead;
-    _localNetAllocatedWithOverhead = o._localNetAllocatedWithOverhead;
-    _localNetAllocatedWithOverheadHigh = o._localNetAllocatedWithOverheadHigh;
-    _localAllocationCount = o._localAllocationCount;
-    _localFreeCount = o._localFreeCount;
-    _localNetAllocationCount = o._localNetAllocationCount;
-    _localNetAllocationCountHigh = o._localNetAllocationCountHigh;
+    _counters = o._counters;
     _updateStatistics = o._updateStatistics;
     _updateGlobalStatistics = o._updateGlobalStatistics;
 }

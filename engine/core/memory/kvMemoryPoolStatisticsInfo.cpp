@@ -90,18 +90,18 @@ bool kvCoreObjectListExists() {
 kvResult kvMemoryPool::getLocalMemoryPoolStatisticsInfo(kvMemoryPoolStatisticsInfo* info) {
     if (!info)
         return kFailure;
-    info->_allocated = _localAllocated;
-    info->_freed = _localFreed;
-    info->_netAllocated = _localNetAllocated;
-    info->_netAllocatedHigh = _localNetAllocatedHigh;
-    info->_allocatedWithOverhead = _localAllocatedWithOverhead;
-    info->_freedWithOverhead = _localFreedWithOverhead;
-    info->_netAllocatedWithOverhead = _localNetAllocatedWithOverhead;
-    info->_netAllocatedWithOverheadHigh = _localNetAllocatedWithOverheadHigh;
-    info->_allocationCount = _localAllocationCount;
-    info->_freeCount = _localFreeCount;
-    info->_netAllocationCount = _localNetAllocationCount;
-    info->_netAllocationCountHigh = _localNetAllocationCountHigh;
+    info->_allocated = _counters.allocated;
+    info->_freed = _counters.freed;
+    info->_netAllocated = _counters.netAllocated;
+    info->_netAllocatedHigh = _counters.netAllocatedHigh;
+    info->_allocatedWithOverhead = _counters.allocatedWithOverhead;
+    info->_freedWithOverhead = _counters.freedWithOverhead;
+    info->_netAllocatedWithOverhead = _counters.netAllocatedWithOverhead;
+    info->_netAllocatedWithOverheadHigh = _counters.netAllocatedWithOverheadHigh;
+    info->_allocationCount = _counters.allocationCount;
+    info->_freeCount = _counters.freeCount;
+    info->_netAllocationCount = _counters.netAllocationCount;
+    info->_netAllocationCountHigh = _counters.netAllocationCountHigh;
     info->_updateStatistics = _updateStatistics;
     info->_fixedSize = _fixedSize;
     info->_dynamicSize = _dynamicSize;
@@ -116,18 +116,18 @@ kvResult kvMemoryPool::getLocalMemoryPoolStatisticsInfo(kvMemoryPoolStatisticsIn
 kvResult kvMemoryPool::getLocalMemoryPoolStatisticsInfoAdd(kvMemoryPoolStatisticsInfo* info) {
     if (!info)
         return kFailure;
-    info->_allocated += _localAllocated;
-    info->_freed += _localFreed;
-    info->_netAllocated += _localNetAllocated;
-    info->_netAllocatedHigh += _localNetAllocatedHigh;
-    info->_allocatedWithOverhead += _localAllocatedWithOverhead;
-    info->_freedWithOverhead += _localFreedWithOverhead;
-    info->_netAllocatedWithOverhead += _localNetAllocatedWithOverhead;
-    info->_netAllocatedWithOverheadHigh += _localNetAllocatedWithOverheadHigh;
-    info->_allocationCount += _localAllocationCount;
-    info->_freeCount += _localFreeCount;
-    info->_netAllocationCount += _localNetAllocationCount;
-    info->_netAllocationCountHigh += _localNetAllocationCountHigh;
+    info->_allocated += _counters.allocated;
+    info->_freed += _counters.freed;
+    info->_netAllocated += _counters.netAllocated;
+    info->_netAllocatedHigh += _counters.netAllocatedHigh;
+    info->_allocatedWithOverhead += _counters.allocatedWithOverhead;
+    info->_freedWithOverhead += _counters.freedWithOverhead;
+    info->_netAllocatedWithOverhead += _counters.netAllocatedWithOverhead;
+    info->_netAllocatedWithOverheadHigh += _counters.netAllocatedWithOverheadHigh;
+    info->_allocationCount += _counters.allocationCount;
+    info->_freeCount += _counters.freeCount;
+    info->_netAllocationCount += _counters.netAllocationCount;
+    info->_netAllocationCountHigh += _counters.netAllocationCountHigh;
     info->_updateStatistics = info->_updateStatistics || _updateStatistics;
     info->_fixedSize += _fixedSize;
     info->_dynamicSize += _dynamicSize;

@@ -26,14 +26,4 @@ const kvMemorySettingsHooks& kvRegistryMemorySettingsHooks() {
     return table;
 }
 
-namespace {
-// Set before main, so that a pool context read before the engine core starts (a tool, a test)
-// reads the registry as it always did; whoever sets other hooks later replaces these.
-const bool gInstalled = [] {
-    if (!kvGetMemorySettingsHooks())
-        kvSetMemorySettingsHooks(&kvRegistryMemorySettingsHooks());
-    return true;
-}();
-} // namespace
-
 } // namespace Zuz::Core

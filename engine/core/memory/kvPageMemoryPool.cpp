@@ -178,7 +178,7 @@ kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, uns
             return unlockAndReturn(nullptr);
         const size_t rounded = std::max<size_t>((size_t(size) + kPage - 1) / kPage * kPage, kPage);
         int attempt = 0;
-        while (_localNetAllocated + rounded > _maxSize) {
+        while (_counters.netAllocated + rounded > _maxSize) {
             unlock();
             if (allocationFailure(rounded, kAllocationFailureMaxSize, attempt++)) {
                 lock();
@@ -190,13 +190,13 @@ kvMemory* kvPageMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, uns
                         mE101, kMemoryReportError,
                         "kvPageMemoryPool(E101): Maximum memory size limit of %zu bytes reached.  %zu "
                         "bytes already allocated.",
-                        _maxSize, _localNetAllocated);
+                        _maxSize, _counters.netAllocated);
             } else if (_messageLevel >= 3) {
                 kvMemoryReport(
                     mE91, kMemoryReportNotice,
                     "kvPageMemoryPool::memoryOperation[%d](E91) - Operation refused request of %zu "
                     "bytes\nPool has already allocated %zu bytes of maximum %zu bytes\n",
-                    _poolIndex, rounded, _localNetAllocated, _maxSize);
+                    _poolIndex, rounded, _counters.netAllocated, _maxSize);
             }
             return nullptr;
         }

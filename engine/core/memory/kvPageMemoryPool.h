@@ -52,7 +52,8 @@ public:
     bool implementsGetMemorySize() const override { return true; }
     size_t getMemorySize(const kvMemory* block) override { return getBlockSize(block); }
     size_t getLargestAvailableAllocationSize() override {
-        return _maxSize > _localNetAllocatedWithOverhead ? _maxSize - _localNetAllocatedWithOverhead : 0;
+        return _maxSize > _counters.netAllocatedWithOverhead ? _maxSize - _counters.netAllocatedWithOverhead
+                                                             : 0;
     }
     void displayOutstandingAllocations() override;
     // The pool's blocks are system memory's pages, listed there; there is no raw block to dump.
@@ -62,9 +63,9 @@ public:
     bool getPageState(const void* block) const;
     void setPageState(const void* block, size_t size, bool state);
     size_t getBlockSize(const void* block) const;
-    size_t getPageCount() const { return _localNetAllocatedWithOverhead / kPage; }
-    size_t getPageCountHigh() const { return _localNetAllocatedWithOverheadHigh / kPage; }
-    size_t getTotalPageSize() const { return _localNetAllocatedWithOverhead; }
+    size_t getPageCount() const { return _counters.netAllocatedWithOverhead / kPage; }
+    size_t getPageCountHigh() const { return _counters.netAllocatedWithOverheadHigh / kPage; }
+    size_t getTotalPageSize() const { return _counters.netAllocatedWithOverhead; }
 
 protected:
     ~kvPageMemoryPool() override;

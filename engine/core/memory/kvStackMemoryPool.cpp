@@ -186,9 +186,7 @@ kvResult kvStackMemoryPool::gang(unsigned short count, const size_t* sizes, kvMe
         ni -= 4;
     }
     if (!fits) {
-        for (unsigned i = 0; i < count; ++i)
-            blocks[i] = nullptr;
-        return kFailure;
+        return refuseGang(count, blocks);
     }
     for (unsigned i = 0; i < count; ++i) {
         word(_nextInt) = lengths[i];
@@ -351,7 +349,7 @@ kvResult kvFastStackMemoryPool::gangAllocAligned(unsigned short count, const siz
         blocks[i] = mallocAligned(sizes[i], alignments ? alignments[i] : _alignment);
         if (!blocks[i]) {
             _stackPtr = saved;
-            return kFailure;
+            return refuseGang(count, blocks);
         }
     }
     return kSuccess;

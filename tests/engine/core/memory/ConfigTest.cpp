@@ -132,7 +132,8 @@ const kvMemorySettingsHooks kTableHooks{
 TEST(PoolConfiguration, SettingsComeThroughTheHooks) {
     MemoryMessages messages;
     const kvMemorySettingsHooks* before = kvGetMemorySettingsHooks();
-    ASSERT_EQ(before, &kvRegistryMemorySettingsHooks()) << "the ini registry answers by default";
+    EXPECT_TRUE(before == nullptr || before == &kvRegistryMemorySettingsHooks())
+        << "only the engine core's start installs hooks of its own";
     gSections = {"CORE", "MEMORYPOOLS", "HookPool"};
     gTable = {{"CORE", {{"separatePools", "false"}, {"useAliasMemoryPoolRelease", "false"}}},
               {"MEMORYPOOLS", {{"Geometry", "HookPool"}}},
@@ -147,9 +148,13 @@ TEST(PoolConfiguration, SettingsComeThroughTheHooks) {
     EXPECT_STREQ(kvKelvaneMemoryPoolContext->getMemoryPoolName(kKVMemoryPoolGeometry), "Geometry");
     kvReleaseKelvane();
 
-    // Back on the registry (no ini contents): the table's pool description is gone.
-    kvSetMemorySettingsHooks(before);
+    EXPECT_EQ(kvGetMemorySettingsHooks(), &kTableHooks) << "hooks set before the start are kept";
+
+    // Without hooks the start installs the registry's (no ini contents): the table's pool
+    // description is gone.
+    kvSetMemorySettingsHooks(nullptr);
     ASSERT_EQ(kvRefKelvane(kKelvaneVersion), kSuccess);
+    EXPECT_EQ(kvGetMemorySettingsHooks(), &kvRegistryMemorySettingsHooks());
     kvMemoryPool* plain = kvGetMemoryPool(kKVMemoryPoolGeometry);
     ASSERT_NE(plain, nullptr);
     EXPECT_NE(plain->getMessageLevel(), kvMemoryPool::kNotifications);

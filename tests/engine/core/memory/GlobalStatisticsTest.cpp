@@ -193,3 +193,47 @@ TEST(GlobalPoolStatistics, ChangesOfARunningThreadAndShortPeaksAreSeen) {
     EXPECT_GE(peak.netAllocationCountHigh, before.netAllocationCount + size_t(kBlocks));
     EXPECT_EQ(peak.netAllocated, before.netAllocated);
 }
+
+// The same work on one thread, then on four threads at once (a pool each): every pool counts what
+// the lone one counted, and the process-wide totals move by four times as much.
+TEST(GlobalPoolStatistics, FourThreadsCountFourTimesWhatOneThreadCounts) {
+    constexpr int kThreads = 4, kSteps = 20000;
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE("pool kind " + std::to_string(kind));
+        AnyPoolPtr alone = makePool(kind);
+        const Counters start = printedGlobal();
+        std::thread(work, alone.get(), 17u, kSteps).join();
+        const Counters one = printedPool(alone.get());
+        const Counters afterOne = printedGlobal();
+        ASSERT_GT(one[8], 1000u);
+
+        std::vector<AnyPoolPtr> pools;
+        for (int i = 0; i < kThreads; ++i)
+            pools.push_back(makePool(kind));
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back(work, pools[size_t(i)].get(), 17u, kSteps);
+        for (std::thread& t : threads)
+            t.join();
+        // By size and by count every pool counts what the lone one counted; the overhead of a block
+        // may differ between pools (a pool's index decides its header size), so the process-wide
+        // totals are checked against the pools' own sums there.
+        Counters sum{};
+        for (const AnyPoolPtr& pool : pools) {
+            const Counters own = printedPool(pool.get());
+            for (size_t i : {0u, 1u, 2u, 3u, 8u, 9u, 10u, 11u})
+                EXPECT_EQ(own[i], one[i]) << "counter " << i;
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i] += own[i];
+        }
+        const Counters afterFour = printedGlobal();
+        for (size_t i : {0u, 1u, 4u, 5u, 8u, 9u}) {
+            EXPECT_EQ(afterOne[i] - start[i], one[i]) << "counter " << i;
+            EXPECT_EQ(afterFour[i] - afterOne[i], sum[i]) << "counter " << i;
+        }
+        for (size_t i : {0u, 1u, 8u, 9u})
+            EXPECT_EQ(sum[i], kThreads * one[i]) << "counter " << i;
+        for (size_t i : {2u, 6u, 10u})
+            EXPECT_EQ(afterFour[i], start[i]) << "counter " << i;
+    }
+}

@@ -105,6 +105,9 @@ TEST_F(PoolFields, LockingCanBeSwitchedBetweenOwnAndGlobalSemaphores) {
         EXPECT_EQ(pool->isLocking(), c.lockingAfter);
         EXPECT_EQ(after && after == shared, c.globalAfter);
         EXPECT_EQ(after && after != shared, c.ownAfter);
+        // Pools with the shared lock object take the one shared plain lock, the others their own.
+        EXPECT_EQ(pool->getPlainLock() == &kvMemoryPool::getGlobalPlainLock(), c.globalAfter);
+        EXPECT_EQ(pool->getPlainLock() != nullptr, c.lockingAfter);
         EXPECT_EQ(shared->getRefCount(), sharedCount + (c.globalAfter ? 1u : 0u));
         void* block = pool->malloc(64);
         EXPECT_NE(block, nullptr);
@@ -120,18 +123,24 @@ TEST_F(PoolFields, TheLockKeepsASecondThreadOutUntilItIsGivenBack) {
     kvArenaMemoryPool* pool = makePool(kvMemoryPool::kAutoLock);
     ASSERT_NE(pool, nullptr);
     ASSERT_TRUE(pool->isLocking());
+    kvPlainLock* lock = pool->getPlainLock();
+    ASSERT_NE(lock, nullptr);
     std::atomic<bool> entered{false};
     pool->lock();
     std::thread other([&] {
-        pool->lock();
+        void* block = pool->malloc(48); // takes the lock the test holds
         entered = true;
-        pool->unlock();
+        pool->free(block);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The other thread counts its wait on the pool's lock before it spins or sleeps.
+    while (lock->waitCount() == 0)
+        std::this_thread::yield();
     EXPECT_FALSE(entered.load()) << "the second thread got in while the lock was held";
     pool->unlock();
     other.join();
     EXPECT_TRUE(entered.load());
+    EXPECT_EQ(lock->waitCount(), 1u);
+    EXPECT_EQ(pool->getAllocationCount(), 0u);
     pool->unref();
 }
 
@@ -502,4 +511,43 @@ TEST_F(PoolFields, StatisticsSnapshotsAreFoundByNameAndComeBackFromASceneFile) {
     in->decrementRefCount();
     list->release();
     std::remove(file.c_str());
+}
+
+// The twelve counters are one record in the pool; each is still a field of its own name that reads
+// the record's value.
+TEST_F(PoolFields, EachCounterFieldReadsItsCounter) {
+    kvArenaMemoryPool* pool = makePool(kvMemoryPool::kAutoLock);
+    ASSERT_NE(pool, nullptr);
+    pool->setUpdateGlobalStatistics(false);
+    kvMemory* a = pool->malloc(100);
+    kvMemory* b = pool->malloc(50);
+    pool->free(a);
+    const size_t withOverhead = pool->getTotalAllocatedSizeWithOverhead();
+    const size_t highWithOverhead = pool->getTotalAllocatedSizeHighWithOverhead();
+    ASSERT_GT(withOverhead, 50u);
+    ASSERT_GT(highWithOverhead, withOverhead);
+    const struct {
+        const char* name;
+        size_t value;
+    } cases[] = {
+        {"_localAllocated", 150},
+        {"_localFreed", 100},
+        {"_localNetAllocated", 50},
+        {"_localNetAllocatedHigh", 150},
+        {"_localNetAllocatedWithOverhead", withOverhead},
+        {"_localNetAllocatedWithOverheadHigh", highWithOverhead},
+        {"_localAllocationCount", 2},
+        {"_localFreeCount", 1},
+        {"_localNetAllocationCount", 1},
+        {"_localNetAllocationCountHigh", 2},
+    };
+    ::testing::internal::CaptureStdout();
+    pool->printFields(2, "");
+    const std::string text = ::testing::internal::GetCapturedStdout();
+    for (const auto& c : cases)
+        EXPECT_NE(text.find(std::string(c.name) + " = " + std::to_string(c.value) + "\n"), std::string::npos)
+            << c.name << " in\n"
+            << text;
+    pool->free(b);
+    pool->unref();
 }

@@ -3,6 +3,7 @@
 
 #include "MemoryTestSupport.h"
 #include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/memory/kvBlockMemoryPool.h"
 #include "engine/core/memory/kvFixedSizeMemoryPool.h"
 #include "engine/core/memory/kvMallocMemoryPool.h"
 #include "engine/core/memory/kvMemoryMap.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -356,4 +358,79 @@ TEST(AssertOnMemoryOperation, EachKindWarnsAndThePolicyDecides) {
         kind.pool.reset();
     }
     kvMemoryPool::setAllocationFailureCallback(saved);
+}
+
+// Gangs of every kind ---------------------------------------------------------------------------------
+
+// Each kind's gang: three members that do not overlap, given back by one gang free; a gang the pool
+// cannot make is refused with every entry null, and leaves nothing allocated.
+TEST(GangsOfEveryKind, MembersApartAFreeGivesThemBackARefusalLeavesEveryEntryNull) {
+    alignas(16) static uint8_t raw[6][4096];
+    struct Case {
+        const char* kind;
+        std::function<PoolPtr<kvMemoryPool>(uint8_t*)> make;
+        bool countsMembers; // the pool's allocation count follows the members
+    };
+    const Case cases[] = {
+        {"block",
+         [](uint8_t* r) { return PoolPtr<kvMemoryPool>(make<kvBlockMemoryPool>("G", r, 4096).release()); },
+         false},
+        {"fixed size",
+         [](uint8_t* r) {
+             PoolPtr<kvMemoryPool> pool(new kvFixedSizeMemoryPool);
+             pool->setElementSize(64);
+             pool->setRawMemoryForPool(r, 4096, false);
+             pool->activate();
+             return pool;
+         },
+         false},
+        {"stack",
+         [](uint8_t* r) { return PoolPtr<kvMemoryPool>(make<kvStackMemoryPool>("G", r, 4096).release()); },
+         false},
+        {"fast stack",
+         [](uint8_t* r) {
+             return PoolPtr<kvMemoryPool>(make<kvFastStackMemoryPool>("G", r, 4096).release());
+         },
+         false},
+        {"malloc", [](uint8_t*) { return PoolPtr<kvMemoryPool>(make<kvMallocMemoryPool>("G").release()); },
+         true},
+        {"arena", [](uint8_t*) { return PoolPtr<kvMemoryPool>(make<kvArenaMemoryPool>("G").release()); },
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PoolPtr<kvMemoryPool> pool = c.make(raw[n++]);
+        ASSERT_TRUE(pool && pool->isActive());
+        const size_t start = pool->getAllocationCount();
+
+        const size_t sizes[3] = {16, 40, 24};
+        kvMemory* blocks[3] = {};
+        ASSERT_EQ(pool->gangAlloc(3, sizes, blocks), kSuccess);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(blocks[i], nullptr) << "member " << i;
+            std::memset(blocks[i], 0x40 + i, sizes[i]);
+        }
+        for (int i = 0; i < 3; ++i)
+            for (size_t b = 0; b < sizes[i]; ++b)
+                ASSERT_EQ(static_cast<uint8_t*>(static_cast<void*>(blocks[i]))[b], 0x40 + i)
+                    << "member " << i << " overwritten at " << b;
+        if (c.countsMembers) {
+            EXPECT_GE(pool->getAllocationCount(), start + 3);
+        }
+        EXPECT_EQ(pool->gangFree(3, blocks), kSuccess);
+        EXPECT_EQ(pool->getAllocationCount(), start);
+
+        // Too large for any kind: refused, each entry null (none left pointing at freed memory).
+        const size_t tooLarge[3] = {16, size_t(1) << 40, 24};
+        kvMemory* stale = reinterpret_cast<kvMemory*>(raw);
+        kvMemory* refused[3] = {stale, stale, stale};
+        EXPECT_EQ(pool->gangAlloc(3, tooLarge, refused), kFailure);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(refused[i], nullptr) << "entry " << i;
+        EXPECT_EQ(pool->getAllocationCount(), start);
+        // And the pool still makes a gang afterwards.
+        ASSERT_EQ(pool->gangAlloc(3, sizes, blocks), kSuccess);
+        EXPECT_EQ(pool->gangFree(3, blocks), kSuccess);
+    }
 }
