@@ -102,6 +102,10 @@ for i in $all; do
   [ "$(field "$i" found)" = "$cabinets" ] || fail "cabinet $i found $(field "$i" found)"
 done
 echo "linked: $cabinets cabinets, master 0"
+# A cabinet that starts late may take the time of the master the others had agreed on before it
+# came; once master 0 is agreed, it takes none.
+dates0() { grep -c '^\[root\] date ' "$work/actions0.log" 2>/dev/null || true; }
+master_dates=$(dates0)
 
 # The master's date reaches the others and is recorded there, never set.
 deadline=$(( $(date +%s) + 20 ))
@@ -111,7 +115,7 @@ for i in $(seq 1 $((cabinets - 1))); do
     sleep 0.2
   done
 done
-if grep -q '^\[root\] date ' "$work/actions0.log" 2>/dev/null; then fail "the master set its own clock"; fi
+[ "$(dates0)" = "$master_dates" ] || fail "the master set its own clock"
 echo "time: recorded by the others"
 
 if [ "$cabinets" -eq 2 ]; then
