@@ -7,7 +7,8 @@
 #   zz_executable(NAME <name> SOURCES ... [DEPS ...])
 #   zz_test(NAME <name> LABELS subN [...] SOURCES ... [DEPS ...] [SANITIZE] [SERIAL])
 #       GoogleTest binary linked with tests/support; every test runs in its own process. SANITIZE also
-#       puts it in the sanitizer run of CI; SERIAL runs its tests alone.
+#       builds it in the sanitizer and fuzz builds (target zz_sanitize_tests, label sanitize), the
+#       only suites those builds hold; SERIAL runs its tests alone.
 #   zz_fuzz(NAME <name> SOURCES ... [DEPS ...] [SECONDS n])
 #       libFuzzer target, built only with -DZZ_FUZZ=ON under clang; CI runs it
 #       for a bounded time.
@@ -90,10 +91,9 @@ endfunction()
 
 function(zz_test)
   cmake_parse_arguments(A "SANITIZE;SERIAL" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
-  if(ZZ_FUZZ)
-    return()
-  endif()
-  if(ZZ_SANITIZE AND NOT A_SANITIZE)
+  # The sanitizer build (ZZ_SANITIZE) and the fuzz build (ZZ_FUZZ, which sanitizes too) hold only
+  # the suites marked SANITIZE; CI runs them from its one fuzz build.
+  if((ZZ_SANITIZE OR ZZ_FUZZ) AND NOT A_SANITIZE)
     return()
   endif()
   find_package(GTest REQUIRED)

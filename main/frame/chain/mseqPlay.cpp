@@ -55,7 +55,6 @@ enum : int {
 
 constexpr int kMusicCardEntry = 42;
 constexpr int kMusicModeSelect = 40;
-constexpr int kPresentPlays = 61;
 constexpr int kFullPlays = 60;
 constexpr int kRenewals = 3;
 

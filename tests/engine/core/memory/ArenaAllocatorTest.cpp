@@ -176,8 +176,8 @@ TEST(ArenaAllocator, DumpStateListsArenasFastBinsBinsAndBlocks) {
         "    Number of arenas:                  1\n",
         "    Arena table size:                  8\n",
         "    Arenas:\n        Arena[0]:    Start: 0x",
-        "Fast Cache:\n    Fast cache threshold:             72\n    Fast cache bin count              10\n"
-        "    Fast cache max size               80\n",
+        ("Fast Cache:\n    Fast cache threshold:             72\n    Fast cache bin count              10\n"
+         "    Fast cache max size               80\n"),
         "        bin[0]:                       1 blocks          16 bytes\n",
         "        bin[1]:                       0 blocks           0 bytes\n",
         "    Total fast bin blocks:            1 blocks          16 bytes\n",

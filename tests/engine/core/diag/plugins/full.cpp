@@ -7,6 +7,11 @@ static int registerPlugin() {
     return 42;
 }
 
-extern "C" void createLibraryObject(void** library) {
-    *library = diagMakeLibrary(&registerPlugin);
+namespace Zuz::Core {
+class kvLibrary;
+}
+
+// The loader calls it as void (*)(kvLibrary**): the same type here, or the call is undefined.
+extern "C" void createLibraryObject(Zuz::Core::kvLibrary** library) {
+    *library = static_cast<Zuz::Core::kvLibrary*>(diagMakeLibrary(&registerPlugin));
 }
