@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the whole build and its GoogleTest suites through CTest;
-#   2. the suites marked for it again under AddressSanitizer/UBSan;
-#   3. each fuzz target for a bounded time under libFuzzer (clang).
+#   2. one clang build under AddressSanitizer/UBSan: the suites marked for it run again there, and
+#      each fuzz target runs for a bounded time under libFuzzer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -15,18 +15,16 @@ bash "$root/tools/check-format.sh"
 
 build=${BUILD_DIR:-$root/build}
 # CI builds treat every compiler warning as an error.
-# Line tables only: the three build folders of a run must fit on the machine's disk.
+# Line tables only: the build folders of a run must fit on the machine's disk.
 bash "$root/tools/build.sh" -DZZ_WERROR=ON -DZZ_DEBUG_INFO=1
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 if [ "${ZZ_SKIP_EXTRA:-0}" != 1 ]; then
+  # The fuzz build sanitizes every library and holds the suites marked for the sanitizer run as
+  # well (linked without the fuzzer's runtime), so the engine is compiled once for both.
   san=$build-sanitize
-  cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZZ_SANITIZE=ON -DZZ_WERROR=ON >/dev/null
-  cmake --build "$san" -j"$jobs" --target zz_sanitize_tests
+  CC=clang CXX=clang++ cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZZ_FUZZ=ON -DZZ_WERROR=ON >/dev/null
+  cmake --build "$san" -j"$jobs" --target zz_sanitize_tests zz_fuzz_targets
   (cd "$san" && ctest --output-on-failure -j"$jobs" -L sanitize --no-tests=ignore)
-
-  fuzz=$build-fuzz
-  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZZ_FUZZ=ON -DZZ_WERROR=ON >/dev/null
-  cmake --build "$fuzz" -j"$jobs" --target zz_fuzz_targets
-  (cd "$fuzz" && ctest --output-on-failure -j"$jobs" -L fuzz --no-tests=ignore)
+  (cd "$san" && ctest --output-on-failure -j"$jobs" -L fuzz --no-tests=ignore)
 fi

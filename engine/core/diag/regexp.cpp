@@ -1,6 +1,7 @@
 #include "engine/core/diag/regexp.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/kvCoreHeap.h"
@@ -33,8 +34,11 @@ constexpr int SPSTART = 4;  // starts with * or +
 constexpr int WORST = 0;
 
 constexpr long kMaxProgram = 32766;
-// A match deeper than this gives up rather than exhausting the stack.
+// A match deeper than this gives up rather than exhausting the stack: by levels, and by the bytes
+// the levels take (a frame's size depends on the compiler and its checks; half the usual 8 MiB
+// stack leaves room for the caller).
 constexpr int kMaxMatchDepth = 20000;
+constexpr std::uintptr_t kMaxMatchStackBytes = std::uintptr_t(4) << 20;
 
 const char* const kMeta = "^$.[()|?+*\\";
 
@@ -363,6 +367,7 @@ public:
 
     bool tryAt(const char* at) {
         _input = at;
+        _stackStart = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
         for (int i = 0; i < kRegexpSubexpressions; ++i) {
             _program->startp[i] = nullptr;
             _program->endp[i] = nullptr;
@@ -380,7 +385,7 @@ public:
 
 private:
     bool match(const char* prog, int depth) {
-        if (depth > kMaxMatchDepth) {
+        if (depth > kMaxMatchDepth || stackUsed() > kMaxMatchStackBytes) {
             _tooDeep = true;
             return false;
         }
@@ -520,9 +525,16 @@ private:
         return count;
     }
 
+    // The stack grows down from where the try began.
+    std::uintptr_t stackUsed() const {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        return _stackStart > here ? _stackStart - here : 0;
+    }
+
     regexp* _program;
     const char* _bol;
     const char* _input = nullptr;
+    std::uintptr_t _stackStart = 0;
     bool _tooDeep = false;
 };
 

@@ -156,6 +156,8 @@ TEST_F(DisplayListTest, MatrixAddressesWriteInPlace) {
     auto* second = add(kvModelViewMatrixAttr::_instantiate());
     first->_m[3] = 1.0f;
     second->_m[12] = 2.0f;
+    // The stream holds the matrices by value and the attributes go with the compile.
+    const Math::kvMatrix44f firstMatrix = first->_m;
     compile();
     float* address = _list->getMatrixAddress(KV_GFX_MATRIX_STACK_MODELVIEW, 1);
     ASSERT_NE(address, nullptr);
@@ -169,7 +171,7 @@ TEST_F(DisplayListTest, MatrixAddressesWriteInPlace) {
     auto calls = _vc->callsStartingWith("setMatrix");
     ASSERT_EQ(calls.size(), 2u);
     _vc->clear();
-    _vc->setMatrix(KV_GFX_MATRIX_STACK_MODELVIEW, first->_m);
+    _vc->setMatrix(KV_GFX_MATRIX_STACK_MODELVIEW, firstMatrix);
     _vc->setMatrix(KV_GFX_MATRIX_STACK_MODELVIEW, replaced);
     EXPECT_EQ(calls, _vc->calls());
 }
