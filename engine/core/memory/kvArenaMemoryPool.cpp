@@ -777,18 +777,22 @@ int kvArenaMemoryPool::getMemoryBlockMemoryPoolIndex(const kvMemory* block) {
 bool kvArenaMemoryPool::contains(const kvMemory* block) {
     if (!block)
         return false;
+    // The header's pool index first: it turns away the blocks of every other pool at once, so a
+    // search through all pools does not walk every arena table for each of them.
+    const u8* c = arenaHeader(block);
+    if (!c || getMemoryPoolByIndex(int(H::poolIndex(c))) != this)
+        return false;
     // A block outside this pool's arenas can only be one of its system blocks; anything else
     // (memory of no pool at all) is not claimed because of what the bytes before it hold.
-    bool inArena = containsAddress(block);
-    for (size_t i = 0; !inArena && i < getRegisteredPoolCount(); ++i) {
+    if (containsAddress(block))
+        return true;
+    for (size_t i = 0; i < getRegisteredPoolCount(); ++i) {
         // A block another arena pool handed over by rewriting its header.
         auto* other = dynamic_cast<kvArenaMemoryPool*>(getRankedPool(i));
-        inArena = other && other != this && other->containsAddress(block);
+        if (other && other != this && other->containsAddress(block))
+            return true;
     }
-    const u8* c = arenaHeader(block);
-    if (!c || (!inArena && !(H::isSystemBlock(c) && (H::word2(c) & 0x7C000000u) == 0)))
-        return false;
-    return getMemoryPoolByIndex(int(H::poolIndex(c))) == this;
+    return H::isSystemBlock(c) && (H::word2(c) & 0x7C000000u) == 0;
 }
 
 kvResult kvArenaMemoryPool::setContainingMemoryPool(const kvMemory* block, kvMemoryPool* pool) {
