@@ -139,8 +139,9 @@ bool kvCompoundMetaField::isAlikeCompareNoCompare(const kvObject* a, const kvObj
 }
 
 int kvCompoundMetaField::getIoSize(const kvObject* o) const {
+    // Without an object (the size a kind stores, asked by the reader) the parts are asked without one.
     int sum = 0;
-    KV_FOR_SUB_FIELDS(sum += sub->getIoSize(inner(o)))
+    KV_FOR_SUB_FIELDS(sum += sub->getIoSize(o ? inner(o) : nullptr))
     return sum;
 }
 
