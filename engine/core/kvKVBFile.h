@@ -170,6 +170,10 @@ public:
     int32_t _autoOpened = 0;
 
     // Makes the buffer at least minimum bytes; unread bytes move into a new buffer.
+    // The read and write buffers' default size, and their alignment: the file's page size when
+    // it is a power of two of at least 16, else 16.
+    static constexpr int kDefaultChunkSize = 0x100000;
+    static unsigned short chunkBufferAlignment(const kvFile* file);
     bool allocateReadChunkBuffer(int minimum);
     // Starts a section of size bytes and fills the buffer from it.
     bool chunkReset(int size);

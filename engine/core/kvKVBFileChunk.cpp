@@ -10,19 +10,13 @@
 
 namespace Zuz::Core {
 
-namespace {
-
-constexpr int kDefaultChunkSize = 0x100000;
-
-unsigned short chunkAlignment(const kvFile* file) {
+unsigned short kvKVBFile::chunkBufferAlignment(const kvFile* file) {
     const unsigned alignment = file ? unsigned(file->_pageSize) & 0xFFFFu : 16u;
     // A page size that is no power of two cannot align a block; the buffer then takes 16.
     if (alignment < 16 || (alignment & (alignment - 1)) != 0)
         return 16;
     return static_cast<unsigned short>(alignment);
 }
-
-} // namespace
 
 bool kvKVBFile::fetch(void* destination, size_t size) {
     if (size == 0)
@@ -64,7 +58,7 @@ bool kvKVBFile::allocateReadChunkBuffer(int minimum) {
     kvMemoryPool* pool = getTemporaryMemoryPoolInternal();
     if (!pool)
         return false;
-    auto* fresh = reinterpret_cast<char*>(pool->mallocAligned(size_t(size), chunkAlignment(_file)));
+    auto* fresh = reinterpret_cast<char*>(pool->mallocAligned(size_t(size), chunkBufferAlignment(_file)));
     if (!fresh)
         return false;
     if (unread > 0)

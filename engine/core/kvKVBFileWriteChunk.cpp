@@ -12,24 +12,11 @@
 
 namespace Zuz::Core {
 
-namespace {
-
-constexpr long long kDefaultWriteChunkSize = 0x100000;
-
-unsigned short writeChunkAlignment(const kvFile* file) {
-    const unsigned alignment = file ? unsigned(file->_pageSize) & 0xFFFFu : 16u;
-    if (alignment < 16 || (alignment & (alignment - 1)) != 0)
-        return 16;
-    return static_cast<unsigned short>(alignment);
-}
-
-} // namespace
-
 bool kvKVBFile::allocateWriteChunkBuffer(long long fileSize) {
     releaseWriteChunkBuffer();
     long long size = _forceChunkSize >= 0 ? _forceChunkSize : (_file ? _file->_optimalWriteChunkSize : 0);
     if (size <= 0)
-        size = kDefaultWriteChunkSize;
+        size = kDefaultChunkSize;
     // Never more than the file needs: a small file takes a small buffer.
     size = std::min(size, std::max(fileSize, 4ll));
     size = (size + 3) & ~3ll;
@@ -38,7 +25,7 @@ bool kvKVBFile::allocateWriteChunkBuffer(long long fileSize) {
     kvMemoryPool* pool = getTemporaryMemoryPoolInternal();
     if (!pool)
         return false;
-    _chunk = reinterpret_cast<char*>(pool->mallocAligned(size_t(size), writeChunkAlignment(_file)));
+    _chunk = reinterpret_cast<char*>(pool->mallocAligned(size_t(size), chunkBufferAlignment(_file)));
     if (!_chunk)
         return false;
     _chunkSize = int32_t(size);
@@ -109,7 +96,7 @@ char* kvKVBFile::writeChunkReserve(int size) {
             kvMemoryPool* pool = getTemporaryMemoryPoolInternal();
             const int grown = (size + 3) & ~3;
             auto* fresh =
-                reinterpret_cast<char*>(pool->mallocAligned(size_t(grown), writeChunkAlignment(_file)));
+                reinterpret_cast<char*>(pool->mallocAligned(size_t(grown), chunkBufferAlignment(_file)));
             if (!fresh)
                 return nullptr;
             pool->free(_chunk);
