@@ -68,38 +68,56 @@ bool kvSgGroupIsInCycle(const kvGroup* group, std::string* error) {
     return false;
 }
 
-bool kvSgCheckGraph(const kvNode* root, std::string* error) {
+bool kvSgWalkGroups(const std::vector<kvGroup*>& starts, const std::function<bool(kvGroup*)>& enter,
+                    const std::function<bool(kvGroup*)>& loop) {
     // Colours of a depth-first walk: a group met again while still on the
-    // way down closes a cycle.
-    std::unordered_set<const kvNode*> done;
-    std::unordered_set<const kvNode*> onWay;
-    std::vector<std::pair<const kvGroup*, int>> way;
+    // way down closes a loop.
+    std::unordered_set<const kvGroup*> done;
+    std::unordered_set<const kvGroup*> onWay;
+    std::vector<std::pair<kvGroup*, int>> way;
+    for (kvGroup* start : starts) {
+        if (!start || done.count(start))
+            continue;
+        if (!enter(start))
+            return false;
+        way.emplace_back(start, 0);
+        onWay.insert(start);
+        while (!way.empty()) {
+            auto& [at, next] = way.back();
+            if (next >= at->getChildCount()) {
+                onWay.erase(at);
+                done.insert(at);
+                way.pop_back();
+                continue;
+            }
+            kvNode* child = at->getChild(next++);
+            if (!child || !child->isOfType(kvGroup::getClassMeta()))
+                continue;
+            auto* g = static_cast<kvGroup*>(child);
+            if (done.count(g))
+                continue;
+            if (onWay.count(g)) {
+                if (!loop(g))
+                    return false;
+                continue;
+            }
+            if (!enter(g))
+                return false;
+            onWay.insert(g);
+            way.emplace_back(g, 0);
+        }
+    }
+    return true;
+}
+
+bool kvSgCheckGraph(const kvNode* root, std::string* error) {
     const kvGroup* top = asGroup(root);
     if (!top)
         return true;
-    if (!kvSgChildListIsWhole(top, error))
-        return false;
-    way.emplace_back(top, 0);
-    onWay.insert(top);
-    while (!way.empty()) {
-        auto& [at, next] = way.back();
-        if (next >= at->getChildCount()) {
-            onWay.erase(at);
-            done.insert(at);
-            way.pop_back();
-            continue;
-        }
-        const kvGroup* g = asGroup(at->getChild(next++));
-        if (!g || done.count(g))
-            continue;
-        if (onWay.count(g))
-            return kvSgGroupIsInCycle(g, error), false;
-        if (!kvSgChildListIsWhole(g, error))
-            return false;
-        onWay.insert(g);
-        way.emplace_back(g, 0);
-    }
-    return true;
+    // The walk changes nothing; its answers here only read the groups.
+    return kvSgWalkGroups(
+        {const_cast<kvGroup*>(top)}, [error](kvGroup* g) { return kvSgChildListIsWhole(g, error); },
+        [error](kvGroup* g) { return kvSgGroupIsInCycle(g, error), false; });
 }
 
 } // namespace Zuz::Sg

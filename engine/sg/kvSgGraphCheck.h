@@ -5,7 +5,9 @@
 // A traversal follows children without looking back, so a graph that fails
 // either check must never reach one.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace Zuz::Sg {
 
@@ -18,6 +20,13 @@ bool kvSgChildListIsWhole(const kvGroup* group, std::string* error);
 
 // Whether group can reach itself through children; the error names the way.
 bool kvSgGroupIsInCycle(const kvGroup* group, std::string* error);
+
+// Walks every group below the starts depth-first, each once. enter is asked of a group before its
+// children are walked, loop of a group met again while still on the way down to it (it lies below
+// itself; its children are not walked again). Either ends the walk by answering false, and the walk
+// then answers false.
+bool kvSgWalkGroups(const std::vector<kvGroup*>& starts, const std::function<bool(kvGroup*)>& enter,
+                    const std::function<bool(kvGroup*)>& loop);
 
 // Both checks over the whole graph below root; false with the first error.
 bool kvSgCheckGraph(const kvNode* root, std::string* error);

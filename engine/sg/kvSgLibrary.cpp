@@ -334,46 +334,22 @@ namespace {
 // found is described in error. Refusing a group's children breaks its loops,
 // so no walk follows them and the objects can be let go.
 bool refuseLoops(const std::vector<kvGroup*>& groups, std::string* error) {
-    std::unordered_set<const kvGroup*> done;
-    std::unordered_set<const kvGroup*> onWay;
-    std::vector<std::pair<kvGroup*, int>> way;
     bool whole = true;
-    for (kvGroup* start : groups) {
-        if (done.count(start))
-            continue;
-        way.emplace_back(start, 0);
-        onWay.insert(start);
-        while (!way.empty()) {
-            auto& [at, next] = way.back();
-            if (next >= at->getChildCount()) {
-                onWay.erase(at);
-                done.insert(at);
-                way.pop_back();
-                continue;
-            }
-            kvNode* child = at->getChild(next++);
-            if (!child || !child->isOfType(kvGroup::getClassMeta()))
-                continue;
-            auto* g = static_cast<kvGroup*>(child);
-            if (done.count(g))
-                continue;
-            if (onWay.count(g)) {
-                std::string found;
-                kvSgGroupIsInCycle(g, &found);
-                Core::kvCoreReportError("kvGroup::postFileRead - scene graph refused: %s\n", found.c_str());
-                if (whole && error)
-                    *error = found;
-                whole = false;
-                g->refuseChildren();
-                g->_childrenRefused = true;
-                continue;
-            }
-            // A refused child list is empty; a list that does not hold what it
-            // claims was refused when its group was read.
-            onWay.insert(g);
-            way.emplace_back(g, 0);
-        }
-    }
+    // A refused child list is empty; a list that does not hold what it claims was refused when its
+    // group was read.
+    kvSgWalkGroups(
+        groups, [](kvGroup*) { return true; },
+        [&](kvGroup* g) {
+            std::string found;
+            kvSgGroupIsInCycle(g, &found);
+            Core::kvCoreReportError("kvGroup::postFileRead - scene graph refused: %s\n", found.c_str());
+            if (whole && error)
+                *error = found;
+            whole = false;
+            g->refuseChildren();
+            g->_childrenRefused = true;
+            return true;
+        });
     return whole;
 }
 
