@@ -228,6 +228,14 @@ inline bool kvArenaMemoryPool::takesQuickPath(unsigned short alignment) const {
     return !(_poolOptionFlags & kGeneralOnly) && (alignment | _alignment) <= 8 && _isActive && _arenaState;
 }
 
+// The same for malloc and free at the pool's own alignment while no trigger is set, as few
+// branches as the fields allow (malloc and free take it on every call).
+inline bool kvArenaMemoryPool::quickPathOpen() const {
+    constexpr int kGeneralOnly = kSentinels | kFillMemory | kAssertOnMemoryOperation | kDelayFree;
+    return !((_poolOptionFlags & kGeneralOnly) | _checkTriggerFlags | (_alignment > 8)) && _isActive &&
+           _arenaState;
+}
+
 kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
     if (_checkTriggerFlags) [[unlikely]]
         return triggerCheckedOperation(block, size, alignment);
@@ -253,41 +261,50 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
     count(size, overhead, allocation);
 }
 
-[[gnu::always_inline]] inline kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
-    enterAndLock();
+// An allocation the fast bins do not serve: the bins, the top and growth (an empty fast bin is
+// looked at there again). The lock is held; a failure gives it back and answers null.
+void* kvArenaMemoryPool::quickMallocFromBins(size_t size, uint32_t& chunk) {
     kvArenaCore core(*this);
+    void* result = core.mallocFull(size);
+    if (!result) [[unlikely]] {
+        if (_messageLevel >= 3)
+            kvMemoryReport(mE94, kMemoryReportNotice,
+                           "kvArenaMemoryPool::memoryOperation[%d](E94) - Operation failed on request of "
+                           "%zu bytes\n",
+                           _poolIndex, size);
+        unlock();
+        return nullptr;
+    }
+    u8* c = H::headerOf(result);
+    chunk = H::chunkSize(c);
+    if (_messageLevel >= 1 && H::recordedSize(c) != size) [[unlikely]]
+        core.blockError(mE65, c, "(E65) Software error - unexpected block size.");
+    return result;
+}
+
+[[gnu::always_inline]] inline kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
+    lock();
     kvArenaState* const S = _arenaState;
     void* result;
     u32 chunk;
-    const u32 nb = core.request2size(size);
     // A fast-bin chunk for a one-word header without checks to run: popped and its header
-    // written here, the rest through the allocator core. The header is written from the request,
-    // so its recorded size is the request by construction.
-    if (nb <= S->_maxFastBinSize && (S->_maxFastBinSize & kFastFlagFreed) && S->_fastBins[nb / 8 - 2] &&
-        _heapIntegrityCheckLevel == kNoChecking && u32(_poolIndex) <= 255u &&
-        !(_poolOptionFlags & kContiguous)) [[likely]] {
+    // written here. The header is written from the request, so its recorded size is the request
+    // by construction. Fast-bin sizes are small requests, whose chunk size takes a one-word header.
+    const u32 nb = std::max<u32>(u32(size + 4 + 7) & ~7u, _smallestChunkSize);
+    const u32 fast = S->_maxFastBinSize;
+    if (nb <= fast && (fast & kFastFlagFreed) && S->_fastBins[nb / 8 - 2] &&
+        !(_heapIntegrityCheckLevel | (_poolOptionFlags & kContiguous) | (_poolIndex >> 8))) [[likely]] {
         u32& bin = S->_fastBins[nb / 8 - 2];
-        u8* victim = core.chunk(bin);
+        u8* victim = reinterpret_cast<u8*>(S->_linkBase + bin);
         const u32 old = H::word0(victim);
         bin = *reinterpret_cast<const u32*>(victim + ((old & H::kExtended) ? 12 : 4));
         H::word0(victim) = kvArenaCore::shortInUseWord(old, u32(size), nb, u32(_poolIndex), false);
         result = victim + 4;
         chunk = nb;
     } else {
-        // The bins, the top and growth; an empty fast bin is looked at there again.
-        result = core.mallocFull(size);
-        if (!result) [[unlikely]] {
-            if (_messageLevel >= 3)
-                kvMemoryReport(mE94, kMemoryReportNotice,
-                               "kvArenaMemoryPool::memoryOperation[%d](E94) - Operation failed on request of "
-                               "%zu bytes\n",
-                               _poolIndex, size);
-            return unlockAndReturn(nullptr);
-        }
-        u8* c = H::headerOf(result);
-        chunk = H::chunkSize(c);
-        if (_messageLevel >= 1 && H::recordedSize(c) != size) [[unlikely]]
-            core.blockError(mE65, c, "(E65) Software error - unexpected block size.");
+        result = quickMallocFromBins(size, chunk);
+        if (!result) [[unlikely]]
+            return nullptr;
     }
     countBlock(size, chunk, true);
     unlock();
@@ -295,6 +312,12 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
     if (_poolOptionFlags & kZeroMemory)
         std::memset(result, 0, size);
     return static_cast<kvMemory*>(result);
+}
+
+kvMemory* kvArenaMemoryPool::malloc(size_t size) {
+    if (quickPathOpen() && size < kvMaxBlockSize) [[likely]]
+        return quickMalloc(size);
+    return memoryOperation(nullptr, ptrdiff_t(size), _alignment);
 }
 
 [[gnu::always_inline]] inline bool kvArenaMemoryPool::quickFree(kvMemory* block) {
@@ -575,13 +598,13 @@ kvMemory* kvArenaMemoryPool::callocAligned(size_t count, size_t size, unsigned s
 }
 
 void kvArenaMemoryPool::free(kvMemory* block) {
-    if (_poolOptionFlags & kDelayFree) {
-        addDelayedFreeBlock(block, getMemorySize(block));
-        return;
-    }
-    if (!_checkTriggerFlags && takesQuickPath(_alignment)) [[likely]] {
+    if (quickPathOpen()) [[likely]] {
         if (block && !quickFree(block))
             generalMemoryOperation(block, -1, _alignment);
+        return;
+    }
+    if (_poolOptionFlags & kDelayFree) {
+        addDelayedFreeBlock(block, getMemorySize(block));
         return;
     }
     memoryOperation(block, -1, _alignment);

@@ -30,7 +30,7 @@ public:
     void userDeallocateFields() override;
     void userResetFields(bool) override;
 
-    kvMemory* malloc(size_t size) override { return memoryOperation(nullptr, ptrdiff_t(size), _alignment); }
+    kvMemory* malloc(size_t size) override;
     kvMemory* mallocAligned(size_t size, unsigned short alignment) override {
         return memoryOperation(nullptr, ptrdiff_t(size), alignment);
     }
@@ -125,7 +125,9 @@ private:
     kvMemory* triggerCheckedOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     kvMemory* generalMemoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     bool takesQuickPath(unsigned short alignment) const;
+    bool quickPathOpen() const;
     kvMemory* quickMalloc(size_t size);
+    void* quickMallocFromBins(size_t size, uint32_t& chunk);
     bool quickFree(kvMemory* block);
     void countBlock(size_t size, size_t overhead, bool allocation);
 

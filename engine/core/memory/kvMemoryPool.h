@@ -9,6 +9,7 @@
 #include "engine/core/base/kvReportOnce.h"
 
 #include "engine/core/kvClassMacros.h"
+#include "engine/core/memory/kvMemoryPoolCounters.h"
 
 #include <algorithm>
 #include <atomic>
@@ -83,9 +84,15 @@ struct kvPoolCounters {
         netAllocated += size;
         netAllocatedWithOverhead += sizeWithOverhead;
         netAllocationCount += blocks;
-        netAllocatedHigh = std::max(netAllocatedHigh, netAllocated);
-        netAllocatedWithOverheadHigh = std::max(netAllocatedWithOverheadHigh, netAllocatedWithOverhead);
-        netAllocationCountHigh = std::max(netAllocationCountHigh, netAllocationCount);
+        // New highs are rare once a pool runs steadily: a branch that is seldom taken costs less
+        // than writing the mark every time.
+        raise(netAllocatedHigh, netAllocated);
+        raise(netAllocatedWithOverheadHigh, netAllocatedWithOverhead);
+        raise(netAllocationCountHigh, netAllocationCount);
+    }
+    template <class T> static void raise(T& high, T value) {
+        if (value > high) [[unlikely]]
+            high = value;
     }
     void countFree(size_t size, size_t sizeWithOverhead, size_t blocks = 1) {
         freed += size;
@@ -395,7 +402,19 @@ public:
     // Counters.
     void clearLocalStatistics(bool subtractFromGlobal);
     void updateLocalStatistics(size_t size, size_t sizeWithOverhead, bool allocation);
-    static void updateGlobalStatistics(size_t size, size_t sizeWithOverhead, bool allocation);
+    // Into the calling thread's record of the process-wide counters (kvMemoryPoolCounters.h).
+    [[gnu::always_inline]] static void updateGlobalStatistics(size_t size, size_t sizeWithOverhead,
+                                                              bool allocation) {
+        kvThreadPoolCounters* c = tPoolCounters;
+        if (!c) [[unlikely]]
+            return kvCountFirstPoolChange(size, sizeWithOverhead, allocation);
+        if (allocation)
+            c->countAllocation(size, sizeWithOverhead);
+        else
+            c->countFree(size, sizeWithOverhead);
+        if (c->counted()) [[unlikely]]
+            kvFoldThreadPoolCounters(c);
+    }
     // Block counts only (gang members): allocations counted, then frees.
     static void updateGlobalBlockCounts(size_t allocations, size_t frees);
     void countAllocation(size_t size, size_t sizeWithOverhead) { count(size, sizeWithOverhead, true); }
@@ -500,7 +519,8 @@ public:
 protected:
     // Run once, after the object-model teardown, for what the kinds keep in C++ members.
     virtual ~kvMemoryPool();
-    void count(size_t size, size_t sizeWithOverhead, bool allocation) {
+    // On every allocation and free: inline, so that a constant allocation flag leaves one branch.
+    [[gnu::always_inline]] void count(size_t size, size_t sizeWithOverhead, bool allocation) {
         if (!_updateStatistics)
             return;
         _counters.count(size, sizeWithOverhead, allocation);

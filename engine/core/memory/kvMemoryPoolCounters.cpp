@@ -27,45 +27,24 @@ size_t& kvMemoryPool::_globalNetAllocationCountHigh = _globalCounters.netAllocat
 
 // Process-wide counters ---------------------------------------------------------------------------
 //
-// Every thread that counts keeps its changes in a record of its own and folds them into the
-// static counters every kFoldInterval changes, at thread exit, and whenever it reads them. A
-// reader adds the records of the other threads to what has been folded, so totals and net values
-// are exact at any time. The high-water marks are raised at each fold from the folding thread's
-// own peak: exact while one thread counts, and never above a value the net really reached.
+// Every thread that counts keeps its changes in a record of its own (kvMemoryPoolCounters.h) and
+// folds them into the static counters every kFoldInterval changes, at thread exit, and whenever
+// it reads them. The high-water marks are raised at each fold from the folding thread's own peak:
+// exact while one thread counts, and never above a value the net really reached.
+
+constinit thread_local kvThreadPoolCounters* tPoolCounters = nullptr;
 
 namespace {
 
 // Apart from every pool's own data, so that taking it does not disturb a pool's cache line.
 alignas(64) kvPoolLock gGlobalStatisticsLock;
 
-struct alignas(64) kvThreadCounters {
-    // Changes since the last fold, written by the owning thread only; the net values are kept as
-    // they go so that the peaks need no second look.
-    std::atomic<size_t> allocated{0}, freed{0}, net{0}, allocatedWithOverhead{0}, freedWithOverhead{0},
-        netWithOverhead{0}, allocations{0}, frees{0}, netCount{0};
-    // The owning thread's highest net change since the last fold (the net values read as signed).
-    ptrdiff_t peakNet = 0, peakNetWithOverhead = 0, peakCount = 0;
-    unsigned untilFold = 0;
-    kvThreadCounters* next = nullptr;
-    kvThreadCounters* previous = nullptr;
-};
+kvThreadPoolCounters* gThreadCounters = nullptr; // under gGlobalStatisticsLock
 
-constexpr unsigned kFoldInterval = 256;
-kvThreadCounters* gThreadCounters = nullptr; // under gGlobalStatisticsLock
-thread_local kvThreadCounters* tCounters = nullptr;
-
-size_t load(const std::atomic<size_t>& v) {
-    return v.load(std::memory_order_relaxed);
-}
-// Adds to a value only its thread writes; answers the new value.
-size_t add(std::atomic<size_t>& v, size_t d) {
-    const size_t n = load(v) + d;
-    v.store(n, std::memory_order_relaxed);
-    return n;
-}
+using Record = kvThreadPoolCounters;
 
 // Into the static counters; the caller holds the lock.
-void foldLocked(kvThreadCounters& c) {
+void foldLocked(Record& c) {
     auto raise = [](size_t& high, size_t net, ptrdiff_t peak) {
         if (peak > 0)
             high = std::max(high, net + size_t(peak));
@@ -74,27 +53,26 @@ void foldLocked(kvThreadCounters& c) {
     raise(kvMemoryPool::_globalNetAllocatedWithOverheadHigh, kvMemoryPool::_globalNetAllocatedWithOverhead,
           c.peakNetWithOverhead);
     raise(kvMemoryPool::_globalNetAllocationCountHigh, kvMemoryPool::_globalNetAllocationCount, c.peakCount);
-    kvMemoryPool::_globalAllocated += load(c.allocated);
-    kvMemoryPool::_globalFreed += load(c.freed);
-    kvMemoryPool::_globalNetAllocated += load(c.net);
-    kvMemoryPool::_globalAllocatedWithOverhead += load(c.allocatedWithOverhead);
-    kvMemoryPool::_globalFreedWithOverhead += load(c.freedWithOverhead);
-    kvMemoryPool::_globalNetAllocatedWithOverhead += load(c.netWithOverhead);
-    kvMemoryPool::_globalAllocationCount += load(c.allocations);
-    kvMemoryPool::_globalFreeCount += load(c.frees);
-    kvMemoryPool::_globalNetAllocationCount += load(c.netCount);
+    kvMemoryPool::_globalAllocated += Record::get(c.allocated);
+    kvMemoryPool::_globalFreed += Record::get(c.freed);
+    kvMemoryPool::_globalNetAllocated += c.net();
+    kvMemoryPool::_globalAllocatedWithOverhead += Record::get(c.allocatedWithOverhead);
+    kvMemoryPool::_globalFreedWithOverhead += Record::get(c.freedWithOverhead);
+    kvMemoryPool::_globalNetAllocatedWithOverhead += c.netWithOverhead();
+    kvMemoryPool::_globalAllocationCount += Record::get(c.allocations);
+    kvMemoryPool::_globalFreeCount += Record::get(c.frees);
+    kvMemoryPool::_globalNetAllocationCount += c.netCount();
     for (std::atomic<size_t>* v :
-         {&c.allocated, &c.freed, &c.net, &c.allocatedWithOverhead, &c.freedWithOverhead, &c.netWithOverhead,
-          &c.allocations, &c.frees, &c.netCount})
+         {&c.allocated, &c.freed, &c.allocatedWithOverhead, &c.freedWithOverhead, &c.allocations, &c.frees})
         v->store(0, std::memory_order_relaxed);
     c.peakNet = c.peakNetWithOverhead = c.peakCount = 0;
-    c.untilFold = kFoldInterval;
+    c.untilFold = Record::kFoldInterval;
 }
 
 // Gives a finished thread's record back, its changes folded in.
 struct kvThreadCountersOwner {
     ~kvThreadCountersOwner() {
-        kvThreadCounters* c = tCounters;
+        Record* c = tPoolCounters;
         if (!c)
             return;
         {
@@ -107,74 +85,76 @@ struct kvThreadCountersOwner {
             if (c->next)
                 c->next->previous = c->previous;
         }
-        tCounters = nullptr;
-        c->~kvThreadCounters();
+        tPoolCounters = nullptr;
+        c->~Record();
         std::free(c);
     }
 };
 thread_local kvThreadCountersOwner tCountersOwner;
 
-[[gnu::noinline]] kvThreadCounters* threadCounters() {
-    void* memory = std::aligned_alloc(alignof(kvThreadCounters), sizeof(kvThreadCounters));
+Record* newThreadCounters() {
+    void* memory = std::aligned_alloc(alignof(Record), sizeof(Record));
     if (!memory)
         return nullptr;
-    auto* c = new (memory) kvThreadCounters;
-    c->untilFold = kFoldInterval;
+    auto* c = new (memory) Record;
     (void)&tCountersOwner; // registers the thread's exit step
     std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
     c->next = gThreadCounters;
     if (gThreadCounters)
         gThreadCounters->previous = c;
     gThreadCounters = c;
-    tCounters = c;
+    tPoolCounters = c;
     return c;
 }
 
-[[gnu::noinline, gnu::cold]] void fold(kvThreadCounters* c) {
-    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
-    foldLocked(*c);
-}
-
-// The calling thread's record; without memory for one, a record of changes folded at once.
-inline kvThreadCounters* ownCounters() {
-    kvThreadCounters* c = tCounters;
-    return c ? c : threadCounters();
+Record* ownRecord() {
+    return tPoolCounters ? tPoolCounters : newThreadCounters();
 }
 
 // Without a record of its own a thread folds each change at once through this one.
-kvThreadCounters gUnrecordedChanges;
+Record gUnrecordedChanges;
 
-void changeWithoutRecord(size_t size, size_t sizeWithOverhead, size_t allocations, size_t frees,
-                         bool allocation) {
+template <class Change> void changeWithoutRecord(Change&& change) {
     std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
-    kvThreadCounters& c = gUnrecordedChanges;
-    if (allocation) {
-        add(c.allocated, size);
-        add(c.allocatedWithOverhead, sizeWithOverhead);
-        c.peakNet = ptrdiff_t(add(c.net, size));
-        c.peakNetWithOverhead = ptrdiff_t(add(c.netWithOverhead, sizeWithOverhead));
-    } else {
-        add(c.freed, size);
-        add(c.freedWithOverhead, sizeWithOverhead);
-        add(c.net, -size);
-        add(c.netWithOverhead, -sizeWithOverhead);
-    }
-    add(c.allocations, allocations);
-    add(c.frees, frees);
-    c.peakCount = ptrdiff_t(add(c.netCount, allocations - frees));
-    foldLocked(c);
-}
-
-inline void countFolded(kvThreadCounters* c) {
-    if (--c->untilFold == 0) [[unlikely]]
-        fold(c);
+    change(gUnrecordedChanges);
+    foldLocked(gUnrecordedChanges);
 }
 
 } // namespace
 
+void kvFoldThreadPoolCounters(kvThreadPoolCounters* c) {
+    std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
+    foldLocked(*c);
+}
+
+void kvCountFirstPoolChange(size_t size, size_t sizeWithOverhead, bool allocation) {
+    auto change = [&](Record& c) {
+        if (allocation)
+            c.countAllocation(size, sizeWithOverhead);
+        else
+            c.countFree(size, sizeWithOverhead);
+    };
+    Record* c = ownRecord();
+    if (!c) [[unlikely]]
+        return changeWithoutRecord(change);
+    change(*c);
+    if (c->counted())
+        kvFoldThreadPoolCounters(c);
+}
+
+void kvMemoryPool::updateGlobalBlockCounts(size_t allocations, size_t frees) {
+    auto change = [&](Record& c) { c.countBlocks(allocations, frees); };
+    Record* c = ownRecord();
+    if (!c) [[unlikely]]
+        return changeWithoutRecord(change);
+    change(*c);
+    if (c->counted())
+        kvFoldThreadPoolCounters(c);
+}
+
 void kvFoldOwnPoolCounters() {
-    if (kvThreadCounters* c = tCounters)
-        fold(c);
+    if (Record* c = tPoolCounters)
+        kvFoldThreadPoolCounters(c);
 }
 
 kvPoolLock& kvMemoryPool::globalStatisticsLock() {
@@ -185,56 +165,21 @@ kvMemoryPool::GlobalCounters kvMemoryPool::getGlobalCounters() {
     kvFoldOwnPoolCounters();
     std::lock_guard<kvPoolLock> guard(gGlobalStatisticsLock);
     GlobalCounters g = _globalCounters;
-    for (const kvThreadCounters* c = gThreadCounters; c; c = c->next) {
-        g.allocated += load(c->allocated);
-        g.freed += load(c->freed);
-        g.netAllocated += load(c->net);
-        g.allocatedWithOverhead += load(c->allocatedWithOverhead);
-        g.freedWithOverhead += load(c->freedWithOverhead);
-        g.netAllocatedWithOverhead += load(c->netWithOverhead);
-        g.allocationCount += load(c->allocations);
-        g.freeCount += load(c->frees);
-        g.netAllocationCount += load(c->netCount);
+    for (const Record* c = gThreadCounters; c; c = c->next) {
+        g.allocated += Record::get(c->allocated);
+        g.freed += Record::get(c->freed);
+        g.netAllocated += c->net();
+        g.allocatedWithOverhead += Record::get(c->allocatedWithOverhead);
+        g.freedWithOverhead += Record::get(c->freedWithOverhead);
+        g.netAllocatedWithOverhead += c->netWithOverhead();
+        g.allocationCount += Record::get(c->allocations);
+        g.freeCount += Record::get(c->frees);
+        g.netAllocationCount += c->netCount();
     }
     g.netAllocatedHigh = std::max(g.netAllocatedHigh, g.netAllocated);
     g.netAllocatedWithOverheadHigh = std::max(g.netAllocatedWithOverheadHigh, g.netAllocatedWithOverhead);
     g.netAllocationCountHigh = std::max(g.netAllocationCountHigh, g.netAllocationCount);
     return g;
-}
-
-void kvMemoryPool::updateGlobalBlockCounts(size_t allocations, size_t frees) {
-    kvThreadCounters* c = ownCounters();
-    if (!c) [[unlikely]]
-        return changeWithoutRecord(0, 0, allocations, frees, allocations != 0);
-    add(c->allocations, allocations);
-    add(c->frees, frees);
-    const ptrdiff_t count = ptrdiff_t(add(c->netCount, allocations - frees));
-    c->peakCount = std::max(c->peakCount, count);
-    countFolded(c);
-}
-
-void kvMemoryPool::updateGlobalStatistics(size_t size, size_t sizeWithOverhead, bool allocation) {
-    kvThreadCounters* c = ownCounters();
-    if (!c) [[unlikely]]
-        return changeWithoutRecord(size, sizeWithOverhead, allocation ? 1 : 0, allocation ? 0 : 1,
-                                   allocation);
-    if (allocation) {
-        add(c->allocated, size);
-        add(c->allocatedWithOverhead, sizeWithOverhead);
-        add(c->allocations, 1);
-        c->peakNet = std::max(c->peakNet, ptrdiff_t(add(c->net, size)));
-        c->peakNetWithOverhead =
-            std::max(c->peakNetWithOverhead, ptrdiff_t(add(c->netWithOverhead, sizeWithOverhead)));
-        c->peakCount = std::max(c->peakCount, ptrdiff_t(add(c->netCount, 1)));
-    } else {
-        add(c->freed, size);
-        add(c->freedWithOverhead, sizeWithOverhead);
-        add(c->frees, 1);
-        add(c->net, -size);
-        add(c->netWithOverhead, -sizeWithOverhead);
-        add(c->netCount, size_t(-1));
-    }
-    countFolded(c);
 }
 
 void kvMemoryPool::copyLocalStatisticsFrom(const kvMemoryPool& o) {
