@@ -6,13 +6,17 @@
 // sleeper only when one has announced itself, so an uncontended give-back is never a system call.
 // Each time a taker found the lock held counts as one wait (waitCount), for the pools' reports.
 // Knows no engine type.
+//
+// Each lock has a cache line of its own: locks made one after another (the pools' own locks) would
+// otherwise share one, and threads taking different locks would take the line from each other on
+// every operation.
 
 #include <atomic>
 #include <cstdint>
 
 namespace Zuz::Core {
 
-class kvPlainLock {
+class alignas(64) kvPlainLock {
 public:
     kvPlainLock() = default;
     kvPlainLock(const kvPlainLock&) = delete;
