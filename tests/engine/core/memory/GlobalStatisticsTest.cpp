@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <future>
@@ -94,6 +95,16 @@ Counters printedPool(kvMemoryPool* pool) {
     MemoryMessages out;
     pool->displayPoolStatistics(nullptr);
     return countersIn(out.output);
+}
+
+// Lowers the process-wide high-water marks to the net values of now (no other thread counts),
+// so that what a test's threads reach shows in them.
+void lowerGlobalHighs() {
+    kvMemoryPool::getGlobalCounters(); // folds this thread's own changes
+    std::lock_guard<kvPoolLock> guard(kvMemoryPool::globalStatisticsLock());
+    kvMemoryPool::_globalNetAllocatedHigh = kvMemoryPool::_globalNetAllocated;
+    kvMemoryPool::_globalNetAllocatedWithOverheadHigh = kvMemoryPool::_globalNetAllocatedWithOverhead;
+    kvMemoryPool::_globalNetAllocationCountHigh = kvMemoryPool::_globalNetAllocationCount;
 }
 
 Counters printedGlobal() {
@@ -195,12 +206,15 @@ TEST(GlobalPoolStatistics, ChangesOfARunningThreadAndShortPeaksAreSeen) {
 }
 
 // The same work on one thread, then on four threads at once (a pool each): every pool counts what
-// the lone one counted, and the process-wide totals move by four times as much.
+// the lone one counted, and the process-wide totals move by four times as much. The process-wide
+// high-water marks are exact while one thread counts; with four they lie between the highest one
+// pool reached and what all four could have reached together.
 TEST(GlobalPoolStatistics, FourThreadsCountFourTimesWhatOneThreadCounts) {
     constexpr int kThreads = 4, kSteps = 20000;
     for (int kind = 0; kind < 3; ++kind) {
         SCOPED_TRACE("pool kind " + std::to_string(kind));
         AnyPoolPtr alone = makePool(kind);
+        lowerGlobalHighs();
         const Counters start = printedGlobal();
         std::thread(work, alone.get(), 17u, kSteps).join();
         const Counters one = printedPool(alone.get());
@@ -235,5 +249,16 @@ TEST(GlobalPoolStatistics, FourThreadsCountFourTimesWhatOneThreadCounts) {
             EXPECT_EQ(sum[i], kThreads * one[i]) << "counter " << i;
         for (size_t i : {2u, 6u, 10u})
             EXPECT_EQ(afterFour[i], start[i]) << "counter " << i;
+        // Each high-water mark follows its net value in the printout.
+        for (size_t high : {3u, 7u, 11u}) {
+            const size_t net = high - 1;
+            EXPECT_EQ(afterOne[high], start[net] + one[high]) << "counter " << high;
+            unsigned long long highest = 0;
+            for (const AnyPoolPtr& pool : pools)
+                highest = std::max(highest, printedPool(pool.get())[high]);
+            EXPECT_GE(afterFour[high], std::max(afterOne[high], start[net] + highest)) << "counter " << high;
+            EXPECT_LE(afterFour[high], std::max(afterOne[high], start[net] + sum[high]))
+                << "counter " << high;
+        }
     }
 }
