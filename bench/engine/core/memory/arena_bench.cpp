@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -149,21 +150,27 @@ BENCHMARK(ArenaMedium)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaZeroedMedium)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ArenaUnlockedMedium)->Threads(1)->UseRealTime();
 
-// Collects allocations per second to print the ratios against malloc after the run.
+// Collects allocations per second to print the ratios against malloc after the run; with
+// --benchmark_repetitions each figure is the median of the repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             auto it = run.counters.find("items_per_second");
             if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
-                rates[run.benchmark_name()] = it->second.value;
-                cpuPerItem[run.benchmark_name()] = {run.GetAdjustedCPUTime(), run.threads};
+                rateRuns[run.benchmark_name()].push_back(it->second.value);
+                cpuRuns[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
+                threadsOf[run.benchmark_name()] = run.threads;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (auto& [name, values] : rateRuns)
+            rates[name] = median(values);
+        for (auto& [name, values] : cpuRuns)
+            cpuPerItem[name] = {median(values), threadsOf[name]};
         std::printf("\nAllocations per second, arena / malloc:\n");
         for (const auto& [name, rate] : rates) {
             if (name.rfind("Arena", 0) != 0)
@@ -206,6 +213,13 @@ public:
     }
 
 private:
+    static double median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+    std::map<std::string, std::vector<double>> rateRuns, cpuRuns;
+    std::map<std::string, int64_t> threadsOf;
     std::map<std::string, double> rates;
     std::map<std::string, std::pair<double, int64_t>> cpuPerItem;
 };
