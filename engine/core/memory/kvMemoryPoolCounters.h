@@ -13,7 +13,10 @@
 namespace Zuz::Core {
 
 struct alignas(64) kvThreadPoolCounters {
-    static constexpr unsigned kFoldInterval = 256;
+    // A fold takes the process-wide lock and writes the shared totals, whose cache lines then move
+    // between the threads that count: seldom enough that threads on pools of their own do not
+    // slow each other. Readers sum the records, so the interval changes no value they see.
+    static constexpr unsigned kFoldInterval = 4096;
 
     // Changes since the last fold; the net values are the allocated ones less the freed ones.
     std::atomic<size_t> allocated{0}, freed{0}, allocatedWithOverhead{0}, freedWithOverhead{0},
