@@ -348,6 +348,10 @@ kvMemory* kvArenaMemoryPool::malloc(size_t size) {
             u32& bin = S->_fastBins[size / 8 - 2];
             *reinterpret_cast<u32*>(c + 4) = bin;
             bin = u32(reinterpret_cast<uintptr_t>(c) - S->_linkBase);
+        } else if (_heapIntegrityCheckLevel == kNoChecking) {
+            // Above the fast-bin limit with no checks to run, the allocator core's free comes to
+            // this: the chunk's size is known already.
+            kvArenaCore(*this).freeChunk(c, size);
         } else {
             kvArenaCore(*this).free(user);
         }
