@@ -101,6 +101,8 @@ struct kvArenaCore {
     kvArenaState* S;
 
     explicit kvArenaCore(const kvArenaHost& host) : p(host), S(host._arenaState) {}
+    // The same with the state the pool holds at hand.
+    kvArenaCore(const kvArenaHost& host, kvArenaState* state) : p(host), S(state) {}
 
     // Links.
     u8* chunk(u32 r) const { return reinterpret_cast<u8*>(S->_linkBase + r); }

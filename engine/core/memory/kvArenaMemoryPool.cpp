@@ -90,7 +90,7 @@ void kvArenaMemoryPool::bootstrapReset() {
     }
     if (!_fixedSize && _arenaState->_maxFastBinSize) {
         std::lock_guard<kvMemoryPool> guard(*this);
-        kvArenaCore(_host).consolidate();
+        kvArenaCore(_host, _arenaState).consolidate();
     }
     kvMemoryPool::bootstrapReset();
 }
@@ -102,25 +102,25 @@ bool kvArenaMemoryPool::setMemoryPoolIndex(int index) {
 }
 
 void* kvArenaMemoryPool::kvArena_malloc(size_t n) {
-    return kvArenaCore(_host).malloc(n);
+    return kvArenaCore(_host, _arenaState).malloc(n);
 }
 void kvArenaMemoryPool::kvArena_free(void* user) {
-    kvArenaCore(_host).free(user);
+    kvArenaCore(_host, _arenaState).free(user);
 }
 void* kvArenaMemoryPool::kvArena_realloc(void* user, size_t n) {
-    return kvArenaCore(_host).realloc(user, n);
+    return kvArenaCore(_host, _arenaState).realloc(user, n);
 }
 void* kvArenaMemoryPool::kvArena_memalign(size_t alignment, size_t n) {
-    return kvArenaCore(_host).memalign(alignment, n);
+    return kvArenaCore(_host, _arenaState).memalign(alignment, n);
 }
 bool kvArenaMemoryPool::consolidate() {
-    return _arenaState && kvArenaCore(_host).consolidate();
+    return _arenaState && kvArenaCore(_host, _arenaState).consolidate();
 }
 
 size_t kvArenaMemoryPool::kvArena_musable(void* user) {
     if (!user)
         return 0;
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     u8* c = H::headerOf(user);
     const u32 size = H::chunkSize(c);
     if (c == _arenaState->_top || !H::previousInUse(c + size))
@@ -129,7 +129,7 @@ size_t kvArenaMemoryPool::kvArena_musable(void* user) {
 }
 
 int kvArenaMemoryPool::kvArena_mallopt(int parameter, int value) {
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     core.consolidate();
     kvArenaState* S = _arenaState;
     switch (parameter) {
@@ -160,7 +160,7 @@ int kvArenaMemoryPool::kvArena_mallopt(int parameter, int value) {
 void* kvArenaMemoryPool::kvArena_calloc(size_t count, size_t size) {
     if (size && count > (kvMaxBlockSize - 1) / size)
         return nullptr;
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     void* block = core.malloc(count * size);
     if (!block)
         return nullptr;
@@ -184,24 +184,24 @@ void** kvArenaMemoryPool::kvArenaIndependentAlloc(size_t count, const size_t* si
                                                   void** array) {
     if (count && !sizes)
         return nullptr;
-    return kvArenaCore(_host).independentAlloc(count, sizes, flags, array);
+    return kvArenaCore(_host, _arenaState).independentAlloc(count, sizes, flags, array);
 }
 
 void* kvArenaMemoryPool::kvArena_vmalloc(size_t n) {
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     if (_arenaState->_maxFastBinSize == 0)
         core.consolidate();
     return core.memalign(_arenaState->_pageSize, n);
 }
 void* kvArenaMemoryPool::kvArena_pvalloc(size_t n) {
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     if (_arenaState->_maxFastBinSize == 0)
         core.consolidate();
     const size_t page = _arenaState->_pageSize;
     return core.memalign(page, n < kvMaxBlockSize ? (n + page - 1) / page * page : n);
 }
 bool kvArenaMemoryPool::kvArena_mtrim(size_t pad) {
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     core.consolidate();
     return core.systemTrim(pad, false);
 }
@@ -209,16 +209,16 @@ bool kvArenaMemoryPool::trim(bool force) {
     if (!_arenaState)
         return false;
     std::lock_guard<kvMemoryPool> guard(*this);
-    return kvArenaCore(_host).trim(force);
+    return kvArenaCore(_host, _arenaState).trim(force);
 }
 kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t end, bool force) {
-    return kvArenaCore(_host).trimArenaBlock(index, start, end, force);
+    return kvArenaCore(_host, _arenaState).trimArenaBlock(index, start, end, force);
 }
 kvResult kvArenaMemoryPool::trimFreeBlockRange(uintptr_t start, uintptr_t end) {
-    return kvArenaCore(_host).trimFreeBlockRange(start, end);
+    return kvArenaCore(_host, _arenaState).trimFreeBlockRange(start, end);
 }
 kvResult kvArenaMemoryPool::moveFreeBlockToTop(void* chunk, size_t size) {
-    return kvArenaCore(_host).moveFreeBlockToTop(chunk, size);
+    return kvArenaCore(_host, _arenaState).moveFreeBlockToTop(chunk, size);
 }
 kvArenaMallinfo kvArenaMemoryPool::kvArena_mallinfo() {
     return kvArenaMallinfo{};
@@ -234,7 +234,7 @@ void kvArenaMemoryPool::dumpState(int flags) {
         return;
     {
         std::lock_guard<kvMemoryPool> guard(*this);
-        kvArenaCore core(_host);
+        kvArenaCore core(_host, _arenaState);
         if (_arenaState->_maxFastBinSize == 0)
             core.consolidate();
         unsigned long long fastBlocks = 0, fastBytes = 0;
@@ -309,7 +309,7 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
 
 [[gnu::always_inline]] inline kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
     enterAndLock();
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     kvArenaState* const S = _arenaState;
     void* result;
     u32 chunk;
@@ -356,7 +356,7 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
     enterAndLock();
     // The state is looked at under the lock only: another thread may be changing it.
     if (_arenaState->_maxFastBinSize == 0) [[unlikely]]
-        kvArenaCore(_host).consolidate();
+        kvArenaCore(_host, _arenaState).consolidate();
     u8* c = H::headerOf(user);
     const u32 w = H::word0(c);
     if (!(w & H::kExtended)) [[likely]] {
@@ -380,7 +380,7 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
             *reinterpret_cast<u32*>(c + 4) = bin;
             bin = u32(reinterpret_cast<uintptr_t>(c) - S->_linkBase);
         } else {
-            kvArenaCore(_host).free(user);
+            kvArenaCore(_host, _arenaState).free(user);
         }
         unlock();
         return true;
@@ -392,7 +392,7 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
         return false;
     }
     countBlock(H::recordedSize(c), H::chunkSize(c), false);
-    kvArenaCore(_host).free(user);
+    kvArenaCore(_host, _arenaState).free(user);
     unlock();
     return true;
 }
@@ -415,7 +415,7 @@ kvMemory* kvArenaMemoryPool::generalMemoryOperation(kvMemory* block, ptrdiff_t s
         return nullptr;
     }
     enterAndLock();
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     if (_arenaState->_maxFastBinSize == 0)
         core.consolidate();
     const bool sentinels = (_poolOptionFlags & kSentinels) != 0;
@@ -1001,7 +1001,7 @@ kvResult kvArenaMemoryPool::reset() {
 kvResult kvArenaMemoryPool::checkHeapInternal() {
     if (!_highMemory || !_arenaState || !_arenaState->_maxFastBinSize)
         return kSuccess;
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     const kvResult delayed = checkDelayedFreeBlocks();
     const bool arena = core.checkArena();
     core.checkState();
@@ -1019,7 +1019,7 @@ kvResult kvArenaMemoryPool::walkHeap(WalkCallback callback, void* data) {
     if (!_arenaState)
         return kFailure;
     enterAndLock();
-    kvArenaCore core(_host);
+    kvArenaCore core(_host, _arenaState);
     kvArenaState* S = _arenaState;
     if (!S->_arenaTable || S->_arenaTableCapacity == 0 || S->_arenaTableCount < 0 ||
         S->_arenaTableCount > S->_arenaTableCapacity) {
