@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include "engine/core/base/kvPlainLock.h"
+
 // The engine's operation results (whichever header comes first defines them).
 #ifndef ZZ_KV_RESULT_VALUES
 #define ZZ_KV_RESULT_VALUES
@@ -37,8 +39,10 @@ public:
     __internalFunctionList* _registrationCallbacks = nullptr;
     kvMetaObject* _dummyMeta = nullptr;
 
-    // Guards every reference count of the engine; lives from open() to close().
-    static pthread_mutex_t* _refCountCriticalSection;
+    // Guards every reference count of the engine; lives from open() to close(). A plain lock:
+    // taking and giving it back uncontended is one atomic operation each. Holders change one
+    // count word and give it back; none takes it twice.
+    static kvPlainLock* _refCountCriticalSection;
 
     // The registry of the running engine, or null while none runs.
     static kvClassRegistry* current() { return _current; }

@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 
 #include "engine/core/kvBlindObject.h"
 #include "engine/core/kvClassRegistry.h"
@@ -78,15 +77,6 @@ private:
     bool _entered = false;
 };
 
-void lockCounts() {
-    if (kvClassRegistry::_refCountCriticalSection)
-        pthread_mutex_lock(kvClassRegistry::_refCountCriticalSection);
-}
-void unlockCounts() {
-    if (kvClassRegistry::_refCountCriticalSection)
-        pthread_mutex_unlock(kvClassRegistry::_refCountCriticalSection);
-}
-
 int ownFieldStart() {
     return 2;
 }
@@ -128,9 +118,12 @@ kvMetaObject* kvObject::getMeta() const {
 // Reference counting.
 
 void kvObject::incrementRefCount() const {
-    lockCounts();
+    kvPlainLock* lock = kvClassRegistry::_refCountCriticalSection;
+    if (lock)
+        lock->lock();
     _word = (_word & ~kRefCountMask) | ((_word + 1) & kRefCountMask);
-    unlockCounts();
+    if (lock)
+        lock->unlock();
     if (gTriggers[0].object == this || gTriggers[1].object == this)
         _refTrack(this);
 }
@@ -138,10 +131,13 @@ void kvObject::incrementRefCount() const {
 void kvObject::decrementRefCount() const {
     if (gTriggers[0].object == this || gTriggers[1].object == this)
         _releaseTrack(this);
-    lockCounts();
+    kvPlainLock* lock = kvClassRegistry::_refCountCriticalSection;
+    if (lock)
+        lock->lock();
     _word = (_word & ~kRefCountMask) | ((_word - 1) & kRefCountMask);
     const bool last = (_word & kRefCountMask) == 0;
-    unlockCounts();
+    if (lock)
+        lock->unlock();
     if (last)
         internalRelease();
 }

@@ -107,14 +107,14 @@ void kvMemoryPool::finishDirectCreation() {
 }
 
 void kvMemoryPool::unref() {
-    pthread_mutex_t* lock = kvClassRegistry::_refCountCriticalSection;
+    kvPlainLock* lock = kvClassRegistry::_refCountCriticalSection;
     if (lock)
-        pthread_mutex_lock(lock);
+        lock->lock();
     const uint32_t count = _word & kRefCountMask;
     if (count)
         _word = (_word & ~kRefCountMask) | (count - 1);
     if (lock)
-        pthread_mutex_unlock(lock);
+        lock->unlock();
     if (count == 1)
         destroy();
 }
