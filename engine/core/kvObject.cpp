@@ -101,8 +101,10 @@ kvObject::kvObject(const kvObject& other) : _word(1 | (other._word & kFlagBit)) 
         setPoolIndexFromStorage();
 }
 
+// The pool that holds the object's block: the block starts before the object when the class
+// keeps run-time fields in front of it, and only the block's start carries the pool's header.
 void kvObject::setPoolIndexFromStorage() {
-    kvMemoryPool* pool = kvCoreHeap::containingPool(this);
+    kvMemoryPool* pool = kvCoreHeap::containingPool(getClassStorage());
     unsigned index = 0;
     if (pool) {
         const int n = kvCoreHeap::poolIndex(pool);
