@@ -127,11 +127,10 @@ private:
     };
     size_t mask() const { return _cells.size() - 1; }
     size_t home(const void* p) const {
-        uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(p));
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdull;
-        x ^= x >> 33;
-        return size_t(x) & mask();
+        // Neighbouring blocks land in neighbouring cells: referents are mostly made one after the
+        // other, so the index is filled and searched nearly in address order and stays cached.
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p) >> 4;
+        return size_t(a ^ (a >> 24)) & mask();
     }
     void rehash(size_t size) {
         std::vector<Cell> old;
