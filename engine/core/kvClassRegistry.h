@@ -4,6 +4,11 @@
 
 #include "engine/core/base/kvPlainLock.h"
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define ZZ_KV_KNOWS_SINGLE_THREAD 1
+#endif
+
 // The engine's operation results (whichever header comes first defines them).
 #ifndef ZZ_KV_RESULT_VALUES
 #define ZZ_KV_RESULT_VALUES
@@ -43,12 +48,36 @@ public:
     // taking and giving it back uncontended is one atomic operation each. Holders change one
     // count word and give it back; none takes it twice.
     static kvPlainLock* _refCountCriticalSection;
+    // Takes the count lock around one change of a count word; answers what to give back to
+    // unlockReferenceCounts. While the process has one thread only, no other can hold the lock or
+    // change a count, and nothing is taken (the C library's own mutexes do the same): a thread
+    // cannot start inside the few instructions a count change holds the lock for.
+    static kvPlainLock* lockReferenceCounts() {
+        kvPlainLock* lock = _refCountCriticalSection;
+#ifdef ZZ_KV_KNOWS_SINGLE_THREAD
+        if (__libc_single_threaded)
+            return nullptr;
+#endif
+        if (lock)
+            lock->lock();
+        return lock;
+    }
+    static void unlockReferenceCounts(kvPlainLock* taken) {
+        if (taken)
+            taken->unlock();
+    }
 
     // The registry of the running engine, or null while none runs.
-    static kvClassRegistry* current() { return _current; }
-    static void setCurrent(kvClassRegistry* registry) { _current = registry; }
+    static kvClassRegistry* current() {
+        return _current;
+    }
+    static void setCurrent(kvClassRegistry* registry) {
+        _current = registry;
+    }
     // True while a registry runs and answers lookups.
-    static bool isUp() { return _current && _current->_initialized; }
+    static bool isUp() {
+        return _current && _current->_initialized;
+    }
 
     // Makes the lists and the reference-count lock; false when a list could not be made.
     bool open();

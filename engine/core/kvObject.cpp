@@ -120,12 +120,9 @@ kvMetaObject* kvObject::getMeta() const {
 // Reference counting.
 
 void kvObject::incrementRefCount() const {
-    kvPlainLock* lock = kvClassRegistry::_refCountCriticalSection;
-    if (lock)
-        lock->lock();
+    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
     _word = (_word & ~kRefCountMask) | ((_word + 1) & kRefCountMask);
-    if (lock)
-        lock->unlock();
+    kvClassRegistry::unlockReferenceCounts(taken);
     if (gTriggers[0].object == this || gTriggers[1].object == this)
         _refTrack(this);
 }
@@ -133,13 +130,10 @@ void kvObject::incrementRefCount() const {
 void kvObject::decrementRefCount() const {
     if (gTriggers[0].object == this || gTriggers[1].object == this)
         _releaseTrack(this);
-    kvPlainLock* lock = kvClassRegistry::_refCountCriticalSection;
-    if (lock)
-        lock->lock();
+    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
     _word = (_word & ~kRefCountMask) | ((_word - 1) & kRefCountMask);
     const bool last = (_word & kRefCountMask) == 0;
-    if (lock)
-        lock->unlock();
+    kvClassRegistry::unlockReferenceCounts(taken);
     if (last)
         internalRelease();
 }

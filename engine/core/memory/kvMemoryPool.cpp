@@ -108,14 +108,11 @@ void kvMemoryPool::finishDirectCreation() {
 }
 
 void kvMemoryPool::unref() {
-    kvPlainLock* lock = kvClassRegistry::_refCountCriticalSection;
-    if (lock)
-        lock->lock();
+    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
     const uint32_t count = _word & kRefCountMask;
     if (count)
         _word = (_word & ~kRefCountMask) | (count - 1);
-    if (lock)
-        lock->unlock();
+    kvClassRegistry::unlockReferenceCounts(taken);
     if (count == 1)
         destroy();
 }

@@ -206,15 +206,12 @@ void kvMemoryPoolContext::unref() {
         kvObject::decrementRefCount();
         return;
     }
-    kvPlainLock* lock = kvClassRegistry::_refCountCriticalSection;
-    if (lock)
-        lock->lock();
+    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
     const uint32_t count = _word & kRefCountMask;
     const bool last = count == 1;
     if (count)
         _word = (_word & ~kRefCountMask) | (count - 1);
-    if (lock)
-        lock->unlock();
+    kvClassRegistry::unlockReferenceCounts(taken);
     if (last)
         destroy();
 }
