@@ -3,11 +3,7 @@
 #include <pthread.h>
 
 #include "engine/core/base/kvPlainLock.h"
-
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define ZZ_KV_KNOWS_SINGLE_THREAD 1
-#endif
+#include "engine/core/base/kvSingleThread.h"
 
 // The engine's operation results (whichever header comes first defines them).
 #ifndef ZZ_KV_RESULT_VALUES
@@ -54,10 +50,8 @@ public:
     // cannot start inside the few instructions a count change holds the lock for.
     static kvPlainLock* lockReferenceCounts() {
         kvPlainLock* lock = _refCountCriticalSection;
-#ifdef ZZ_KV_KNOWS_SINGLE_THREAD
-        if (__libc_single_threaded)
+        if (kvProcessIsSingleThreaded())
             return nullptr;
-#endif
         if (lock)
             lock->lock();
         return lock;
@@ -68,16 +62,10 @@ public:
     }
 
     // The registry of the running engine, or null while none runs.
-    static kvClassRegistry* current() {
-        return _current;
-    }
-    static void setCurrent(kvClassRegistry* registry) {
-        _current = registry;
-    }
+    static kvClassRegistry* current() { return _current; }
+    static void setCurrent(kvClassRegistry* registry) { _current = registry; }
     // True while a registry runs and answers lookups.
-    static bool isUp() {
-        return _current && _current->_initialized;
-    }
+    static bool isUp() { return _current && _current->_initialized; }
 
     // Makes the lists and the reference-count lock; false when a list could not be made.
     bool open();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/base/kvSingleThread.h"
 #include "engine/core/kvBlindObject.h"
 #include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
@@ -161,7 +162,7 @@ void kvObject::internalRelease() const {
         self->__bootstrapDestruct();
         releaseStorage();
     }
-    __atomic_sub_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED);
+    kvAddToSharedCount(gStatObjectCount, int64_t(-1));
 }
 
 void kvObject::releaseStorage() const {
@@ -215,7 +216,7 @@ void kvObject::finishDirectConstruction(kvMetaObject* meta) {
     userInstantiate(false);
     if (meta)
         ++meta->_instanceCount;
-    __atomic_add_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED); // objects are made on loading threads too
+    kvAddToSharedCount(gStatObjectCount, int64_t(1)); // objects are made on loading threads too
 }
 
 template <typename Op> void kvObject::forEachOwnField(Op op) const {
