@@ -15,7 +15,7 @@
 namespace Zuz::Core {
 
 kvClassRegistry* kvClassRegistry::_current = nullptr;
-pthread_mutex_t* kvClassRegistry::_refCountCriticalSection = nullptr;
+kvPlainLock* kvClassRegistry::_refCountCriticalSection = nullptr;
 
 namespace {
 
@@ -44,8 +44,7 @@ void kvStopCoreServices() {
 
 bool kvClassRegistry::open() {
     if (!_refCountCriticalSection) {
-        _refCountCriticalSection = new pthread_mutex_t;
-        pthread_mutex_init(_refCountCriticalSection, nullptr);
+        _refCountCriticalSection = new kvPlainLock;
     }
     _registry = __internalNonRefCountedObjectList::makeDirect<__internalObjectList>();
     if (_registry)
@@ -96,7 +95,6 @@ void kvClassRegistry::close() {
 void kvClassRegistry::releaseReferenceLock() {
     if (!_refCountCriticalSection)
         return;
-    pthread_mutex_destroy(_refCountCriticalSection);
     delete _refCountCriticalSection;
     _refCountCriticalSection = nullptr;
 }

@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include "engine/core/base/kvPlainLock.h"
+#include "engine/core/base/kvSingleThread.h"
+
 // The engine's operation results (whichever header comes first defines them).
 #ifndef ZZ_KV_RESULT_VALUES
 #define ZZ_KV_RESULT_VALUES
@@ -37,8 +40,26 @@ public:
     __internalFunctionList* _registrationCallbacks = nullptr;
     kvMetaObject* _dummyMeta = nullptr;
 
-    // Guards every reference count of the engine; lives from open() to close().
-    static pthread_mutex_t* _refCountCriticalSection;
+    // Guards every reference count of the engine; lives from open() to close(). A plain lock:
+    // taking and giving it back uncontended is one atomic operation each. Holders change one
+    // count word and give it back; none takes it twice.
+    static kvPlainLock* _refCountCriticalSection;
+    // Takes the count lock around one change of a count word; answers what to give back to
+    // unlockReferenceCounts. While the process has one thread only, no other can hold the lock or
+    // change a count, and nothing is taken (the C library's own mutexes do the same): a thread
+    // cannot start inside the few instructions a count change holds the lock for.
+    static kvPlainLock* lockReferenceCounts() {
+        kvPlainLock* lock = _refCountCriticalSection;
+        if (kvProcessIsSingleThreaded())
+            return nullptr;
+        if (lock)
+            lock->lock();
+        return lock;
+    }
+    static void unlockReferenceCounts(kvPlainLock* taken) {
+        if (taken)
+            taken->unlock();
+    }
 
     // The registry of the running engine, or null while none runs.
     static kvClassRegistry* current() { return _current; }

@@ -1,9 +1,9 @@
 #include "engine/core/kvCoreHeap.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/base/kvSingleThread.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
@@ -11,7 +11,8 @@
 namespace Zuz::Core::kvCoreHeap {
 namespace {
 
-std::atomic<long> gLive{0};
+// Changed on every allocation and release, from any thread.
+long gLive = 0;
 
 // Before the pools exist (and after they are gone) blocks come from the C
 // library with their size in front.
@@ -39,7 +40,7 @@ void* allocate(kvMemoryPool* pool, size_t size) {
     else
         block = kvMemory::kvMalloc(size ? size : 1);
     if (block)
-        ++gLive;
+        kvAddToSharedCount(gLive, 1L);
     return block;
 }
 
@@ -86,7 +87,7 @@ void* allocateAligned(kvMemoryPool* pool, size_t size, size_t alignment) {
     void* block =
         pool ? pool->mallocAligned(size ? size : 1, a) : kvMemory::kvMallocAligned(size ? size : 1, a);
     if (block)
-        ++gLive;
+        kvAddToSharedCount(gLive, 1L);
     return block;
 }
 
@@ -109,7 +110,7 @@ void* reallocateAligned(kvMemoryPool* pool, void* block, size_t size, size_t ali
 void release(void* block) {
     if (!block)
         return;
-    --gLive;
+    kvAddToSharedCount(gLive, -1L);
     if (!poolsUp())
         std::free(static_cast<char*>(block) - kHeader);
     else
@@ -158,7 +159,7 @@ void shutDown() {
 }
 
 long liveBlockCount() {
-    return gLive.load();
+    return __atomic_load_n(&gLive, __ATOMIC_RELAXED);
 }
 
 } // namespace Zuz::Core::kvCoreHeap

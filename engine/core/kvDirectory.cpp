@@ -1,5 +1,7 @@
 #include "engine/core/kvDirectory.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,8 +56,103 @@ KV_FIELDS_END
 
 KV_IMPLEMENT_OBJECT_LIST(kvDirectoryList, kvObjectList, kvDirectory)
 
+namespace {
+
+// The slot of each referent, found by address: open addressing with linear probing in one array
+// (no allocation per referent, as a node-based map makes), at most half full. Erasing shifts the
+// later cells of a probe run back, so no cell is ever marked deleted.
+class ReferentIndex {
+public:
+    void clear() {
+        std::vector<Cell>().swap(_cells);
+        _count = 0;
+    }
+    void reserve(size_t referents) {
+        if (referents * 2 > _cells.size())
+            rehash(std::bit_ceil(referents * 2));
+    }
+    // Keeps the slot already recorded for p, as the first slot holding p is the one found.
+    void emplace(const void* p, int slot) {
+        if ((_count + 1) * 2 > _cells.size())
+            rehash(_cells.empty() ? 64 : _cells.size() * 2);
+        size_t i = home(p);
+        while (_cells[i].key) {
+            if (_cells[i].key == p)
+                return;
+            i = (i + 1) & mask();
+        }
+        _cells[i] = {p, slot};
+        ++_count;
+    }
+    // The slot recorded for p, or -1.
+    int find(const void* p) const {
+        if (_cells.empty())
+            return -1;
+        for (size_t i = home(p); _cells[i].key; i = (i + 1) & mask())
+            if (_cells[i].key == p)
+                return _cells[i].slot;
+        return -1;
+    }
+    // Forgets p when it is recorded for that slot.
+    void eraseIfAt(const void* p, int slot) {
+        if (_cells.empty())
+            return;
+        size_t i = home(p);
+        while (_cells[i].key != p) {
+            if (!_cells[i].key)
+                return;
+            i = (i + 1) & mask();
+        }
+        if (_cells[i].slot != slot)
+            return;
+        // Each later cell of the run moves into the hole unless its home lies cyclically in
+        // (hole, cell]: then it is still reachable from its home where it stands.
+        size_t hole = i;
+        for (size_t j = (i + 1) & mask(); _cells[j].key; j = (j + 1) & mask()) {
+            const size_t h = home(_cells[j].key);
+            const bool reachable = hole <= j ? (hole < h && h <= j) : (hole < h || h <= j);
+            if (!reachable) {
+                _cells[hole] = _cells[j];
+                hole = j;
+            }
+        }
+        _cells[hole] = {};
+        --_count;
+    }
+
+private:
+    struct Cell {
+        const void* key = nullptr;
+        int slot = -1;
+    };
+    size_t mask() const { return _cells.size() - 1; }
+    size_t home(const void* p) const {
+        // Neighbouring blocks land in neighbouring cells: referents are mostly made one after the
+        // other, so the index is filled and searched nearly in address order and stays cached.
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p) >> 4;
+        return size_t(a ^ (a >> 24)) & mask();
+    }
+    void rehash(size_t size) {
+        std::vector<Cell> old;
+        old.swap(_cells);
+        _cells.assign(size, Cell{});
+        for (const Cell& c : old)
+            if (c.key) {
+                size_t i = home(c.key);
+                while (_cells[i].key)
+                    i = (i + 1) & mask();
+                _cells[i] = c;
+            }
+    }
+
+    std::vector<Cell> _cells;
+    size_t _count = 0;
+};
+
+} // namespace
+
 struct kvDirectory::Lookup {
-    std::unordered_map<const void*, int> slots;
+    ReferentIndex slots;
     std::vector<const char*> strings;
     std::unordered_map<const char*, int> stringIndex;
 };
@@ -206,11 +303,8 @@ void kvDirectory::setRef(int index, void* p) {
     if (!entry)
         return;
     void* old = getRef(index);
-    if (_lookup && old) {
-        auto found = _lookup->slots.find(old);
-        if (found != _lookup->slots.end() && found->second == index)
-            _lookup->slots.erase(found);
-    }
+    if (_lookup && old)
+        _lookup->slots.eraseIfAt(old, index);
     if (_refList && index < _refList->getCount()) {
         if (old != p) {
             entry->refEntry(p);
@@ -245,8 +339,7 @@ int kvDirectory::insertEntry(kvDirEntry* entry) {
 int kvDirectory::fastFindRefEntry(const void* pointer) const {
     if (!pointer || !_lookup)
         return -1;
-    auto found = _lookup->slots.find(pointer);
-    return found == _lookup->slots.end() ? -1 : found->second;
+    return _lookup->slots.find(pointer);
 }
 
 kvMetaField* kvDirectory::getEntryElementType(int index) const {
@@ -498,7 +591,7 @@ kvObject* kvDirectory::findObjectRefByObjectName(const char* name) const {
 }
 
 namespace {
-void reindex(kvDirectory* directory, std::unordered_map<const void*, int>& slots) {
+void reindex(kvDirectory* directory, ReferentIndex& slots) {
     slots.clear();
     for (int i = 0; i < directory->getCount(); ++i)
         if (kvDirEntry* entry = directory->getEntry(i)) {

@@ -3,6 +3,7 @@
 // Internals of the scene-file reader, shared by its files: bounded cursors over the read buffer
 // and the state of one read with its steps.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -186,9 +187,13 @@ struct kvKVBFile::ReadState {
     enum class Kind : uint8_t { Plain, Bool, String, Object, Memory, OtherReference, Compound };
 
     std::unordered_map<const kvMetaField*, Kind> kindCache;
-    // The last answer of kindOf: records ask for the same few fields over and over.
-    const kvMetaField* lastKindField = nullptr;
-    Kind lastKind = Kind::Plain;
+    // Recent answers of kindOf by the field's address: records ask for the same few fields over
+    // and over, and one comparison answers them without a search of the map.
+    struct RecentKind {
+        const kvMetaField* field = nullptr;
+        Kind kind = Kind::Plain;
+    };
+    std::array<RecentKind, 64> recentKinds{};
 
     Kind kindOf(kvMetaField* f);
     // A table read whole into the buffer.

@@ -39,13 +39,13 @@ namespace Zuz::Core {
 using namespace kvbRead;
 
 kvKVBFile::ReadState::Kind kvKVBFile::ReadState::kindOf(kvMetaField* f) {
-    if (f == lastKindField)
-        return lastKind;
+    RecentKind& recent = recentKinds[(reinterpret_cast<uintptr_t>(f) >> 4) % recentKinds.size()];
+    if (recent.field == f)
+        return recent.kind;
     auto found = kindCache.find(f);
     if (found != kindCache.end()) {
-        lastKindField = f;
-        lastKind = found->second;
-        return lastKind;
+        recent = {f, found->second};
+        return recent.kind;
     }
     Kind kind = Kind::Plain;
     if (dynamic_cast<kvBoolMetaField*>(f))
@@ -61,6 +61,7 @@ kvKVBFile::ReadState::Kind kvKVBFile::ReadState::kindOf(kvMetaField* f) {
     else if (auto* compound = dynamic_cast<kvCompoundMetaField*>(f); compound && holdsReferences(compound))
         kind = Kind::Compound;
     kindCache.emplace(f, kind);
+    recent = {f, kind};
     return kind;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "engine/core/base/kvSingleThread.h"
 #include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvFieldDeclarer.h"
@@ -262,7 +263,7 @@ kvObject* kvMetaObject::createInstance(kvMemoryPool* pool) {
         kvCoreHeap::release(block);
         return nullptr;
     }
-    __atomic_add_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED); // objects are made on loading threads too
+    kvAddToSharedCount(gStatObjectCount, int64_t(1)); // objects are made on loading threads too
     return object;
 }
 
@@ -332,7 +333,7 @@ kvObject* kvMetaObject::createPersistentInstance(kvMemoryPool* pool) {
     if (!block)
         return nullptr;
     kvObject* object = kvObject::constructDerivedFromFile(block + prefix, meta);
-    __atomic_add_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED); // objects are made on loading threads too
+    kvAddToSharedCount(gStatObjectCount, int64_t(1)); // objects are made on loading threads too
     return object;
 }
 

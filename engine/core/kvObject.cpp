@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 
+#include "engine/core/base/kvSingleThread.h"
 #include "engine/core/kvBlindObject.h"
 #include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
@@ -78,15 +78,6 @@ private:
     bool _entered = false;
 };
 
-void lockCounts() {
-    if (kvClassRegistry::_refCountCriticalSection)
-        pthread_mutex_lock(kvClassRegistry::_refCountCriticalSection);
-}
-void unlockCounts() {
-    if (kvClassRegistry::_refCountCriticalSection)
-        pthread_mutex_unlock(kvClassRegistry::_refCountCriticalSection);
-}
-
 int ownFieldStart() {
     return 2;
 }
@@ -111,8 +102,10 @@ kvObject::kvObject(const kvObject& other) : _word(1 | (other._word & kFlagBit)) 
         setPoolIndexFromStorage();
 }
 
+// The pool that holds the object's block: the block starts before the object when the class
+// keeps run-time fields in front of it, and only the block's start carries the pool's header.
 void kvObject::setPoolIndexFromStorage() {
-    kvMemoryPool* pool = kvCoreHeap::containingPool(this);
+    kvMemoryPool* pool = kvCoreHeap::containingPool(getClassStorage());
     unsigned index = 0;
     if (pool) {
         const int n = kvCoreHeap::poolIndex(pool);
@@ -128,9 +121,9 @@ kvMetaObject* kvObject::getMeta() const {
 // Reference counting.
 
 void kvObject::incrementRefCount() const {
-    lockCounts();
+    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
     _word = (_word & ~kRefCountMask) | ((_word + 1) & kRefCountMask);
-    unlockCounts();
+    kvClassRegistry::unlockReferenceCounts(taken);
     if (gTriggers[0].object == this || gTriggers[1].object == this)
         _refTrack(this);
 }
@@ -138,10 +131,10 @@ void kvObject::incrementRefCount() const {
 void kvObject::decrementRefCount() const {
     if (gTriggers[0].object == this || gTriggers[1].object == this)
         _releaseTrack(this);
-    lockCounts();
+    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
     _word = (_word & ~kRefCountMask) | ((_word - 1) & kRefCountMask);
     const bool last = (_word & kRefCountMask) == 0;
-    unlockCounts();
+    kvClassRegistry::unlockReferenceCounts(taken);
     if (last)
         internalRelease();
 }
@@ -169,7 +162,7 @@ void kvObject::internalRelease() const {
         self->__bootstrapDestruct();
         releaseStorage();
     }
-    __atomic_sub_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED);
+    kvAddToSharedCount(gStatObjectCount, int64_t(-1));
 }
 
 void kvObject::releaseStorage() const {
@@ -223,7 +216,7 @@ void kvObject::finishDirectConstruction(kvMetaObject* meta) {
     userInstantiate(false);
     if (meta)
         ++meta->_instanceCount;
-    __atomic_add_fetch(&gStatObjectCount, 1, __ATOMIC_RELAXED); // objects are made on loading threads too
+    kvAddToSharedCount(gStatObjectCount, int64_t(1)); // objects are made on loading threads too
 }
 
 template <typename Op> void kvObject::forEachOwnField(Op op) const {

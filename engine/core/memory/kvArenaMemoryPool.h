@@ -25,7 +25,10 @@ public:
     static constexpr uint32_t kTailSentinel = 0xBBBBBBBFu;
     static constexpr uint32_t kMaxSentinelOffset = 0x100010u;
 
-    kvArenaMemoryPool() { completeDirectCreation(); }
+    kvArenaMemoryPool() {
+        _claimsByArenaHeader = true;
+        completeDirectCreation();
+    }
     const char* getClassName() const override { return "kvArenaMemoryPool"; }
     void userAllocateFields(bool) override;
     void userDeallocateFields() override;

@@ -1,5 +1,6 @@
 #include "engine/core/memory/kvMemoryPool.h"
 
+#include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryDictionary.h"
 #include "engine/core/memory/kvMemoryMap.h"
@@ -108,14 +109,11 @@ void kvMemoryPool::finishDirectCreation() {
 }
 
 void kvMemoryPool::unref() {
-    pthread_mutex_t* lock = kvClassRegistry::_refCountCriticalSection;
-    if (lock)
-        pthread_mutex_lock(lock);
+    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
     const uint32_t count = _word & kRefCountMask;
     if (count)
         _word = (_word & ~kRefCountMask) | (count - 1);
-    if (lock)
-        pthread_mutex_unlock(lock);
+    kvClassRegistry::unlockReferenceCounts(taken);
     if (count == 1)
         destroy();
 }
@@ -861,9 +859,26 @@ kvMemoryPool* kvMemoryPool::getContainingMemoryPool(const kvMemory* block) {
     if (!block)
         return nullptr;
     auto& byRank = poolsByRank();
+    // An arena pool claims only blocks whose arena header names it: that header is read once, at
+    // the first arena pool met, and every arena pool but the one it names is passed over unasked.
+    // The answer is the one asking every pool in rank order would give.
+    const kvMemoryPool* arenaOwner = nullptr;
+    bool arenaHeaderRead = false;
     for (size_t i = byRank.size(); i-- > 0;) {
         kvMemoryPool* pool = byRank[i];
-        if (pool->_isActive && pool->contains(block))
+        if (!pool->_isActive)
+            continue;
+        if (pool->_claimsByArenaHeader) {
+            if (!arenaHeaderRead) {
+                auto* arena = static_cast<kvArenaMemoryPool*>(pool);
+                arenaOwner =
+                    getMemoryPoolByIndex(arena->kvArenaMemoryPool::getMemoryBlockMemoryPoolIndex(block));
+                arenaHeaderRead = true;
+            }
+            if (pool != arenaOwner)
+                continue;
+        }
+        if (pool->contains(block))
             return pool;
     }
     return nullptr;

@@ -623,6 +623,10 @@ protected:
     bool _ownsLock = false;
     bool _systemAllocated = false;
     bool _registered = false;
+    // Set by the arena kind: its contains() turns away every block whose arena header names
+    // another pool, so the search of all pools reads that header once and asks only the pool it
+    // names. A kind deriving from the arena that claims blocks otherwise must clear it.
+    bool _claimsByArenaHeader = false;
 
     static unsigned _EventTrackerScopeFlags;
 

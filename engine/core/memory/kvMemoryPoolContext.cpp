@@ -206,15 +206,12 @@ void kvMemoryPoolContext::unref() {
         kvObject::decrementRefCount();
         return;
     }
-    pthread_mutex_t* lock = kvClassRegistry::_refCountCriticalSection;
-    if (lock)
-        pthread_mutex_lock(lock);
+    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
     const uint32_t count = _word & kRefCountMask;
     const bool last = count == 1;
     if (count)
         _word = (_word & ~kRefCountMask) | (count - 1);
-    if (lock)
-        pthread_mutex_unlock(lock);
+    kvClassRegistry::unlockReferenceCounts(taken);
     if (last)
         destroy();
 }

@@ -1,7 +1,9 @@
 // Object directories: adding, finding, infos and the string table.
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
@@ -35,6 +37,52 @@ TEST_F(KvbTest, AddingWalksReferencesOnceAndRenamesExistingSlots) {
     directory->decrementRefCount();
     b->decrementRefCount();
     a->decrementRefCount();
+}
+
+// The lookup of a slot by its referent follows every change of the slots: thousands of
+// referents replaced in random slots (each replacement forgets the old referent, which moves
+// others of a crowded index back into place) and entries removed (every later slot moves down).
+TEST_F(KvbTest, SlotOfAReferentIsFoundAfterEveryReplacementAndRemoval) {
+    kvDirectory* directory = kvDirectory::_instantiate();
+    std::vector<tstLeaf*> made;
+    auto leaf = [&made] {
+        made.push_back(tstLeaf::_instantiate());
+        return made.back();
+    };
+    constexpr int kSlots = 600;
+    for (int i = 0; i < kSlots; ++i)
+        ASSERT_EQ(directory->addObject(leaf()), i);
+    std::vector<const void*> gone;
+    std::mt19937 random(1234);
+    auto expectEverySlotFound = [&](int round) {
+        for (int i = 0; i < directory->getCount(); ++i) {
+            const void* p = directory->getRef(i);
+            if (p) {
+                ASSERT_EQ(directory->fastFindRefEntry(p), i) << "slot " << i << " round " << round;
+            }
+        }
+        for (const void* p : gone)
+            ASSERT_EQ(directory->fastFindRefEntry(p), -1) << "round " << round;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const int slot = int(random() % unsigned(directory->getCount()));
+        const void* old = directory->getRef(slot);
+        if (old && round % 97 == 0) {
+            // Removing a slot.
+            ASSERT_EQ(directory->removeEntry(old), slot);
+        } else {
+            // Replacing a referent, now and then with nothing.
+            directory->setRef(slot, round % 13 == 0 ? nullptr : leaf());
+        }
+        if (old)
+            gone.push_back(old);
+        if (round % 250 == 0)
+            expectEverySlotFound(round);
+    }
+    expectEverySlotFound(-1);
+    directory->decrementRefCount();
+    for (tstLeaf* p : made)
+        p->decrementRefCount();
 }
 
 TEST_F(KvbTest, UnnamedInfosAreNumberedPerClass) {

@@ -1,5 +1,6 @@
 // The pool each object of a scene file is made in, as the object records it, for every pool kind
-// the reader makes objects and entries in.
+// the reader makes objects and entries in, and for a class whose objects sit behind a run-time
+// prefix in their block.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvKVBFile.h"
+#include "engine/core/kvMetaObject.h"
+#include "engine/core/kvScalarMetaField.h"
 #include "engine/core/memory/kvAliasMemoryPool.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolFactory.h"
@@ -24,13 +27,16 @@ namespace {
 class ReadPoolTest : public KvbTest {
 protected:
     void TearDown() override {
+        releasePools();
+        KvbTest::TearDown();
+    }
+    void releasePools() {
         for (kvMemoryPool* p : _pools)
             if (auto* alias = dynamic_cast<kvAliasMemoryPool*>(p))
                 alias->setAliasedMemoryPool(nullptr);
         for (auto it = _pools.rbegin(); it != _pools.rend(); ++it)
             (*it)->unref();
         _pools.clear();
-        KvbTest::TearDown();
     }
 
     kvMemoryPool* pool(const char* className, const char* name) {
@@ -61,6 +67,8 @@ protected:
         return file;
     }
 
+    void readInPoolsOfEachKind(const std::string& file, int leafCount, bool prefix);
+
     std::vector<kvMemoryPool*> _pools;
 };
 
@@ -75,7 +83,22 @@ void expectRecordedPool(const kvObject* object, kvMemoryPool* expected, const ch
 
 TEST_F(ReadPoolTest, ReadObjectsAndEntriesRecordThePoolOfEachKindTheyWereMadeIn) {
     constexpr int kLeaves = 40;
-    const std::string file = writeScene(kLeaves);
+    // First the leaves as declared, then with a run-time field: each leaf then sits 8 bytes into
+    // its block, and its pool is the one holding the block, not whatever the prefix's bytes say.
+    for (bool prefix : {false, true}) {
+        SCOPED_TRACE(prefix ? "leaves behind a run-time prefix" : "leaves at their block's start");
+        if (prefix) {
+            kvIntMetaField* extra = kvMetaField::make<kvIntMetaField>();
+            extra->setBasicProperties("_runTime", nullptr, 0, nullptr);
+            tstLeaf::getClassMetaSafe()->appendRunTimeFieldAndValidate(extra);
+            extra->release();
+            ASSERT_EQ(tstLeaf::getClassMetaSafe()->_runTimeSize, 8);
+        }
+        readInPoolsOfEachKind(writeScene(kLeaves), kLeaves, prefix);
+    }
+}
+
+void ReadPoolTest::readInPoolsOfEachKind(const std::string& file, int leafCount, bool prefix) {
 
     struct Kind {
         const char* name;
@@ -127,9 +150,15 @@ TEST_F(ReadPoolTest, ReadObjectsAndEntriesRecordThePoolOfEachKindTheyWereMadeIn)
                 expectRecordedPool(object, objects, "object", i);
                 leaves += object->isOfType(tstLeaf::getClassMetaSafe()) ? 1 : 0;
             }
-            EXPECT_EQ(leaves, kLeaves);
+            EXPECT_EQ(leaves, leafCount);
             in->decrementRefCount();
         }
+        // A leaf made directly in the pool records it too.
+        kvObject* made = tstLeaf::getClassMetaSafe()->createInstance(objects);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getClassStorage(), reinterpret_cast<char*>(made) - (prefix ? 8 : 0));
+        expectRecordedPool(made, objects, "made", -1);
+        made->decrementRefCount();
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "TestClasses.h"
@@ -11,6 +14,8 @@
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvScalarMetaField.h"
 #include "engine/core/kvStringMetaField.h"
+#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryPoolFactory.h"
 
 using namespace Zuz::Core;
 using namespace tst;
@@ -145,6 +150,57 @@ TEST_F(EngineTest, CountReleasesExactlyOnceOnLastDecrement) {
     EXPECT_EQ(o->getRefCount(), 1u);
     o->decrementRefCount();
     EXPECT_EQ(gStatObjectCount, live - 1);
+}
+
+// Count changes made on several threads at once all land, whichever path makes them: an object's
+// increment and decrement, and a pool's own unref, all serialise on the one process-wide count
+// lock. A path that changed the word outside that lock would lose updates here.
+TEST_F(EngineTest, CountChangesFromManyThreadsAllLand) {
+    constexpr int kThreads = 4;
+    constexpr uint32_t kRounds = 50000;
+    struct Case {
+        const char* what;
+        kvObject* object;
+        void (*drop)(kvObject*);
+    };
+    tstLeaf* leaf = tstLeaf::_instantiate();
+    kvMemoryPool* pool = kvCreateMemoryPoolOfClass("kvArenaMemoryPool");
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_NE(pool, nullptr);
+    const Case cases[] = {
+        {"object", leaf, [](kvObject* o) { o->decrementRefCount(); }},
+        {"pool", pool, [](kvObject* o) { static_cast<kvMemoryPool*>(o)->unref(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> started{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&c, &started, t] {
+                // All threads change the count at the same time.
+                started.fetch_add(1);
+                while (started.load() < kThreads) {
+                }
+                // Half the threads take references and give back all but one each round's pair;
+                // the other half only take and drop in pairs.
+                for (uint32_t i = 0; i < kRounds; ++i) {
+                    c.object->incrementRefCount();
+                    c.object->incrementRefCount();
+                    c.drop(c.object);
+                    if (t % 2)
+                        c.drop(c.object);
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        const uint32_t kept = kRounds * (kThreads / 2);
+        EXPECT_EQ(c.object->getRefCount(), 1 + kept);
+        for (uint32_t i = 0; i < kept; ++i)
+            c.drop(c.object);
+        EXPECT_EQ(c.object->getRefCount(), 1u);
+    }
+    leaf->decrementRefCount();
+    pool->unref();
 }
 
 TEST_F(EngineTest, SmartPointerAssignOfItselfKeepsTheObject) {
