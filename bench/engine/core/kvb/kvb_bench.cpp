@@ -5,8 +5,11 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/kvArkCore.h"
@@ -156,5 +159,42 @@ void BM_PlainReadBaseline(benchmark::State& state) {
     report(state, size);
 }
 BENCHMARK(BM_PlainReadBaseline)->Unit(benchmark::kMillisecond);
+
+// The read again with a second thread alive, as in the running game (sound, link and loader
+// threads): locks and counts then pay their atomic operations. Registered last, because a process
+// that has once had a second thread stays marked as threaded.
+void BM_ReadSceneWithAnotherThread(benchmark::State& state) {
+    Scene& s = scene();
+    s.write();
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread parked([&] {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return done; });
+    });
+    int buffer = 0;
+    for (auto _ : state) {
+        kvKVBFile* in = kvKVBFile::_instantiate();
+        in->_cacheMetaInfo = state.range(0) != 0;
+        in->_forceChunkSize = int(state.range(1));
+        benchmark::DoNotOptimize(in->readFile(s.file.c_str()));
+        buffer = in->_chunkSize;
+        in->decrementRefCount();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    parked.join();
+    report(state, fileSize(s.file));
+    state.counters["buffer_bytes"] = double(buffer);
+}
+BENCHMARK(BM_ReadSceneWithAnotherThread)
+    ->ArgNames({"fast", "chunk"})
+    ->Args({1, -1})
+    ->Args({1, 65536})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
