@@ -6,6 +6,7 @@
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvMemorySettings.h"
+#include "engine/core/memory/kvMemoryTrackerHooks.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include "engine/core/kvArrayMetaField.h"
@@ -742,8 +743,9 @@ kvResult kvMemoryPoolContext::initializePool(int h, bool force) {
 
 kvResult kvMemoryPoolContext::initializeOnDemandPool(int h) {
     const kvResult result = initializePool(h, true);
-    if (result == kSuccess)
-        attachOnDemandEventTracker(h);
+    auto attachTracker = kvGetMemoryTrackerHooks().attachOnDemandTracker;
+    if (result == kSuccess && attachTracker)
+        attachTracker(this, h);
     return result;
 }
 
