@@ -217,7 +217,7 @@ void kvArenaCore::checkState() {
                 checkInUseChunk(q);
         }
     }
-    if (check() >= kvMemoryPool::kLightChecking)
+    if (check() >= kvArenaHost::kLightChecking)
         checkChunk(S->_top);
 }
 
@@ -323,7 +323,7 @@ void kvArenaCore::dumpBins(unsigned long long fastBlocks, unsigned long long fas
     }
 }
 
-bool kvArenaCore::walkArena(int index, uintptr_t start, uintptr_t end, kvMemoryPool::WalkCallback callback,
+bool kvArenaCore::walkArena(int index, uintptr_t start, uintptr_t end, kvArenaHost::WalkCallback callback,
                             void* data, bool report) {
     if (hasRange() && (start < p._lowMemory || start > p._highMemory)) {
         if (report && msg() >= 1)
@@ -357,7 +357,7 @@ bool kvArenaCore::walkArena(int index, uintptr_t start, uintptr_t end, kvMemoryP
             kvMemoryReport(mE74, kMemoryReportError,
                            "kvArenaMemoryPool::checkHeap(E74): Arena (0x%lx) corrupted.  First block "
                            "should have had previous in use bit set.",
-                           (unsigned long)reinterpret_cast<uintptr_t>(&p));
+                           (unsigned long)reinterpret_cast<uintptr_t>(p.pool));
         return false;
     }
     const u32 small = p._smallestChunkSize;

@@ -58,11 +58,11 @@ void kvArenaCore::initState() {
 bool kvArenaCore::consolidate() {
     if (S->_maxFastBinSize == 0) {
         initState();
-        if (check() >= kvMemoryPool::kModerateChecking)
+        if (check() >= kvArenaHost::kModerateChecking)
             checkState();
         return false;
     }
-    if (check() >= kvMemoryPool::kHeavyChecking)
+    if (check() >= kvArenaHost::kHeavyChecking)
         p.checkHeapInternal();
     S->_maxFastBinSize &= ~kFastFlagHaveFast;
     bool moved = false;
@@ -100,7 +100,7 @@ bool kvArenaCore::consolidate() {
                 H::setPreviousInUse(c);
                 S->_top = c;
             }
-            if (check() >= kvMemoryPool::kLightChecking) {
+            if (check() >= kvArenaHost::kLightChecking) {
                 if (c == S->_top)
                     checkChunk(c);
                 else
@@ -126,7 +126,7 @@ void* kvArenaCore::splitOff(u8* victim, u32 size, u32 nb, size_t n, bool keepFla
         if (setLastRemainder)
             S->_lastRemainder = rem;
     }
-    if (check() >= kvMemoryPool::kLightChecking)
+    if (check() >= kvArenaHost::kLightChecking)
         checkTaken(victim, nb);
     return H::userOf(victim);
 }
@@ -138,7 +138,7 @@ void* kvArenaCore::splitOff(u8* victim, u32 size, u32 nb, size_t n, bool keepFla
         p.lock();
         return nullptr;
     }
-    if (check() >= kvMemoryPool::kHeavyChecking && S->_maxFastBinSize)
+    if (check() >= kvArenaHost::kHeavyChecking && S->_maxFastBinSize)
         p.checkHeapInternal();
     const u32 nb = request2size(n);
     int attempt = 0;
@@ -157,7 +157,7 @@ void* kvArenaCore::splitOff(u8* victim, u32 size, u32 nb, size_t n, bool keepFla
                 writeFree(rem, ts - nb);
                 H::setPreviousInUse(rem);
                 S->_top = rem;
-                if (check() >= kvMemoryPool::kLightChecking)
+                if (check() >= kvArenaHost::kLightChecking)
                     checkTaken(victim, nb);
                 return H::userOf(victim);
             }
@@ -171,7 +171,7 @@ void* kvArenaCore::splitOff(u8* victim, u32 size, u32 nb, size_t n, bool keepFla
                 p.lock();
                 continue;
             }
-            if (p._poolOptionFlags & kvMemoryPool::kAssertOnMaxSizeReached) {
+            if (p._poolOptionFlags & kvArenaHost::kAssertOnMaxSizeReached) {
                 if (msg() >= 1) {
                     p.displayPoolStatistics(nullptr);
                     kvMemoryReport(mE101, kMemoryReportError,
@@ -189,7 +189,7 @@ void* kvArenaCore::splitOff(u8* victim, u32 size, u32 nb, size_t n, bool keepFla
             return nullptr;
         }
         if (!p._fixedSize && p._poolPreSized == 1 &&
-            (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
+            (p._poolOptionFlags & kvArenaHost::kAssertOnPreSizeReached)) {
             p.unlock();
             if (!p.allocationFailure(n, kAllocationFailurePreSize, attempt)) {
                 if (msg() >= 1)
@@ -213,7 +213,7 @@ void* kvArenaCore::splitOff(u8* victim, u32 size, u32 nb, size_t n, bool keepFla
                 p.lock();
                 continue;
             }
-            if (p._poolOptionFlags & kvMemoryPool::kAssertOnSystemMemoryExhausted) {
+            if (p._poolOptionFlags & kvArenaHost::kAssertOnSystemMemoryExhausted) {
                 if (msg() >= 3)
                     p.displayPoolStatistics(nullptr);
                 if (msg() >= 1)
@@ -238,7 +238,7 @@ void* kvArenaCore::splitOff(u8* victim, u32 size, u32 nb, size_t n, bool keepFla
 
 // Steps 1 to 6 of an allocation: everything but the top and growth.
 void* kvArenaCore::tryBins(u32 nb, size_t n) {
-    if (p._poolOptionFlags & kvMemoryPool::kContiguous) {
+    if (p._poolOptionFlags & kvArenaHost::kContiguous) {
         if (S->_maxFastBinSize == 0)
             consolidate();
         return nullptr;
@@ -258,14 +258,14 @@ void* kvArenaCore::tryBins(u32 nb, size_t n) {
         const u32 last = S->_bins[idx].bk;
         if (last != binRef(idx)) {
             u8* victim = chunk(last);
-            if (check() >= kvMemoryPool::kLightChecking)
+            if (check() >= kvArenaHost::kLightChecking)
                 checkMallocedChunk(victim, nb);
             const u32 B = bk(victim);
             H::setPreviousInUse(victim + nb);
             S->_bins[idx].bk = B;
             *fdPtr(B) = binRef(idx);
             writeInUse(victim, u32(n), nb, true);
-            if (check() >= kvMemoryPool::kLightChecking)
+            if (check() >= kvArenaHost::kLightChecking)
                 checkInUseChunk(victim);
             return H::userOf(victim);
         }
@@ -287,7 +287,7 @@ void* kvArenaCore::tryBins(u32 nb, size_t n) {
             setFoot(rem, rest);
             setUnsortedOnly(rem);
             S->_lastRemainder = rem;
-            if (check() >= kvMemoryPool::kLightChecking)
+            if (check() >= kvArenaHost::kLightChecking)
                 checkTaken(victim, nb);
             return H::userOf(victim);
         }
@@ -297,7 +297,7 @@ void* kvArenaCore::tryBins(u32 nb, size_t n) {
         if (size == nb) {
             H::setPreviousInUse(victim + size);
             writeInUse(victim, u32(n), size, true);
-            if (check() >= kvMemoryPool::kLightChecking)
+            if (check() >= kvArenaHost::kLightChecking)
                 checkTaken(victim, nb);
             return H::userOf(victim);
         }
@@ -404,7 +404,7 @@ void* kvArenaCore::systemMalloc(u32 nb, size_t n) {
                                         ? roundP(p._preSize - p._counters.netAllocatedWithOverhead)
                                         : 0;
                 X = std::max({X, want, p._minimumIncrement});
-            } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
+            } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvArenaHost::kAssertOnPreSizeReached)) {
                 p.unlock();
                 if (!p.allocationFailure(n, kAllocationFailurePreSize, 0)) {
                     if (msg() >= 1)
@@ -431,7 +431,7 @@ void* kvArenaCore::systemMalloc(u32 nb, size_t n) {
             writeFree(rem, u32(ts + X - nb));
             H::setPreviousInUse(rem);
             S->_top = rem;
-            if (check() >= kvMemoryPool::kLightChecking)
+            if (check() >= kvArenaHost::kLightChecking)
                 checkTaken(victim, nb);
             return H::userOf(victim);
         }
@@ -444,7 +444,7 @@ void* kvArenaCore::systemMalloc(u32 nb, size_t n) {
             p._poolPreSized = 1;
             Z = std::max<size_t>(
                 Z, roundP(p._preSize - std::min(p._preSize, p._counters.netAllocatedWithOverhead)));
-        } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvMemoryPool::kAssertOnPreSizeReached)) {
+        } else if (p._poolPreSized == 0 && (p._poolOptionFlags & kvArenaHost::kAssertOnPreSizeReached)) {
             if (msg() >= 1)
                 kvMemoryReport(
                     mE106, kMemoryReportError,
@@ -492,7 +492,7 @@ void* kvArenaCore::systemMalloc(u32 nb, size_t n) {
             H::word0(T + 4) = H::kPrevInUse;
         }
     }
-    if (check() >= kvMemoryPool::kLightChecking)
+    if (check() >= kvArenaHost::kLightChecking)
         checkTaken(victim, nb);
     return H::userOf(victim);
 }
@@ -543,7 +543,7 @@ void kvArenaCore::arenaBlockManagement(uintptr_t address, ptrdiff_t change) {
             } else {
                 t[i + 1] = address;
             }
-            if (check() < kvMemoryPool::kModerateChecking)
+            if (check() < kvArenaHost::kModerateChecking)
                 return;
         }
     }
@@ -571,7 +571,7 @@ bool kvArenaCore::systemTrim(size_t pad, bool force) {
     writeFree(S->_top, u32(ts - extra));
     H::setPreviousInUse(S->_top);
     arenaBlockManagement(reinterpret_cast<uintptr_t>(topEnd - extra), -ptrdiff_t(extra));
-    if (check() >= kvMemoryPool::kModerateChecking)
+    if (check() >= kvArenaHost::kModerateChecking)
         checkState();
     return true;
 }
@@ -599,14 +599,14 @@ bool kvArenaCore::systemTrim(size_t pad, bool force) {
         H::setPreviousInUse(c);
         setFoot(c, size);
         insertFront(1, c);
-        if (check() >= kvMemoryPool::kLightChecking)
+        if (check() >= kvArenaHost::kLightChecking)
             checkFreeChunk(c);
     } else {
         size += topSize();
         writeFree(c, size);
         H::setPreviousInUse(c);
         S->_top = c;
-        if (check() >= kvMemoryPool::kLightChecking)
+        if (check() >= kvArenaHost::kLightChecking)
             checkChunk(c);
     }
     if (size < kTopTrimFree) {
@@ -629,7 +629,7 @@ void* kvArenaCore::realloc(void* user, size_t n) {
         p.lock();
         return nullptr;
     }
-    if (check() >= kvMemoryPool::kHeavyChecking)
+    if (check() >= kvArenaHost::kHeavyChecking)
         p.checkHeapInternal();
     u8* c = H::headerOf(user);
     const bool wasExt = H::isExtended(c);
@@ -645,7 +645,7 @@ void* kvArenaCore::realloc(void* user, size_t n) {
         p.unlock();
         while (p.allocationFailure(n, kAllocationFailureSystemExhausted, attempt++)) {
         }
-        if ((p._poolOptionFlags & kvMemoryPool::kAssertOnSystemMemoryExhausted)) {
+        if ((p._poolOptionFlags & kvArenaHost::kAssertOnSystemMemoryExhausted)) {
             if (msg() >= 3)
                 p.displayPoolStatistics(nullptr);
             if (msg() >= 1)
@@ -730,7 +730,7 @@ void* kvArenaCore::finishKept(u8* c, void* user, bool wasExt, bool needExt, bool
     writeInUse(c, u32(n), size, true, forceExt);
     if (size < request2size(n) && msg() >= 1)
         plainError(mNewsize, "(kvUnsignedInt)(newsize) >= (kvUnsignedInt)(nb)");
-    if (check() >= kvMemoryPool::kLightChecking)
+    if (check() >= kvArenaHost::kLightChecking)
         checkInUseChunk(c);
     return H::userOf(c);
 }
@@ -801,7 +801,7 @@ void* kvArenaCore::memalign(size_t alignment, size_t n) {
     void* user = H::userOf(c);
     if (msg() >= 1 && (size < nb || reinterpret_cast<uintptr_t>(user) % alignment))
         blockError(mE64, c, "(E64) Corrupted block.");
-    if (check() >= kvMemoryPool::kLightChecking)
+    if (check() >= kvArenaHost::kLightChecking)
         checkInUseChunk(c);
     return user;
 }
@@ -810,7 +810,7 @@ void* kvArenaCore::memalign(size_t alignment, size_t n) {
 void** kvArenaCore::independentAlloc(size_t count, const size_t* sizes, int flags, void** array) {
     if (S->_maxFastBinSize == 0)
         consolidate();
-    if (check() >= kvMemoryPool::kHeavyChecking)
+    if (check() >= kvArenaHost::kHeavyChecking)
         p.checkHeapInternal();
     if (count == 0)
         return array ? array : static_cast<void**>(malloc(0));
@@ -871,7 +871,7 @@ void** kvArenaCore::independentAlloc(size_t count, const size_t* sizes, int flag
         remainder -= size;
         c += size;
     }
-    if (check() >= kvMemoryPool::kLightChecking)
+    if (check() >= kvArenaHost::kLightChecking)
         for (size_t i = 0; i < count; ++i)
             checkInUseChunk(H::headerOf(array[i]));
     return array;

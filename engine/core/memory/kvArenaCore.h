@@ -2,13 +2,12 @@
 
 // The arena pools' allocator core: the state every arena pool keeps, the chunk links, and the
 // operations of the allocator on it. Private to the arena pool's own files: kvArenaCore.cpp holds the
-// algorithms, kvArenaChecks.cpp the checks, messages and printouts, kvArenaMemoryPool.cpp the pool
-// interface built on them.
+// algorithms, kvArenaChecks.cpp the checks, messages and printouts, kvArenaTrim.cpp the return of
+// arenas, kvArenaMemoryPool.cpp the pool interface built on them. The core reaches its pool only
+// through the pool's kvArenaHost.
 
+#include "engine/core/alloc/kvArenaHost.h"
 #include "engine/core/alloc/kvMallocMemory.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvMemory.h"
-#include "engine/core/memory/kvMemoryMap.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvSystemMemory.h"
 #include <algorithm>
@@ -98,10 +97,12 @@ using namespace kvArena;
 
 // The allocator core, kept out of the public header.
 struct kvArenaCore {
-    kvArenaMemoryPool& p;
+    const kvArenaHost& p;
     kvArenaState* S;
 
-    explicit kvArenaCore(kvArenaMemoryPool& pool) : p(pool), S(pool._arenaState) {}
+    explicit kvArenaCore(const kvArenaHost& host) : p(host), S(host._arenaState) {}
+    // The same with the state the pool holds at hand.
+    kvArenaCore(const kvArenaHost& host, kvArenaState* state) : p(host), S(state) {}
 
     // Links.
     u8* chunk(u32 r) const { return reinterpret_cast<u8*>(S->_linkBase + r); }
@@ -233,9 +234,11 @@ struct kvArenaCore {
     // Initialisation.
     void initState();
 
-    u32 request2size(size_t n) const {
-        const u32 h = (n > 65535 || p._poolIndex > 255) ? 12u : 4u;
-        return std::max<u32>(u32((n + h + 7) & ~size_t(7)), p._smallestChunkSize);
+    u32 request2size(size_t n) const { return chunkSizeFor(n, p._poolIndex, p._smallestChunkSize); }
+    // The chunk size of a request of n in the pool of that index and smallest chunk.
+    static u32 chunkSizeFor(size_t n, int poolIndex, u32 smallestChunkSize) {
+        const u32 h = (n > 65535 || poolIndex > 255) ? 12u : 4u;
+        return std::max<u32>(u32((n + h + 7) & ~size_t(7)), smallestChunkSize);
     }
 
     bool consolidate();
@@ -245,9 +248,9 @@ struct kvArenaCore {
     // A request that a fast bin serves takes no call; everything else, and every request while
     // whole-heap checks run, goes the whole way.
     void* malloc(size_t n) {
-        if (n < kvMaxBlockSize && check() < kvMemoryPool::kHeavyChecking) [[likely]] {
+        if (n < kvMaxBlockSize && check() < kvArenaHost::kHeavyChecking) [[likely]] {
             const u32 nb = request2size(n);
-            if (!(p._poolOptionFlags & kvMemoryPool::kContiguous) && (S->_maxFastBinSize & kFastFlagFreed) &&
+            if (!(p._poolOptionFlags & kvArenaHost::kContiguous) && (S->_maxFastBinSize & kFastFlagFreed) &&
                 nb <= S->_maxFastBinSize) {
                 if (void* r = popFast(nb, n))
                     return r;
@@ -262,11 +265,11 @@ struct kvArenaCore {
             return nullptr;
         u8* victim = chunk(r);
         // Checked as found: the header written below would hide a chunk of the wrong size.
-        if (check() >= kvMemoryPool::kLightChecking)
+        if (check() >= kvArenaHost::kLightChecking)
             checkRemallocedChunk(victim, nb);
         S->_fastBins[i] = fd(victim);
         writeInUse(victim, u32(n), nb, false);
-        if (check() >= kvMemoryPool::kLightChecking)
+        if (check() >= kvArenaHost::kLightChecking)
             checkInUseChunk(victim);
         return H::userOf(victim);
     }
@@ -282,14 +285,21 @@ struct kvArenaCore {
 
     bool systemTrim(size_t pad, bool force);
 
+    // Giving whole arenas back (kvArenaTrim.cpp): the pool trim, one arena of the arena table,
+    // the free chunks of an address range taken out of the bins, and a free chunk made the top.
+    bool trim(bool force);
+    kvResult trimArenaBlock(int index, uintptr_t start, uintptr_t end, bool force);
+    kvResult trimFreeBlockRange(uintptr_t start, uintptr_t end);
+    kvResult moveFreeBlockToTop(void* at, size_t size);
+
     void free(void* user) {
         if (!user)
             return;
-        if (check() >= kvMemoryPool::kHeavyChecking)
+        if (check() >= kvArenaHost::kHeavyChecking)
             p.checkHeapInternal();
         u8* c = H::headerOf(user);
         const u32 size = H::chunkSize(c);
-        if (check() >= kvMemoryPool::kLightChecking)
+        if (check() >= kvArenaHost::kLightChecking)
             checkInUseChunk(c);
         if (size <= S->_maxFastBinSize) {
             S->_maxFastBinSize |= kFastFlagFreed | kFastFlagHaveFast;
@@ -330,7 +340,7 @@ struct kvArenaCore {
     void dumpBins(unsigned long long fastBlocks, unsigned long long fastBytes);
 
     // Whole-heap check.
-    bool walkArena(int index, uintptr_t start, uintptr_t end, kvMemoryPool::WalkCallback callback, void* data,
+    bool walkArena(int index, uintptr_t start, uintptr_t end, kvArenaHost::WalkCallback callback, void* data,
                    bool report);
 
     bool checkArena();

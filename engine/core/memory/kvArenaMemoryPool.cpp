@@ -1,14 +1,53 @@
 #include "engine/core/memory/kvArenaMemoryPool.h"
 
 #include "engine/core/memory/kvArenaCore.h"
+#include "engine/core/memory/kvMemory.h"
+#include "engine/core/memory/kvMemoryMap.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace Zuz::Core {
 
 // ---------------------------------------------------------------------------------------------
+
+static_assert(int(kvArenaHost::kNoChecking) == int(kvMemoryPool::kNoChecking) &&
+              int(kvArenaHost::kLightChecking) == int(kvMemoryPool::kLightChecking) &&
+              int(kvArenaHost::kModerateChecking) == int(kvMemoryPool::kModerateChecking) &&
+              int(kvArenaHost::kHeavyChecking) == int(kvMemoryPool::kHeavyChecking));
+static_assert(int(kvArenaHost::kContiguous) == int(kvMemoryPool::kContiguous) &&
+              int(kvArenaHost::kAssertOnMaxSizeReached) == int(kvMemoryPool::kAssertOnMaxSizeReached) &&
+              int(kvArenaHost::kAssertOnPreSizeReached) == int(kvMemoryPool::kAssertOnPreSizeReached) &&
+              int(kvArenaHost::kAssertOnSystemMemoryExhausted) ==
+                  int(kvMemoryPool::kAssertOnSystemMemoryExhausted));
+static_assert(std::is_same_v<kvArenaHost::WalkCallback, kvMemoryPool::WalkCallback>);
+
+namespace {
+kvArenaMemoryPool& poolOf(void* pool) {
+    return *static_cast<kvArenaMemoryPool*>(pool);
+}
+const kvArenaMemoryPool& poolOf(const void* pool) {
+    return *static_cast<const kvArenaMemoryPool*>(pool);
+}
+} // namespace
+
+const kvArenaHostCalls kvArenaMemoryPool::kHostCalls{
+    .lock = [](void* pool) { poolOf(pool).lock(); },
+    .unlock = [](void* pool) { poolOf(pool).unlock(); },
+    .allocationFailure = [](void* pool, size_t size, kvAllocationFailureReason reason,
+                            int attempt) { return poolOf(pool).allocationFailure(size, reason, attempt); },
+    .displayPoolStatistics = [](void* pool, const char* title) { poolOf(pool).displayPoolStatistics(title); },
+    .checkHeapInternal = [](void* pool) { return poolOf(pool).checkHeapInternal(); },
+    .getRawMemoryForPool = [](void* pool) { return poolOf(pool).getRawMemoryForPool(); },
+    .arenaAllocate = [](void* pool, void* address,
+                        size_t size) { return poolOf(pool).arenaAllocate(address, size); },
+    .arenaDeallocate = [](void* pool, void* address,
+                          size_t size) { return poolOf(pool).arenaDeallocate(address, size); },
+    .getClassName = [](const void* pool) { return poolOf(pool).getClassName(); },
+    .getPoolSize = [](const void* pool) { return poolOf(pool).getPoolSize(); },
+};
 
 kvArenaMemoryPool::~kvArenaMemoryPool() {
     releaseState();
@@ -51,7 +90,7 @@ void kvArenaMemoryPool::bootstrapReset() {
     }
     if (!_fixedSize && _arenaState->_maxFastBinSize) {
         std::lock_guard<kvMemoryPool> guard(*this);
-        kvArenaCore(*this).consolidate();
+        kvArenaCore(_host, _arenaState).consolidate();
     }
     kvMemoryPool::bootstrapReset();
 }
@@ -63,25 +102,25 @@ bool kvArenaMemoryPool::setMemoryPoolIndex(int index) {
 }
 
 void* kvArenaMemoryPool::kvArena_malloc(size_t n) {
-    return kvArenaCore(*this).malloc(n);
+    return kvArenaCore(_host, _arenaState).malloc(n);
 }
 void kvArenaMemoryPool::kvArena_free(void* user) {
-    kvArenaCore(*this).free(user);
+    kvArenaCore(_host, _arenaState).free(user);
 }
 void* kvArenaMemoryPool::kvArena_realloc(void* user, size_t n) {
-    return kvArenaCore(*this).realloc(user, n);
+    return kvArenaCore(_host, _arenaState).realloc(user, n);
 }
 void* kvArenaMemoryPool::kvArena_memalign(size_t alignment, size_t n) {
-    return kvArenaCore(*this).memalign(alignment, n);
+    return kvArenaCore(_host, _arenaState).memalign(alignment, n);
 }
 bool kvArenaMemoryPool::consolidate() {
-    return _arenaState && kvArenaCore(*this).consolidate();
+    return _arenaState && kvArenaCore(_host, _arenaState).consolidate();
 }
 
 size_t kvArenaMemoryPool::kvArena_musable(void* user) {
     if (!user)
         return 0;
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     u8* c = H::headerOf(user);
     const u32 size = H::chunkSize(c);
     if (c == _arenaState->_top || !H::previousInUse(c + size))
@@ -90,7 +129,7 @@ size_t kvArenaMemoryPool::kvArena_musable(void* user) {
 }
 
 int kvArenaMemoryPool::kvArena_mallopt(int parameter, int value) {
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     core.consolidate();
     kvArenaState* S = _arenaState;
     switch (parameter) {
@@ -121,7 +160,7 @@ int kvArenaMemoryPool::kvArena_mallopt(int parameter, int value) {
 void* kvArenaMemoryPool::kvArena_calloc(size_t count, size_t size) {
     if (size && count > (kvMaxBlockSize - 1) / size)
         return nullptr;
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     void* block = core.malloc(count * size);
     if (!block)
         return nullptr;
@@ -145,26 +184,41 @@ void** kvArenaMemoryPool::kvArenaIndependentAlloc(size_t count, const size_t* si
                                                   void** array) {
     if (count && !sizes)
         return nullptr;
-    return kvArenaCore(*this).independentAlloc(count, sizes, flags, array);
+    return kvArenaCore(_host, _arenaState).independentAlloc(count, sizes, flags, array);
 }
 
 void* kvArenaMemoryPool::kvArena_vmalloc(size_t n) {
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     if (_arenaState->_maxFastBinSize == 0)
         core.consolidate();
     return core.memalign(_arenaState->_pageSize, n);
 }
 void* kvArenaMemoryPool::kvArena_pvalloc(size_t n) {
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     if (_arenaState->_maxFastBinSize == 0)
         core.consolidate();
     const size_t page = _arenaState->_pageSize;
     return core.memalign(page, n < kvMaxBlockSize ? (n + page - 1) / page * page : n);
 }
 bool kvArenaMemoryPool::kvArena_mtrim(size_t pad) {
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     core.consolidate();
     return core.systemTrim(pad, false);
+}
+bool kvArenaMemoryPool::trim(bool force) {
+    if (!_arenaState)
+        return false;
+    std::lock_guard<kvMemoryPool> guard(*this);
+    return kvArenaCore(_host, _arenaState).trim(force);
+}
+kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t end, bool force) {
+    return kvArenaCore(_host, _arenaState).trimArenaBlock(index, start, end, force);
+}
+kvResult kvArenaMemoryPool::trimFreeBlockRange(uintptr_t start, uintptr_t end) {
+    return kvArenaCore(_host, _arenaState).trimFreeBlockRange(start, end);
+}
+kvResult kvArenaMemoryPool::moveFreeBlockToTop(void* chunk, size_t size) {
+    return kvArenaCore(_host, _arenaState).moveFreeBlockToTop(chunk, size);
 }
 kvArenaMallinfo kvArenaMemoryPool::kvArena_mallinfo() {
     return kvArenaMallinfo{};
@@ -180,7 +234,7 @@ void kvArenaMemoryPool::dumpState(int flags) {
         return;
     {
         std::lock_guard<kvMemoryPool> guard(*this);
-        kvArenaCore core(*this);
+        kvArenaCore core(_host, _arenaState);
         if (_arenaState->_maxFastBinSize == 0)
             core.consolidate();
         unsigned long long fastBlocks = 0, fastBytes = 0;
@@ -255,11 +309,11 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
 
 [[gnu::always_inline]] inline kvMemory* kvArenaMemoryPool::quickMalloc(size_t size) {
     enterAndLock();
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     kvArenaState* const S = _arenaState;
     void* result;
     u32 chunk;
-    const u32 nb = core.request2size(size);
+    const u32 nb = kvArenaCore::chunkSizeFor(size, _poolIndex, _smallestChunkSize);
     // A fast-bin chunk for a one-word header without checks to run: popped and its header
     // written here, the rest through the allocator core. The header is written from the request,
     // so its recorded size is the request by construction.
@@ -302,7 +356,7 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
     enterAndLock();
     // The state is looked at under the lock only: another thread may be changing it.
     if (_arenaState->_maxFastBinSize == 0) [[unlikely]]
-        kvArenaCore(*this).consolidate();
+        kvArenaCore(_host, _arenaState).consolidate();
     u8* c = H::headerOf(user);
     const u32 w = H::word0(c);
     if (!(w & H::kExtended)) [[likely]] {
@@ -326,7 +380,7 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
             *reinterpret_cast<u32*>(c + 4) = bin;
             bin = u32(reinterpret_cast<uintptr_t>(c) - S->_linkBase);
         } else {
-            kvArenaCore(*this).free(user);
+            kvArenaCore(_host, _arenaState).free(user);
         }
         unlock();
         return true;
@@ -338,7 +392,7 @@ kvMemory* kvArenaMemoryPool::triggerCheckedOperation(kvMemory* block, ptrdiff_t 
         return false;
     }
     countBlock(H::recordedSize(c), H::chunkSize(c), false);
-    kvArenaCore(*this).free(user);
+    kvArenaCore(_host, _arenaState).free(user);
     unlock();
     return true;
 }
@@ -361,7 +415,7 @@ kvMemory* kvArenaMemoryPool::generalMemoryOperation(kvMemory* block, ptrdiff_t s
         return nullptr;
     }
     enterAndLock();
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     if (_arenaState->_maxFastBinSize == 0)
         core.consolidate();
     const bool sentinels = (_poolOptionFlags & kSentinels) != 0;
@@ -947,7 +1001,7 @@ kvResult kvArenaMemoryPool::reset() {
 kvResult kvArenaMemoryPool::checkHeapInternal() {
     if (!_highMemory || !_arenaState || !_arenaState->_maxFastBinSize)
         return kSuccess;
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     const kvResult delayed = checkDelayedFreeBlocks();
     const bool arena = core.checkArena();
     core.checkState();
@@ -965,7 +1019,7 @@ kvResult kvArenaMemoryPool::walkHeap(WalkCallback callback, void* data) {
     if (!_arenaState)
         return kFailure;
     enterAndLock();
-    kvArenaCore core(*this);
+    kvArenaCore core(_host, _arenaState);
     kvArenaState* S = _arenaState;
     if (!S->_arenaTable || S->_arenaTableCapacity == 0 || S->_arenaTableCount < 0 ||
         S->_arenaTableCount > S->_arenaTableCapacity) {

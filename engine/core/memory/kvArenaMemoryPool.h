@@ -4,6 +4,7 @@
 // bin, 96 bins with a bin map, a top chunk) over arenas taken from system memory or one raw
 // block, with the packed block header in front of every chunk.
 
+#include "engine/core/alloc/kvArenaHost.h"
 #include "engine/core/memory/kvMemoryPool.h"
 
 namespace Zuz::Core {
@@ -119,7 +120,9 @@ protected:
     ~kvArenaMemoryPool() override;
 
 private:
-    friend struct kvArenaCore;
+    // What the allocator core's host calls back into.
+    static const kvArenaHostCalls kHostCalls;
+
     bool allocateState();
     void releaseState();
     kvMemory* triggerCheckedOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
@@ -131,6 +134,26 @@ private:
 
     kvArenaState* _arenaState = nullptr;
     uint32_t _smallestChunkSize = 16;
+    // The allocator core's view of this pool.
+    const kvArenaHost _host{._poolName = _poolName,
+                            ._poolIndex = _poolIndex,
+                            ._alignment = _alignment,
+                            ._fixedSize = _fixedSize,
+                            ._dynamicSize = _dynamicSize,
+                            ._maxSize = _maxSize,
+                            ._preSize = _preSize,
+                            ._poolPreSized = _poolPreSized,
+                            ._minimumIncrement = _minimumIncrement,
+                            ._lowMemory = _lowMemory,
+                            ._highMemory = _highMemory,
+                            ._poolOptionFlags = _poolOptionFlags,
+                            ._messageLevel = _messageLevel,
+                            ._heapIntegrityCheckLevel = _heapIntegrityCheckLevel,
+                            ._smallestChunkSize = _smallestChunkSize,
+                            ._counters = {_counters.netAllocated, _counters.netAllocatedWithOverhead},
+                            ._arenaState = _arenaState,
+                            .pool = this,
+                            .calls = kHostCalls};
 };
 
 } // namespace Zuz::Core

@@ -16,28 +16,20 @@ bool within(const u8* c, uintptr_t start, uintptr_t end) {
 
 } // namespace
 
-bool kvArenaMemoryPool::trim(bool force) {
-    if (!_arenaState)
+bool kvArenaCore::trim(bool force) {
+    consolidate();
+    if (p._fixedSize)
         return false;
-    enterAndLock();
-    kvArenaCore core(*this);
-    core.consolidate();
-    kvArenaState* S = _arenaState;
-    if (_fixedSize) {
-        unlock();
-        return false;
-    }
     if (S->_arenaTableCount < 0 || S->_arenaTableCount > S->_arenaTableCapacity) {
-        if (_messageLevel >= 3)
+        if (msg() >= 3)
             kvMemoryReport(mE76, kMemoryReportNotice,
                            "kvArenaMemoryPool::trim(E76): Arena block list data corrupted.");
-        unlock();
         return false;
     }
     bool released = false;
     uintptr_t* t = S->_arenaTable;
     for (int i = S->_arenaTableCount - 2; i >= 0; i -= 2) {
-        if (!force && _preSize >= _dynamicSize)
+        if (!force && p._preSize >= p._dynamicSize)
             break;
         const uintptr_t start = t[i], end = t[i + 1];
         if (trimArenaBlock(i / 2, start, end, force) != kSuccess)
@@ -53,37 +45,34 @@ bool kvArenaMemoryPool::trim(bool force) {
     }
     if (S->_arenaTableCount > 0) {
         // The arena that held the top went back while a free one stays: that one becomes the top.
-        if (!S->_top && S->_arenaTableCount == 2 && _counters.netAllocatedWithOverhead == 0)
+        if (!S->_top && S->_arenaTableCount == 2 && p._counters.netAllocatedWithOverhead == 0)
             moveFreeBlockToTop(reinterpret_cast<void*>(t[0]), t[1] - t[0]);
     } else {
-        _poolPreSized = 0;
+        p._poolPreSized = 0;
     }
-    core.systemTrim(S->_topPad, force);
-    unlock();
+    systemTrim(S->_topPad, force);
     return released;
 }
 
-kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t end, bool force) {
-    kvArenaCore core(*this);
-    kvArenaState* S = _arenaState;
-    const bool report = _messageLevel >= 1;
-    if (_highMemory != 0) {
-        if (start < _lowMemory || start > _highMemory) {
+kvResult kvArenaCore::trimArenaBlock(int index, uintptr_t start, uintptr_t end, bool force) {
+    const bool report = msg() >= 1;
+    if (hasRange()) {
+        if (start < p._lowMemory || start > p._highMemory) {
             if (report)
                 kvMemoryReport(mE77, kMemoryReportError,
                                "kvArenaMemoryPool::trimArenaBlock(E77): At index %d, block (0x%lx) is not in "
                                "a valid range (0x%lx-0x%lx).",
-                               index, (unsigned long)start, (unsigned long)_lowMemory,
-                               (unsigned long)_highMemory);
+                               index, (unsigned long)start, (unsigned long)p._lowMemory,
+                               (unsigned long)p._highMemory);
             return kFailure;
         }
-        if (end < _lowMemory || end > _highMemory) {
+        if (end < p._lowMemory || end > p._highMemory) {
             if (report)
                 kvMemoryReport(
                     mE78, kMemoryReportError,
                     "kvArenaMemoryPool::trimArenaBlock(E78): At index %d, block end (0x%lx) is not "
                     "in a valid range (0x%lx-0x%lx).",
-                    index, (unsigned long)end, (unsigned long)_lowMemory, (unsigned long)_highMemory);
+                    index, (unsigned long)end, (unsigned long)p._lowMemory, (unsigned long)p._highMemory);
             return kFailure;
         }
     }
@@ -109,7 +98,7 @@ kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t
         return kFailure;
     }
 
-    const uintptr_t small = _smallestChunkSize;
+    const uintptr_t small = p._smallestChunkSize;
     if (first != S->_top) {
         // Every chunk must be free; the walk ends at the arena's end, after the top, or at a short
         // tail of fenceposts.
@@ -164,10 +153,10 @@ kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t
     // How much goes back: all of it, or for a presized pool what lies above the presize.
     bool whole = true;
     uintptr_t keep = 0;
-    if (!force && _preSize) {
+    if (!force && p._preSize) {
         const uintptr_t P = S->_pageSize;
-        const uintptr_t R = (uintptr_t(_preSize) + P - 1) / P * P;
-        const uintptr_t D = _dynamicSize;
+        const uintptr_t R = (uintptr_t(p._preSize) + P - 1) / P * P;
+        const uintptr_t D = p._dynamicSize;
         const uintptr_t span = end - start;
         if (D < span || D - span <= R) {
             if (D <= R || D - R <= 2 * small)
@@ -175,7 +164,7 @@ kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t
             keep = R - (D - span);
             // The kept part becomes the top: an arena holding the top elsewhere keeps all it has, and
             // a part too small for a top and its zeroed tail is not worth keeping apart.
-            if ((S->_top && !within(S->_top, start, end)) || keep < 2 * small + core.splitMin())
+            if ((S->_top && !within(S->_top, start, end)) || keep < 2 * small + splitMin())
                 return kFailure;
             whole = false;
         }
@@ -185,33 +174,31 @@ kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t
 
     if (!whole) {
         const u32 topSize = u32(keep - 2 * small);
-        core.writeFree(first, topSize);
+        writeFree(first, topSize);
         H::setPreviousInUse(first);
-        kvArenaCore::setFoot(first, topSize);
+        setFoot(first, topSize);
         std::memset(first + topSize, 0, 2 * small);
         S->_top = first;
         S->_arenaTable[2 * index + 1] = start + keep;
         S->_totalArenaBytes -= end - start - keep;
-        arenaDeallocate(reinterpret_cast<void*>(start + keep), end - start - keep);
+        p.arenaDeallocate(reinterpret_cast<void*>(start + keep), end - start - keep);
         return kSuccess;
     }
     if (S->_top && within(S->_top, start, end))
         S->_top = nullptr;
     const uintptr_t P = S->_pageSize;
     const uintptr_t from = start / P * P, to = (end + P - 1) / P * P;
-    arenaDeallocate(reinterpret_cast<void*>(from), to - from);
+    p.arenaDeallocate(reinterpret_cast<void*>(from), to - from);
     return kSuccess;
 }
 
-kvResult kvArenaMemoryPool::trimFreeBlockRange(uintptr_t start, uintptr_t end) {
-    kvArenaCore core(*this);
-    kvArenaState* S = _arenaState;
+kvResult kvArenaCore::trimFreeBlockRange(uintptr_t start, uintptr_t end) {
     for (u32 b = 1; b < 96; ++b) {
-        for (u32 r = S->_bins[b].fd; r != kvArenaCore::binRef(b);) {
-            u8* c = core.chunk(r);
-            const u32 nextRef = *core.fdPtr(r);
+        for (u32 r = S->_bins[b].fd; r != binRef(b);) {
+            u8* c = chunk(r);
+            const u32 nextRef = *fdPtr(r);
             if (within(c, start, end))
-                core.unlink(c);
+                unlink(c);
             r = nextRef;
         }
     }
@@ -220,16 +207,14 @@ kvResult kvArenaMemoryPool::trimFreeBlockRange(uintptr_t start, uintptr_t end) {
     return kSuccess;
 }
 
-kvResult kvArenaMemoryPool::moveFreeBlockToTop(void* chunk, size_t size) {
-    kvArenaCore core(*this);
-    kvArenaState* S = _arenaState;
-    u8* target = static_cast<u8*>(chunk);
+kvResult kvArenaCore::moveFreeBlockToTop(void* at, size_t size) {
+    u8* target = static_cast<u8*>(at);
     for (u32 b = 1; b < 96; ++b) {
-        for (u32 r = S->_bins[b].fd; r != kvArenaCore::binRef(b); r = *core.fdPtr(r)) {
-            if (core.chunk(r) != target)
+        for (u32 r = S->_bins[b].fd; r != binRef(b); r = *fdPtr(r)) {
+            if (chunk(r) != target)
                 continue;
-            core.unlink(target);
-            core.writeFree(target, u32(size));
+            unlink(target);
+            writeFree(target, u32(size));
             H::setPreviousInUse(target);
             S->_top = target;
             return kSuccess;

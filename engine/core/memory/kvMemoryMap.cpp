@@ -1,32 +1,32 @@
 #include "engine/core/memory/kvMemoryMap.h"
 
-#include "engine/core/memory/kvMemory.h"
-#include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <vector>
 
 namespace Zuz::Core {
 
 namespace {
 
-void* allocate(size_t size, kvMemoryPool*& from) {
-    from = kvMemoryPool::getNonTrackedMemoryPool();
-    if (from) {
-        if (void* p = from->malloc(size))
+const kvMemoryPoolRegistryHooks gNoRegistry{};
+std::atomic<const kvMemoryPoolRegistryHooks*> gRegistry{&gNoRegistry};
+
+void* allocate(size_t size, void*& from) {
+    from = nullptr;
+    if (const auto poolAllocate = kvGetMemoryPoolRegistryHooks().allocate)
+        if (void* p = poolAllocate(size, &from))
             return p;
-    }
     from = nullptr;
     return kvSystemMalloc(size);
 }
 
-void release(void* block, kvMemoryPool* from) {
+void release(void* block, void* from) {
     if (from)
-        from->free(block);
+        kvGetMemoryPoolRegistryHooks().release(block, from);
     else
         kvSystemFree(block);
 }
@@ -37,14 +37,22 @@ void copyText(char* to, const char* text) {
 
 } // namespace
 
+void kvSetMemoryPoolRegistryHooks(const kvMemoryPoolRegistryHooks* hooks) {
+    gRegistry.store(hooks ? hooks : &gNoRegistry);
+}
+
+const kvMemoryPoolRegistryHooks& kvGetMemoryPoolRegistryHooks() {
+    return *gRegistry.load();
+}
+
 kvMemoryMapItem* kvMemoryMapItem::create(uintptr_t start, size_t size, const char* annotation,
                                          const char* poolName) {
-    kvMemoryPool* from = nullptr;
+    void* from = nullptr;
     void* storage = allocate(sizeof(kvMemoryMapItem), from);
     if (!storage)
         return nullptr;
     auto* item = new (storage) kvMemoryMapItem;
-    item->_pool = from;
+    item->_from = from;
     item->_start = start;
     item->_size = size;
     item->setAnnotation(annotation);
@@ -54,7 +62,7 @@ kvMemoryMapItem* kvMemoryMapItem::create(uintptr_t start, size_t size, const cha
 
 void kvMemoryMapItem::destroy(kvMemoryMapItem* item) {
     if (item)
-        release(item, item->_pool);
+        release(item, item->_from);
 }
 
 void kvMemoryMapItem::setAnnotation(const char* text) {
@@ -75,22 +83,22 @@ kvMemoryMapList::kvMemoryMapList(int capacity) {
 kvMemoryMapList::~kvMemoryMapList() {
     clear();
     if (_items)
-        release(_items, _pool);
+        release(_items, _from);
 }
 
 bool kvMemoryMapList::reserve(int capacity) {
     if (capacity <= _capacity)
         return true;
-    kvMemoryPool* from = nullptr;
+    void* from = nullptr;
     auto* items = static_cast<kvMemoryMapItem**>(allocate(sizeof(kvMemoryMapItem*) * size_t(capacity), from));
     if (!items)
         return false;
     if (_count)
         std::memcpy(items, _items, sizeof(kvMemoryMapItem*) * size_t(_count));
     if (_items)
-        release(_items, _pool);
+        release(_items, _from);
     _items = items;
-    _pool = from;
+    _from = from;
     _capacity = capacity;
     return true;
 }
@@ -120,32 +128,6 @@ void kvMemoryMapList::clear() {
     for (int i = 0; i < _count; ++i)
         kvMemoryMapItem::destroy(_items[i]);
     _count = 0;
-}
-
-// The pools' part of the map, and their dumps.
-
-void kvMemoryPool::dump(unsigned kind, unsigned count, unsigned width, const char* name) {
-    if (_rawMemory)
-        kvMemory::dump(kind, count, width, _rawMemory, _fixedSize, name);
-}
-
-void kvMemoryPool::loadPoolMemoryMap(kvMemoryMapList* list) {
-    if (!list || !_isActive || getPoolSize() == 0)
-        return;
-    char annotation[kvMemoryMapItem::kTextSize];
-    std::snprintf(annotation, sizeof annotation, "Pool %s", getClassName());
-    list->add(reinterpret_cast<uintptr_t>(_rawMemory), _fixedSize, annotation, _poolName);
-}
-
-void kvMemoryPool::loadAllPoolMemoryMap(kvMemoryMapList* list) {
-    std::vector<kvMemoryPool*> pools;
-    for (size_t i = 0; i < getRegisteredPoolCount(); ++i)
-        if (kvMemoryPool* pool = getRankedPool(i); pool && pool->_isActive)
-            pools.push_back(pool);
-    std::sort(pools.begin(), pools.end(),
-              [](const kvMemoryPool* a, const kvMemoryPool* b) { return a->_poolIndex < b->_poolIndex; });
-    for (kvMemoryPool* pool : pools)
-        pool->loadPoolMemoryMap(list);
 }
 
 } // namespace Zuz::Core

@@ -8,7 +8,25 @@
 
 namespace Zuz::Core {
 
-class kvMemoryPool;
+class kvMemoryMapList;
+
+// What system memory and the map need of the pool registry, which sits above them: the pool
+// that keeps untracked memory (the map's items live there) and the pools' part of the map. The
+// pools install the table when the first of them is registered; until then the items come from
+// the C heap and no pool is listed (there is none).
+struct kvMemoryPoolRegistryHooks {
+    // A block of size bytes from the untracked pool, or null (no such pool, or it is full);
+    // *from is what release needs to give it back.
+    void* (*allocate)(size_t size, void** from) = nullptr;
+    void (*release)(void* block, void* from) = nullptr;
+    // Adds the ranges of every active pool, in pool-index order.
+    void (*loadPoolMemoryMap)(kvMemoryMapList* list) = nullptr;
+};
+
+// The table stays the caller's; null puts back the empty table.
+void kvSetMemoryPoolRegistryHooks(const kvMemoryPoolRegistryHooks* hooks);
+// Never null.
+const kvMemoryPoolRegistryHooks& kvGetMemoryPoolRegistryHooks();
 
 class kvMemoryMapItem {
 public:
@@ -30,7 +48,8 @@ public:
 
 private:
     kvMemoryMapItem() = default;
-    kvMemoryPool* _pool = nullptr;
+    // Where the item's memory came from (null: the C heap).
+    void* _from = nullptr;
 };
 
 // Orders items by start address: negative, zero or positive.
@@ -58,7 +77,7 @@ private:
     kvMemoryMapItem** _items = nullptr;
     int _count = 0;
     int _capacity = 0;
-    kvMemoryPool* _pool = nullptr;
+    void* _from = nullptr;
 };
 
 } // namespace Zuz::Core

@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/kvMemory.h"
 #include "engine/core/memory/kvMemoryDictionary.h"
+#include "engine/core/memory/kvMemoryMap.h"
 #include "engine/core/memory/kvMemoryPoolClasses.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvMemoryTrackerHooks.h"
@@ -777,6 +778,27 @@ void kvMemoryPool::bootstrapReset() {
 
 // Registry ---------------------------------------------------------------------------------------
 
+namespace {
+
+// System memory and the memory map reach the registry through these (they sit below the pools).
+void installMemoryMapHooks() {
+    static const kvMemoryPoolRegistryHooks hooks{
+        .allocate = [](size_t size, void** from) -> void* {
+            kvMemoryPool* pool = kvMemoryPool::getNonTrackedMemoryPool();
+            void* block = pool ? pool->malloc(size) : nullptr;
+            *from = block ? pool : nullptr;
+            return block;
+        },
+        .release = [](void* block,
+                      void* from) { static_cast<kvMemoryPool*>(from)->free(static_cast<kvMemory*>(block)); },
+        .loadPoolMemoryMap = &kvMemoryPool::loadAllPoolMemoryMap,
+    };
+    static const bool installed = (kvSetMemoryPoolRegistryHooks(&hooks), true);
+    (void)installed;
+}
+
+} // namespace
+
 void kvMemoryPool::addMemoryPool(kvMemoryPool* pool) {
     auto& byIndex = poolsByIndex();
     int index = -1;
@@ -791,6 +813,7 @@ void kvMemoryPool::addMemoryPool(kvMemoryPool* pool) {
         byIndex.push_back(pool);
         index = int(byIndex.size() - 1);
     }
+    installMemoryMapHooks();
     pool->setMemoryPoolIndex(index);
     auto& byRank = poolsByRank();
     pool->_poolRankIndex = int(byRank.size());
@@ -1097,6 +1120,32 @@ void kvMemoryPool::setNonTrackedMemoryPool(kvMemoryPool* pool) {
 }
 kvMemoryPool* kvMemoryPool::getSystemMemoryPool() {
     return kvGetMemoryPool(kKVMemoryPoolSystem);
+}
+
+// The pools' part of the map, and their dumps.
+
+void kvMemoryPool::dump(unsigned kind, unsigned count, unsigned width, const char* name) {
+    if (_rawMemory)
+        kvMemory::dump(kind, count, width, _rawMemory, _fixedSize, name);
+}
+
+void kvMemoryPool::loadPoolMemoryMap(kvMemoryMapList* list) {
+    if (!list || !_isActive || getPoolSize() == 0)
+        return;
+    char annotation[kvMemoryMapItem::kTextSize];
+    std::snprintf(annotation, sizeof annotation, "Pool %s", getClassName());
+    list->add(reinterpret_cast<uintptr_t>(_rawMemory), _fixedSize, annotation, _poolName);
+}
+
+void kvMemoryPool::loadAllPoolMemoryMap(kvMemoryMapList* list) {
+    std::vector<kvMemoryPool*> pools;
+    for (size_t i = 0; i < getRegisteredPoolCount(); ++i)
+        if (kvMemoryPool* pool = getRankedPool(i); pool && pool->_isActive)
+            pools.push_back(pool);
+    std::sort(pools.begin(), pools.end(),
+              [](const kvMemoryPool* a, const kvMemoryPool* b) { return a->_poolIndex < b->_poolIndex; });
+    for (kvMemoryPool* pool : pools)
+        pool->loadPoolMemoryMap(list);
 }
 
 } // namespace Zuz::Core

@@ -1,7 +1,6 @@
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include "engine/core/memory/kvMemoryMap.h"
-#include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvMemoryTrackerHooks.h"
 
@@ -567,7 +566,8 @@ void kvSystemMemory::loadSystemMemoryMap(kvMemoryMapList* list) {
 }
 
 void kvSystemMemory::loadPoolMemoryMap(kvMemoryMapList* list) {
-    kvMemoryPool::loadAllPoolMemoryMap(list);
+    if (const auto load = kvGetMemoryPoolRegistryHooks().loadPoolMemoryMap)
+        load(list);
 }
 
 void kvSystemMemory::dumpMemoryMap(const char* title, const char* fileName, bool platform, bool sections,

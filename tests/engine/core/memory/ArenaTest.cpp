@@ -272,6 +272,26 @@ TEST(ArenaPool, SentinelsCannotChangeOnAnActivePool) {
     EXPECT_TRUE(messages.contains("(E111)")) << messages.joined();
 }
 
+// The arena walk of the heap check stops at an arena whose first block does not carry the mark
+// every first block has, and the report names the pool by its address.
+TEST(ArenaPool, AnArenaWithoutItsFirstInUseMarkFailsTheHeapCheck) {
+    MemoryMessages messages;
+    auto pool = makePool();
+    void* a = pool->malloc(200);
+    auto* first = const_cast<uint8_t*>(chunkOf(a));
+    ASSERT_TRUE(H::previousInUse(first)) << "the pool's first block opens its arena";
+    ASSERT_EQ(pool->checkHeap(), kSuccess) << messages.joined();
+    H::clearPreviousInUse(first);
+    EXPECT_EQ(pool->checkHeap(), kFailure);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "(E74): Arena (0x%lx) corrupted",
+                  (unsigned long)reinterpret_cast<uintptr_t>(pool.get()));
+    EXPECT_TRUE(messages.contains(expected)) << messages.joined();
+    H::setPreviousInUse(first);
+    EXPECT_EQ(pool->checkHeap(), kSuccess);
+    pool->free(a);
+}
+
 TEST(ArenaPool, CorruptFooterIsReportedUntilSilenced) {
     MemoryMessages messages;
     messages.answer = 2;

@@ -8,6 +8,7 @@
 #include "engine/core/memory/kvArenaMemoryPool.h"
 #include "engine/core/memory/kvBlockMemoryPool.h"
 #include "engine/core/memory/kvMemoryMap.h"
+#include "engine/core/memory/kvMemoryPoolContext.h"
 #include "engine/core/memory/kvSystemMemory.h"
 #include "tests/support/TempFolder.h"
 
@@ -125,6 +126,49 @@ TEST(MemoryMap, PoolsListTheirArenasAndRawBlocks) {
     EXPECT_NE(out.rfind("Arenas", at), std::string::npos);
     EXPECT_EQ(out.find("Section"), std::string::npos) << "no sections on this platform";
     arena->free(block);
+}
+
+namespace {
+
+// The blocks an arena pool has handed out and not taken back.
+int blocksInUse(kvMemoryPool* pool) {
+    int count = 0;
+    pool->walkHeap(
+        [](void*, size_t, bool inUse, void* data) -> kvResult {
+            *static_cast<int*>(data) += inUse;
+            return kSuccess;
+        },
+        &count);
+    return count;
+}
+
+} // namespace
+
+// Items and the list's table live in the engine's untracked pool while the engine runs and in the
+// C heap before, and each goes back where it came from, whenever that is.
+TEST(MemoryMap, ItemsLiveInTheUntrackedPoolAndGoBackWhereTheyCameFrom) {
+    kvSetKelvaneIniContents(nullptr);
+    {
+        kvMemoryMapList list(4);
+        ASSERT_TRUE(list.add(0x1000, 16, "before", "P"));
+        ASSERT_EQ(kvRefKelvane(kKelvaneVersion), 0);
+        kvMemoryPool* pool = kvGetMemoryPool(kKVMemoryPoolNonTracked);
+        ASSERT_NE(pool, nullptr);
+        ASSERT_STREQ(pool->getClassName(), "kvArenaMemoryPool");
+        auto* untracked = static_cast<kvArenaMemoryPool*>(pool);
+        const int inUse = blocksInUse(untracked);
+        EXPECT_FALSE(untracked->containsAddress(list.get(0)));
+        ASSERT_TRUE(list.add(0x2000, 16, "while running", "P"));
+        EXPECT_TRUE(untracked->containsAddress(list.get(1)));
+        EXPECT_EQ(blocksInUse(untracked), inUse + 1);
+        list.clear();
+        EXPECT_EQ(blocksInUse(untracked), inUse);
+        for (int i = 0; i < 1100; ++i) // past the first table: a new one comes from the pool
+            ASSERT_TRUE(list.add(uintptr_t(i) * 16, 16, "", ""));
+        list.clear();
+        EXPECT_EQ(blocksInUse(untracked), inUse + 1) << "the grown table";
+    }
+    kvReleaseKelvane();
 }
 
 TEST(MemoryMap, AFileGetsOneAllocationEventPerItem) {
