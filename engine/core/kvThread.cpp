@@ -219,7 +219,7 @@ int kvThread::setPriority(int priority) {
 }
 
 // The stack's steps are the pools' (kvMemoryPoolContextStack); this thread only stores it.
-// The view changes the fields; a const thread hands it out only to const steps (top, indexed, ...).
+// The view can change the fields even of a const thread; the const members below only read through it.
 kvMemoryPoolContextStack kvThread::getMemoryPoolContextStack() const {
     auto* self = const_cast<kvThread*>(this);
     return {self->_memoryPoolContextStack, &self->_memoryPoolContextStackIndex, kMaxMemoryPoolContexts};
