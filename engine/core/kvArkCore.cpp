@@ -10,9 +10,11 @@
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvCoreOutput.h"
 #include "engine/core/kvDataLists.h"
+#include "engine/core/kvDirEntry.h"
 #include "engine/core/kvEngineSettings.h"
 #include "engine/core/kvEventTracker.h"
 #include "engine/core/kvFile.h"
+#include "engine/core/kvInfo.h"
 #include "engine/core/kvInternalFunctionList.h"
 #include "engine/core/kvInternalObjectList.h"
 #include "engine/core/kvInternalStringPool.h"
@@ -60,6 +62,7 @@ void initBootstrap(kvArkCore* core) {
                                                                      &kvResource::globalAlignmentName};
     kvMemoryRefMetaField::setAlignmentNames(&alignmentNames);
     kvResource::setTemporaryPoolHook(&kvAttachTemporaryPoolEventTracker);
+    kvInfo::setExternalEntryMaker(&kvExternalInfoEntry::addToDirectory);
     kvClassRegistry& classes = core->_classes;
     kvClassRegistry::setCurrent(&classes);
     classes._bootstrapping = true;

@@ -5,8 +5,8 @@
 
 #include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvDirectory.h"
 #include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/kvFieldDirectory.h"
 #include "engine/core/kvMemoryRefMetaField.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvRefMetaField.h"
@@ -183,15 +183,7 @@ void kvCloneInfo::configure(kvFieldDirectory* fields, kvObject* root) {
 
     // Every reference held by the graph. A directory's entries name them: each entry whose
     // referent lies in the graph hands over the references it holds (its info list excepted).
-    if (auto* directory = dynamic_cast<kvDirectory*>(fields)) {
-        kvInfoList* infos = directory->getInfoList();
-        const void* infoData = infos ? infos->getData() : nullptr;
-        for (int i = 0; i < directory->getCount(); ++i) {
-            kvDirEntry* entry = directory->getEntry(i);
-            const void* referent = entry ? entry->getRef() : nullptr;
-            if (referent && referent != infos && referent != infoData && blockOf(referent) >= 0)
-                entry->appendToCloneInfo(this);
-        }
+    if (fields && fields->appendEntriesToCloneInfo(this)) {
         _objects->setCount(0);
         return;
     }

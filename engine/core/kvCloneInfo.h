@@ -52,6 +52,8 @@ public:
     virtual kvObject* clone(kvMemoryPool* pool);
     virtual void releaseClone(kvObject* root, kvMemoryPool* pool);
     virtual bool isWithinMemoryRange(void* holder, kvRefMetaField* field);
+    // Whether the address lies in one of the graph's blocks (as laid out by configure).
+    bool isInGraph(const void* address) const { return blockOf(address) >= 0; }
 
     kvObject* _directory = nullptr;
     bool _resolveState = true;

@@ -9,6 +9,7 @@
 #include "engine/core/kvClassMacros.h"
 #include "engine/core/kvNamedObject.h"
 #include "engine/core/kvObject.h"
+#include "engine/core/kvReferentKind.h"
 #include "engine/core/kvStringRef.h"
 
 namespace Zuz::Core {
@@ -26,7 +27,8 @@ public:
     enum ResolveMethod { kLocal = 0, kNameSpace = 1, kGlobal = 2 };
     enum RefType { kObjectRef = 0, kMemoryRef = 1, kRawRef = 2 };
     // What a slot's referent is, as far as references in a file may rely on.
-    enum ReferentKind { kReferentNone = 0, kReferentObject = 1, kReferentMemory = 2, kReferentRaw = 3 };
+    using ReferentKind = kvReferentKind;
+    using enum kvReferentKind;
 
     void userDestruct() override { setRef(nullptr); }
 

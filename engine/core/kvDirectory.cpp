@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/kvCloneInfo.h"
 #include "engine/core/kvCoreHeap.h"
 #include "engine/core/kvDataLists.h"
 #include "engine/core/kvFieldDeclarer.h"
@@ -22,14 +23,6 @@
 #include "engine/core/memory/kvMemoryPoolContext.h"
 
 namespace Zuz::Core {
-
-KV_IMPLEMENT_CLASS(kvInfo, kvNamedObject)
-KV_FIELDS(kvInfo)
-KV_FIELD(_directory, kvRawRefMetaField)->_persistent = false;
-KV_FIELD(_resolveState, kvBoolMetaField)->setDefault(true);
-KV_FIELDS_END
-
-KV_IMPLEMENT_OBJECT_LIST(kvInfoList, kvObjectList, kvInfo)
 
 KV_IMPLEMENT_CLASS(kvDirectory, kvObjectList)
 KV_FIELDS(kvDirectory)
@@ -157,35 +150,18 @@ struct kvDirectory::Lookup {
     std::unordered_map<const char*, int> stringIndex;
 };
 
-// Infos.
-
-bool kvInfo::attemptResolve(kvDirectory* target, void* p) {
-    if (!target || !p)
+bool kvDirectory::appendEntriesToCloneInfo(kvCloneInfo* info) {
+    if (!info)
         return false;
-    if (p == this)
-        return kvExternalInfoEntry::addToDirectory(target, this,
-                                                   (std::string("__this_") + _name.c_str()).c_str(), p);
-    kvMetaObject* meta = getMeta();
-    for (int i = 0; i < meta->getMetaFieldCount(); ++i) {
-        auto* field = dynamic_cast<kvObjectRefMetaField*>(meta->getIndexedMetaField(i));
-        if (field && field->elementCount() == 1 && field->get(this) == p)
-            return kvExternalInfoEntry::addToDirectory(target, this, field->getFieldName(), p);
+    kvInfoList* infos = getInfoList();
+    const void* infoData = infos ? infos->getData() : nullptr;
+    for (int i = 0; i < getCount(); ++i) {
+        kvDirEntry* entry = getEntry(i);
+        const void* referent = entry ? entry->getRef() : nullptr;
+        if (referent && referent != infos && referent != infoData && info->isInGraph(referent))
+            entry->appendToCloneInfo(info);
     }
-    return false;
-}
-
-void* kvInfo::resolve(const char* key, kvDirectory*) {
-    if (!key)
-        return nullptr;
-    if (std::strncmp(key, "__this_", 7) == 0 && std::strcmp(key + 7, _name.c_str()) == 0)
-        return this;
-    kvMetaField* field = getMeta()->getMetaField(key);
-    auto* ref = dynamic_cast<kvRefMetaField*>(field);
-    return ref ? ref->pointerAt(this) : nullptr;
-}
-
-kvDirEntry::ReferentKind kvInfo::getReferentKind(const char*) const {
-    return kvDirEntry::kReferentRaw;
+    return true;
 }
 
 // Directory life.

@@ -8,6 +8,7 @@
 
 #include "engine/core/kvDirEntry.h"
 #include "engine/core/kvFieldDirectory.h"
+#include "engine/core/kvInfo.h"
 #include "engine/core/kvObjectList.h"
 
 namespace Zuz::Core {
@@ -18,25 +19,6 @@ class kvPointerList;
 class kvResource;
 class kvSemaphore;
 
-// Names a file's root objects; subclasses hold them in reference fields.
-class kvInfo : public kvNamedObject {
-    KV_DECLARE_CLASS(kvInfo)
-
-public:
-    virtual bool attemptResolve(kvDirectory* target, void* p);
-    virtual void* resolve(const char* key, kvDirectory* directory);
-    // What resolve answers for a key that is neither "__this_<name>" nor a field of the info: an
-    // untyped address unless the info knows better (a texture library answers objects).
-    virtual kvDirEntry::ReferentKind getReferentKind(const char* key) const;
-    virtual void releaseCachedResources() {}
-
-    kvDirectory* _directory = nullptr;
-    bool _resolveState = true;
-    KV_FIELD_HANDLES(_directory, _resolveState)
-};
-
-KV_OBJECT_LIST_CLASS(kvInfoList, kvInfo)
-
 class kvDirectory : public kvTObjectList<kvDirEntry>, public kvFieldDirectory {
     KV_DECLARE_CLASS(kvDirectory)
 
@@ -44,6 +26,9 @@ public:
     void userConstruct() override;
     void userDestruct() override;
     kvMetaObject* getElementType() const override;
+    // The entries whose referent lies in the clone info's graph hand over the references they hold
+    // (the info list's excepted).
+    bool appendEntriesToCloneInfo(kvCloneInfo* info) override;
 
     // What the field kinds need while writing and reading.
     int fastFindRefEntry(const void* pointer) const override;

@@ -2,6 +2,7 @@
 
 namespace Zuz::Core {
 
+class kvCloneInfo;
 class kvMetaField;
 
 // What field descriptors need of a scene file's directory while writing and
@@ -24,6 +25,9 @@ public:
     virtual kvMetaField* getEntryElementType(int) const { return nullptr; }
     // 1 for older files that keep strings inline.
     virtual int getStringRefCompatibilityMode() const { return 0; }
+    // Hands a clone info the references its entries hold inside the info's graph; false when this
+    // directory keeps no entries of its own (the clone info then reads the objects' fields).
+    virtual bool appendEntriesToCloneInfo(kvCloneInfo*) { return false; }
 
 protected:
     ~kvFieldDirectory() = default;

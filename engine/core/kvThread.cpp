@@ -20,7 +20,8 @@
 
 namespace Zuz::Core {
 
-std::atomic<int> kvThread::_threadsWithMemoryPoolContextCount{0};
+std::atomic<int>& kvThread::_threadsWithMemoryPoolContextCount =
+    kvMemoryPoolContextStack::_threadsWithContextsCount;
 kvThreadManager* kvThreadManager::_ThreadManager = nullptr;
 long long gStatThreadCount = 0;
 
@@ -217,56 +218,44 @@ int kvThread::setPriority(int priority) {
     return kSuccess;
 }
 
+// The stack's steps are the pools' (kvMemoryPoolContextStack); this thread only stores it.
+// The view can change the fields even of a const thread; the const members below only read through it.
+kvMemoryPoolContextStack kvThread::getMemoryPoolContextStack() const {
+    auto* self = const_cast<kvThread*>(this);
+    return {self->_memoryPoolContextStack, &self->_memoryPoolContextStackIndex, kMaxMemoryPoolContexts};
+}
+
 int kvThread::pushMemoryPoolContext(kvMemoryPoolContext* context) {
-    if (!context)
-        return kFailure;
-    if (_memoryPoolContextStackIndex == 0)
-        ++_threadsWithMemoryPoolContextCount;
-    if (_memoryPoolContextStackIndex >= kMaxMemoryPoolContexts)
-        return kFailure;
-    context->ref();
-    _memoryPoolContextStack[_memoryPoolContextStackIndex++] = context;
-    return kSuccess;
+    return getMemoryPoolContextStack().push(context);
 }
 
 kvMemoryPoolContext* kvThread::popMemoryPoolContext() {
-    if (_memoryPoolContextStackIndex == 0)
-        return nullptr;
-    kvMemoryPoolContext* top = _memoryPoolContextStack[--_memoryPoolContextStackIndex];
-    _memoryPoolContextStack[_memoryPoolContextStackIndex] = nullptr;
-    top->unref();
-    if (_memoryPoolContextStackIndex == 0)
-        --_threadsWithMemoryPoolContextCount;
-    return top;
+    return getMemoryPoolContextStack().pop();
 }
 
 kvMemoryPoolContext* kvThread::getMemoryPoolContext() const {
-    return _memoryPoolContextStackIndex ? _memoryPoolContextStack[_memoryPoolContextStackIndex - 1]
-                                        : kvKelvaneMemoryPoolContext;
+    return getMemoryPoolContextStack().top();
 }
 
 kvMemoryPoolContext* kvThread::getIndexedMemoryPoolContext(int index) const {
-    if (index < 0 || index >= _memoryPoolContextStackIndex)
-        return kvKelvaneMemoryPoolContext;
-    return _memoryPoolContextStack[index];
+    return getMemoryPoolContextStack().indexed(index);
 }
 
 kvMemoryPoolContext* kvThread::getNamedMemoryPoolContext(const char* name) const {
-    if (!name)
-        return nullptr;
-    for (int i = _memoryPoolContextStackIndex - 1; i >= 0; --i)
-        if (std::strcmp(_memoryPoolContextStack[i]->getName(), name) == 0)
-            return _memoryPoolContextStack[i];
-    if (kvKelvaneMemoryPoolContext && std::strcmp(kvKelvaneMemoryPoolContext->getName(), name) == 0)
-        return kvKelvaneMemoryPoolContext;
-    return nullptr;
+    return getMemoryPoolContextStack().named(name);
 }
 
 int kvThread::getMemoryPoolContextCount() const {
-    // Nothing consults thread contexts once the engine has begun to stop.
-    if (kvClassRegistry::current() && kvClassRegistry::current()->_exitPrepared)
-        return 0;
-    return _memoryPoolContextStackIndex;
+    return getMemoryPoolContextStack().count();
+}
+
+bool kvThread::callingThreadMemoryPoolContextStack(kvMemoryPoolContextStack* stack) {
+    kvThreadManager* manager = kvThreadManager::_ThreadManager;
+    kvThread* thread = manager ? manager->getCallingThread() : nullptr;
+    if (!thread || !stack)
+        return false;
+    *stack = thread->getMemoryPoolContextStack();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -532,6 +521,8 @@ kvThread* kvPthreadThreadManager::getCallingThread() {
 void kvThreadManager::createGlobalManager() {
     if (_ThreadManager)
         return;
+    // From now on an engine thread's own pool contexts are found through its thread object.
+    kvSetCallingThreadContextStackHook(&kvThread::callingThreadMemoryPoolContextStack);
     kvMemoryPool* system = kvCoreHeap::poolByHandle(kKVMemoryPoolSystem);
     _ThreadManager = kvThreadManager::_instantiateFromPool(system);
     kvThread* master = _ThreadManager ? kvThread::_instantiateFromPool(system) : nullptr;

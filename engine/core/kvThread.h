@@ -11,6 +11,7 @@
 namespace Zuz::Core {
 
 class kvMemoryPoolContext;
+struct kvMemoryPoolContextStack;
 
 class kvMetaEnum;
 
@@ -27,7 +28,8 @@ public:
     using Function = void* (*)(void*);
 
     static constexpr int kMaxMemoryPoolContexts = 8;
-    static std::atomic<int> _threadsWithMemoryPoolContextCount;
+    // The pools' count of threads holding contexts (kvMemoryPoolContextStack).
+    static std::atomic<int>& _threadsWithMemoryPoolContextCount;
 
     static kvMetaEnum* Type_Meta;
     static kvMetaEnum* Scope_Meta;
@@ -91,6 +93,10 @@ public:
     kvMemoryPoolContext* getIndexedMemoryPoolContext(int index) const;
     kvMemoryPoolContext* getNamedMemoryPoolContext(const char* name) const;
     int getMemoryPoolContextCount() const;
+    // The pools' view of this thread's stack (the two fields below are its storage).
+    kvMemoryPoolContextStack getMemoryPoolContextStack() const;
+    // The answer to the pools' question for the calling thread's stack.
+    static bool callingThreadMemoryPoolContextStack(kvMemoryPoolContextStack* stack);
 
     int32_t _priority = kNormal;
     int32_t _type = kUser;

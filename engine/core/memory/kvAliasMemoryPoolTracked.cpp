@@ -1,16 +1,15 @@
 // The tracked forms of the alias pool: each passes the call on to the pool it serves from and
 // records the event in its own tracker when no pool below records it already.
-#include "engine/core/kvEventTracker.h"
 #include "engine/core/memory/kvAliasMemoryPool.h"
+#include "engine/core/memory/kvMemoryTrackerHooks.h"
 
 #include <cstring>
 
 namespace Zuz::Core {
 
 namespace {
-int eventSize(size_t size) {
-    return size > 0x7FFFFFFFu ? 0x7FFFFFFF : int(size);
-}
+constexpr int kAllocated = kvMemoryTrackerHooks::kAllocation;
+constexpr int kDeallocated = kvMemoryTrackerHooks::kDeallocation;
 } // namespace
 
 kvMemoryPool* kvAliasMemoryPool::servingPool(const kvMemory* block) {
@@ -37,9 +36,9 @@ bool kvAliasMemoryPool::recordsOwnEvent(kvMemoryPool* served) const {
 
 void kvAliasMemoryPool::record(int type, const void* block, size_t size, unsigned short alignment,
                                const Tail& tail) {
-    kvEventData event(type, const_cast<void*>(block), eventSize(size), int(alignment), tail.text1, nullptr,
-                      nullptr, tail.text2, tail.text3, unsigned(tail.line), getName());
-    kvRecordEvent(&event, tail.scopeFlags, tail.depth + 1);
+    if (auto recordEvent = kvGetMemoryTrackerHooks().recordMemoryEvent)
+        recordEvent(this, kvMemoryTrackerHooks::EventKind(type), const_cast<void*>(block), size, alignment,
+                    tail.scopeFlags, tail.text1, nullptr, tail.text2, tail.text3, tail.line, tail.depth + 1);
 }
 
 kvMemory* kvAliasMemoryPool::allocElementTracked(unsigned scopeFlags, const char* text1, const char* text2,
@@ -58,7 +57,7 @@ kvMemory* kvAliasMemoryPool::mallocAlignedTracked(size_t size, unsigned short al
     const Tail tail{scopeFlags, text1, text2, text3, line, depth + 1};
     kvMemory* block = operate(nullptr, ptrdiff_t(size), alignment, &tail);
     if (block && recordsOwnEvent(servingPool(nullptr)))
-        record(kvEventTracker::kMemoryAllocation, block, size, alignment, tail);
+        record(kAllocated, block, size, alignment, tail);
     return block;
 }
 
@@ -96,8 +95,8 @@ kvMemory* kvAliasMemoryPool::reallocAlignedTracked(kvMemory* block, size_t size,
     kvMemory* result = operate(block, ptrdiff_t(size), alignment, &tail);
     if (result && own) {
         if (block)
-            record(kvEventTracker::kMemoryDeallocation, block, oldSize, alignment, tail);
-        record(kvEventTracker::kMemoryAllocation, result, size, alignment, tail);
+            record(kDeallocated, block, oldSize, alignment, tail);
+        record(kAllocated, result, size, alignment, tail);
     }
     return result;
 }
@@ -138,8 +137,7 @@ kvResult kvAliasMemoryPool::gangAllocAlignedTracked(unsigned short count, const 
         size_t sum = 0;
         for (unsigned i = 0; i < count; ++i)
             sum += sizes[i];
-        record(kvEventTracker::kMemoryAllocation, blocks[0], sum, alignments ? alignments[0] : _alignment,
-               tail);
+        record(kAllocated, blocks[0], sum, alignments ? alignments[0] : _alignment, tail);
     }
     return result;
 }
@@ -158,7 +156,7 @@ kvResult kvAliasMemoryPool::gangFreeTracked(unsigned count, kvMemory** blocks, u
     const bool own = recordsOwnEvent(servingPool(nullptr));
     const kvResult result = freeGang(count, blocks, &tail);
     if (result == kSuccess && first && own)
-        record(kvEventTracker::kMemoryDeallocation, first, sum, _alignment, tail);
+        record(kDeallocated, first, sum, _alignment, tail);
     return result;
 }
 
@@ -168,7 +166,7 @@ kvMemory* kvAliasMemoryPool::selfContiguousMallocTracked(size_t size, unsigned s
     const Tail tail{scopeFlags, text1, text2, text3, line, depth + 1};
     kvMemory* block = contiguous(size, &tail);
     if (block && recordsOwnEvent(servingPool(nullptr)))
-        record(kvEventTracker::kMemoryAllocation, block, size, _alignment, tail);
+        record(kAllocated, block, size, _alignment, tail);
     return block;
 }
 
@@ -180,7 +178,7 @@ void kvAliasMemoryPool::freeTracked(kvMemory* block, unsigned scopeFlags, const 
     if (block) {
         kvAliasMemoryPool* owner = ownerOf(block);
         if (owner && recordsOwnEvent(owner->_aliasedMemoryPool))
-            record(kvEventTracker::kMemoryDeallocation, block, 0, 0, tail);
+            record(kDeallocated, block, 0, 0, tail);
     }
     operate(block, -1, _alignment, &tail);
 }

@@ -301,7 +301,8 @@ kvResult kvMemoryPool::deactivate() {
                        "Deactivating a pool (%s index %d) that has %zu outstanding allocations.", _poolName,
                        _poolIndex, _counters.netAllocationCount);
         displayPoolStatistics(nullptr);
-        if (kvShowLeaksWithoutGlobalTracker()) {
+        if (auto showLeaks = kvGetMemoryTrackerHooks().showLeaksWithoutGlobalTracker;
+            showLeaks && showLeaks()) {
             kvMemoryReport(mOutstandingList, kMemoryReportNotice,
                            "Outstanding allocations (pool %s index %d):", _poolName, _poolIndex);
             displayOutstandingAllocations();

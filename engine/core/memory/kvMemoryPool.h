@@ -680,8 +680,6 @@ bool kvAllocationFailureDefault(kvMemoryPool* pool, size_t size, kvAllocationFai
 
 // True while the engine core's object list exists (enumeration names can be printed).
 bool kvCoreObjectListExists();
-// True when the engine's "showLeaksOnExit" setting is on and no global event tracker lists them.
-bool kvShowLeaksWithoutGlobalTracker();
 
 } // namespace Zuz::Core
 

@@ -6,12 +6,12 @@
 #include "engine/core/memory/kvMemoryPoolInfo.h"
 #include "engine/core/memory/kvMemoryReport.h"
 #include "engine/core/memory/kvMemorySettings.h"
+#include "engine/core/memory/kvMemoryTrackerHooks.h"
 #include "engine/core/memory/kvSystemMemory.h"
 
 #include "engine/core/kvArrayMetaField.h"
 #include "engine/core/kvClassRegistry.h"
 #include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvThread.h"
 
 #include <cstdio>
 #include <cstring>
@@ -739,8 +739,9 @@ kvResult kvMemoryPoolContext::initializePool(int h, bool force) {
 
 kvResult kvMemoryPoolContext::initializeOnDemandPool(int h) {
     const kvResult result = initializePool(h, true);
-    if (result == kSuccess)
-        attachOnDemandEventTracker(h);
+    auto attachTracker = kvGetMemoryTrackerHooks().attachOnDemandTracker;
+    if (result == kSuccess && attachTracker)
+        attachTracker(this, h);
     return result;
 }
 
@@ -995,40 +996,99 @@ kvResult kvMemoryPoolContext::bootstrapMemoryPoolReset() {
     return kSuccess;
 }
 
+// A thread's stack ---------------------------------------------------------------------------------
+
+std::atomic<int> kvMemoryPoolContextStack::_threadsWithContextsCount{0};
+
+kvResult kvMemoryPoolContextStack::push(kvMemoryPoolContext* context) const {
+    if (!context)
+        return kFailure;
+    if (*index == 0)
+        ++_threadsWithContextsCount;
+    if (*index >= capacity)
+        return kFailure;
+    context->ref();
+    contexts[(*index)++] = context;
+    return kSuccess;
+}
+
+kvMemoryPoolContext* kvMemoryPoolContextStack::pop() const {
+    if (*index == 0)
+        return nullptr;
+    kvMemoryPoolContext* popped = contexts[--*index];
+    contexts[*index] = nullptr;
+    popped->unref();
+    if (*index == 0)
+        --_threadsWithContextsCount;
+    return popped;
+}
+
+kvMemoryPoolContext* kvMemoryPoolContextStack::top() const {
+    return *index ? contexts[*index - 1] : kvKelvaneMemoryPoolContext;
+}
+
+kvMemoryPoolContext* kvMemoryPoolContextStack::indexed(int at) const {
+    if (at < 0 || at >= *index)
+        return kvKelvaneMemoryPoolContext;
+    return contexts[at];
+}
+
+kvMemoryPoolContext* kvMemoryPoolContextStack::named(const char* name) const {
+    if (!name)
+        return nullptr;
+    for (int i = *index - 1; i >= 0; --i)
+        if (std::strcmp(contexts[i]->getName(), name) == 0)
+            return contexts[i];
+    if (kvKelvaneMemoryPoolContext && std::strcmp(kvKelvaneMemoryPoolContext->getName(), name) == 0)
+        return kvKelvaneMemoryPoolContext;
+    return nullptr;
+}
+
+int kvMemoryPoolContextStack::count() const {
+    if (kvClassRegistry::current() && kvClassRegistry::current()->_exitPrepared)
+        return 0;
+    return *index;
+}
+
 // The process stack --------------------------------------------------------------------------------
 
 namespace {
 
-// The calling engine thread, when threads keep stacks of their own at all.
-kvThread* callingEngineThread() {
-    if (kvThread::_threadsWithMemoryPoolContextCount.load(std::memory_order_relaxed) == 0)
-        return nullptr;
-    kvThreadManager* manager = kvThreadManager::_ThreadManager;
-    return manager ? manager->getCallingThread() : nullptr;
+std::atomic<kvCallingThreadContextStackHook> gCallingThreadStack{nullptr};
+
+// The calling engine thread's stack, when threads keep stacks of their own at all.
+bool callingEngineThread(kvMemoryPoolContextStack* stack) {
+    if (kvMemoryPoolContextStack::_threadsWithContextsCount.load(std::memory_order_relaxed) == 0)
+        return false;
+    kvCallingThreadContextStackHook hook = gCallingThreadStack.load(std::memory_order_acquire);
+    return hook && hook(stack);
 }
 
 // The calling thread's own stack when it holds contexts.
-kvThread* threadStackInUse() {
-    kvThread* thread = callingEngineThread();
-    return thread && thread->getMemoryPoolContextCount() > 0 ? thread : nullptr;
+bool threadStackInUse(kvMemoryPoolContextStack* stack) {
+    return callingEngineThread(stack) && stack->count() > 0;
 }
 
 } // namespace
 
+void kvSetCallingThreadContextStackHook(kvCallingThreadContextStackHook hook) {
+    gCallingThreadStack.store(hook, std::memory_order_release);
+}
+
 kvMemoryPoolContext* kvMemoryPoolContext::getCurrentMemoryPoolContext() {
-    if (kvThread* thread = threadStackInUse())
-        return thread->getMemoryPoolContext();
+    if (kvMemoryPoolContextStack thread; threadStackInUse(&thread))
+        return thread.top();
     return gStackIndex > 0 ? gStack[gStackIndex - 1] : kvKelvaneMemoryPoolContext;
 }
 
 kvMemoryPoolContext* kvMemoryPoolContext::getPreviousMemoryPoolContext(kvMemoryPoolContext* c) {
-    if (kvThread* thread = threadStackInUse()) {
-        const int count = thread->getMemoryPoolContextCount();
+    if (kvMemoryPoolContextStack thread; threadStackInUse(&thread)) {
+        const int count = thread.count();
         kvMemoryPoolContext* below = kvKelvaneMemoryPoolContext;
         for (int i = count - 1; i >= 0; --i) {
-            if (thread->getIndexedMemoryPoolContext(i) == c) {
+            if (thread.indexed(i) == c) {
                 if (i > 0)
-                    below = thread->getIndexedMemoryPoolContext(i - 1);
+                    below = thread.indexed(i - 1);
                 break;
             }
         }
@@ -1048,8 +1108,8 @@ kvMemoryPoolContext* kvMemoryPoolContext::getPreviousMemoryPoolContext(kvMemoryP
 kvMemoryPoolContext* kvMemoryPoolContext::getNamedMemoryPoolContext(const char* name) {
     if (!name)
         return nullptr;
-    if (kvThread* thread = threadStackInUse())
-        return thread->getNamedMemoryPoolContext(name);
+    if (kvMemoryPoolContextStack thread; threadStackInUse(&thread))
+        return thread.named(name);
     for (int i = gStackIndex - 1; i >= 0; --i)
         if (std::strcmp(gStack[i]->_name, name) == 0)
             return gStack[i];
@@ -1057,23 +1117,23 @@ kvMemoryPoolContext* kvMemoryPoolContext::getNamedMemoryPoolContext(const char* 
 }
 
 int kvMemoryPoolContext::getMemoryPoolContextCount() {
-    if (kvThread* thread = threadStackInUse())
-        return thread->getMemoryPoolContextCount() + 1;
+    if (kvMemoryPoolContextStack thread; threadStackInUse(&thread))
+        return thread.count() + 1;
     return gStackIndex;
 }
 
 kvMemoryPoolContext* kvMemoryPoolContext::getIndexedStackMemoryPoolContext(int index) {
-    kvThread* thread = threadStackInUse();
-    if (!thread || index < 1 || index > thread->getMemoryPoolContextCount())
+    kvMemoryPoolContextStack thread;
+    if (!threadStackInUse(&thread) || index < 1 || index > thread.count())
         return nullptr;
-    return thread->getIndexedMemoryPoolContext(index - 1);
+    return thread.indexed(index - 1);
 }
 
 kvResult kvMemoryPoolContext::pushMemoryPoolContext(kvMemoryPoolContext* c) {
     if (!c)
         return kFailure;
-    if (kvThread* thread = callingEngineThread())
-        return thread->pushMemoryPoolContext(c) == kSuccess ? kSuccess : kFailure;
+    if (kvMemoryPoolContextStack thread; callingEngineThread(&thread))
+        return thread.push(c);
     if (gStackIndex >= kStackDepth)
         return kFailure;
     gStack[gStackIndex++] = c;
@@ -1082,8 +1142,8 @@ kvResult kvMemoryPoolContext::pushMemoryPoolContext(kvMemoryPoolContext* c) {
 }
 
 kvMemoryPoolContext* kvMemoryPoolContext::popMemoryPoolContext() {
-    if (kvThread* thread = threadStackInUse())
-        return thread->popMemoryPoolContext();
+    if (kvMemoryPoolContextStack thread; threadStackInUse(&thread))
+        return thread.pop();
     if (gStackIndex == 0)
         return nullptr;
     kvMemoryPoolContext* c = gStack[--gStackIndex];

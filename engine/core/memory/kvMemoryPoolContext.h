@@ -5,6 +5,9 @@
 #include "engine/core/base/kvMemoryTypes.h"
 #include "engine/core/kvClassMacros.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace Zuz::Core {
 
 enum kvMemoryPoolHandle : int {
@@ -317,6 +320,36 @@ private:
     bool _madeDirectly = false;
     bool _registered = false;
 };
+
+// A thread's own stack of pool contexts. The thread keeps the storage (its registered fields); the
+// pools work on it through this view, which the thread layer hands out for the calling thread.
+struct kvMemoryPoolContextStack {
+    kvMemoryPoolContext** contexts = nullptr;
+    int32_t* index = nullptr;
+    int capacity = 0;
+
+    // Takes a reference; fails on null or a full stack.
+    kvResult push(kvMemoryPoolContext* context) const;
+    // The top, its reference dropped; null when empty.
+    kvMemoryPoolContext* pop() const;
+    // The top; the main context when empty.
+    kvMemoryPoolContext* top() const;
+    // Element index from the bottom; the main context outside the stack.
+    kvMemoryPoolContext* indexed(int at) const;
+    // The nearest of that name from the top, then the main context; null when none is.
+    kvMemoryPoolContext* named(const char* name) const;
+    // The depth; 0 once the engine has begun to stop (nothing consults thread stacks then).
+    int count() const;
+
+    // How many threads hold at least one context: while none does, every context goes to the
+    // process stack without asking which thread calls.
+    static std::atomic<int> _threadsWithContextsCount;
+};
+
+// The calling engine thread's stack, answered by the thread layer (false when the caller is no
+// engine thread). Without it every context goes to the process stack.
+using kvCallingThreadContextStackHook = bool (*)(kvMemoryPoolContextStack* stack);
+void kvSetCallingThreadContextStackHook(kvCallingThreadContextStackHook hook);
 
 // Scoped push and pop of a context.
 class kvMemoryPoolContextScope {

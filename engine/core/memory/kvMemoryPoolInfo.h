@@ -4,7 +4,7 @@
 // checking and message words apply.
 
 #include "engine/core/base/kvMemoryTypes.h"
-#include "engine/core/kvDirectory.h"
+#include "engine/core/kvInfo.h"
 #include "engine/core/kvObjectList.h"
 #include "engine/core/kvStringRef.h"
 

@@ -4,7 +4,7 @@
 // process-wide counters. Counters and addresses are 64-bit, as the pools keep them.
 
 #include "engine/core/base/kvMemoryTypes.h"
-#include "engine/core/kvDirectory.h"
+#include "engine/core/kvInfo.h"
 #include "engine/core/kvObjectList.h"
 
 #include <cstdint>

@@ -1,7 +1,9 @@
-// The tracked forms of the pool operations: the plain operation, then one event record.
+// The tracked forms of the pool operations: the plain operation, then one event record. The
+// records are built by the event tracker above through its hooks; without them (no tracker linked or
+// the engine core not started yet) the tracked forms are the plain operations.
 
-#include "engine/core/kvEventTracker.h"
 #include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/memory/kvMemoryTrackerHooks.h"
 
 #include <cstring>
 
@@ -9,24 +11,51 @@ namespace Zuz::Core {
 
 namespace {
 
-int eventSize(size_t size) {
-    return size > 0x7FFFFFFFu ? 0x7FFFFFFF : int(size);
-}
+constexpr auto kAllocated = kvMemoryTrackerHooks::kAllocation;
+constexpr auto kDeallocated = kvMemoryTrackerHooks::kDeallocation;
 
 } // namespace
 
-#define KV_TRACKED_RECORD(type, block, size, alignment)                                                      \
+#define KV_TRACKED_RECORD(kind, block, size, alignment)                                                      \
     do {                                                                                                     \
-        kvEventData event_((type), (block), eventSize(size), int(alignment), text1, nullptr, nullptr, text2, \
-                           text3, unsigned(line), getName());                                                \
-        kvRecordEvent(&event_, scopeFlags, depth + 1);                                                       \
+        if (auto record_ = kvGetMemoryTrackerHooks().recordMemoryEvent)                                      \
+            record_(this, (kind), (block), (size), size_t(alignment), scopeFlags, text1, nullptr, text2,     \
+                    text3, line, depth + 1);                                                                 \
     } while (0)
+
+unsigned kvMemoryPool::_EventTrackerScopeFlags = ~0u;
+
+void kvMemoryPool::kvRecordEvent(kvEventData* event, unsigned scopeFlags, int depth) {
+    if (!_eventTracker || !event)
+        return;
+    if (auto record = kvGetMemoryTrackerHooks().recordPoolEvent)
+        record(this, event, scopeFlags, depth + 1);
+}
+
+void kvMemoryPool::setEventTracker(kvEventTracker* tracker) {
+    if (tracker == _eventTracker)
+        return;
+    // Trackers exist only with the tracking side's hooks installed.
+    auto asObject = kvGetMemoryTrackerHooks().trackerObject;
+    if (!asObject)
+        return;
+    kvObject* object = tracker ? asObject(tracker) : nullptr;
+    // A pool never tracks its own tracker's allocations.
+    if (object && object->getMemoryPool() == this)
+        return;
+    if (object)
+        object->ref();
+    kvEventTracker* old = _eventTracker;
+    _eventTracker = tracker;
+    if (old)
+        asObject(old)->release();
+}
 
 kvMemory* kvMemoryPool::allocElementTracked(unsigned scopeFlags, const char* text1, const char* text2,
                                             const char* text3, int line, int depth) {
     kvMemory* block = allocElement();
     if (block)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, block, getMemorySize(block), _alignment);
+        KV_TRACKED_RECORD(kAllocated, block, getMemorySize(block), _alignment);
     return block;
 }
 
@@ -34,7 +63,7 @@ kvMemory* kvMemoryPool::mallocTracked(size_t size, unsigned scopeFlags, const ch
                                       const char* text3, int line, int depth) {
     kvMemory* block = malloc(size);
     if (block)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, block, size, _alignment);
+        KV_TRACKED_RECORD(kAllocated, block, size, _alignment);
     return block;
 }
 
@@ -43,7 +72,7 @@ kvMemory* kvMemoryPool::mallocAlignedTracked(size_t size, unsigned short alignme
                                              int line, int depth) {
     kvMemory* block = mallocAligned(size, alignment);
     if (block)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, block, size, alignment);
+        KV_TRACKED_RECORD(kAllocated, block, size, alignment);
     return block;
 }
 
@@ -51,7 +80,7 @@ kvMemory* kvMemoryPool::callocTracked(size_t count, size_t size, unsigned scopeF
                                       const char* text2, const char* text3, int line, int depth) {
     kvMemory* block = calloc(count, size);
     if (block)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, block, count * size, _alignment);
+        KV_TRACKED_RECORD(kAllocated, block, count * size, _alignment);
     return block;
 }
 
@@ -60,7 +89,7 @@ kvMemory* kvMemoryPool::callocAlignedTracked(size_t count, size_t size, unsigned
                                              const char* text3, int line, int depth) {
     kvMemory* block = callocAligned(count, size, alignment);
     if (block)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, block, count * size, alignment);
+        KV_TRACKED_RECORD(kAllocated, block, count * size, alignment);
     return block;
 }
 
@@ -73,8 +102,8 @@ kvMemory* kvMemoryPool::reallocTracked(kvMemory* block, size_t size, unsigned sc
     if (!result)
         return nullptr;
     if (block)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryDeallocation, block, oldSize, _alignment);
-    KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, result, size, _alignment);
+        KV_TRACKED_RECORD(kDeallocated, block, oldSize, _alignment);
+    KV_TRACKED_RECORD(kAllocated, result, size, _alignment);
     return result;
 }
 
@@ -86,8 +115,8 @@ kvMemory* kvMemoryPool::reallocAlignedTracked(kvMemory* block, size_t size, unsi
     if (!result)
         return nullptr;
     if (block)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryDeallocation, block, oldSize, alignment);
-    KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, result, size, alignment);
+        KV_TRACKED_RECORD(kDeallocated, block, oldSize, alignment);
+    KV_TRACKED_RECORD(kAllocated, result, size, alignment);
     return result;
 }
 
@@ -95,7 +124,7 @@ char* kvMemoryPool::strdupTracked(const char* text, unsigned scopeFlags, const c
                                   const char* text3, int line, int depth) {
     char* copy = strdup(text);
     if (copy)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, copy, std::strlen(text) + 1, _alignment);
+        KV_TRACKED_RECORD(kAllocated, copy, std::strlen(text) + 1, _alignment);
     return copy;
 }
 
@@ -104,7 +133,7 @@ char* kvMemoryPool::strdupAlignedTracked(const char* text, unsigned short alignm
                                          int depth) {
     char* copy = strdupAligned(text, alignment);
     if (copy)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, copy, std::strlen(text) + 1, alignment);
+        KV_TRACKED_RECORD(kAllocated, copy, std::strlen(text) + 1, alignment);
     return copy;
 }
 
@@ -116,7 +145,7 @@ kvResult kvMemoryPool::gangAllocTracked(unsigned short count, const size_t* size
         size_t sum = 0;
         for (unsigned i = 0; i < count; ++i)
             sum += sizes[i];
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, blocks[0], sum, _alignment);
+        KV_TRACKED_RECORD(kAllocated, blocks[0], sum, _alignment);
     }
     return result;
 }
@@ -130,8 +159,7 @@ kvResult kvMemoryPool::gangAllocAlignedTracked(unsigned short count, const size_
         size_t sum = 0;
         for (unsigned i = 0; i < count; ++i)
             sum += sizes[i];
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, blocks[0], sum,
-                          alignments ? alignments[0] : _alignment);
+        KV_TRACKED_RECORD(kAllocated, blocks[0], sum, alignments ? alignments[0] : _alignment);
     }
     return result;
 }
@@ -152,7 +180,7 @@ kvResult kvMemoryPool::gangFreeTracked(unsigned count, kvMemory** blocks, unsign
     kvMemory* first = blocks[0];
     const kvResult result = gangFree(count, blocks);
     if (result == kSuccess && first)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryDeallocation, first, sum, _alignment);
+        KV_TRACKED_RECORD(kDeallocated, first, sum, _alignment);
     return result;
 }
 
@@ -161,14 +189,14 @@ kvMemory* kvMemoryPool::selfContiguousMallocTracked(size_t size, unsigned scopeF
                                                     int depth) {
     kvMemory* block = selfContiguousMalloc(size);
     if (block)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryAllocation, block, size, _alignment);
+        KV_TRACKED_RECORD(kAllocated, block, size, _alignment);
     return block;
 }
 
 void kvMemoryPool::freeTracked(kvMemory* block, unsigned scopeFlags, const char* text1, const char* text2,
                                const char* text3, int line, int depth) {
     if (block)
-        KV_TRACKED_RECORD(kvEventTracker::kMemoryDeallocation, block, 0, 0);
+        KV_TRACKED_RECORD(kDeallocated, block, 0, 0);
     free(block);
 }
 

@@ -86,11 +86,14 @@ kvEventTracker* kvCreateMemoryEventTracker(int capacity) {
 
 // Recording --------------------------------------------------------------------------------------
 
-void kvMemoryPool::kvRecordEvent(kvEventData* event, unsigned scopeFlags, int depth) {
-    kvEventTracker* tracker = _eventTracker;
+namespace {
+
+// The pools' recording step (kvMemoryPool::kvRecordEvent).
+void recordPoolEvent(kvMemoryPool* pool, kvEventData* event, unsigned scopeFlags, int depth) {
+    kvEventTracker* tracker = pool ? pool->getEventTracker() : nullptr;
     if (!tracker || !event)
         return;
-    if (scopeFlags != 0 && (scopeFlags & _EventTrackerScopeFlags) == 0) {
+    if (scopeFlags != 0 && (scopeFlags & kvMemoryPool::getEventTrackerScopeFlags()) == 0) {
         // Out of scope; a free is still recorded when the tracker holds its allocation, so that
         // allocations and frees stay paired.
         const int type = event->_type;
@@ -106,21 +109,21 @@ void kvMemoryPool::kvRecordEvent(kvEventData* event, unsigned scopeFlags, int de
     tracker->recordEvent(event, depth + 1);
 }
 
-void kvMemoryPool::setEventTracker(kvEventTracker* tracker) {
-    if (tracker == _eventTracker)
+// The pools' and objects' tracked operations: one event built here and handed to the pool.
+void recordMemoryEvent(kvMemoryPool* pool, kvMemoryTrackerHooks::EventKind kind, void* block, size_t size,
+                       size_t alignment, unsigned scopeFlags, const char* text1, const char* className,
+                       const char* text2, const char* text3, int line, int depth) {
+    if (!pool)
         return;
-    // A pool never tracks its own tracker's allocations.
-    if (tracker && tracker->getMemoryPool() == this)
-        return;
-    if (tracker)
-        tracker->ref();
-    kvEventTracker* old = _eventTracker;
-    _eventTracker = tracker;
-    if (old)
-        old->release();
+    const int type = kind == kvMemoryTrackerHooks::kAllocation     ? kvEventTracker::kMemoryAllocation
+                     : kind == kvMemoryTrackerHooks::kDeallocation ? kvEventTracker::kMemoryDeallocation
+                                                                   : kvEventTracker::kObjectAllocation;
+    kvEventData event(type, block, size > 0x7FFFFFFFu ? 0x7FFFFFFF : int(size), int(alignment), text1,
+                      className, nullptr, text2, text3, unsigned(line), pool->getName());
+    pool->kvRecordEvent(&event, scopeFlags, depth + 1);
 }
 
-unsigned kvMemoryPool::_EventTrackerScopeFlags = ~0u;
+} // namespace
 
 void kvRecordEvent(kvEventData* event, unsigned scopeFlags, int depth) {
     if (kvMemoryPool* pool = kvGetMemoryPool(kKVMemoryPoolDefault))
@@ -319,6 +322,19 @@ int trackerEventCount(const kvEventTracker* tracker) {
     return tracker->getCount();
 }
 
+kvObject* trackerObject(kvEventTracker* tracker) {
+    return tracker;
+}
+
+bool showLeaksWithoutGlobalTracker() {
+    return kvShowLeaksWithoutGlobalTracker();
+}
+
+void attachOnDemandTracker(kvMemoryPoolContext* context, int handle) {
+    if (context)
+        context->attachOnDemandEventTracker(handle);
+}
+
 kvMetaObject* trackerClass() {
     return kvEventTracker::getClassTypeLazy();
 }
@@ -330,8 +346,10 @@ void registerTrackerClass() {
 } // namespace
 
 const kvMemoryTrackerHooks& kvEventTrackerMemoryHooks() {
-    static const kvMemoryTrackerHooks hooks{&trackerEventCount, &trackerClass, &registerTrackerClass,
-                                            &writeMemoryMapEvents};
+    static const kvMemoryTrackerHooks hooks{
+        &trackerEventCount,    &trackerClass,    &registerTrackerClass, &writeMemoryMapEvents,
+        &recordMemoryEvent,    &recordPoolEvent, &trackerObject,        &showLeaksWithoutGlobalTracker,
+        &attachOnDemandTracker};
     return hooks;
 }
 

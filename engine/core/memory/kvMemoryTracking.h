@@ -62,6 +62,9 @@ std::vector<kvMemoryPoolContext*> kvRegisteredMemoryPoolContexts();
 // while the engine core's object list does not exist.
 kvEventTracker* kvCreateMemoryEventTracker(int capacity);
 
+// True when the engine's "showLeaksOnExit" setting is on and no global event tracker lists them.
+bool kvShowLeaksWithoutGlobalTracker();
+
 // Records through the Default pool of the current context.
 void kvRecordEvent(kvEventData* event, unsigned scopeFlags, int depth);
 

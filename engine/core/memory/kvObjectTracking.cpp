@@ -1,14 +1,13 @@
 // The tracked twins of the engine object's memory operations. They go through the object's own
 // operations, so the object model's accounting of blocks stays whole, and record in the tracker
-// of the object's pool as that pool's tracked operations would.
+// of the object's pool as that pool's tracked operations would (through the tracker's hooks).
 
 #include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvEventTracker.h"
 #include "engine/core/kvMetaObject.h"
 #include "engine/core/kvObject.h"
 #include "engine/core/memory/kvMemoryPool.h"
 #include "engine/core/memory/kvMemoryPoolContext.h"
-#include "engine/core/memory/kvMemoryTracking.h"
+#include "engine/core/memory/kvMemoryTrackerHooks.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,13 +16,17 @@ namespace Zuz::Core {
 
 namespace {
 
-void record(kvMemoryPool* pool, int type, void* block, size_t size, size_t alignment, unsigned scopeFlags,
-            const char* text1, const char* text2, const char* text3, int line, int depth) {
+constexpr auto kAllocated = kvMemoryTrackerHooks::kAllocation;
+constexpr auto kDeallocated = kvMemoryTrackerHooks::kDeallocation;
+
+void record(kvMemoryPool* pool, kvMemoryTrackerHooks::EventKind kind, void* block, size_t size,
+            size_t alignment, unsigned scopeFlags, const char* text1, const char* text2, const char* text3,
+            int line, int depth) {
     if (!pool || !block)
         return;
-    kvEventData event(type, block, size > 0x7FFFFFFFu ? 0x7FFFFFFF : int(size), int(alignment), text1,
-                      nullptr, nullptr, text2, text3, unsigned(line), pool->getName());
-    pool->kvRecordEvent(&event, scopeFlags, depth + 1);
+    if (auto recordEvent = kvGetMemoryTrackerHooks().recordMemoryEvent)
+        recordEvent(pool, kind, block, size, alignment, scopeFlags, text1, nullptr, text2, text3, line,
+                    depth + 1);
 }
 
 } // namespace
@@ -34,15 +37,14 @@ void* kvObject::mallocTracked(size_t size, unsigned scopeFlags, const char* text
                               const char* text3, int line, int depth) const {
     void* block = malloc(size);
     kvMemoryPool* pool = getMemoryPool();
-    record(pool, kvEventTracker::kMemoryAllocation, block, size, pool ? pool->getAlignment() : 0, KV_TAIL,
-           depth + 1);
+    record(pool, kAllocated, block, size, pool ? pool->getAlignment() : 0, KV_TAIL, depth + 1);
     return block;
 }
 
 void* kvObject::mallocAlignedTracked(size_t size, size_t alignment, unsigned scopeFlags, const char* text1,
                                      const char* text2, const char* text3, int line, int depth) const {
     void* block = mallocAligned(size, alignment);
-    record(getMemoryPool(), kvEventTracker::kMemoryAllocation, block, size, alignment, KV_TAIL, depth + 1);
+    record(getMemoryPool(), kAllocated, block, size, alignment, KV_TAIL, depth + 1);
     return block;
 }
 
@@ -50,8 +52,7 @@ void* kvObject::callocTracked(size_t count, size_t size, unsigned scopeFlags, co
                               const char* text2, const char* text3, int line, int depth) const {
     void* block = calloc(count, size);
     kvMemoryPool* pool = getMemoryPool();
-    record(pool, kvEventTracker::kMemoryAllocation, block, count * size, pool ? pool->getAlignment() : 0,
-           KV_TAIL, depth + 1);
+    record(pool, kAllocated, block, count * size, pool ? pool->getAlignment() : 0, KV_TAIL, depth + 1);
     return block;
 }
 
@@ -59,8 +60,7 @@ void* kvObject::callocAlignedTracked(size_t count, size_t size, size_t alignment
                                      const char* text1, const char* text2, const char* text3, int line,
                                      int depth) const {
     void* block = callocAligned(count, size, alignment);
-    record(getMemoryPool(), kvEventTracker::kMemoryAllocation, block, count * size, alignment, KV_TAIL,
-           depth + 1);
+    record(getMemoryPool(), kAllocated, block, count * size, alignment, KV_TAIL, depth + 1);
     return block;
 }
 
@@ -73,8 +73,8 @@ void* kvObject::reallocTracked(void* memory, size_t size, unsigned scopeFlags, c
     kvMemoryPool* pool = getMemoryPool();
     const size_t alignment = pool ? pool->getAlignment() : 0;
     if (memory)
-        record(pool, kvEventTracker::kMemoryDeallocation, memory, oldSize, alignment, KV_TAIL, depth + 1);
-    record(pool, kvEventTracker::kMemoryAllocation, block, size, alignment, KV_TAIL, depth + 1);
+        record(pool, kDeallocated, memory, oldSize, alignment, KV_TAIL, depth + 1);
+    record(pool, kAllocated, block, size, alignment, KV_TAIL, depth + 1);
     return block;
 }
 
@@ -87,8 +87,8 @@ void* kvObject::reallocAlignedTracked(void* memory, size_t size, size_t alignmen
         return nullptr;
     kvMemoryPool* pool = getMemoryPool();
     if (memory)
-        record(pool, kvEventTracker::kMemoryDeallocation, memory, oldSize, alignment, KV_TAIL, depth + 1);
-    record(pool, kvEventTracker::kMemoryAllocation, block, size, alignment, KV_TAIL, depth + 1);
+        record(pool, kDeallocated, memory, oldSize, alignment, KV_TAIL, depth + 1);
+    record(pool, kAllocated, block, size, alignment, KV_TAIL, depth + 1);
     return block;
 }
 
@@ -97,8 +97,7 @@ void kvObject::freeTracked(void* memory, unsigned scopeFlags, const char* text1,
     if (!memory)
         return;
     kvMemoryPool* owner = kvCoreHeap::containingPool(memory);
-    record(owner ? owner : getMemoryPool(), kvEventTracker::kMemoryDeallocation, memory, 0, 0, KV_TAIL,
-           depth + 1);
+    record(owner ? owner : getMemoryPool(), kDeallocated, memory, 0, 0, KV_TAIL, depth + 1);
     free(memory);
 }
 
@@ -108,8 +107,8 @@ char* kvObject::strdupTracked(const char* text, unsigned scopeFlags, const char*
         return nullptr;
     char* copy = strdup(text);
     kvMemoryPool* pool = getMemoryPool();
-    record(pool, kvEventTracker::kMemoryAllocation, copy, std::strlen(text) + 1,
-           pool ? pool->getAlignment() : 0, KV_TAIL, depth + 2);
+    record(pool, kAllocated, copy, std::strlen(text) + 1, pool ? pool->getAlignment() : 0, KV_TAIL,
+           depth + 2);
     return copy;
 }
 
@@ -119,8 +118,8 @@ void* kvObject::operator new(size_t size, size_t prefix, kvMemoryPool* pool, uns
     char* p = static_cast<char*>(operator new(size, prefix, pool));
     kvMemoryPool* target = pool ? pool : kvGetMemoryPool(kKVMemoryPoolBootstrap);
     if (p)
-        record(target, kvEventTracker::kMemoryAllocation, p - prefix, size + prefix,
-               target ? target->getAlignment() : 0, KV_TAIL, depth + 1);
+        record(target, kAllocated, p - prefix, size + prefix, target ? target->getAlignment() : 0, KV_TAIL,
+               depth + 1);
     return p;
 }
 
@@ -135,7 +134,7 @@ void kvObject::operator delete(void* p, size_t prefix, kvMemoryPool* pool, unsig
         return;
     void* block = static_cast<char*>(p) - prefix;
     kvMemoryPool* owner = kvCoreHeap::containingPool(block);
-    record(owner ? owner : pool, kvEventTracker::kMemoryDeallocation, block, 0, 0, KV_TAIL, depth + 1);
+    record(owner ? owner : pool, kDeallocated, block, 0, 0, KV_TAIL, depth + 1);
     operator delete(p, prefix, pool);
 }
 
@@ -156,10 +155,11 @@ kvObject* recordInstance(kvObject* object, unsigned scopeFlags, const char* text
     const int size = meta ? (meta->_sizeofSize > 0 ? meta->_sizeofSize : 0) +
                                 (meta->_runTimeSize > 0 ? meta->_runTimeSize : 0)
                           : 0;
-    if (pool)
-        kvRecordObjectMemoryEvent(pool, true, object->getClassStorage(), size, pool->getAlignment(),
-                                  scopeFlags, text1, meta ? meta->getName() : nullptr, text2, text3, line,
-                                  depth + 1);
+    auto recordEvent = kvGetMemoryTrackerHooks().recordMemoryEvent;
+    if (pool && recordEvent)
+        recordEvent(pool, kvMemoryTrackerHooks::kObjectAllocation, object->getClassStorage(), size_t(size),
+                    pool->getAlignment(), scopeFlags, text1, meta ? meta->getName() : nullptr, text2, text3,
+                    line, depth + 1);
     return object;
 }
 

@@ -9,6 +9,7 @@
 #include "KvbTestClasses.h"
 #include "engine/core/kvArkCore.h"
 #include "engine/core/kvCoreHeap.h"
+#include "engine/core/kvDirEntry.h"
 #include "engine/core/kvDirectory.h"
 #include "engine/core/kvKVBFile.h"
 
@@ -102,6 +103,50 @@ TEST_F(KvbTest, UnnamedInfosAreNumberedPerClass) {
     directory->decrementRefCount();
     first->decrementRefCount();
     second->decrementRefCount();
+}
+
+// A plain info resolves a reference to itself or to what one of its reference fields holds into an
+// external info entry of the target directory, keyed by "__this_<name>" or by the field's name; the
+// entry names the info and the position of the info's directory in the target's external table.
+TEST_F(KvbTest, AnInfoResolvesItselfAndItsFieldsIntoExternalInfoEntries) {
+    kvDirectory* home = kvDirectory::_instantiate();
+    kvDirectory* target = kvDirectory::_instantiate();
+    target->addExternalDependency(home);
+    tstSceneInfo* info = tstSceneInfo::_instantiate();
+    home->appendInfo(info);
+    tstLeaf* root = tstLeaf::_instantiate();
+    kvSmartPointerAssign(info->_root, static_cast<kvObject*>(root));
+    tstLeaf* loose = tstLeaf::_instantiate();
+
+    struct Case {
+        void* referent;
+        bool resolves;
+        const char* key;
+    };
+    const std::string self = std::string("__this_") + info->getName();
+    const Case cases[] = {
+        {info, true, self.c_str()}, {root, true, "_root"},  {loose, false, nullptr},
+        {nullptr, false, nullptr},  {root, false, nullptr}, // already in the target
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key ? c.key : "(none)");
+        EXPECT_EQ(info->attemptResolve(target, c.referent), c.resolves);
+        if (!c.resolves)
+            continue;
+        auto* entry = dynamic_cast<kvExternalInfoEntry*>(target->findEntryByEntryRef(c.referent));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_STREQ(entry->_key.get(), c.key);
+        EXPECT_STREQ(entry->_infoName.get(), info->getName());
+        EXPECT_EQ(entry->_directoryIndex, 0);
+    }
+    EXPECT_FALSE(target->contains(loose));
+
+    kvSmartPointerAssign(info->_root, static_cast<kvObject*>(nullptr));
+    loose->decrementRefCount();
+    root->decrementRefCount();
+    info->decrementRefCount();
+    target->decrementRefCount();
+    home->decrementRefCount();
 }
 
 // A shared write compares entries without their names: slots of one class and pool give one

@@ -542,3 +542,80 @@ TEST_F(ThreadTest, AThreadsOwnStackDecidesItsCurrentContext) {
     a->unref();
     b->unref();
 }
+
+namespace {
+// A second engine thread that pushes a context of its own, reports what the pool context functions
+// answer on it, and holds the context until the test lets it go.
+struct OwnContextRun {
+    kvMemoryPoolContext* own = nullptr;
+    kvSmartPointer<kvSemaphore> pushed;
+    kvSmartPointer<kvSemaphore> gate;
+    kvResult pushResult = kFailure;
+    kvMemoryPoolContext* currentWhileHeld = nullptr;
+    kvMemoryPoolContext* namedMainThreadContext = nullptr;
+    int depthWhileHeld = -1;
+    kvMemoryPoolContext* popped = nullptr;
+    kvMemoryPoolContext* currentAfterPop = nullptr;
+    OwnContextRun() {
+        for (auto* s : {&pushed, &gate}) {
+            s->adopt(kvSemaphore::_instantiate());
+            (*s)->setInitialResourceCount(0);
+            (*s)->activate();
+        }
+    }
+};
+void* pushOwnContext(void* argument) {
+    auto* run = static_cast<OwnContextRun*>(argument);
+    run->pushResult = kvPushMemoryPoolContext(run->own);
+    run->currentWhileHeld = kvGetCurrentMemoryPoolContext();
+    run->namedMainThreadContext = kvMemoryPoolContext::getNamedMemoryPoolContext("MainThreadOwn");
+    run->depthWhileHeld = kvGetStackMemoryPoolContextCount();
+    run->pushed->releaseResource();
+    run->gate->obtainResource(true);
+    run->popped = kvPopMemoryPoolContext();
+    run->currentAfterPop = kvGetCurrentMemoryPoolContext();
+    return nullptr;
+}
+} // namespace
+
+// Two engine threads with stacks of their own: each sees only its own contexts, and a thread whose
+// stack empties falls back to the process stack while the other still holds its context.
+TEST_F(ThreadTest, TwoThreadsHoldContextStacksApart) {
+    kvThread* self = kvThreadManager::_ThreadManager->getCallingThread();
+    ASSERT_NE(self, nullptr);
+    auto* mine = new kvMemoryPoolContext("MainThreadOwn");
+    auto* theirs = new kvMemoryPoolContext("OtherThreadOwn");
+    kvMemoryPoolContext* processCurrent = kvGetCurrentMemoryPoolContext();
+    const int threadsBefore = kvThread::_threadsWithMemoryPoolContextCount;
+    ASSERT_EQ(self->pushMemoryPoolContext(mine), kSuccess);
+
+    OwnContextRun run;
+    run.own = theirs;
+    auto thread = adopt<kvThread>(newThread(pushOwnContext, &run));
+    ASSERT_EQ(thread->activate(), kSuccess);
+    run.pushed->obtainResource(true);
+    EXPECT_EQ(run.pushResult, kSuccess);
+    EXPECT_EQ(run.currentWhileHeld, theirs);
+    EXPECT_EQ(run.namedMainThreadContext, nullptr) << "another thread's context was visible";
+    EXPECT_EQ(run.depthWhileHeld, 2) << "the other thread's stack holds its own context only";
+    EXPECT_EQ(thread->getMemoryPoolContextCount(), 1);
+    EXPECT_EQ(kvThread::_threadsWithMemoryPoolContextCount, threadsBefore + 2);
+    EXPECT_EQ(kvGetCurrentMemoryPoolContext(), mine);
+    EXPECT_EQ(kvMemoryPoolContext::getNamedMemoryPoolContext("OtherThreadOwn"), nullptr);
+    EXPECT_EQ(self->getMemoryPoolContextCount(), 1);
+
+    run.gate->releaseResource();
+    ASSERT_EQ(thread->getFunctionResult(true, nullptr), kSuccess);
+    EXPECT_EQ(run.popped, theirs);
+    EXPECT_EQ(run.currentAfterPop, processCurrent) << "an emptied thread stack falls back to the process";
+    EXPECT_EQ(kvThread::_threadsWithMemoryPoolContextCount, threadsBefore + 1);
+    EXPECT_EQ(kvGetCurrentMemoryPoolContext(), mine);
+
+    EXPECT_EQ(kvPopMemoryPoolContext(), mine);
+    EXPECT_EQ(kvThread::_threadsWithMemoryPoolContextCount, threadsBefore);
+    EXPECT_EQ(kvGetCurrentMemoryPoolContext(), processCurrent);
+    EXPECT_EQ(mine->getRefCount(), 1);
+    EXPECT_EQ(theirs->getRefCount(), 1);
+    mine->unref();
+    theirs->unref();
+}
