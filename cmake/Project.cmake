@@ -1,8 +1,8 @@
 # Build helpers shared by every folder.
 #
 #   zz_library([DEPS ...] [PUBLIC_DEPS ...] [SOURCES ...])
-#       One static library per folder, named after its path (engine/core/memory
-#       -> engine_core_memory). Without SOURCES every *.cpp of the folder is used;
+#       One static library per folder, named after its path (engine/core/io
+#       -> engine_core_io). Without SOURCES every *.cpp of the folder is used;
 #       a folder without any is a header-only (interface) library.
 #   zz_executable(NAME <name> SOURCES ... [DEPS ...])
 #   zz_test(NAME <name> LABELS subN [...] SOURCES ... [DEPS ...] [SANITIZE] [SERIAL])

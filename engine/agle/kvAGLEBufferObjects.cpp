@@ -7,8 +7,8 @@
 #include "engine/agle/kvAGLEGL.h"
 #include "engine/agle/kvAGLESettings.h"
 #include "engine/agle/kvAGLEVertexArray1_1.h"
-#include "engine/core/memory/kvBlockMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/object/kvBlockMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
 #include "engine/gfx/kvVisualContext.h"
 #include "platform/adm/adm.h"
 

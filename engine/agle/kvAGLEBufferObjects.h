@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvStringRef.h"
 
 namespace Zuz::Core {
 class kvMemoryPool;

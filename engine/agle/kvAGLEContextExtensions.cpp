@@ -3,7 +3,7 @@
 #include "engine/agle/kvAGLEGL.h"
 #include "engine/agle/kvAGLESettings.h"
 #include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/core/kvPlatformClass.h"
+#include "engine/core/object/kvPlatformClass.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvVertexArray1_1.h"

@@ -9,9 +9,9 @@
 #include "engine/agle/kvAGLEShaders.h"
 #include "engine/agle/kvAGLEVertexArray1_1.h"
 #include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvIndexArray.h"
 
 namespace Zuz::Gfx {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvFile.h"
-#include "engine/core/kvPlatformClass.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/kvStructMetaField.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvPlatformClass.h"
+#include "engine/core/object/kvSmartPointer.h"
+#include "engine/core/object/kvStructMetaField.h"
 #include "engine/gfx/kvClut.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"

@@ -1,8 +1,8 @@
 #include "engine/agle/kvAGLEIndexArray.h"
 
 #include "engine/agle/kvAGLEGL.h"
-#include "engine/core/kvPlatformClass.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvPlatformClass.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvVisualContext.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/core/kvCoreHeap.h"
+#include "engine/core/object/kvCoreHeap.h"
 
 namespace Zuz::Gfx {
 

@@ -8,8 +8,8 @@
 
 #include "engine/agle/kvAGLEVisualContext.h"
 #include "engine/core/base/kvReportOnce.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvReportHandler.h"
+#include "engine/core/io/kvReportHandler.h"
+#include "engine/core/object/kvCoreHeap.h"
 #include "engine/gfx/kvImage.h"
 
 namespace Zuz::Gfx {

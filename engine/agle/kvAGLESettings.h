@@ -2,7 +2,7 @@
 
 // The back end's settings: keys of the GFX section of the engine registry.
 
-#include "engine/core/kvRegistry.h"
+#include "engine/core/io/kvRegistry.h"
 
 namespace Zuz::Gfx {
 

@@ -8,9 +8,9 @@
 
 #include "engine/agle/kvAGLESettings.h"
 #include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvClut.h"
 #include "engine/gfx/kvCustomState.h"
 #include "engine/gfx/kvImage.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvObjectList.h"
 #include "engine/gfx/kvVertexArray1_1.h"
 
 namespace Zuz::Gfx {

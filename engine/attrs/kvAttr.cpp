@@ -1,10 +1,10 @@
 #include "engine/attrs/kvAttr.h"
 
 #include "engine/attrs/kvDisplayListAttr.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvSmartPointer.h"
 
 namespace Zuz::Attrs {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvObjectList.h"
 
 namespace Zuz::Core {
 class kvContext;

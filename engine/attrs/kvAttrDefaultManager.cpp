@@ -2,7 +2,7 @@
 
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvAttrPool.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/gfx/kvVisualContext.h"
 
 namespace Zuz::Attrs {

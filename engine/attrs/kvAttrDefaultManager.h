@@ -4,7 +4,7 @@
 // that holds when no node of a scene overrides it.
 
 #include "engine/attrs/kvAttr.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 
 namespace Zuz::Attrs {
 

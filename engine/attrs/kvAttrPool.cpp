@@ -5,10 +5,10 @@
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 
 namespace Zuz::Attrs {
 

@@ -4,7 +4,7 @@
 // equal defaults of all stacks and traversals are one object.
 
 #include "engine/attrs/kvAttr.h"
-#include "engine/core/kvObjectListList.h"
+#include "engine/core/object/kvObjectListList.h"
 
 namespace Zuz::Attrs {
 

@@ -21,8 +21,8 @@
 #include "engine/attrs/kvTextureFunctionAttr.h"
 #include "engine/attrs/kvTextureInfo.h"
 #include "engine/attrs/kvVertexBlendAttrs.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaEnum.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaEnum.h"
 
 namespace Zuz {
 

@@ -1,10 +1,10 @@
 #include "engine/attrs/kvConstantAttrs.h"
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/gfx/kvVisualContext.h"
 
 namespace Zuz::Attrs {

@@ -9,7 +9,7 @@
 
 #include "engine/attrs/kvAttr.h"
 #include "engine/core/base/kvMemoryTypes.h"
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/gfx/kvGfxEnums.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray.h"

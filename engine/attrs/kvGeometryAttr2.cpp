@@ -1,9 +1,9 @@
 #include "engine/attrs/kvGeometryAttr2.h"
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/gfx/kvCapabilityManager.h"
 #include "engine/gfx/kvVisualContext.h"
 

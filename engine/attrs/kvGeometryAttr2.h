@@ -10,7 +10,7 @@
 
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvUnitAttr.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray2.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvAttrRecord.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvVisualContext.h"
 
 namespace Zuz::Attrs {

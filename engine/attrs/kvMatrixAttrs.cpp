@@ -2,9 +2,9 @@
 
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvAttrRecord.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/gfx/kvCapabilityManager.h"
 #include "engine/gfx/kvVisualContext.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMemoryRefMetaField.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvResource.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryRefMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/math/kvMathLibrary.h"
 
 namespace Zuz::Attrs {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/attrs/kvGeometryAttr.h"
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/math/kvMathLists.h"
 
 namespace Zuz::Attrs {

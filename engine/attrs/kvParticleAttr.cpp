@@ -1,8 +1,8 @@
 #include "engine/attrs/kvParticleAttr.h"
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvVisualContext.h"
 
 namespace Zuz::Attrs {

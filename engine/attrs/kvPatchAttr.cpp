@@ -1,7 +1,7 @@
 #include "engine/attrs/kvPatchAttr.h"
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/gfx/kvVisualContext.h"
 
 namespace Zuz::Attrs {

@@ -2,7 +2,7 @@
 
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvGfxTypes.h"
 #include "engine/gfx/kvVisualContext.h"
 

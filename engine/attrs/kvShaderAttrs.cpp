@@ -4,10 +4,10 @@
 
 #include "engine/agle/kvAGLEVisualContext.h"
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 
 namespace Zuz::Attrs {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/attrs/kvAttr.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvStringRef.h"
 #include "engine/gfx/kvCustomState.h"
 #include "engine/gfx/kvVertexArray2.h"
 

@@ -1,8 +1,8 @@
 #include "engine/attrs/kvSpriteAttr.h"
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/gfx/kvVisualContext.h"
 
 namespace Zuz::Attrs {

@@ -6,7 +6,7 @@
 #include "engine/attrs/kvAttrRecord.h"
 #include "engine/attrs/kvRenderDestinationAttr.h"
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/gfx/kvContextExtensions.h"
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvVisualContext.h"

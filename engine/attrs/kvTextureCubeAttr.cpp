@@ -2,10 +2,10 @@
 
 #include "engine/agle/kvAGLEVisualContext.h"
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvImage.h"
 
 namespace Zuz::Attrs {

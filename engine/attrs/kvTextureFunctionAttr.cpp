@@ -4,8 +4,8 @@
 #include "engine/agle/kvAGLEVisualContext.h"
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvAttrRecord.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/gfx/kvCapabilityManager.h"
 #include "engine/gfx/kvVisualContext.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvDirEntry.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/io/kvDirEntry.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/gfx/kvImage.h"
 
 namespace Zuz::Attrs {

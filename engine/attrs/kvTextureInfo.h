@@ -6,8 +6,8 @@
 // and reading it finds the shared object again through the info.
 
 #include "engine/attrs/kvAttrLists.h"
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/object/kvSmartPointer.h"
 
 namespace Zuz::Attrs {
 

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/kvPlatformClass.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvPlatformClass.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/display/kvDisplayLibrary.h"
 #include "engine/display/kvInterfaceManager.h"
 #include "engine/gfx/kvGfxFields.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvStringRef.h"
 #include "engine/display/kvEventProducer.h"
 
 namespace Zuz::Display {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/core/kvPlatformClass.h"
+#include "engine/core/object/kvPlatformClass.h"
 #include "engine/display/kvAGLEWindow.h"
 #include "engine/display/kvInterfaceManager.h"
 #include "engine/gfx/kvGfxFields.h"

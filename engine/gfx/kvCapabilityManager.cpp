@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/core/kvDriverDatabase.h"
-#include "engine/core/kvReportHandler.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/io/kvDriverDatabase.h"
+#include "engine/core/io/kvReportHandler.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvVisualContext.h"

@@ -3,7 +3,7 @@
 // Answers to capability questions for a live context, for no context, or
 // from a fixed table, and their publication into the driver database.
 
-#include "engine/core/kvObject.h"
+#include "engine/core/object/kvObject.h"
 #include "engine/gfx/kvGfxEnums.h"
 
 namespace Zuz::Core {

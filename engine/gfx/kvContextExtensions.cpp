@@ -1,6 +1,6 @@
 #include "engine/gfx/kvContextExtensions.h"
 
-#include "engine/core/kvPlatformClass.h"
+#include "engine/core/object/kvPlatformClass.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvGfxPlatform.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvContext.h"
-#include "engine/core/kvMetaEnum.h"
+#include "engine/core/object/kvContext.h"
+#include "engine/core/object/kvMetaEnum.h"
 
 namespace Zuz::Gfx {
 

@@ -1,6 +1,6 @@
 #include "engine/gfx/kvCustomState.h"
 
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 
 #include <cstddef>
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "engine/core/kvCompoundMetaField.h"
-#include "engine/core/kvDataList.h"
-#include "engine/core/kvNamedObject.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvCompoundMetaField.h"
+#include "engine/core/object/kvDataList.h"
+#include "engine/core/object/kvNamedObject.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvStringRef.h"
 #include "engine/gfx/kvGfxEnums.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvVec4f.h"

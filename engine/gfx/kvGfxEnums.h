@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/kvMetaEnum.h"
+#include "engine/core/object/kvMetaEnum.h"
 
 // clang-format off
 // clang-format off

@@ -1,6 +1,6 @@
 #include "engine/gfx/kvGfxLibrary.h"
 
-#include "engine/core/kvArkCore.h"
+#include "engine/core/ark/kvArkCore.h"
 #include "engine/gfx/kvContextExtensions.h"
 #include "engine/gfx/kvCustomState.h"
 #include "engine/gfx/kvGfxClasses.h"

@@ -2,8 +2,8 @@
 
 // The start and the class registration of the graphics library.
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvObject.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvObject.h"
 
 namespace Zuz {
 

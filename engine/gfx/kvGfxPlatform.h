@@ -5,7 +5,7 @@
 // and the abstract classes name the installed ones as the classes made in their
 // place. Without a back end, creating an abstract class gives null.
 
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 
 namespace Zuz::Gfx {
 

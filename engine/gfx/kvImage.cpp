@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvObjectStringMap.h"
-#include "engine/core/kvPlatformClass.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvObjectStringMap.h"
+#include "engine/core/object/kvPlatformClass.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvClut.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"

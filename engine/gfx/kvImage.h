@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvStringRef.h"
 #include "engine/gfx/kvGfxEnums.h"
 #include "engine/utils/kvObjectRegistryMap.h"
 

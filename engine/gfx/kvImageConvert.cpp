@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvFile.h"
-#include "engine/core/kvPlatformClass.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/kvStringObj.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvPlatformClass.h"
+#include "engine/core/object/kvSmartPointer.h"
+#include "engine/core/object/kvStringObj.h"
 #include "engine/gfx/kvClut.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/kvObject.h"
+#include "engine/core/object/kvObject.h"
 #include "engine/gfx/kvGfxEnums.h"
 
 namespace Zuz::Core {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvClut.h"
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvImageConvert.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvFile.h"
-#include "engine/core/kvObjectStringMap.h"
-#include "engine/core/kvReportHandler.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/io/kvReportHandler.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvObjectStringMap.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvClut.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"

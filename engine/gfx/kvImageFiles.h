@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDirEntry.h"
+#include "engine/core/io/kvDirEntry.h"
 #include "engine/gfx/kvImage.h"
 
 namespace Zuz::Core {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvPlatformClass.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvPlatformClass.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvGfxPlatform.h"

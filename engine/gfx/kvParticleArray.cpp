@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvIndexArray.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/kvObject.h"
+#include "engine/core/object/kvObject.h"
 #include "engine/gfx/kvGfxEnums.h"
 #include "engine/gfx/kvPointSpriteExt.h"
 #include "engine/math/kvVec2f.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/core/kvContext.h"
+#include "engine/core/object/kvContext.h"
 #include "engine/gfx/kvVertexFormat.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvVec2f.h"

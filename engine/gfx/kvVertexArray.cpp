@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/kvPlatformClass.h"
+#include "engine/core/object/kvPlatformClass.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvGfxPlatform.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvObjectList.h"
 #include "engine/gfx/kvVertexFormat.h"
 #include "engine/math/kvVec2f.h"
 #include "engine/math/kvVec3f.h"

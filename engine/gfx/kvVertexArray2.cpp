@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvResource.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvCoreHeap.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvVertexArray.h"

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvNamedObject.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvNamedObject.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvGfxEnums.h"
 #include "engine/gfx/kvVertexFormat.h"
 #include "engine/math/kvVec2f.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/core/base/kvMemoryTypes.h"
-#include "engine/core/kvContext.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvContext.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvGfxTypes.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvVec2f.h"

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvOutput.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/io/kvOutput.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvCustomState.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray.h"

@@ -1,6 +1,6 @@
 #include "engine/math/kvAABox.h"
 
-#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/math/kvMathLibrary.h"
 #include "engine/math/kvMathMetaField.h"
 #include "engine/math/kvVolumeAccess.h"

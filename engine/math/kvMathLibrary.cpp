@@ -1,6 +1,6 @@
 #include "engine/math/kvMathLibrary.h"
 
-#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/math/kvMathEnums.h"
 #include "engine/math/kvMathLists.h"
 #include "engine/math/kvMathMetaField.h"
@@ -9,7 +9,7 @@
 #include "engine/math/kvVectorKernels.h"
 #include "engine/math/kvVolumeLists.h"
 
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 
 namespace Zuz::Math {
 

@@ -3,8 +3,8 @@
 // The start of the Math library: the vertex-kernel holders, the library's meta enumerations and its
 // class registration lists.
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvMetaEnum.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvMetaEnum.h"
 #include "engine/math/kvMathForward.h"
 
 #include <cstdint>

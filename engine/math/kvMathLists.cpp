@@ -1,8 +1,8 @@
 #include "engine/math/kvMathLists.h"
 
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMemoryRefMetaField.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryRefMetaField.h"
 #include "engine/math/kvMathLibrary.h"
 #include "engine/math/kvMathMetaField.h"
 

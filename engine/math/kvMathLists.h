@@ -2,7 +2,7 @@
 
 // Data lists of math values.
 
-#include "engine/core/kvTDataList.h"
+#include "engine/core/object/kvTDataList.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvQuaternionf.h"
 #include "engine/math/kvVec2f.h"
@@ -29,7 +29,7 @@ KV_MATH_DATA_LIST(kvMatrix44fList, kvMatrix44f)
 
 } // namespace Zuz::Math
 
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvObjectList.h"
 
 namespace Zuz::Math {
 

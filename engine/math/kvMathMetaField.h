@@ -2,8 +2,8 @@
 
 // Field kinds of the math value types: a single-value kind per type and an array kind holding _num values.
 
-#include "engine/core/kvMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/object/kvMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvVec2d.h"
 #include "engine/math/kvVec2f.h"

@@ -1,7 +1,7 @@
 #include "engine/math/kvPlane.h"
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvScalarMetaField.h"
 #include "engine/math/kvMathLibrary.h"
 #include "engine/math/kvMathMetaField.h"
 #include "engine/math/kvVolumeAccess.h"

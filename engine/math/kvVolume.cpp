@@ -1,10 +1,10 @@
 #include "engine/math/kvVolume.h"
 
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMemoryRefMetaField.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryRefMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
 #include "engine/math/kvMathLibrary.h"
 
 namespace Zuz::Math {

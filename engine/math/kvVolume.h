@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvTDataList.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvTDataList.h"
 #include "engine/math/kvMathEnums.h"
 #include "engine/math/kvMatrix44f.h"
 

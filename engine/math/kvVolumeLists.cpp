@@ -1,7 +1,7 @@
 #include "engine/math/kvVolumeLists.h"
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/math/kvMathLibrary.h"
 
 namespace Zuz::Math {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvObjectList.h"
 #include "engine/math/kvAABox.h"
 #include "engine/math/kvRay.h"
 #include "engine/math/kvVolume.h"

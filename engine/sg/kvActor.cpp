@@ -1,6 +1,6 @@
 #include "engine/sg/kvActor.h"
 
-#include "engine/core/kvMetaEnum.h"
+#include "engine/core/object/kvMetaEnum.h"
 #include "engine/sg/kvAnimFields.h"
 
 namespace Zuz::Sg {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvObjectList.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/object/kvObjectList.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/core/kvDirEntry.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/io/kvDirEntry.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvAnimFields.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvSkin.h"

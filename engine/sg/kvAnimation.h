@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "engine/core/kvBitMask.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvNamedObject.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/object/kvBitMask.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvNamedObject.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvStringRef.h"
 #include "engine/math/kvVec3f.h"
 #include "engine/math/kvVec4f.h"
 #include "engine/sg/kvTransformSource.h"

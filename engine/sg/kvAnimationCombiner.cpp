@@ -1,10 +1,10 @@
 #include "engine/sg/kvAnimationCombiner.h"
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvAnimFields.h"
 
 namespace Zuz::Sg {

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvNamedObject.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvObjectPool.h"
-#include "engine/core/kvStringObj.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvNamedObject.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvObjectPool.h"
+#include "engine/core/object/kvStringObj.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvVec3f.h"
 #include "engine/math/kvVec4f.h"

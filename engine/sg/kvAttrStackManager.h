@@ -10,9 +10,9 @@
 
 #include "engine/attrs/kvAttr.h"
 #include "engine/attrs/kvLightAttr.h"
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvObjectPool.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvObjectPool.h"
 #include "engine/utils/kvStacks.h"
 
 namespace Zuz::Attrs {

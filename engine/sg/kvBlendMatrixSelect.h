@@ -2,7 +2,7 @@
 
 // An attribute set that carries blend-matrix indices and a skeleton transform.
 
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/sg/kvAttrSet.h"
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "engine/attrs/kvGeometryAttr.h"
-#include "engine/core/kvObjectListList.h"
-#include "engine/core/kvObjectStringMap.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/kvStringObj.h"
+#include "engine/core/object/kvObjectListList.h"
+#include "engine/core/object/kvObjectStringMap.h"
+#include "engine/core/object/kvSmartPointer.h"
+#include "engine/core/object/kvStringObj.h"
 #include "engine/math/kvAABox.h"
 #include "engine/sg/kvActor.h"
 

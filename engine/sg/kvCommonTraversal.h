@@ -11,8 +11,8 @@
 
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvStringObj.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvStringObj.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/sg/kvAttrStackManager.h"
 #include "engine/sg/kvNode.h"

@@ -7,8 +7,8 @@
 
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMemoryRefMetaField.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryRefMetaField.h"
 #include "engine/sg/kvActor.h"
 #include "engine/sg/kvBlendMatrixSelect.h"
 #include "engine/sg/kvCommonTraversal.h"

@@ -10,7 +10,7 @@
 
 #include "engine/attrs/kvAttrLists.h"
 #include "engine/attrs/kvVertexBlendAttrs.h"
-#include "engine/core/kvStringObj.h"
+#include "engine/core/object/kvStringObj.h"
 #include "engine/math/kvAABox.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/sg/kvCommonTraversal.h"

@@ -10,7 +10,7 @@
 
 #include "engine/attrs/kvAttrLists.h"
 #include "engine/attrs/kvStateAttrs.h"
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/sg/kvCompileTraversal.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvHeap.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvObjectListList.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvObjectListList.h"
 #include "engine/sg/kvAnimation.h"
 #include "engine/sg/kvAnimationCombiner.h"
 #include "engine/sg/kvTransformSource.h"

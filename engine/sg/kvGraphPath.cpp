@@ -1,9 +1,9 @@
 #include "engine/sg/kvGraphPath.h"
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
 #include "engine/math/kvMathMetaField.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvTimeTransform.h"

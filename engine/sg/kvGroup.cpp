@@ -1,12 +1,12 @@
 #include "engine/sg/kvGroup.h"
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
 #include <algorithm>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvCoreOutput.h"
-#include "engine/core/kvRefMetaField.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvCoreOutput.h"
+#include "engine/core/object/kvRefMetaField.h"
 #include "engine/sg/kvSgGraphCheck.h"
 
 namespace Zuz::Sg {

@@ -3,7 +3,7 @@
 // A node with an ordered list of children; a child may stand under several
 // groups and more than once under one.
 
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/sg/kvNode.h"
 
 namespace Zuz::Sg {

@@ -7,7 +7,7 @@
 
 #include "engine/attrs/kvAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvObjectList.h"
 
 namespace Zuz::Sg {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/kvStringRefList.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
+#include "engine/core/object/kvStringRefList.h"
 #include "engine/sg/kvShaderFields.h"
 
 namespace Zuz::Sg {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "engine/core/kvFolder.h"
-#include "engine/core/kvObjectStringMap.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/io/kvFolder.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvObjectStringMap.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
 

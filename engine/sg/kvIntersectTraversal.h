@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/math/kvRay.h"
 #include "engine/math/kvVolumeLists.h"
 #include "engine/sg/kvNode.h"

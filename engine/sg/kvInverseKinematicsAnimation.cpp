@@ -1,6 +1,6 @@
 #include "engine/sg/kvInverseKinematicsAnimation.h"
 
-#include "engine/core/kvCoreHeap.h"
+#include "engine/core/object/kvCoreHeap.h"
 #include "engine/sg/kvAnimFields.h"
 
 namespace Zuz::Sg {

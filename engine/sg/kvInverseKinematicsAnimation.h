@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvObjectList.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvQuaternionf.h"
 #include "engine/math/kvVec3f.h"

@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/math/kvMathMetaField.h"
 
 namespace Zuz::Sg {

@@ -4,7 +4,7 @@
 // from the eye, keeping its choice within a band so that it does not flicker
 // at a boundary.
 
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/math/kvVec3f.h"
 #include "engine/sg/kvGroup.h"
 

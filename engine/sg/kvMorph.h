@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvObjectListList.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvObjectListList.h"
 #include "engine/gfx/kvGfxEnums.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray.h"

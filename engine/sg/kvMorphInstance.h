@@ -4,8 +4,8 @@
 // coefficients, and the newer form that drives a morphed geometry attribute.
 
 #include "engine/attrs/kvMorphAttrs.h"
-#include "engine/core/kvBitMask.h"
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvBitMask.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvMorph.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvShaderFields.h"
 
 // The reduction records' fields: registered name, handle k<Handle>.

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvBitMask.h"
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvBitMask.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "engine/math/kvVec3f.h"

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvNamedObject.h"
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvNamedObject.h"
+#include "engine/core/object/kvObjectList.h"
 #include "engine/math/kvMatrix44f.h"
 
 namespace Zuz::Core {

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/kvStringMetaField.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvSmartPointer.h"
+#include "engine/core/object/kvStringMetaField.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvSceneInfo.h"
 

@@ -2,7 +2,7 @@
 
 // Finding nodes in a graph, and references to a node of another scene file.
 
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvStringRef.h"
 #include "engine/sg/kvNode.h"
 #include "engine/utils/kvObjectRegistryMap.h"
 

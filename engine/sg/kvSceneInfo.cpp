@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/core/kvDirEntry.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/io/kvDirEntry.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/math/kvMathMetaField.h"
 #include "engine/sg/kvCamera.h"
 #include "engine/sg/kvGroup.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/attrs/kvAttrLists.h"
-#include "engine/core/kvDirectory.h"
+#include "engine/core/io/kvDirectory.h"
 #include "engine/math/kvVec3f.h"
 #include "engine/sg/kvGraphPath.h"
 #include "engine/sg/kvNode.h"

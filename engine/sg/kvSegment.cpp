@@ -1,6 +1,6 @@
 #include "engine/sg/kvSegment.h"
 
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 
 namespace Zuz::Sg {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvGroup.h"
 
 namespace Zuz::Sg {

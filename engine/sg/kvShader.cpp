@@ -1,9 +1,9 @@
 #include "engine/sg/kvShader.h"
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/sg/kvShaderFields.h"
 #include "engine/utils/kvDataPump.h"
 

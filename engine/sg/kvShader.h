@@ -7,7 +7,7 @@
 
 #include "engine/attrs/kvAttr.h"
 #include "engine/attrs/kvAttrLists.h"
-#include "engine/core/kvBitMask.h"
+#include "engine/core/object/kvBitMask.h"
 #include "engine/math/kvMathLists.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvTraversal.h"

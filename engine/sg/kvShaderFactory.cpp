@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvShaderFields.h"
 
 namespace Zuz::Sg {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvNamedObject.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/object/kvNamedObject.h"
 
 namespace Zuz::Core {
 class kvMetaEnum;

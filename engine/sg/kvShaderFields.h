@@ -4,7 +4,7 @@
 // attribute ones. Used inside KV_FIELDS blocks.
 
 #include "engine/attrs/kvAttrFields.h"
-#include "engine/core/kvRefMetaField.h"
+#include "engine/core/object/kvRefMetaField.h"
 
 namespace Zuz::Sg::Fields {
 

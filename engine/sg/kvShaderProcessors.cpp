@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvShaderFields.h"
 
 namespace Zuz::Sg {

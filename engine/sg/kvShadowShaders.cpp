@@ -1,7 +1,7 @@
 #include "engine/sg/kvShadowShaders.h"
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvShaderFields.h"
 
 namespace Zuz::Sg {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvNamedObject.h"
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvNamedObject.h"
+#include "engine/core/object/kvObjectList.h"
 #include "engine/math/kvAABox.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/sg/kvAnimation.h"

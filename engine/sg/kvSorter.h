@@ -13,9 +13,9 @@
 #include "engine/attrs/kvAttr.h"
 #include "engine/attrs/kvDisplayListAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvObjectPool.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvObjectPool.h"
 #include "engine/math/kvVec3f.h"
 
 namespace Zuz::Core {

@@ -5,7 +5,7 @@
 // transform graph write them into the list's matrix slots), the node's own
 // children, and the attributes the list leaves changed (emitted again after).
 
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvTraversal.h"
 

@@ -3,7 +3,7 @@
 // A group that shows the children whose bits are set in its mask; bit i
 // belongs to the child at index i.
 
-#include "engine/core/kvBitMask.h"
+#include "engine/core/object/kvBitMask.h"
 #include "engine/sg/kvGroup.h"
 
 namespace Zuz::Sg {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/sg/kvGroup.h"
 
 namespace Zuz::Core {

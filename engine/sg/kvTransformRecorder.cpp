@@ -2,9 +2,9 @@
 
 #include "engine/attrs/kvAttrFields.h"
 #include "engine/attrs/kvMatrixAttrs.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
 #include "engine/math/kvMathMetaField.h"
 #include "engine/sg/kvAttrStackManager.h"
 #include "engine/sg/kvCommonTraversal.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvAnimFields.h"
 #include "engine/sg/kvCompressedAnimation.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvDataLists.h"
 #include "engine/math/kvMathLists.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvQuaternionf.h"

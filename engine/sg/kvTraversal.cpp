@@ -1,14 +1,14 @@
 #include "engine/sg/kvTraversal.h"
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/kvTimer.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvSmartPointer.h"
+#include "engine/core/sys/kvTimer.h"
 #include "engine/sg/kvGroup.h"
 
 namespace Zuz::Sg {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvTDataList.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvTDataList.h"
 
 namespace Zuz::Core {
 class kvMetaEnum;

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvStringMetaField.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvStringMetaField.h"
 
 namespace Zuz::Sg {
 

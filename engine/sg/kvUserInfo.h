@@ -3,9 +3,9 @@
 // Application data attached to a scene graph: groups carrying key/value
 // properties, kept in insertion order or sorted by key.
 
+#include "engine/core/ark/kvArkCore.h"
 #include "engine/core/base/kvMemoryTypes.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvStringRef.h"
 #include "engine/sg/kvGroup.h"
 
 namespace Zuz::Sg {

@@ -3,8 +3,8 @@
 // An object whose operations edit geometry; the game, the animation code and
 // the optimizer make one through its class.
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvObject.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvObject.h"
 
 namespace Zuz::Sg {
 

@@ -1,6 +1,6 @@
 #include "engine/utils/kvCompression.h"
 
-#include "engine/core/kvFieldDeclarer.h"
+#include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/utils/kvUtilsLibrary.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/kvClassMacros.h"
+#include "engine/core/object/kvClassMacros.h"
 #include "engine/math/kvMathLists.h"
 #include "engine/math/kvVec3f.h"
 #include "engine/math/kvVec4f.h"

@@ -2,13 +2,13 @@
 
 // Data pumps: one field of one object driven over time by a key-framed source through an interface.
 
-#include "engine/core/kvBitMask.h"
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/object/kvBitMask.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvStringRef.h"
 #include "engine/math/kvMathLists.h"
 #include "engine/utils/kvDataPumpTimeFrame.h"
 

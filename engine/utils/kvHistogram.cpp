@@ -1,8 +1,8 @@
 #include "engine/utils/kvHistogram.h"
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
 #include "engine/utils/kvUtilsLibrary.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 // Counting histograms: the regular bins first, then a counter of samples at or above the maximum and
 // one of samples below the minimum.
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvDataLists.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvDataLists.h"
 
 namespace Zuz::Utils {
 

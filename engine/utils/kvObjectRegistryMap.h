@@ -3,12 +3,12 @@
 // Filling engine objects from ini sections and writing their fields back, with references between
 // sections resolved in a second pass.
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvNamedObject.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvObjectStringMap.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvNamedObject.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvObjectStringMap.h"
+#include "engine/core/object/kvSmartPointer.h"
 
 namespace Zuz::Core {
 class kvMetaField;

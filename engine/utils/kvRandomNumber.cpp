@@ -1,9 +1,9 @@
 #include "engine/utils/kvRandomNumber.h"
 
-#include "engine/core/kvArrayMetaField.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/object/kvArrayMetaField.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvScalarMetaField.h"
 #include "engine/utils/kvUtilsLibrary.h"
 
 namespace Zuz::Utils {

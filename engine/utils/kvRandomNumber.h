@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvMetaEnum.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvMetaEnum.h"
 #include "engine/utils/kvMersenneTwister.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/kvRegistry.h"
+#include "engine/core/io/kvRegistry.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/math/kvVec2f.h"
 

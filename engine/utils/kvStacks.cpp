@@ -1,10 +1,10 @@
 #include "engine/utils/kvStacks.h"
 
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMemoryRefMetaField.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryRefMetaField.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
 #include "engine/math/kvMathMetaField.h"
 #include "engine/utils/kvUtilsLibrary.h"
 

@@ -3,7 +3,7 @@
 // Data lists used as stacks: push appends, top is the last element, pop lowers the count.
 // Popping or reading the top of an empty stack is the caller's to avoid (check getDepth first).
 
-#include "engine/core/kvTDataList.h"
+#include "engine/core/object/kvTDataList.h"
 #include "engine/math/kvMatrix44f.h"
 
 namespace Zuz::Utils {

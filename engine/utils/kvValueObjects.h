@@ -2,8 +2,8 @@
 
 // Engine objects that wrap one value, and their object lists.
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvObjectList.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvObjectList.h"
 #include "engine/math/kvMatrix44f.h"
 
 namespace Zuz::Utils {

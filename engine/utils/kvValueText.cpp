@@ -1,10 +1,10 @@
 #include "engine/utils/kvValueText.h"
 
-#include "engine/core/kvMetaField.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvStringMetaField.h"
+#include "engine/core/object/kvMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvStringMetaField.h"
 #include "engine/math/kvMathMetaField.h"
 #include "engine/utils/kvCreateMatrix.h"
 

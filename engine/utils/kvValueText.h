@@ -3,9 +3,9 @@
 // Text forms of math values and volumes as pooled strings, the volume forms of the text conversions and
 // registry values, names of codes and flags through meta enums, and fuzzy field comparison.
 
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvStringRef.h"
-#include "engine/core/kvStringRefList.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvStringRef.h"
+#include "engine/core/object/kvStringRefList.h"
 #include "engine/math/kvAABox.h"
 #include "engine/math/kvPlane.h"
 #include "engine/math/kvRay.h"

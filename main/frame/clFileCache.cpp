@@ -1,8 +1,8 @@
 #include "main/frame/clFileCache.h"
 
-#include "engine/core/kvFile.h"
-#include "engine/core/kvMemoryFile.h"
-#include "engine/core/kvResource.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/io/kvMemoryFile.h"
+#include "engine/core/io/kvResource.h"
 #include "main/frame/clAioPosix.h"
 
 #include <algorithm>

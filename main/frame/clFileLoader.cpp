@@ -1,9 +1,9 @@
 #include "main/frame/clFileLoader.h"
 
-#include "engine/core/kvFile.h"
-#include "engine/core/kvOutput.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/io/kvOutput.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvMemoryPool.h"
 #include "main/frame/clAppSystem.h"
 
 #include <cstdio>

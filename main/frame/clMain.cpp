@@ -1,9 +1,9 @@
 #include "main/frame/clMain.h"
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
 #include "engine/sg/kvSgLibrary.h"
 #include "main/audio/SND.h"
 #include "main/audio/clAudio.h"

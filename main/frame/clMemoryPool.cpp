@@ -1,8 +1,8 @@
 #include "main/frame/clMemoryPool.h"
 
-#include "engine/core/kvOutput.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/io/kvOutput.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
 
 using Zuz::Core::kvMemoryPool;
 using Zuz::Core::kvOutput;

@@ -1,5 +1,5 @@
-#include "engine/core/kvEngineSettings.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/base/kvEngineSettings.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
 #include "main/frame/chain/Chains.h"
 #include "main/frame/clAppSystem.h"
 #include "main/frame/nsStartup.h"

@@ -4,7 +4,7 @@
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
 
-#include "engine/core/kvTimer.h"
+#include "engine/core/sys/kvTimer.h"
 
 #include <time.h>
 

@@ -11,8 +11,8 @@
 
 #include "engine/agle/kvAGLEPlatform.h"
 #include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvOutput.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvOutput.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "platform/adm/adm.h"

@@ -13,8 +13,8 @@
 #include "engine/attrs/kvDisplayListAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvOutput.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvOutput.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "platform/adm/adm.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/agle/kvAGLEPlatform.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvOutput.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvOutput.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvImageFiles.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvOutput.h"
-#include "engine/core/kvSymbolTable.h"
+#include "engine/core/diag/kvSymbolTable.h"
+#include "engine/core/io/kvOutput.h"
+#include "engine/core/object/kvFieldDeclarer.h"
 
 namespace Zuz::Core {
 

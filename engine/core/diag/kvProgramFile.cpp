@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvFile.h"
-#include "engine/core/kvOutput.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/io/kvOutput.h"
+#include "engine/core/object/kvFieldDeclarer.h"
 
 namespace Zuz::Core {
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvClassRegistry.h"
-#include "engine/core/kvObject.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvClassRegistry.h"
+#include "engine/core/object/kvObject.h"
+#include "engine/core/object/kvStringRef.h"
 
 namespace Zuz::Core {
 

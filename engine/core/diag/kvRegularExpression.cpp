@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvStringMetaField.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvStringMetaField.h"
 
 namespace Zuz::Core {
 

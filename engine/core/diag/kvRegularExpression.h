@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/diag/regexp.h"
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvObject.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvObject.h"
+#include "engine/core/object/kvStringRef.h"
 
 namespace Zuz::Core {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvReportHandler.h"
-#include "engine/core/kvTimer.h"
+#include "engine/core/io/kvReportHandler.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/sys/kvTimer.h"
 
 namespace Zuz::Core {
 

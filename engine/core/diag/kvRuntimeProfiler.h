@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/kvEventTracker.h"
+#include "engine/core/diag/kvEventTracker.h"
 
 namespace Zuz::Core {
 

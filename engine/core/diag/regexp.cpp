@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/kvCoreHeap.h"
+#include "engine/core/object/kvCoreHeap.h"
 
 namespace Zuz::Core {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "engine/agle/kvAGLEPlatform.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvCustomState.h"
 #include "engine/gfx/kvGfxLibrary.h"
 #include "engine/gfx/kvVertexArray.h"

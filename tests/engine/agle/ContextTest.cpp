@@ -10,8 +10,8 @@
 
 #include "engine/agle/kvAGLEShaders.h"
 #include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "engine/math/kvMathLists.h"

@@ -7,7 +7,7 @@
 
 #include "engine/agle/kvAGLEContextExtensions.h"
 #include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvPointSpriteExt.h"
 #include "engine/gfx/kvVertexArray.h"

@@ -11,7 +11,7 @@
 
 #include "engine/agle/kvAGLEShaders.h"
 #include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvCustomState.h"
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvVertexArray.h"

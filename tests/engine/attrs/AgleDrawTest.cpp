@@ -12,7 +12,7 @@
 #include "engine/attrs/kvPatchAttr.h"
 #include "engine/attrs/kvShaderAttrs.h"
 #include "engine/attrs/kvTextureCubeAttr.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvImage.h"
 #include "tests/engine/agle/AgleFixture.h"
 

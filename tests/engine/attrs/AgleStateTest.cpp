@@ -11,8 +11,8 @@
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvImage.h"
 #include "tests/engine/agle/AgleFixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/attrs/kvAttrsLibrary.h"
 #include "engine/attrs/kvDisplayListAttr.h"
-#include "engine/core/kvCoreHeap.h"
+#include "engine/core/object/kvCoreHeap.h"
 
 // The compiled stream of a display list, byte by byte.
 inline std::vector<uint8_t> streamOf(const Zuz::Attrs::kvDisplayListAttr* list) {

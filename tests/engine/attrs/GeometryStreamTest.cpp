@@ -5,8 +5,8 @@
 #include "AttrTestSupport.h"
 #include "engine/attrs/kvAttrDefaultManager.h"
 #include "engine/attrs/kvGeometryAttr2.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvCapabilityManager.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
 

@@ -3,8 +3,8 @@
 
 #include "AttrTestSupport.h"
 #include "engine/attrs/kvGeometryAttr.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/math/kvRay.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
 

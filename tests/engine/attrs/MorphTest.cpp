@@ -2,7 +2,7 @@
 
 #include "AttrTestSupport.h"
 #include "engine/attrs/kvMorphAttrs.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
 
 using namespace Zuz;

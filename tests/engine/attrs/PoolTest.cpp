@@ -7,8 +7,8 @@
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
 
 using namespace Zuz;

@@ -15,8 +15,8 @@
 #include "engine/attrs/kvTextureCubeAttr.h"
 #include "engine/attrs/kvTextureInfo.h"
 #include "engine/attrs/kvVertexBlendAttrs.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
 
 using namespace Zuz;

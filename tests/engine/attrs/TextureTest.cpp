@@ -3,7 +3,7 @@
 
 #include "AttrTestSupport.h"
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvImage.h"
 #include "tests/engine/gfx/support/GfxFixture.h"
 

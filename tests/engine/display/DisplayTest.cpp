@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/display/kvAGLEWindow.h"
 #include "engine/display/kvDisplayLibrary.h"
 #include "engine/display/kvInterfaceManager.h"

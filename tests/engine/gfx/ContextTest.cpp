@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/kvRegistry.h"
+#include "engine/core/io/kvRegistry.h"
 #include "engine/gfx/kvCustomState.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/agle/kvAGLEImage.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvClut.h"
 #include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvImageFiles.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvParticleArray.h"
 #include "engine/gfx/kvVertexArray.h"

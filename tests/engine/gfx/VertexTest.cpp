@@ -8,9 +8,9 @@
 
 #include "engine/agle/kvAGLEIndexArray.h"
 #include "engine/agle/kvAGLEVertexArray1_1.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray2.h"
 #include "engine/math/kvMathLibrary.h"

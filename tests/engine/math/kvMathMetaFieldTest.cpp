@@ -2,7 +2,7 @@
 #include "engine/math/kvMathLibrary.h"
 #include "engine/math/kvMathLists.h"
 
-#include "engine/core/kvCoreHeap.h"
+#include "engine/core/object/kvCoreHeap.h"
 #include "tests/engine/core/object/EngineFixture.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/math/kvAABox.h"
 #include "engine/math/kvMathLibrary.h"
 #include "engine/math/kvMathLists.h"

@@ -7,7 +7,7 @@
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;

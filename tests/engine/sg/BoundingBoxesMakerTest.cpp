@@ -5,8 +5,8 @@
 
 #include "SgFixture.h"
 #include "engine/attrs/kvGeometryAttr.h"
-#include "engine/core/kvObjectStringMap.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvObjectStringMap.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/math/kvAABox.h"
 #include "engine/sg/kvActor.h"
 #include "engine/sg/kvAttrSet.h"

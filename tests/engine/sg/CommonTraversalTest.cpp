@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "RenderFixture.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvTimer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/sys/kvTimer.h"
 #include "engine/math/kvAABox.h"
 #include "engine/math/kvSphere.h"
 #include "engine/sg/kvCommonTraversal.h"

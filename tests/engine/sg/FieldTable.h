@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/kvMetaField.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvObject.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvStringRef.h"
 
 struct FieldRow {
     const char* name;

@@ -8,7 +8,7 @@
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvGeometryAttr2.h"
 #include "engine/attrs/kvStateAttrs.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/gfx/kvVertexArray2.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"

@@ -6,7 +6,7 @@
 #include "FieldTable.h"
 #include "SgFixture.h"
 #include "engine/attrs/kvTextureAttr.h"
-#include "engine/core/kvDirectory.h"
+#include "engine/core/io/kvDirectory.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCamera.h"
 #include "engine/sg/kvGraphPath.h"

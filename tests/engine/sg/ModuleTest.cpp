@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SgFixture.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvSgLibrary.h"
 
 using namespace Zuz;

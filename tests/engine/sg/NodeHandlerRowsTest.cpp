@@ -10,7 +10,7 @@
 #include "RenderFixture.h"
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvActor.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBlendMatrixSelect.h"

@@ -6,7 +6,7 @@
 
 #include "SgFixture.h"
 #include "engine/attrs/kvAttrDefaultManager.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvCapabilityManager.h"
 #include "engine/sg/kvAttrStackManager.h"
 #include "tests/engine/gfx/support/RecordingContext.h"

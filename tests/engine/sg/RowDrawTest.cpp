@@ -8,7 +8,7 @@
 
 #include "engine/attrs/kvConstantAttrs.h"
 #include "engine/attrs/kvGeometryAttr.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "../core/kvb/KvbSupport.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvSgLibrary.h"

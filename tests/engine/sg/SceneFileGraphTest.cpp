@@ -4,10 +4,10 @@
 #include <string>
 
 #include "../core/kvb/KvbSupport.h"
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvResource.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvNodeRef.h"
 #include "engine/sg/kvSceneInfo.h"

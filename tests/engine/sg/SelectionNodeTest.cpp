@@ -7,7 +7,7 @@
 
 #include "FieldTable.h"
 #include "SgFixture.h"
-#include "engine/core/kvMetaEnum.h"
+#include "engine/core/object/kvMetaEnum.h"
 #include "engine/sg/kvBillboard.h"
 #include "engine/sg/kvLod.h"
 #include "engine/sg/kvSwitch.h"

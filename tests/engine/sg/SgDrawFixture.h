@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/math/kvMatrix44f.h"
 #include "engine/sg/kvSgLibrary.h"
 #include "tests/engine/agle/AgleFixture.h"

@@ -14,7 +14,7 @@
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvVertexBlendAttrs.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvVertexArray.h"
 #include "engine/math/kvQuaternionf.h"
 #include "engine/sg/kvAttrSet.h"

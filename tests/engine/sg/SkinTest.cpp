@@ -13,7 +13,7 @@
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvVertexBlendAttrs.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/math/kvQuaternionf.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvBlendMatrixSelect.h"

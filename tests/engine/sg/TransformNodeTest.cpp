@@ -3,7 +3,7 @@
 
 #include "FieldTable.h"
 #include "SgFixture.h"
-#include "engine/core/kvMetaEnum.h"
+#include "engine/core/object/kvMetaEnum.h"
 #include "engine/sg/kvTransform.h"
 #include "engine/sg/kvTransformSource.h"
 #include "engine/sg/kvTraversal.h"

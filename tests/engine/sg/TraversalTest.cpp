@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SgFixture.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvTraversal.h"
 
 using namespace Zuz;

@@ -1,7 +1,7 @@
 #include "engine/utils/kvConvertString.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/utils/kvCreateMatrix.h"
 #include "engine/utils/kvRegistryValues.h"
 

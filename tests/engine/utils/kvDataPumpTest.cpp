@@ -1,6 +1,6 @@
 #include "engine/utils/kvDataPump.h"
-#include "engine/core/kvMetaField.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/utils/kvValueObjects.h"
 
 #include "tests/engine/core/object/EngineFixture.h"

@@ -1,5 +1,5 @@
-#include "engine/core/kvMetaField.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/utils/kvCompression.h"
 #include "engine/utils/kvHistogram.h"
 #include "engine/utils/kvRandomNumber.h"

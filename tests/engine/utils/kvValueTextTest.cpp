@@ -1,8 +1,8 @@
 #include "engine/utils/kvValueText.h"
-#include "engine/core/kvMetaField.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/object/kvMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/math/kvMathLibrary.h"
 #include "engine/utils/kvValueObjects.h"
 

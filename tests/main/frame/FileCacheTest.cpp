@@ -4,9 +4,9 @@
 #include "main/frame/clFileCache.h"
 #include "main/frame/clFileLoader.h"
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvResource.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/io/kvResource.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvSgLibrary.h"

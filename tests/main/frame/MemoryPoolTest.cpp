@@ -1,8 +1,8 @@
 #include "main/frame/clMemoryPool.h"
 
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
 
 #include <gtest/gtest.h>
 

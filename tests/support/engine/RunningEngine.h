@@ -3,9 +3,9 @@
 // The engine started for one test and stopped after it; on the way out nothing the test made may
 // be left. Header only: every engine test links the core already.
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvObject.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvObject.h"
 
 #include <gtest/gtest.h>
 

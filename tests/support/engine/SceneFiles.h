@@ -2,7 +2,7 @@
 
 // Scene files written and read back by tests. Header only: every engine test links the core already.
 
-#include "engine/core/kvKVBFile.h"
+#include "engine/core/io/kvKVBFile.h"
 
 #include <string>
 #include <utility>

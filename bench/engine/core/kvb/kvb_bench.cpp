@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvKVBFile.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
 #include "tests/engine/core/kvb/KvbTestClasses.h"
 
 using namespace Zuz::Core;

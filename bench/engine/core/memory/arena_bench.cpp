@@ -3,7 +3,7 @@
 // medium sizes, one thread and several threads sharing one pool. Prints allocations per second
 // and the ratio arena / malloc for each case.
 
-#include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
 
 #include <benchmark/benchmark.h>
 

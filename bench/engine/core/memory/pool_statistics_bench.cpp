@@ -2,7 +2,7 @@
 // arena pool that updates them and on one that keeps only its own counters (the baseline), and
 // both again with several threads, each on a pool of its own.
 
-#include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
 
 #include <benchmark/benchmark.h>
 

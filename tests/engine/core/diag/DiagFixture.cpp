@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvEngineSettings.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/base/kvEngineSettings.h"
 
 using namespace Zuz::Core;
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvDriverDatabase.h"
-#include "engine/core/kvOutput.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvReportHandler.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvDriverDatabase.h"
+#include "engine/core/io/kvOutput.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/io/kvReportHandler.h"
+#include "engine/core/object/kvSmartPointer.h"
 
 using namespace Zuz::Core;
 

@@ -13,7 +13,7 @@
 
 #include "DiagFixture.h"
 #include "engine/core/diag/kvElfFile.h"
-#include "engine/core/kvSymbolTable.h"
+#include "engine/core/diag/kvSymbolTable.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 

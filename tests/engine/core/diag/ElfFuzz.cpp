@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/ark/kvArkCore.h"
 #include "engine/core/diag/kvElfFile.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvOutput.h"
-#include "engine/core/kvSymbolTable.h"
+#include "engine/core/diag/kvSymbolTable.h"
+#include "engine/core/io/kvOutput.h"
 
 using namespace Zuz::Core;
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "DiagFixture.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvDriverDatabase.h"
-#include "engine/core/kvEngineSettings.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/base/kvEngineSettings.h"
+#include "engine/core/io/kvDriverDatabase.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "tests/support/TempFolder.h"
 
 using namespace Zuz;

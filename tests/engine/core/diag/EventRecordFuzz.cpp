@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvEventTracker.h"
-#include "engine/core/kvOutput.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/diag/kvEventTracker.h"
+#include "engine/core/io/kvOutput.h"
 
 using namespace Zuz::Core;
 

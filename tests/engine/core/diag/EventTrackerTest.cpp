@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "DiagFixture.h"
+#include "engine/core/diag/kvEventTracker.h"
 #include "engine/core/diag/kvRuntimeProfiler.h"
-#include "engine/core/kvEventTracker.h"
-#include "engine/core/kvSymbolTable.h"
+#include "engine/core/diag/kvSymbolTable.h"
 #include "tests/support/TempFolder.h"
 
 using namespace Zuz;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "DiagFixture.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMedia.h"
-#include "engine/core/kvReportHandler.h"
+#include "engine/core/io/kvMedia.h"
+#include "engine/core/io/kvReportHandler.h"
+#include "engine/core/object/kvFieldDeclarer.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "DiagFixture.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvEngineSettings.h"
-#include "engine/core/kvFolder.h"
-#include "engine/core/kvPluginHelper.h"
-#include "engine/core/kvRegistry.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/base/kvEngineSettings.h"
+#include "engine/core/io/kvFolder.h"
+#include "engine/core/io/kvPluginHelper.h"
+#include "engine/core/io/kvRegistry.h"
 #include "tests/support/TempFolder.h"
 
 using namespace Zuz;

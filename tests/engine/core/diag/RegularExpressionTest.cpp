@@ -7,7 +7,7 @@
 
 #include "DiagFixture.h"
 #include "engine/core/diag/kvRegularExpression.h"
-#include "engine/core/kvCoreHeap.h"
+#include "engine/core/object/kvCoreHeap.h"
 #include "tests/support/Programs.h"
 
 using namespace Zuz::Core;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DiagFixture.h"
-#include "engine/core/kvStatisticContext.h"
+#include "engine/core/diag/kvStatisticContext.h"
 
 using namespace Zuz::Core;
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "DiagFixture.h"
-#include "engine/core/kvCallStack.h"
-#include "engine/core/kvLocationTable.h"
-#include "engine/core/kvSymbolTable.h"
+#include "engine/core/diag/kvCallStack.h"
+#include "engine/core/diag/kvLocationTable.h"
+#include "engine/core/diag/kvSymbolTable.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;

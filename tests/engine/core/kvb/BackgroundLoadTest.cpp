@@ -11,14 +11,14 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvSemaphore.h"
-#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/sys/kvSemaphore.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

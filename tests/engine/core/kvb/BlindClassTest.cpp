@@ -7,15 +7,15 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvArrayMetaField.h"
-#include "engine/core/kvBlindObject.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvStringMetaField.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvArrayMetaField.h"
+#include "engine/core/object/kvBlindObject.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvStringMetaField.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

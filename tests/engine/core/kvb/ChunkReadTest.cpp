@@ -10,9 +10,9 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvDependencyList.h"
-#include "engine/core/kvKVBFile.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvDependencyList.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstNode;

@@ -14,9 +14,9 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvFile.h"
-#include "engine/core/kvKVBFile.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvCoreHeap.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

@@ -3,9 +3,9 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvCloneInfo.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvDirectory.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/object/kvCloneInfo.h"
+#include "engine/core/object/kvCoreHeap.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstNode;

@@ -7,11 +7,11 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvDirEntry.h"
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvKVBFile.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvDirEntry.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvCoreHeap.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

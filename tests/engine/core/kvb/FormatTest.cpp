@@ -13,12 +13,12 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvKVBMetaInfo.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/io/kvKVBMetaInfo.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaObject.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

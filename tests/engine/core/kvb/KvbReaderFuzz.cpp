@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "KvbTestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvKVBFile.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvCoreHeap.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

@@ -7,14 +7,14 @@
 #include <map>
 
 #include "KvbTestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMemoryRefMetaField.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvStringMetaField.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryRefMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvStringMetaField.h"
 
 using namespace Zuz::Core;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/kvObject.h"
+#include "engine/core/object/kvObject.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/engine/RunningEngine.h"

@@ -1,11 +1,11 @@
 #include "KvbTestClasses.h"
 
-#include "engine/core/kvArrayMetaField.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvMemoryRefMetaField.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvStringMetaField.h"
+#include "engine/core/object/kvArrayMetaField.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryRefMetaField.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvStringMetaField.h"
 
 namespace kvbtest {
 

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvObject.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvObject.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvStringRef.h"
 
 namespace kvbtest {
 

@@ -6,11 +6,11 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvScalarMetaField.h"
 
 using namespace Zuz::Core;
 

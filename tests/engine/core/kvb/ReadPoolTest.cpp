@@ -9,14 +9,14 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/memory/kvAliasMemoryPool.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolFactory.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvAliasMemoryPool.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolFactory.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvScalarMetaField.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

@@ -5,8 +5,8 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvMetaObject.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

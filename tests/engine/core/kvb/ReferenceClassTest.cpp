@@ -7,9 +7,9 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvDirEntry.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMetaField.h"
+#include "engine/core/io/kvDirEntry.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvMetaField.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstBigLeaf;

@@ -6,10 +6,10 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

@@ -7,12 +7,12 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMemoryRefMetaField.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvResource.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMemoryRefMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstNode;

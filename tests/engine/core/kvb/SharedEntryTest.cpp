@@ -10,13 +10,13 @@
 
 #include "KvbSupport.h"
 #include "KvbTestClasses.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvDirectory.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvKVBMetaInfo.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/io/kvKVBMetaInfo.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
 
 using namespace Zuz::Core;
 using kvbtest::tstLeaf;

@@ -4,13 +4,13 @@
 #include "MemoryTestSupport.h"
 #include "TrackerEvents.h"
 #include "engine/core/alloc/kvMallocMemory.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvEventTracker.h"
-#include "engine/core/memory/kvAliasMemoryPool.h"
-#include "engine/core/memory/kvMemory.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
-#include "engine/core/memory/kvMemoryPoolFactory.h"
-#include "engine/core/memory/kvMemoryTracking.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/diag/kvEventTracker.h"
+#include "engine/core/diag/kvMemoryTracking.h"
+#include "engine/core/object/kvAliasMemoryPool.h"
+#include "engine/core/object/kvMemory.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMemoryPoolFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "MemoryTestSupport.h"
 #include "engine/core/alloc/kvMallocMemory.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // checking on: no report, no lost or overlapping byte, counters in step.
 
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvMemory.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "MemoryTestSupport.h"
 #include "engine/core/alloc/kvMallocMemory.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvMemory.h"
-#include "engine/core/memory/kvSystemMemory.h"
+#include "engine/core/alloc/kvSystemMemory.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
-#include "engine/core/memory/kvMemoryPoolInfo.h"
-#include "engine/core/memory/kvMemorySettings.h"
-#include "engine/core/memory/kvMemorySettingsRegistry.h"
+#include "engine/core/io/kvMemorySettingsRegistry.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMemoryPoolInfo.h"
+#include "engine/core/object/kvMemorySettings.h"
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvRegistry.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // between descriptions and a context's entries.
 
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
-#include "engine/core/memory/kvMemoryPoolInfo.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMemoryPoolInfo.h"
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvFile.h"
-#include "engine/core/kvRegistry.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/io/kvRegistry.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

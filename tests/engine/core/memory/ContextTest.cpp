@@ -1,8 +1,8 @@
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvMemory.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
-#include "engine/core/memory/kvMemoryPoolInfo.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvMemory.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMemoryPoolInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The process-wide pool counters stay exact while pools are used on several threads at once.
 
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvMallocMemoryPool.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvPageMemoryPool.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvMallocMemoryPool.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvPageMemoryPool.h"
 
 #include <gtest/gtest.h>
 

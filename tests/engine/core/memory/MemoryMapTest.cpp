@@ -3,13 +3,13 @@
 
 #include "MemoryTestSupport.h"
 #include "TrackerEvents.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvEventTracker.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvBlockMemoryPool.h"
-#include "engine/core/memory/kvMemoryMap.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
-#include "engine/core/memory/kvSystemMemory.h"
+#include "engine/core/alloc/kvMemoryMap.h"
+#include "engine/core/alloc/kvSystemMemory.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/diag/kvEventTracker.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvBlockMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

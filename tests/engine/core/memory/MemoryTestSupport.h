@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvMemoryReport.h"
+#include "engine/core/base/kvMemoryReport.h"
+#include "engine/core/object/kvMemoryPool.h"
 
 #include <memory>
 

@@ -3,14 +3,14 @@
 
 #include "RunningEngine.h"
 #include "SceneFileRoundTrip.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
-#include "engine/core/memory/kvMemoryPoolInfo.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMemoryPoolInfo.h"
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // pages, the stack pool's gang frees and gang blocks beside other threads' sentinel blocks.
 
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvBlockMemoryPool.h"
-#include "engine/core/memory/kvFixedSizeMemoryPool.h"
-#include "engine/core/memory/kvMallocMemoryPool.h"
-#include "engine/core/memory/kvMemoryMap.h"
-#include "engine/core/memory/kvPageMemoryPool.h"
-#include "engine/core/memory/kvStackMemoryPool.h"
-#include "engine/core/memory/kvSystemMemory.h"
+#include "engine/core/alloc/kvMemoryMap.h"
+#include "engine/core/alloc/kvSystemMemory.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvBlockMemoryPool.h"
+#include "engine/core/object/kvFixedSizeMemoryPool.h"
+#include "engine/core/object/kvMallocMemoryPool.h"
+#include "engine/core/object/kvPageMemoryPool.h"
+#include "engine/core/object/kvStackMemoryPool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,21 +2,21 @@
 // engine core runs and directly before it, and ended where they came from.
 
 #include "RunningEngine.h"
-#include "engine/core/memory/kvAliasMemoryPool.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvBlockMemoryPool.h"
-#include "engine/core/memory/kvFixedSizeMemoryPool.h"
-#include "engine/core/memory/kvMallocMemoryPool.h"
-#include "engine/core/memory/kvMemoryDictionary.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvPageMemoryPool.h"
-#include "engine/core/memory/kvStackMemoryPool.h"
+#include "engine/core/object/kvAliasMemoryPool.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvBlockMemoryPool.h"
+#include "engine/core/object/kvFixedSizeMemoryPool.h"
+#include "engine/core/object/kvMallocMemoryPool.h"
+#include "engine/core/object/kvMemoryDictionary.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvPageMemoryPool.h"
+#include "engine/core/object/kvStackMemoryPool.h"
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMetaEnum.h"
-#include "engine/core/kvMetaField.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMetaEnum.h"
+#include "engine/core/object/kvMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
 
 #include <gtest/gtest.h>
 

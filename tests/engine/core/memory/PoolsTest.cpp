@@ -1,13 +1,13 @@
 #include "MemoryTestSupport.h"
 #include "engine/core/alloc/kvMallocMemory.h"
-#include "engine/core/memory/kvAliasMemoryPool.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvBlockMemoryPool.h"
-#include "engine/core/memory/kvFixedSizeMemoryPool.h"
-#include "engine/core/memory/kvMallocMemoryPool.h"
-#include "engine/core/memory/kvMemory.h"
-#include "engine/core/memory/kvPageMemoryPool.h"
-#include "engine/core/memory/kvStackMemoryPool.h"
+#include "engine/core/object/kvAliasMemoryPool.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvBlockMemoryPool.h"
+#include "engine/core/object/kvFixedSizeMemoryPool.h"
+#include "engine/core/object/kvMallocMemoryPool.h"
+#include "engine/core/object/kvMemory.h"
+#include "engine/core/object/kvPageMemoryPool.h"
+#include "engine/core/object/kvStackMemoryPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvMemoryDictionary.h"
-#include "engine/core/memory/kvSystemMemory.h"
+#include "engine/core/alloc/kvSystemMemory.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvMemoryDictionary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/kvEventTracker.h"
+#include "engine/core/diag/kvEventTracker.h"
 
 #include <vector>
 

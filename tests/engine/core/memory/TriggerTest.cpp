@@ -2,14 +2,14 @@
 // the installed handler, with the running operation count.
 
 #include "MemoryTestSupport.h"
-#include "engine/core/memory/kvArenaMemoryPool.h"
-#include "engine/core/memory/kvBlockMemoryPool.h"
-#include "engine/core/memory/kvFixedSizeMemoryPool.h"
-#include "engine/core/memory/kvMallocMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
-#include "engine/core/memory/kvPageMemoryPool.h"
-#include "engine/core/memory/kvStackMemoryPool.h"
-#include "engine/core/memory/kvSystemMemory.h"
+#include "engine/core/alloc/kvSystemMemory.h"
+#include "engine/core/object/kvArenaMemoryPool.h"
+#include "engine/core/object/kvBlockMemoryPool.h"
+#include "engine/core/object/kvFixedSizeMemoryPool.h"
+#include "engine/core/object/kvMallocMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvPageMemoryPool.h"
+#include "engine/core/object/kvStackMemoryPool.h"
 
 #include <gtest/gtest.h>
 

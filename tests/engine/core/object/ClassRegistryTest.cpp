@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvClassRegistry.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvObject.h"
-#include "engine/core/kvStringObj.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/object/kvClassRegistry.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvObject.h"
+#include "engine/core/object/kvStringObj.h"
 
 using namespace Zuz::Core;
 

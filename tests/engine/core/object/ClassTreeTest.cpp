@@ -7,14 +7,14 @@
 
 #include "EngineFixture.h"
 #include "TestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvInternalFunctionList.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/memory/kvMemoryPool.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvInternalFunctionList.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvRefMetaField.h"
 
 using namespace Zuz::Core;
 using namespace tst;

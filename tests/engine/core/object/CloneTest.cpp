@@ -2,9 +2,9 @@
 
 #include "EngineFixture.h"
 #include "TestClasses.h"
-#include "engine/core/kvCloneInfo.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvCloneInfo.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMetaObject.h"
 
 using namespace Zuz::Core;
 using namespace tst;

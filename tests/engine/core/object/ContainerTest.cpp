@@ -2,16 +2,16 @@
 
 #include "EngineFixture.h"
 #include "TestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvBitMask.h"
-#include "engine/core/kvContext.h"
-#include "engine/core/kvDependencyList.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvNamedObject.h"
-#include "engine/core/kvNamedObjectInfo.h"
-#include "engine/core/kvObjectPool.h"
-#include "engine/core/kvObjectStringMap.h"
-#include "engine/core/kvStringTable.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvNamedObjectInfo.h"
+#include "engine/core/object/kvBitMask.h"
+#include "engine/core/object/kvContext.h"
+#include "engine/core/object/kvDependencyList.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvNamedObject.h"
+#include "engine/core/object/kvObjectPool.h"
+#include "engine/core/object/kvObjectStringMap.h"
+#include "engine/core/object/kvStringTable.h"
 
 using namespace Zuz::Core;
 using namespace tst;

@@ -4,8 +4,8 @@
 
 #include "EngineFixture.h"
 #include "TestClasses.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMetaObject.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMetaObject.h"
 
 using namespace Zuz::Core;
 using namespace tst;

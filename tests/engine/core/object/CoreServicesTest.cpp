@@ -2,21 +2,21 @@
 
 #include <string>
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvDriverDatabase.h"
-#include "engine/core/kvKVBFile.h"
-#include "engine/core/kvMetaField.h"
-#include "engine/core/kvMetaFieldInfo.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvNamedObject.h"
-#include "engine/core/kvObject.h"
-#include "engine/core/kvPluginHelper.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvResource.h"
-#include "engine/core/kvStatisticContext.h"
-#include "engine/core/kvStringTable.h"
-#include "engine/core/kvTimer.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/diag/kvStatisticContext.h"
+#include "engine/core/io/kvDriverDatabase.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/io/kvMetaFieldInfo.h"
+#include "engine/core/io/kvPluginHelper.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvNamedObject.h"
+#include "engine/core/object/kvObject.h"
+#include "engine/core/object/kvStringTable.h"
+#include "engine/core/sys/kvTimer.h"
 
 using namespace Zuz::Core;
 

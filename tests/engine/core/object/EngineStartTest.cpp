@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvObject.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvObject.h"
+#include "engine/core/object/kvStringRef.h"
 
 using namespace Zuz::Core;
 

@@ -8,9 +8,9 @@
 
 #include "EngineFixture.h"
 #include "TestClasses.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvRefMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvRefMetaField.h"
 
 using namespace Zuz::Core;
 using namespace tst;

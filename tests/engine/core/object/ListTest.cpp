@@ -6,12 +6,12 @@
 
 #include "EngineFixture.h"
 #include "TestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvObjectList.h"
-#include "engine/core/kvObjectListList.h"
-#include "engine/core/kvStringMetaField.h"
-#include "engine/core/kvStringRefList.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvObjectList.h"
+#include "engine/core/object/kvObjectListList.h"
+#include "engine/core/object/kvStringMetaField.h"
+#include "engine/core/object/kvStringRefList.h"
 
 using namespace Zuz::Core;
 using namespace tst;

@@ -5,12 +5,12 @@
 
 #include "EngineFixture.h"
 #include "TestClasses.h"
-#include "engine/core/kvCoreHeap.h"
-#include "engine/core/kvMemoryRefMetaField.h"
-#include "engine/core/kvRefMetaField.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvStringMetaField.h"
-#include "engine/core/memory/kvFixedSizeMemoryPool.h"
+#include "engine/core/object/kvCoreHeap.h"
+#include "engine/core/object/kvFixedSizeMemoryPool.h"
+#include "engine/core/object/kvMemoryRefMetaField.h"
+#include "engine/core/object/kvRefMetaField.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvStringMetaField.h"
 
 #include <cstddef>
 #include <cstring>

@@ -7,15 +7,15 @@
 
 #include "EngineFixture.h"
 #include "TestClasses.h"
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvFieldDeclarer.h"
-#include "engine/core/kvInternalObjectList.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvScalarMetaField.h"
-#include "engine/core/kvStringMetaField.h"
-#include "engine/core/memory/kvMemoryPool.h"
-#include "engine/core/memory/kvMemoryPoolFactory.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvInternalObjectList.h"
+#include "engine/core/object/kvMemoryPool.h"
+#include "engine/core/object/kvMemoryPoolFactory.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvScalarMetaField.h"
+#include "engine/core/object/kvStringMetaField.h"
 
 using namespace Zuz::Core;
 using namespace tst;

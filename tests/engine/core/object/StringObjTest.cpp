@@ -3,8 +3,8 @@
 #include <string>
 
 #include "EngineFixture.h"
-#include "engine/core/kvStringObj.h"
-#include "engine/core/kvStringRefList.h"
+#include "engine/core/object/kvStringObj.h"
+#include "engine/core/object/kvStringRefList.h"
 
 using namespace Zuz::Core;
 

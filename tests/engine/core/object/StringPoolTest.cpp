@@ -3,9 +3,9 @@
 #include <string>
 
 #include "EngineFixture.h"
-#include "engine/core/kvInternalStringPool.h"
-#include "engine/core/kvStringPool.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvInternalStringPool.h"
+#include "engine/core/object/kvStringPool.h"
+#include "engine/core/object/kvStringRef.h"
 
 using namespace Zuz::Core;
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/core/kvStringTable.h"
+#include "engine/core/object/kvStringTable.h"
 
 using namespace Zuz::Core;
 

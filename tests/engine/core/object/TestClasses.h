@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "engine/core/kvClassMacros.h"
-#include "engine/core/kvDataLists.h"
-#include "engine/core/kvObject.h"
-#include "engine/core/kvSpecialMetaFields.h"
-#include "engine/core/kvStringRef.h"
+#include "engine/core/object/kvClassMacros.h"
+#include "engine/core/object/kvDataLists.h"
+#include "engine/core/object/kvObject.h"
+#include "engine/core/object/kvSpecialMetaFields.h"
+#include "engine/core/object/kvStringRef.h"
 
 namespace tst {
 

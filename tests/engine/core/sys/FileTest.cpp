@@ -1,12 +1,12 @@
-#include "engine/core/kvFile.h"
-#include "engine/core/kvFolder.h"
-#include "engine/core/kvMemoryFile.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/io/kvFolder.h"
+#include "engine/core/io/kvMemoryFile.h"
 
 #include <gtest/gtest.h>
 
 #include "SysEngine.h"
-#include "engine/core/kvStringObj.h"
-#include "engine/core/kvStringRefList.h"
+#include "engine/core/object/kvStringObj.h"
+#include "engine/core/object/kvStringRefList.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>

@@ -1,20 +1,20 @@
 // The operating-system service classes as engine objects: what creating the
 // abstract classes gives, what scene files call them, their registered
 // fields, and what the engine's start and stop do with them.
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvFile.h"
-#include "engine/core/kvFolder.h"
-#include "engine/core/kvLibrary.h"
-#include "engine/core/kvMemoryFile.h"
-#include "engine/core/kvMetaField.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvQueue.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvReportHandler.h"
-#include "engine/core/kvSemaphore.h"
-#include "engine/core/kvStringObj.h"
-#include "engine/core/kvThread.h"
-#include "engine/core/kvTimer.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/io/kvFolder.h"
+#include "engine/core/io/kvLibrary.h"
+#include "engine/core/io/kvMemoryFile.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/io/kvReportHandler.h"
+#include "engine/core/object/kvMetaField.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/core/object/kvStringObj.h"
+#include "engine/core/sys/kvQueue.h"
+#include "engine/core/sys/kvSemaphore.h"
+#include "engine/core/sys/kvThread.h"
+#include "engine/core/sys/kvTimer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/core/kvQueue.h"
-#include "engine/core/kvThread.h"
+#include "engine/core/sys/kvQueue.h"
+#include "engine/core/sys/kvThread.h"
 
 #include "tests/support/Threads.h"
 

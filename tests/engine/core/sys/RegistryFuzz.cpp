@@ -1,9 +1,9 @@
 // Ini text from outside: every parse must end, stay in bounds and leave a
 // registry whose values read back through every getter.
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvMemoryFile.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvReportHandler.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvMemoryFile.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/io/kvReportHandler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvMemoryFile.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvReportHandler.h"
-#include "engine/core/kvStringObj.h"
-#include "engine/core/kvStringRef.h"
-#include "engine/core/kvStringRefList.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvMemoryFile.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/io/kvReportHandler.h"
+#include "engine/core/object/kvStringObj.h"
+#include "engine/core/object/kvStringRef.h"
+#include "engine/core/object/kvStringRefList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvFile.h"
-#include "engine/core/kvMetaObject.h"
-#include "engine/core/kvOutput.h"
-#include "engine/core/kvRegistry.h"
-#include "engine/core/kvReportHandler.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvFile.h"
+#include "engine/core/io/kvOutput.h"
+#include "engine/core/io/kvRegistry.h"
+#include "engine/core/io/kvReportHandler.h"
+#include "engine/core/object/kvMetaObject.h"
 
 #include <gtest/gtest.h>
 

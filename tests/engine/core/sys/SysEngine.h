@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/core/kvArkCore.h"
-#include "engine/core/kvObject.h"
-#include "engine/core/kvSmartPointer.h"
-#include "engine/core/kvThread.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/object/kvObject.h"
+#include "engine/core/object/kvSmartPointer.h"
+#include "engine/core/sys/kvThread.h"
 #include "tests/support/engine/RunningEngine.h"
 
 #include <gtest/gtest.h>

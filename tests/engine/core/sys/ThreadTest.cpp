@@ -1,6 +1,6 @@
-#include "engine/core/kvSemaphore.h"
-#include "engine/core/kvThread.h"
-#include "engine/core/memory/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/sys/kvSemaphore.h"
+#include "engine/core/sys/kvThread.h"
 
 #include "tests/support/Threads.h"
 

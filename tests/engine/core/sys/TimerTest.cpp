@@ -1,5 +1,5 @@
-#include "engine/core/kvThread.h"
-#include "engine/core/kvTimer.h"
+#include "engine/core/sys/kvThread.h"
+#include "engine/core/sys/kvTimer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/engine/gfx/support/RecordingContext.h"
 
-#include "engine/core/kvSmartPointer.h"
+#include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvGfxFields.h"
 #include "engine/gfx/kvGfxLibrary.h"
 
