@@ -14,12 +14,21 @@ libraries those use. The check fails when
 
 Only quoted includes that name a file of the tree are looked at. The folders
 checked are those given on the command line, else those listed in
-tools/layer-folders.txt. Usage: check-layers.py [--root DIR] [FOLDER...]
+tools/layer-folders.txt.
+
+With --build DIR (a build folder of the tree), the built static libraries of
+the checked folders are held to the same order at link time: the check also
+fails when a library's object files use a symbol that only a library it does
+not depend on defines (a call that climbs a layer links only by luck of the
+link order).
+
+Usage: check-layers.py [--root DIR] [--build DIR] [FOLDER...]
 """
 
 import argparse
 import os
 import re
+import subprocess
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -133,9 +142,50 @@ def checked_folders(root, args):
     return listed
 
 
+def archive_symbols(archive):
+    """(defined, used) symbol sets of a static library, from nm."""
+    out = subprocess.run(['nm', '--format=posix', archive], capture_output=True, text=True, check=True).stdout
+    defined, used = set(), set()
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) < 2 or line.endswith(':'):
+            continue
+        symbol, kind = parts[0], parts[1]
+        if kind == 'U':
+            used.add(symbol)
+        elif kind not in 'Nn':
+            defined.add(symbol)
+    return defined, used - defined
+
+
+def link_problems(build, checked, names, graph):
+    """Symbols a checked library uses that only libraries outside its dependencies define."""
+    symbols = {}
+    for folder in checked:
+        name = names[folder]
+        archive = os.path.join(build, folder, f'lib{name}.a')
+        if os.path.isfile(archive):
+            symbols[name] = archive_symbols(archive)
+    definers = {}
+    for name, (defined, _) in symbols.items():
+        for symbol in defined:
+            definers.setdefault(symbol, set()).add(name)
+    problems = []
+    for name in sorted(symbols):
+        allowed = closure(name, graph) | {name}
+        for symbol in sorted(symbols[name][1]):
+            where = definers.get(symbol)
+            if not where or where & allowed:
+                continue
+            problems.append(f'{name}: uses {symbol} of {", ".join(sorted(where))}, '
+                            f'which {name} does not depend on')
+    return problems, len(symbols)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--root', default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument('--build', help='a build folder: check the built libraries\' symbols too')
     parser.add_argument('folders', nargs='*')
     args = parser.parse_args()
     root = os.path.abspath(args.root)
@@ -184,12 +234,19 @@ def main():
                             continue
                         problems.append(f'{path}:{number}: includes {match.group(1)} of {names[theirs]}, '
                                         f'which {names[own]} does not depend on')
+    archives = 0
+    if args.build:
+        found, archives = link_problems(os.path.abspath(args.build),
+                                        [f for f in libraries if under_checked(f)], names, graph)
+        problems.extend(found)
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:
         print(f'layer check failed: {len(problems)} problem(s)', file=sys.stderr)
         return 1
     print(f'layer check: {checked} files include only what their libraries depend on')
+    if args.build:
+        print(f'layer check: {archives} libraries use only symbols of the libraries they depend on')
     return 0
 
 

@@ -3,6 +3,7 @@
 DEPS and fails on one that climbs a layer, reaches sideways, or on DEPS that close a cycle."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -85,6 +86,39 @@ class LayerCheck(unittest.TestCase):
                         self.assertIn('lib/user/user.cpp:2', result.stderr)
                         self.assertIn('side_named', result.stderr)
                         self.assertNotIn('low.h', result.stderr)
+
+    def test_a_library_that_uses_a_symbol_only_a_library_above_defines_fails_with_a_build(self):
+        # The includes follow the layers; the calls are compiled into the libraries the check reads.
+        compiler = shutil.which('c++') or shutil.which('g++') or shutil.which('clang++')
+        if not compiler or not shutil.which('ar') or not shutil.which('nm'):
+            self.skipTest('needs a C++ compiler, ar and nm')
+        cases = [
+            ('a call down the layers', 'int low() { return 1; }\n', 'int low();\nint high() { return low(); }\n', 0),
+            ('a call up the layers', 'int high();\nint low() { return high(); }\n', 'int high() { return 2; }\n', 1),
+        ]
+        for name, low, high, code in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                layered_tree(root)
+                write(root, 'lib/low/low.cpp', low)
+                write(root, 'lib/high/high.cpp', high)
+                build = os.path.join(root, 'build')
+                for folder, library in (('low', 'lib_low'), ('high', 'lib_high')):
+                    out = os.path.join(build, 'lib', folder)
+                    os.makedirs(out)
+                    obj = os.path.join(out, folder + '.o')
+                    subprocess.run([compiler, '-c', os.path.join(root, 'lib', folder, folder + '.cpp'), '-o', obj],
+                                   check=True)
+                    subprocess.run(['ar', 'rcs', os.path.join(out, f'lib{library}.a'), obj], check=True)
+                without = self.run_check(root)
+                self.assertEqual(without.returncode, 0, without.stderr)
+                result = subprocess.run([sys.executable, CHECK, '--root', root, '--build', build, 'lib'],
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, code, result.stderr)
+                if code:
+                    self.assertIn('lib_low: uses', result.stderr)
+                    self.assertIn('of lib_high', result.stderr)
+                else:
+                    self.assertIn('2 libraries use only symbols', result.stdout)
 
     def test_dependencies_that_close_a_cycle_fail(self):
         with tempfile.TemporaryDirectory() as root:
