@@ -127,13 +127,11 @@ void kvFoldThreadPoolCounters(kvThreadPoolCounters* c) {
     foldLocked(*c);
 }
 
-void kvCountFirstPoolChange(size_t size, size_t sizeWithOverhead, bool allocation) {
-    auto change = [&](Record& c) {
-        if (allocation)
-            c.countAllocation(size, sizeWithOverhead);
-        else
-            c.countFree(size, sizeWithOverhead);
-    };
+namespace {
+
+// Applies one change to the calling thread's record (made on its first change; without memory for
+// one, the change goes to the totals at once), folding the record in when it has counted enough.
+template <class Change> void changeOwnRecord(Change change) {
     Record* c = ownRecord();
     if (!c) [[unlikely]]
         return changeWithoutRecord(change);
@@ -142,14 +140,19 @@ void kvCountFirstPoolChange(size_t size, size_t sizeWithOverhead, bool allocatio
         kvFoldThreadPoolCounters(c);
 }
 
+} // namespace
+
+void kvCountFirstPoolChange(size_t size, size_t sizeWithOverhead, bool allocation) {
+    changeOwnRecord([&](Record& c) {
+        if (allocation)
+            c.countAllocation(size, sizeWithOverhead);
+        else
+            c.countFree(size, sizeWithOverhead);
+    });
+}
+
 void kvMemoryPool::updateGlobalBlockCounts(size_t allocations, size_t frees) {
-    auto change = [&](Record& c) { c.countBlocks(allocations, frees); };
-    Record* c = ownRecord();
-    if (!c) [[unlikely]]
-        return changeWithoutRecord(change);
-    change(*c);
-    if (c->counted())
-        kvFoldThreadPoolCounters(c);
+    changeOwnRecord([&](Record& c) { c.countBlocks(allocations, frees); });
 }
 
 void kvFoldOwnPoolCounters() {

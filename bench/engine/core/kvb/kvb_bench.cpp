@@ -60,6 +60,18 @@ struct Scene {
         out->decrementRefCount();
         return slots;
     }
+
+    // Reads the file once (fast: through the cached per-class field lists; chunk as for write);
+    // answers the largest the reader's buffer grew to.
+    int read(bool fast, int chunk) {
+        kvKVBFile* in = kvKVBFile::_instantiate();
+        in->_cacheMetaInfo = fast;
+        in->_forceChunkSize = chunk;
+        benchmark::DoNotOptimize(in->readFile(file.c_str()));
+        const int buffer = in->_chunkSize;
+        in->decrementRefCount();
+        return buffer;
+    }
 };
 
 Scene& scene() {
@@ -104,14 +116,8 @@ void BM_ReadScene(benchmark::State& state) {
     Scene& s = scene();
     s.write();
     int buffer = 0;
-    for (auto _ : state) {
-        kvKVBFile* in = kvKVBFile::_instantiate();
-        in->_cacheMetaInfo = state.range(0) != 0;
-        in->_forceChunkSize = int(state.range(1));
-        benchmark::DoNotOptimize(in->readFile(s.file.c_str()));
-        buffer = in->_chunkSize;
-        in->decrementRefCount();
-    }
+    for (auto _ : state)
+        buffer = s.read(state.range(0) != 0, int(state.range(1)));
     const long size = fileSize(s.file);
     report(state, size);
     state.counters["file_bytes"] = double(size);
@@ -174,14 +180,8 @@ void BM_ReadSceneWithAnotherThread(benchmark::State& state) {
         cv.wait(lock, [&] { return done; });
     });
     int buffer = 0;
-    for (auto _ : state) {
-        kvKVBFile* in = kvKVBFile::_instantiate();
-        in->_cacheMetaInfo = state.range(0) != 0;
-        in->_forceChunkSize = int(state.range(1));
-        benchmark::DoNotOptimize(in->readFile(s.file.c_str()));
-        buffer = in->_chunkSize;
-        in->decrementRefCount();
-    }
+    for (auto _ : state)
+        buffer = s.read(state.range(0) != 0, int(state.range(1)));
     {
         std::lock_guard<std::mutex> lock(m);
         done = true;
