@@ -36,6 +36,19 @@ if(NOT ZZ_DEBUG_INFO STREQUAL "")
   add_compile_options(-g${ZZ_DEBUG_INFO})
 endif()
 
+# The LLVM linker when the compiler can use it: a build links some hundred test programs against
+# the same static libraries, and it links them in about half the time. It resolves symbols whatever
+# the order of the libraries, so tools/check-layers.py --build holds the libraries' calls to their
+# declared layers instead.
+option(ZZ_USE_LLD "Link with the LLVM linker (lld) when the compiler accepts it" ON)
+if(ZZ_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" ZZ_HAVE_LLD)
+  if(ZZ_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(ZZ_SANITIZE OR ZZ_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
