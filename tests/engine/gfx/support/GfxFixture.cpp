@@ -1,11 +1,11 @@
 #include "tests/engine/gfx/support/GfxFixture.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "engine/agle/kvAGLEPlatform.h"
 #include "engine/gfx/kvGfxLibrary.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Zuz::Gfx;
 
@@ -36,8 +36,8 @@ kvRecordingVisualContext* GfxTest::makeContext() {
 }
 
 std::string gfxDataPath(const std::string& name) {
-    const std::filesystem::path folder =
-        std::filesystem::path(ZZ_BINARY_DIR) / "tests" / "engine" / "gfx" / "data";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
+    // One folder per test process: the test runner starts the cases of a binary side by side, and
+    // cases that write the same file names (rgba.pam, decoded.rgba, ...) must not meet.
+    static const zz::test::TempFolder folder("gfx-data");
+    return folder.file(name);
 }

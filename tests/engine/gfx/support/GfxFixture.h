@@ -20,5 +20,5 @@ protected:
     Zuz::Gfx::kvRecordingVisualContext* _context = nullptr;
 };
 
-// The path of a file under the test data folder of the build.
+// The path of a file in this test process's own scratch folder (removed when the process ends).
 std::string gfxDataPath(const std::string& name);
