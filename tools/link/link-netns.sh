@@ -72,6 +72,25 @@ wait_for() {
   return 1
 }
 
+# Waits up to $1 seconds until every cabinet in the list $2 counts $3 cabinets and all name one
+# master; sets `master` to it.
+wait_for_agreed() {
+  local limit=$1 list=$2 connect=$3
+  local deadline=$(( $(date +%s) + limit ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    local ok=1 named=""
+    for i in $list; do
+      [ "$(field "$i" connect)" = "$connect" ] || ok=0
+      local m; m=$(field "$i" master)
+      [ -n "$m" ] && { [ -z "$named" ] || [ "$named" = "$m" ]; } || ok=0
+      named=$m
+    done
+    [ $ok = 1 ] && { master=$named; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 ip netns add "$hub"; spaces+=("$hub")
 ip -n "$hub" link add br0 type bridge mcast_snooping 0
 ip -n "$hub" link set br0 up
@@ -95,44 +114,49 @@ for i in $(seq 0 $((cabinets - 1))); do
 done
 
 all=$(seq 0 $((cabinets - 1)) | tr '\n' ' ')
-wait_for 30 "$all" "$cabinets" 0 || fail "the cabinets did not all link with master 0"
+# The election keeps a master the others already name: when cabinet 0 comes last, the others may
+# have agreed on another before it, and it takes theirs.
+master=""
+wait_for_agreed 30 "$all" "$cabinets" || fail "the cabinets did not all link with one master"
 flags=$(( (1 << cabinets) - 1 ))
 for i in $all; do
   [ "$(field "$i" flags)" = "$(printf '0x%x' $flags)" ] || fail "cabinet $i flags $(field "$i" flags)"
   [ "$(field "$i" found)" = "$cabinets" ] || fail "cabinet $i found $(field "$i" found)"
 done
-echo "linked: $cabinets cabinets, master 0"
-# A cabinet that starts late may take the time of the master the others had agreed on before it
-# came; once master 0 is agreed, it takes none.
-dates0() { grep -c '^\[root\] date ' "$work/actions0.log" 2>/dev/null || true; }
-master_dates=$(dates0)
+echo "linked: $cabinets cabinets, master $master"
+others=$(for i in $all; do [ "$i" = "$master" ] || echo "$i"; done | tr '\n' ' ')
+# Before the master was agreed, a cabinet may have taken the time of another that led for a moment;
+# once it is agreed, the master takes none.
+dates_master() { grep -c '^\[root\] date ' "$work/actions$master.log" 2>/dev/null || true; }
+master_dates=$(dates_master)
 
 # The master's date reaches the others and is recorded there, never set.
 deadline=$(( $(date +%s) + 20 ))
-for i in $(seq 1 $((cabinets - 1))); do
+for i in $others; do
   until grep -q '^\[root\] date ' "$work/actions$i.log" 2>/dev/null; do
     [ "$(date +%s)" -le "$deadline" ] || fail "cabinet $i recorded no date from the master"
     sleep 0.2
   done
 done
-[ "$(dates0)" = "$master_dates" ] || fail "the master set its own clock"
+[ "$(dates_master)" = "$master_dates" ] || fail "the master set its own clock"
 echo "time: recorded by the others"
 
 if [ "$cabinets" -eq 2 ]; then
-  { kill -9 "${pids[1]}"; wait "${pids[1]}"; } 2>/dev/null || true
-  wait_for 15 "0" 1 0 || fail "cabinet 0 still counts cabinet 1"
-  echo "cabinet 1 killed: cabinet 0 alone"
+  other=${others%% *}
+  { kill -9 "${pids[$other]}"; wait "${pids[$other]}"; } 2>/dev/null || true
+  wait_for 15 "$master" 1 "$master" || fail "cabinet $master still counts cabinet $other"
+  echo "cabinet $other killed: cabinet $master alone"
 else
   # The master dies: the others count one less and take the lowest id left.
-  { kill -9 "${pids[0]}"; wait "${pids[0]}"; } 2>/dev/null || true
-  rest=$(seq 1 $((cabinets - 1)) | tr '\n' ' ')
-  wait_for 15 "$rest" $((cabinets - 1)) 1 || fail "the others did not drop the master"
-  echo "master killed: $((cabinets - 1)) left, master 1"
+  { kill -9 "${pids[$master]}"; wait "${pids[$master]}"; } 2>/dev/null || true
+  lowest=${others%% *}
+  wait_for 15 "$others" $((cabinets - 1)) "$lowest" || fail "the others did not drop the master"
+  echo "master killed: $((cabinets - 1)) left, master $lowest"
   # A cable pulled: no stream closes, the beats stop.
-  last=$((cabinets - 1))
+  last=$(echo $others | awk '{print $NF}')
   ip -n "$hub" link set "port$last" down
-  rest=$(seq 1 $((cabinets - 2)) | tr '\n' ' ')
-  wait_for 20 "$rest" $((cabinets - 2)) 1 || fail "the others still count the cabinet without cable"
+  rest=$(for i in $others; do [ "$i" = "$last" ] || echo "$i"; done | tr '\n' ' ')
+  wait_for 20 "$rest" $((cabinets - 2)) "$lowest" || fail "the others still count the cabinet without cable"
   echo "cable of cabinet $last pulled: $((cabinets - 2)) left"
 fi
 echo "PASS"
