@@ -1,9 +1,9 @@
 #include "engine/core/alloc/kvMemoryMap.h"
 
 #include "engine/core/alloc/kvSystemMemory.h"
+#include "engine/core/base/kvHookTable.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,8 +12,7 @@ namespace Zuz::Core {
 
 namespace {
 
-const kvMemoryPoolRegistryHooks gNoRegistry{};
-std::atomic<const kvMemoryPoolRegistryHooks*> gRegistry{&gNoRegistry};
+constinit kvHookTable<kvMemoryPoolRegistryHooks> gRegistry;
 
 void* allocate(size_t size, void*& from) {
     from = nullptr;
@@ -38,11 +37,11 @@ void copyText(char* to, const char* text) {
 } // namespace
 
 void kvSetMemoryPoolRegistryHooks(const kvMemoryPoolRegistryHooks* hooks) {
-    gRegistry.store(hooks ? hooks : &gNoRegistry);
+    gRegistry.install(hooks);
 }
 
 const kvMemoryPoolRegistryHooks& kvGetMemoryPoolRegistryHooks() {
-    return *gRegistry.load();
+    return gRegistry.get();
 }
 
 kvMemoryMapItem* kvMemoryMapItem::create(uintptr_t start, size_t size, const char* annotation,

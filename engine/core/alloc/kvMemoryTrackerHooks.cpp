@@ -1,20 +1,19 @@
 #include "engine/core/alloc/kvMemoryTrackerHooks.h"
 
-#include <atomic>
+#include "engine/core/base/kvHookTable.h"
 
 namespace Zuz::Core {
 
 namespace {
-const kvMemoryTrackerHooks gNoTracker{};
-std::atomic<const kvMemoryTrackerHooks*> gHooks{&gNoTracker};
+constinit kvHookTable<kvMemoryTrackerHooks> gHooks;
 } // namespace
 
 void kvSetMemoryTrackerHooks(const kvMemoryTrackerHooks* hooks) {
-    gHooks.store(hooks ? hooks : &gNoTracker);
+    gHooks.install(hooks);
 }
 
 const kvMemoryTrackerHooks& kvGetMemoryTrackerHooks() {
-    return *gHooks.load();
+    return gHooks.get();
 }
 
 } // namespace Zuz::Core

@@ -49,6 +49,11 @@ const kvArenaHostCalls kvArenaMemoryPool::kHostCalls{
     .getPoolSize = [](const void* pool) { return poolOf(pool).getPoolSize(); },
 };
 
+// The allocator core over this pool's host, with the state the pool holds at hand.
+inline kvArenaCore kvArenaMemoryPool::arenaCore() const {
+    return kvArenaCore(_host, _arenaState);
+}
+
 kvArenaMemoryPool::~kvArenaMemoryPool() {
     releaseState();
 }
@@ -90,7 +95,7 @@ void kvArenaMemoryPool::bootstrapReset() {
     }
     if (!_fixedSize && _arenaState->_maxFastBinSize) {
         std::lock_guard<kvMemoryPool> guard(*this);
-        kvArenaCore(_host, _arenaState).consolidate();
+        arenaCore().consolidate();
     }
     kvMemoryPool::bootstrapReset();
 }
@@ -102,19 +107,19 @@ bool kvArenaMemoryPool::setMemoryPoolIndex(int index) {
 }
 
 void* kvArenaMemoryPool::kvArena_malloc(size_t n) {
-    return kvArenaCore(_host, _arenaState).malloc(n);
+    return arenaCore().malloc(n);
 }
 void kvArenaMemoryPool::kvArena_free(void* user) {
-    kvArenaCore(_host, _arenaState).free(user);
+    arenaCore().free(user);
 }
 void* kvArenaMemoryPool::kvArena_realloc(void* user, size_t n) {
-    return kvArenaCore(_host, _arenaState).realloc(user, n);
+    return arenaCore().realloc(user, n);
 }
 void* kvArenaMemoryPool::kvArena_memalign(size_t alignment, size_t n) {
-    return kvArenaCore(_host, _arenaState).memalign(alignment, n);
+    return arenaCore().memalign(alignment, n);
 }
 bool kvArenaMemoryPool::consolidate() {
-    return _arenaState && kvArenaCore(_host, _arenaState).consolidate();
+    return _arenaState && arenaCore().consolidate();
 }
 
 size_t kvArenaMemoryPool::kvArena_musable(void* user) {
@@ -184,7 +189,7 @@ void** kvArenaMemoryPool::kvArenaIndependentAlloc(size_t count, const size_t* si
                                                   void** array) {
     if (count && !sizes)
         return nullptr;
-    return kvArenaCore(_host, _arenaState).independentAlloc(count, sizes, flags, array);
+    return arenaCore().independentAlloc(count, sizes, flags, array);
 }
 
 void* kvArenaMemoryPool::kvArena_vmalloc(size_t n) {
@@ -209,16 +214,16 @@ bool kvArenaMemoryPool::trim(bool force) {
     if (!_arenaState)
         return false;
     std::lock_guard<kvMemoryPool> guard(*this);
-    return kvArenaCore(_host, _arenaState).trim(force);
+    return arenaCore().trim(force);
 }
 kvResult kvArenaMemoryPool::trimArenaBlock(int index, uintptr_t start, uintptr_t end, bool force) {
-    return kvArenaCore(_host, _arenaState).trimArenaBlock(index, start, end, force);
+    return arenaCore().trimArenaBlock(index, start, end, force);
 }
 kvResult kvArenaMemoryPool::trimFreeBlockRange(uintptr_t start, uintptr_t end) {
-    return kvArenaCore(_host, _arenaState).trimFreeBlockRange(start, end);
+    return arenaCore().trimFreeBlockRange(start, end);
 }
 kvResult kvArenaMemoryPool::moveFreeBlockToTop(void* chunk, size_t size) {
-    return kvArenaCore(_host, _arenaState).moveFreeBlockToTop(chunk, size);
+    return arenaCore().moveFreeBlockToTop(chunk, size);
 }
 kvArenaMallinfo kvArenaMemoryPool::kvArena_mallinfo() {
     return kvArenaMallinfo{};
@@ -278,16 +283,16 @@ void writeTail(u8* p) {
 // The common case of a pool without sentinels, fill patterns or operation asserts, at the
 // default alignment: the same steps as the general path with nothing to decide on the way.
 inline bool kvArenaMemoryPool::takesQuickPath(unsigned short alignment) const {
-    constexpr int kGeneralOnly = kSentinels | kFillMemory | kAssertOnMemoryOperation;
-    return !(_poolOptionFlags & kGeneralOnly) && (alignment | _alignment) <= 8 && _isActive && _arenaState;
+    return !(_poolOptionFlags & kGeneralPathOptions) && (alignment | _alignment) <= 8 && _isActive &&
+           _arenaState;
 }
 
 // The same for malloc and free at the pool's own alignment while no trigger is set, as few
 // branches as the fields allow (malloc and free take it on every call).
 inline bool kvArenaMemoryPool::quickPathOpen() const {
-    constexpr int kGeneralOnly = kSentinels | kFillMemory | kAssertOnMemoryOperation | kDelayFree;
-    return !((_poolOptionFlags & kGeneralOnly) | _checkTriggerFlags | (_alignment > 8)) && _isActive &&
-           _arenaState;
+    return !((_poolOptionFlags & (kGeneralPathOptions | kDelayFree)) | _checkTriggerFlags |
+             (_alignment > 8)) &&
+           _isActive && _arenaState;
 }
 
 kvMemory* kvArenaMemoryPool::memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment) {
@@ -379,7 +384,7 @@ kvMemory* kvArenaMemoryPool::malloc(size_t size) {
     enterAndLock();
     // The state is looked at under the lock only: another thread may be changing it.
     if (_arenaState->_maxFastBinSize == 0) [[unlikely]]
-        kvArenaCore(_host, _arenaState).consolidate();
+        arenaCore().consolidate();
     u8* c = H::headerOf(user);
     const u32 w = H::word0(c);
     if (!(w & H::kExtended)) [[likely]] {
@@ -405,9 +410,9 @@ kvMemory* kvArenaMemoryPool::malloc(size_t size) {
         } else if (_heapIntegrityCheckLevel == kNoChecking) {
             // Above the fast-bin limit with no checks to run, the allocator core's free comes to
             // this: the chunk's size is known already.
-            kvArenaCore(_host, _arenaState).freeChunk(c, size);
+            arenaCore().freeChunk(c, size);
         } else {
-            kvArenaCore(_host, _arenaState).free(user);
+            arenaCore().free(user);
         }
         unlock();
         return true;
@@ -419,7 +424,7 @@ kvMemory* kvArenaMemoryPool::malloc(size_t size) {
         return false;
     }
     countBlock(H::recordedSize(c), H::chunkSize(c), false);
-    kvArenaCore(_host, _arenaState).free(user);
+    arenaCore().free(user);
     unlock();
     return true;
 }

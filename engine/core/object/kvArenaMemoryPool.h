@@ -9,6 +9,8 @@
 
 namespace Zuz::Core {
 
+struct kvArenaCore;
+
 struct kvArenaState;
 
 // The statistics record of the C library's mallinfo call; the arena pool leaves it zero.
@@ -130,6 +132,9 @@ private:
     void releaseState();
     kvMemory* triggerCheckedOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     kvMemory* generalMemoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
+    // Options that only the general path serves (sentinels, fill patterns, operation asserts).
+    static constexpr int kGeneralPathOptions = kSentinels | kFillMemory | kAssertOnMemoryOperation;
+    kvArenaCore arenaCore() const;
     bool takesQuickPath(unsigned short alignment) const;
     bool quickPathOpen() const;
     kvMemory* quickMalloc(size_t size);
