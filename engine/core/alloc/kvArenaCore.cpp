@@ -338,31 +338,31 @@ void* kvArenaCore::tryBins(u32 nb, size_t n) {
             }
         }
     }
-    // Search the bin map for the next non-empty larger bin.
+    // Search the bin map for the next non-empty larger bin: the lowest set bit at or above the
+    // next bin, a whole map word at a time.
     ++idx;
     u32 block = idx >> 5;
     u32 map = block < 3 ? S->_binMap[block] : 0;
     u32 bit = 1u << (idx & 31);
     for (;;) {
-        if (bit > map || bit == 0) {
+        // The map's bits from bit upward (none once bit has run past the word).
+        u32 ahead = bit ? map & ~(bit - 1u) : 0u;
+        if (ahead == 0) {
             do {
                 if (++block >= 3)
                     return nullptr;
             } while ((map = S->_binMap[block]) == 0);
-            idx = block << 5;
-            bit = 1;
+            ahead = map;
         }
-        while ((bit & map) == 0) {
-            ++idx;
-            bit <<= 1;
-            if (bit == 0) {
-                if (msg() >= 1)
-                    plainError(mE59, "(E59) Corrupted control structure.");
-                break;
-            }
-        }
-        if (bit == 0)
+        const u32 at = u32(__builtin_ctz(ahead));
+        idx = (block << 5) | at;
+        bit = 1u << at;
+        if ((bit & map) == 0) [[unlikely]] {
+            if (msg() >= 1)
+                plainError(mE59, "(E59) Corrupted control structure.");
+            bit = 0;
             continue;
+        }
         const u32 last = S->_bins[idx].bk;
         if (last == binRef(idx)) {
             S->_binMap[block] = map &= ~bit;
