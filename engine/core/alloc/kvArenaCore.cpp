@@ -237,7 +237,7 @@ void* kvArenaCore::splitOff(u8* victim, u32 size, u32 nb, size_t n, bool keepFla
 }
 
 // Steps 1 to 6 of an allocation: everything but the top and growth.
-void* kvArenaCore::tryBins(u32 nb, size_t n) {
+[[gnu::always_inline]] inline void* kvArenaCore::tryBins(u32 nb, size_t n) {
     if (p._poolOptionFlags & kvArenaHost::kContiguous) {
         if (S->_maxFastBinSize == 0)
             consolidate();

@@ -275,8 +275,8 @@ struct kvArenaCore {
     }
     [[gnu::noinline]] void* mallocFull(size_t n);
 
-    // Steps 1 to 6 of an allocation: everything but the top and growth.
-    void* tryBins(u32 nb, size_t n);
+    // Steps 1 to 6 of an allocation: everything but the top and growth (part of mallocFull).
+    [[gnu::always_inline]] void* tryBins(u32 nb, size_t n);
 
     // Growth from system memory.
     void* systemMalloc(u32 nb, size_t n);

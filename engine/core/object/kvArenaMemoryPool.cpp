@@ -9,6 +9,12 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC pairs the pool counters' adds and subtractions on every free into vector operations (some
+// twenty instructions where six adds to memory do): no such pairing in this file.
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+
 namespace Zuz::Core {
 
 // ---------------------------------------------------------------------------------------------
@@ -335,8 +341,17 @@ void* kvArenaMemoryPool::quickMallocFromBins(size_t size, uint32_t& chunk) {
         return nullptr;
     }
     u8* c = H::headerOf(result);
-    chunk = H::chunkSize(c);
-    if (_messageLevel >= 1 && H::recordedSize(c) != size) [[unlikely]]
+    // The chunk size and the recorded size from one reading of a one-word header.
+    const u32 w = H::word0(c);
+    u32 recorded;
+    if (!(w & H::kExtended)) [[likely]] {
+        recorded = (w >> 5) & 0xFFFFu;
+        chunk = 4u + ((recorded + 3u) & ~3u) + 4u * ((w >> 1) & 0xFu);
+    } else {
+        recorded = H::recordedSize(c);
+        chunk = H::chunkSize(c);
+    }
+    if (_messageLevel >= 1 && recorded != size) [[unlikely]]
         core.blockError(mE65, c, "(E65) Software error - unexpected block size.");
     return result;
 }
