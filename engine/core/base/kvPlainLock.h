@@ -10,9 +10,20 @@
 // Each lock has a cache line of its own: locks made one after another (the pools' own locks) would
 // otherwise share one, and threads taking different locks would take the line from each other on
 // every operation.
+//
+// While the process has a single thread, taking and giving back read and write the lock word
+// without a locked instruction: no other thread can look at it. The C library clears its
+// single-thread flag before a second thread starts, and both steps read the flag afresh, so a
+// thread created while the lock is held finds it held, and the holder's give-back then takes the
+// atomic form that wakes a sleeper.
 
 #include <atomic>
 #include <cstdint>
+
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define ZZ_PLAIN_LOCK_KNOWS_SOLE_THREAD 1
+#endif
 
 namespace Zuz::Core {
 
@@ -23,6 +34,10 @@ public:
     kvPlainLock& operator=(const kvPlainLock&) = delete;
 
     void lock() {
+        if (soleThread() && _state.load(std::memory_order_relaxed) == kFree) [[likely]] {
+            _state.store(kHeld, std::memory_order_relaxed);
+            return;
+        }
         uint32_t expected = kFree;
         if (!_state.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
                                             std::memory_order_relaxed)) [[unlikely]]
@@ -34,12 +49,25 @@ public:
                                               std::memory_order_relaxed);
     }
     void unlock() {
+        if (soleThread() && _state.load(std::memory_order_relaxed) == kHeld) [[likely]] {
+            _state.store(kFree, std::memory_order_relaxed);
+            return;
+        }
         if (_state.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) [[unlikely]]
             _state.notify_one();
     }
     bool isHeld() const { return _state.load(std::memory_order_relaxed) != kFree; }
     // How often a taker had to wait for another holder, since the lock was made.
     uint64_t waitCount() const { return _waits.load(std::memory_order_relaxed); }
+
+    // True while the process has no other thread (never, where the C library cannot tell).
+    static bool soleThread() {
+#ifdef ZZ_PLAIN_LOCK_KNOWS_SOLE_THREAD
+        return __libc_single_threaded != 0;
+#else
+        return false;
+#endif
+    }
 
 private:
     enum : uint32_t { kFree = 0, kHeld = 1, kHeldWithSleepers = 2 };

@@ -6,11 +6,56 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 using Zuz::Core::kvPlainLock;
+
+namespace {
+
+// Run in a process of its own that has made no thread yet: the lock is taken while the process
+// has one thread, then a second thread starts and tries to take it.
+[[noreturn]] void soleThreadHolderStartsAnotherThread() {
+    auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::fflush(stderr);
+        std::_Exit(1);
+    };
+    if (!kvPlainLock::soleThread())
+        fail("the process had another thread already");
+    kvPlainLock lock;
+    lock.lock();
+    std::atomic<bool> released{false}, entered{false}, enteredAfterRelease{false};
+    std::thread other([&] {
+        lock.lock();
+        enteredAfterRelease = released.load();
+        entered = true;
+        lock.unlock();
+    });
+    if (kvPlainLock::soleThread())
+        fail("the single-thread flag outlived the start of a second thread");
+    // The other thread announces its wait before it spins or sleeps; held a while longer, it
+    // runs out of spins and sleeps on the lock word.
+    while (lock.waitCount() == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < 2000; ++i)
+        std::this_thread::yield();
+    if (entered)
+        fail("the new thread got in while the lock was held");
+    released = true;
+    lock.unlock();
+    other.join();
+    if (!entered || !enteredAfterRelease)
+        fail("the new thread did not get in after the give-back");
+    if (lock.isHeld() || lock.waitCount() != 1)
+        fail("the lock is held after both gave it back, or the wait was not counted once");
+    std::_Exit(0);
+}
+
+} // namespace
 
 TEST(PlainLock, TakingItAloneNeverCountsAWait) {
     kvPlainLock lock;
@@ -71,4 +116,13 @@ TEST(PlainLock, ManyThreadsLoseNoUpdateAndEveryCollisionIsAWait) {
     EXPECT_EQ(counter, size_t(kThreads) * kRounds);
     EXPECT_LE(lock.waitCount(), size_t(kThreads) * kRounds);
     EXPECT_FALSE(lock.isHeld());
+}
+
+TEST(PlainLockDeathTest, AThreadStartedWhileTheSoleThreadHoldsItWaitsForTheGiveBack) {
+#ifndef ZZ_PLAIN_LOCK_KNOWS_SOLE_THREAD
+    GTEST_SKIP() << "the C library does not tell whether the process has one thread";
+#endif
+    // Re-run in a fresh process: earlier cases of this program have made threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(soleThreadHolderStartsAnotherThread(), ::testing::ExitedWithCode(0), "");
 }
