@@ -109,11 +109,13 @@ void kvMemoryPool::finishDirectCreation() {
 }
 
 void kvMemoryPool::unref() {
-    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
-    const uint32_t count = _word & kRefCountMask;
-    if (count)
-        _word = (_word & ~kRefCountMask) | (count - 1);
-    kvClassRegistry::unlockReferenceCounts(taken);
+    uint32_t count = 0;
+    {
+        kvReferenceCountGuard guard;
+        count = _word & kRefCountMask;
+        if (count)
+            _word = (_word & ~kRefCountMask) | (count - 1);
+    }
     if (count == 1)
         destroy();
 }
