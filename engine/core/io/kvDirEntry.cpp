@@ -233,7 +233,7 @@ bool kvObjectDirEntry::readSetup(kvKVBFile* file) {
         return false;
     }
     // Through the file: a slot of a shared entry keeps its referent in the file's list.
-    if (file->getEntry(_index) == this)
+    if (file->holdsEntryAt(_index, this))
         file->setRef(_index, object);
     else
         setRef(object);
