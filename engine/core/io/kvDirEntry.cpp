@@ -96,16 +96,24 @@ KV_FIELDS_END
 namespace {
 
 // Classes whose instances a scene file may not create: they are the
-// machinery that reads it.
+// machinery that reads it. The answer only depends on the class's ancestors, so each class keeps
+// it once found, with the parent it was found under (a class moved under another parent asks
+// again). Loader threads may ask for one class at once: both find the same answer.
 bool classMayComeFromFile(kvMetaObject* meta) {
+    const int8_t known = __atomic_load_n(&meta->_fileMayCreate, __ATOMIC_RELAXED);
+    if (known >= 0 && __atomic_load_n(&meta->_fileMayCreateParent, __ATOMIC_RELAXED) == meta->_parent)
+        return known != 0;
     static kvMetaObject* (*const refused[])() = {
         &kvDirEntry::getClassMetaSafe,  &kvDirectory::getClassMetaSafe,
         &kvResource::getClassMetaSafe,  &kvMetaObject::getClassMetaSafe,
         &kvMetaField::getClassMetaSafe, &kvKVBMetaInfoList::getClassMetaSafe};
+    bool may = true;
     for (auto get : refused)
         if (kvMetaObject* r = get(); r && meta->isOfType(r))
-            return false;
-    return true;
+            may = false;
+    __atomic_store_n(&meta->_fileMayCreateParent, meta->_parent, __ATOMIC_RELAXED);
+    __atomic_store_n(&meta->_fileMayCreate, int8_t(may ? 1 : 0), __ATOMIC_RELAXED);
+    return may;
 }
 
 kvMemoryPool* poolForHandle(int handle, kvMemoryPool* filePool) {
@@ -225,7 +233,7 @@ bool kvObjectDirEntry::readSetup(kvKVBFile* file) {
         return false;
     }
     // Through the file: a slot of a shared entry keeps its referent in the file's list.
-    if (file->getEntry(_index) == this)
+    if (file->holdsEntryAt(_index, this))
         file->setRef(_index, object);
     else
         setRef(object);

@@ -283,9 +283,11 @@ void kvDirectory::setRef(int index, void* p) {
         _lookup->slots.eraseIfAt(old, index);
     if (_refList && index < _refList->getCount()) {
         if (old != p) {
+            // The list's element holds the referent; the entry is only aimed at it, as getShared
+            // aims it (an entry that held the old referent gives that hold back).
             entry->refEntry(p);
             _refList->data()[index] = p;
-            entry->setRef(p);
+            entry->aimAt(p);
             entry->releaseEntry(old);
         }
     } else {

@@ -61,6 +61,10 @@ public:
     // is then element index of _refList, and getShared aims the shared entry at the slot (its
     // referent and _index) before answering it. Use the entry before asking for another slot's.
     kvDirEntry* getShared(int index) const;
+    // Whether entry is the entry object of slot index, without aiming a shared one at the slot.
+    bool holdsEntryAt(int index, const kvDirEntry* entry) const {
+        return index >= 0 && index < getCount() && get(index) == entry;
+    }
     void* getRef(int index) const override;
     // Sets the referent of slot index; with shared entries the slot's element of _refList holds it
     // (a reference of the entry's kind, refEntry) in place of the entry.

@@ -453,7 +453,7 @@ bool kvKVBFile::ReadState::setupEntries() {
     // Every object needs a record of at least 8 bytes.
     size_t objects = 0;
     for (int i = 0; i < n; ++i)
-        if (auto* entry = objectEntryOf(file->getEntry(i)); entry && entry->_typeMetaIndex >= 0)
+        if (auto* entry = objectEntryOf(file->get(i)); entry && entry->_typeMetaIndex >= 0)
             ++objects;
     if (objects > rs.objectSection.size / 8)
         return false;
@@ -519,7 +519,7 @@ bool kvKVBFile::ReadState::readProcessObjectEntries() {
 bool kvKVBFile::ReadState::readObjectRecord(kvObjectDirEntry* entry, bool fast) {
     kvObject* object = entry->getObject();
     const int slot = entry->_index;
-    if (!object || slot < 0 || size_t(slot) >= objectsRead.size() || file->getEntry(slot) != entry)
+    if (!object || slot < 0 || size_t(slot) >= objectsRead.size() || !file->holdsEntryAt(slot, entry))
         return false;
     Cursor c;
     if (!nextRecord(c, 0) || !c.has(8) || load32(c.base, rs.swap) != uint32_t(entry->_typeMetaIndex))
@@ -547,7 +547,7 @@ bool kvKVBFile::ReadState::readMemoryRefBuffer() {
 }
 
 bool kvKVBFile::ReadState::readMemoryBlock(kvMemoryDirEntry* entry) {
-    if (!entry || file->getEntry(entry->_index) != entry)
+    if (!entry || !file->holdsEntryAt(entry->_index, entry))
         return false;
     {
         const size_t stored = size_t(entry->_memSize);

@@ -883,6 +883,10 @@ bool kvArenaMemoryPool::contains(const kvMemory* block) {
     const u8* c = arenaHeader(block);
     if (!c || getMemoryPoolByIndex(int(H::poolIndex(c))) != this)
         return false;
+    return containsBlockNamingIt(block);
+}
+
+bool kvArenaMemoryPool::containsBlockNamingIt(const kvMemory* block) const {
     // A block outside this pool's arenas can only be one of its system blocks; anything else
     // (memory of no pool at all) is not claimed because of what the bytes before it hold.
     if (containsAddress(block))
@@ -893,7 +897,8 @@ bool kvArenaMemoryPool::contains(const kvMemory* block) {
         if (other && other != this && other->containsAddress(block))
             return true;
     }
-    return H::isSystemBlock(c) && (H::word2(c) & 0x7C000000u) == 0;
+    const u8* c = arenaHeader(block);
+    return c && H::isSystemBlock(c) && (H::word2(c) & 0x7C000000u) == 0;
 }
 
 kvResult kvArenaMemoryPool::setContainingMemoryPool(const kvMemory* block, kvMemoryPool* pool) {

@@ -87,6 +87,10 @@ public:
 
     size_t getTotalArenaSize() const { return getPoolSize(); }
     bool containsAddress(const void* address) const;
+    // contains() for a block whose arena header already names this pool (the pool search reads
+    // the header once for every arena pool): whether the block lies in this pool's arenas, in an
+    // arena of a pool that handed it over, or is one of its system blocks.
+    bool containsBlockNamingIt(const kvMemory* block) const;
     kvResult checkHeapInternal();
     kvMemory* memoryOperation(kvMemory* block, ptrdiff_t size, unsigned short alignment);
     size_t getSmallestChunkSize() const { return _smallestChunkSize; }

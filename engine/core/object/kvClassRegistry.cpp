@@ -1,5 +1,7 @@
 #include "engine/core/object/kvClassRegistry.h"
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -15,7 +17,21 @@
 namespace Zuz::Core {
 
 kvClassRegistry* kvClassRegistry::_current = nullptr;
-kvPlainLock* kvClassRegistry::_refCountCriticalSection = nullptr;
+kvReferenceCountLock* kvClassRegistry::_refCountCriticalSection = nullptr;
+
+void kvReferenceCountLock::lockContended() {
+    for (;;) {
+        for (int spin = 0; spin < 64; ++spin) {
+            if (_held.load(std::memory_order_relaxed) == 0 &&
+                _held.exchange(1, std::memory_order_acquire) == 0)
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        sched_yield();
+    }
+}
 
 namespace {
 
@@ -44,7 +60,7 @@ void kvStopCoreServices() {
 
 bool kvClassRegistry::open() {
     if (!_refCountCriticalSection) {
-        _refCountCriticalSection = new kvPlainLock;
+        _refCountCriticalSection = new kvReferenceCountLock;
     }
     _registry = __internalNonRefCountedObjectList::makeDirect<__internalObjectList>();
     if (_registry)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <pthread.h>
+#include <atomic>
+#include <cstdint>
 
-#include "engine/core/base/kvPlainLock.h"
 #include "engine/core/base/kvSingleThread.h"
 
 // The engine's operation results (whichever header comes first defines them).
@@ -15,6 +15,30 @@ inline constexpr int kFailure = 1;
 #endif
 
 namespace Zuz::Core {
+
+// The lock of the engine's reference counts: one lock for every count, held for the change of one
+// count word and nothing else. Taking it is one atomic exchange and giving it back a plain store,
+// so an uncontended change pays one atomic operation (a sleeping lock must pay a second one on the
+// way out, to find whom to wake). Because a holder keeps it for a few instructions and calls
+// nothing, a taker that finds it held spins, and lets other threads run (the holder may have
+// been descheduled) when it stays held.
+class alignas(64) kvReferenceCountLock {
+public:
+    kvReferenceCountLock() = default;
+    kvReferenceCountLock(const kvReferenceCountLock&) = delete;
+    kvReferenceCountLock& operator=(const kvReferenceCountLock&) = delete;
+
+    void lock() {
+        if (_held.exchange(1, std::memory_order_acquire) != 0) [[unlikely]]
+            lockContended();
+    }
+    void unlock() { _held.store(0, std::memory_order_release); }
+    bool isHeld() const { return _held.load(std::memory_order_relaxed) != 0; }
+
+private:
+    void lockContended();
+    std::atomic<uint32_t> _held{0};
+};
 
 class kvMetaObject;
 class kvMetaEnum;
@@ -40,23 +64,22 @@ public:
     __internalFunctionList* _registrationCallbacks = nullptr;
     kvMetaObject* _dummyMeta = nullptr;
 
-    // Guards every reference count of the engine; lives from open() to close(). A plain lock:
-    // taking and giving it back uncontended is one atomic operation each. Holders change one
+    // Guards every reference count of the engine; lives from open() to close(). Holders change one
     // count word and give it back; none takes it twice.
-    static kvPlainLock* _refCountCriticalSection;
+    static kvReferenceCountLock* _refCountCriticalSection;
     // Takes the count lock around one change of a count word; answers what to give back to
     // unlockReferenceCounts. While the process has one thread only, no other can hold the lock or
     // change a count, and nothing is taken (the C library's own mutexes do the same): a thread
     // cannot start inside the few instructions a count change holds the lock for.
-    static kvPlainLock* lockReferenceCounts() {
-        kvPlainLock* lock = _refCountCriticalSection;
+    static kvReferenceCountLock* lockReferenceCounts() {
+        kvReferenceCountLock* lock = _refCountCriticalSection;
         if (kvProcessIsSingleThreaded())
             return nullptr;
         if (lock)
             lock->lock();
         return lock;
     }
-    static void unlockReferenceCounts(kvPlainLock* taken) {
+    static void unlockReferenceCounts(kvReferenceCountLock* taken) {
         if (taken)
             taken->unlock();
     }
@@ -113,6 +136,18 @@ private:
     void** _slots = nullptr;
     int _slotCount = 0;
     int _slotCapacity = 0;
+};
+
+// Holds the reference-count lock for its scope: the change of one count word.
+class kvReferenceCountGuard {
+public:
+    kvReferenceCountGuard() : _taken(kvClassRegistry::lockReferenceCounts()) {}
+    ~kvReferenceCountGuard() { kvClassRegistry::unlockReferenceCounts(_taken); }
+    kvReferenceCountGuard(const kvReferenceCountGuard&) = delete;
+    kvReferenceCountGuard& operator=(const kvReferenceCountGuard&) = delete;
+
+private:
+    kvReferenceCountLock* _taken;
 };
 
 // Services of engine libraries above the object model that start and stop

@@ -109,11 +109,13 @@ void kvMemoryPool::finishDirectCreation() {
 }
 
 void kvMemoryPool::unref() {
-    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
-    const uint32_t count = _word & kRefCountMask;
-    if (count)
-        _word = (_word & ~kRefCountMask) | (count - 1);
-    kvClassRegistry::unlockReferenceCounts(taken);
+    uint32_t count = 0;
+    {
+        kvReferenceCountGuard guard;
+        count = _word & kRefCountMask;
+        if (count)
+            _word = (_word & ~kRefCountMask) | (count - 1);
+    }
     if (count == 1)
         destroy();
 }
@@ -861,7 +863,8 @@ kvMemoryPool* kvMemoryPool::getContainingMemoryPool(const kvMemory* block) {
         return nullptr;
     auto& byRank = poolsByRank();
     // An arena pool claims only blocks whose arena header names it: that header is read once, at
-    // the first arena pool met, and every arena pool but the one it names is passed over unasked.
+    // the first arena pool met, and every arena pool but the one it names is passed over unasked;
+    // the one it names checks the rest of its claim without reading the header again.
     // The answer is the one asking every pool in rank order would give.
     const kvMemoryPool* arenaOwner = nullptr;
     bool arenaHeaderRead = false;
@@ -878,6 +881,9 @@ kvMemoryPool* kvMemoryPool::getContainingMemoryPool(const kvMemory* block) {
             }
             if (pool != arenaOwner)
                 continue;
+            if (static_cast<kvArenaMemoryPool*>(pool)->containsBlockNamingIt(block))
+                return pool;
+            continue;
         }
         if (pool->contains(block))
             return pool;

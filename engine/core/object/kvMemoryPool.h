@@ -625,7 +625,8 @@ protected:
     bool _registered = false;
     // Set by the arena kind: its contains() turns away every block whose arena header names
     // another pool, so the search of all pools reads that header once and asks only the pool it
-    // names. A kind deriving from the arena that claims blocks otherwise must clear it.
+    // names, which checks the rest of the claim with kvArenaMemoryPool::containsBlockNamingIt. A
+    // kind deriving from the arena that claims blocks otherwise must clear it.
     bool _claimsByArenaHeader = false;
 
     static unsigned _EventTrackerScopeFlags;

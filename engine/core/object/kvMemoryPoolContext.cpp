@@ -206,12 +206,14 @@ void kvMemoryPoolContext::unref() {
         kvObject::decrementRefCount();
         return;
     }
-    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
-    const uint32_t count = _word & kRefCountMask;
-    const bool last = count == 1;
-    if (count)
-        _word = (_word & ~kRefCountMask) | (count - 1);
-    kvClassRegistry::unlockReferenceCounts(taken);
+    bool last = false;
+    {
+        kvReferenceCountGuard guard;
+        const uint32_t count = _word & kRefCountMask;
+        last = count == 1;
+        if (count)
+            _word = (_word & ~kRefCountMask) | (count - 1);
+    }
     if (last)
         destroy();
 }

@@ -150,6 +150,10 @@ public:
     kvMetaObject** _metaSlot = nullptr;
     // Made from a scene file's description; its objects are marked blind.
     bool _blind = false;
+    // Whether a scene file may make objects of the class (the scene-file reader asks it per
+    // object): -1 until first asked, then the answer for the parent it was found under.
+    int8_t _fileMayCreate = -1;
+    const kvMetaObject* _fileMayCreateParent = nullptr;
 
     KV_FIELD_HANDLES(_id, _index, _majorVersion, _minorVersion, _volatile, _persistent, _abstractState, _name,
                      _runTimeSize, _validity, _metaFields, _instanceCount, _instances, _children, _parent,

@@ -120,25 +120,6 @@ kvMetaObject* kvObject::getMeta() const {
 
 // Reference counting.
 
-void kvObject::incrementRefCount() const {
-    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
-    _word = (_word & ~kRefCountMask) | ((_word + 1) & kRefCountMask);
-    kvClassRegistry::unlockReferenceCounts(taken);
-    if (gTriggers[0].object == this || gTriggers[1].object == this)
-        _refTrack(this);
-}
-
-void kvObject::decrementRefCount() const {
-    if (gTriggers[0].object == this || gTriggers[1].object == this)
-        _releaseTrack(this);
-    kvPlainLock* taken = kvClassRegistry::lockReferenceCounts();
-    _word = (_word & ~kRefCountMask) | ((_word - 1) & kRefCountMask);
-    const bool last = (_word & kRefCountMask) == 0;
-    kvClassRegistry::unlockReferenceCounts(taken);
-    if (last)
-        internalRelease();
-}
-
 void kvObject::internalRelease() const {
     if (!kvClassRegistry::current())
         return;
@@ -612,6 +593,7 @@ void kvObject::_setObjectTrigger(int trigger, const kvObject* object, int count)
         return;
     gTriggers[trigger].object = object;
     gTriggers[trigger].count = count;
+    _triggerObjects[trigger] = object;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/object/kvClassRegistry.h"
 #include "engine/core/object/kvStringRef.h"
 
 namespace Zuz::Core {
@@ -62,9 +63,28 @@ public:
     virtual kvObject* createCopy(CopyMethod method) const;
     virtual kvMetaObject* getMeta() const;
 
-    // Reference counting; every change takes the one process-wide count lock.
-    void incrementRefCount() const;
-    void decrementRefCount() const;
+    // Reference counting; every change takes the one process-wide count lock. The last
+    // decrement gives the lock back before it releases the object.
+    void incrementRefCount() const {
+        {
+            kvReferenceCountGuard guard;
+            _word = (_word & ~kRefCountMask) | ((_word + 1) & kRefCountMask);
+        }
+        if (_triggerObjects[0] == this || _triggerObjects[1] == this) [[unlikely]]
+            _refTrack(this);
+    }
+    void decrementRefCount() const {
+        if (_triggerObjects[0] == this || _triggerObjects[1] == this) [[unlikely]]
+            _releaseTrack(this);
+        bool last = false;
+        {
+            kvReferenceCountGuard guard;
+            _word = (_word & ~kRefCountMask) | ((_word - 1) & kRefCountMask);
+            last = (_word & kRefCountMask) == 0;
+        }
+        if (last)
+            internalRelease();
+    }
     void ref() const { incrementRefCount(); }
     void release() const { decrementRefCount(); }
     uint32_t getRefCount() const { return _word & kRefCountMask; }
@@ -181,6 +201,8 @@ public:
     static int _releaseTrack(const kvObject* object);
     static TrackHook _refTrackHook;
     static TrackHook _releaseTrackHook;
+    // The objects of the two triggers (_setObjectTrigger), null when unset.
+    static inline const kvObject* _triggerObjects[2] = {nullptr, nullptr};
 
     // Generated statics of the root class.
     static kvMetaObject* _Meta;

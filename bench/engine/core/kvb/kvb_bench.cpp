@@ -193,7 +193,9 @@ void BM_ReadSceneWithAnotherThread(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSceneWithAnotherThread)
     ->ArgNames({"fast", "chunk"})
+    ->Args({0, -1})
     ->Args({1, -1})
+    ->Args({0, 65536})
     ->Args({1, 65536})
     ->Unit(benchmark::kMillisecond);
 

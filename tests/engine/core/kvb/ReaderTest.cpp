@@ -49,6 +49,27 @@ void putWord(std::vector<unsigned char>& bytes, size_t at, uint32_t value) {
 
 } // namespace
 
+// Classes the tests register only after a first file has been read.
+namespace kvbtest {
+class tstLateLeaf : public tstLeaf {
+    KV_DECLARE_CLASS(tstLateLeaf)
+};
+KV_IMPLEMENT_CLASS(tstLateLeaf, tstLeaf)
+KV_NO_FIELDS(tstLateLeaf)
+
+class tstLateDirectory : public kvDirectory {
+    KV_DECLARE_CLASS(tstLateDirectory)
+};
+KV_IMPLEMENT_CLASS(tstLateDirectory, kvDirectory)
+KV_NO_FIELDS(tstLateDirectory)
+
+class tstLateDirectoryChild : public tstLateDirectory {
+    KV_DECLARE_CLASS(tstLateDirectoryChild)
+};
+KV_IMPLEMENT_CLASS(tstLateDirectoryChild, tstLateDirectory)
+KV_NO_FIELDS(tstLateDirectoryChild)
+} // namespace kvbtest
+
 TEST_F(KvbTest, OlderLayoutsReadAsTheirVersionSays) {
     for (int version = 0; version <= 7; ++version) {
         SCOPED_TRACE("version " + std::to_string(version));
@@ -126,4 +147,49 @@ TEST_F(KvbTest, EveryDamagedWordReadsOrFailsCleanly) {
                 ++refused;
         }
     EXPECT_GT(refused, 0);
+}
+
+// A file may not make objects of the classes that read it (directories, entries, meta objects,
+// resources): whatever the reader met before, each class gets its own answer, classes registered
+// after a read and classes derived from them included.
+TEST_F(KvbTest, ObjectsOfTheReadingMachineryAreRefusedWhateverWasReadBefore) {
+    struct Case {
+        const char* name;
+        kvMetaObject* (*meta)();
+        bool readable;
+    };
+    const Case cases[] = {
+        {"leaf", &tstLeaf::getClassMetaSafe, true},
+        {"late leaf", &kvbtest::tstLateLeaf::getClassMetaSafe, true},
+        {"late directory", &kvbtest::tstLateDirectory::getClassMetaSafe, false},
+        {"late leaf again", &kvbtest::tstLateLeaf::getClassMetaSafe, true},
+        {"child of the late directory", &kvbtest::tstLateDirectoryChild::getClassMetaSafe, false},
+        {"leaf again", &tstLeaf::getClassMetaSafe, true},
+        {"late directory again", &kvbtest::tstLateDirectory::getClassMetaSafe, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each class is registered by its first case, after the files before it were read.
+        kvObject* object = c.meta()->createInstance(static_cast<kvMemoryPool*>(nullptr));
+        ASSERT_NE(object, nullptr);
+        const std::string file = path("machinery.kvb");
+        kvKVBFile* out = kvKVBFile::_instantiate();
+        out->addObject(object, "object");
+        ASSERT_EQ(out->writeFile(file.c_str()), 1);
+        out->decrementRefCount();
+        object->decrementRefCount();
+
+        kvKVBFile* in = kvKVBFile::_instantiate();
+        const int slots = in->readFile(file.c_str());
+        if (c.readable) {
+            EXPECT_EQ(slots, 1);
+            ASSERT_NE(in->getRef(0), nullptr);
+            EXPECT_EQ(static_cast<kvObject*>(in->getRef(0))->getMeta(), c.meta());
+        } else {
+            EXPECT_EQ(slots, -1);
+            EXPECT_TRUE(in->_hasCriticalFailure);
+            EXPECT_EQ(in->getCount(), 0);
+        }
+        in->decrementRefCount();
+    }
 }

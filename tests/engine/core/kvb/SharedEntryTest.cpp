@@ -187,6 +187,33 @@ TEST_F(SharedEntryTest, ReleasingASharedDirectoryDropsEachSlotsHoldOnce) {
     }
 }
 
+// Right after a read each leaf is held by its slot and by the root's child list, nothing more: a
+// shared entry is only aimed at the slots it serves and keeps no hold of its own on any of them.
+TEST_F(SharedEntryTest, EachReadLeafIsHeldByItsSlotAndItsListOnly) {
+    tstNode* root = makeScene(20);
+    const std::string shared = write(root, "held-shared.kvb", true);
+    const std::string plain = write(root, "held-plain.kvb", false);
+    root->decrementRefCount();
+
+    for (const std::string& file : {shared, plain})
+        for (bool fast : {false, true}) {
+            SCOPED_TRACE(file + (fast ? " fast read" : " regular read"));
+            kvKVBFile* in = read(file, fast);
+            int leaves = 0;
+            // Neither get nor getRef aims a shared entry: the counts are the ones the read left.
+            for (int i = 0; i < in->getCount(); ++i)
+                if (kvDirEntry* entry = in->get(i); entry &&
+                                                    entry->isOfType(kvObjectDirEntry::getClassMetaSafe()) &&
+                                                    isLeaf(static_cast<kvObject*>(in->getRef(i)))) {
+                    auto* object = static_cast<kvObject*>(in->getRef(i));
+                    ++leaves;
+                    EXPECT_EQ(object->getRefCount(), 2u) << "slot " << i;
+                }
+            EXPECT_EQ(leaves, 20);
+            in->decrementRefCount();
+        }
+}
+
 TEST_F(SharedEntryTest, SharedAndUnsharedFilesReadToTheSameGraph) {
     tstNode* root = makeScene(30);
     root->_name.set("scene");
