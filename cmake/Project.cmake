@@ -60,6 +60,65 @@ endif()
 add_custom_target(zz_sanitize_tests)
 add_custom_target(zz_fuzz_targets)
 
+# One precompiled header for every test program: GoogleTest, the standard headers most tests use and
+# tests/support/TestPaths.h (which every test is given anyway). It is built once, by zz_test_pch, and
+# reused by all tests, which share its compile flags (their own definitions come on top and must not
+# be used by the headers in it). Only system headers and one header of ours, named through the include
+# path, go in, so the generated header reads the same in every checkout and the compiler cache keeps
+# hitting from any folder. With -DZZ_PCH=OFF each test includes only what it names (plus TestPaths.h):
+# a build with it checks that no test relies on the header for an include of its own.
+option(ZZ_PCH "Compile the test programs with one precompiled header" ON)
+set(ZZ_TEST_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <fstream> <functional> <map> <memory> <mutex> <optional> <random> <set> <sstream> <string>
+  <string_view> <thread> <unordered_map> <utility> <vector> <gtest/gtest.h> <tests/support/TestPaths.h>)
+# CMake gives gcc -Winvalid-pch, so with -Werror a header gcc cannot use fails the build instead of
+# silently compiling everything again; clang refuses such a header on its own.
+set(ZZ_PCH_FLAGS "")
+set(ZZ_PCH_CREATE_FLAGS "")
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Without it clang records the headers' times in the header it builds and rejects it for a checkout
+  # made later, such as one the compiler cache serves it to.
+  set(ZZ_PCH_FLAGS "SHELL:-Xclang -fno-pch-timestamp")
+  # The gcc spelling, which clang's driver accepts too (-include finds the .pch beside the header):
+  # the compiler cache knows -include and makes its path relative to the checkout, whereas the paths
+  # CMake passes through -Xclang stay absolute, and every checkout folder would then miss the cache.
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
+  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -x c++-header -include <PCH_HEADER>)
+  # The header the cache serves may have been built in another checkout, since removed: with the
+  # headers' text inside it clang needs none of that checkout's files.
+  set(ZZ_PCH_CREATE_FLAGS "SHELL:-Xclang -fmodules-embed-all-files")
+endif()
+
+# Test sources gcc compiles without the precompiled header. gcc 12 optimises a unit that uses one a
+# little differently, and in these its -Warray-bounds then reports false positives inside libstdc++'s
+# string concatenation (std::string + "...") that the same code compiled from the plain headers does
+# not get. A test that fails so with the header and builds with -DZZ_PCH=OFF belongs here.
+set(ZZ_PCH_SKIP_SOURCES
+  tests/engine/core/diag/RegularExpressionTest.cpp
+  tests/engine/core/sys/ReportTest.cpp
+  tests/main/card/device/CardDeviceTest.cpp
+  tests/main/race/control/ConfigLoaderTest.cpp
+  tests/tools/carrow/CarRowTest.cpp
+  tests/tools/racerun/RaceRunTest.cpp
+)
+
+function(zz_test_pch_target)
+  if(NOT ZZ_PCH OR TARGET zz_test_pch)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  set(stub ${PROJECT_BINARY_DIR}/zz_test_pch.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Builds the precompiled header the test programs share.\n")
+  endif()
+  add_library(zz_test_pch OBJECT ${stub})
+  zz_target_defaults(zz_test_pch)
+  target_compile_options(zz_test_pch PRIVATE ${ZZ_PCH_FLAGS} ${ZZ_PCH_CREATE_FLAGS})
+  target_link_libraries(zz_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(zz_test_pch PRIVATE ${ZZ_TEST_PCH_HEADERS})
+endfunction()
+
 function(zz_target_defaults target)
   target_compile_options(${target} PRIVATE ${ZZ_WARNINGS} ${ZZ_COMMON_FLAGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
@@ -114,8 +173,22 @@ function(zz_test)
   zz_target_defaults(${A_NAME})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
   # The tests' folders are found at run time (no absolute path on the command line, so the compiler
-  # cache hits from any checkout folder).
-  target_compile_options(${A_NAME} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.h)
+  # cache hits from any checkout folder). The precompiled header holds TestPaths.h when it is on.
+  set(paths_header ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.h)
+  if(ZZ_PCH)
+    target_compile_options(${A_NAME} PRIVATE ${ZZ_PCH_FLAGS})
+    target_precompile_headers(${A_NAME} REUSE_FROM zz_test_pch)
+    foreach(source IN LISTS A_SOURCES)
+      get_filename_component(source ${source} ABSOLUTE)
+      file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND source IN_LIST ZZ_PCH_SKIP_SOURCES)
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/${source} TARGET_DIRECTORY ${A_NAME}
+          PROPERTIES SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS "-include;${paths_header}")
+      endif()
+    endforeach()
+  else()
+    target_compile_options(${A_NAME} PRIVATE -include ${paths_header})
+  endif()
   set(labels ${A_LABELS})
   if(A_SANITIZE)
     list(APPEND labels sanitize)
