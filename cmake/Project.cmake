@@ -84,7 +84,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # the compiler cache knows -include and makes its path relative to the checkout, whereas the paths
   # CMake passes through -Xclang stay absolute, and every checkout folder would then miss the cache.
   set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
-  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -x c++-header -include <PCH_HEADER>)
+  # The header itself is made with the compiler's own -include, not the driver's: the driver's
+  # would load the .pch about to be replaced, which clang refuses once a header in it or a flag has
+  # changed (the build then stops until the file is deleted by hand).
+  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -x c++-header -Xclang -include -Xclang <PCH_HEADER>)
   # The header the cache serves may have been built in another checkout, since removed: with the
   # headers' text inside it clang needs none of that checkout's files.
   set(ZZ_PCH_CREATE_FLAGS "SHELL:-Xclang -fmodules-embed-all-files")
