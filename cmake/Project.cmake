@@ -120,6 +120,11 @@ function(zz_test_pch_target)
   target_compile_options(zz_test_pch PRIVATE ${ZZ_PCH_FLAGS} ${ZZ_PCH_CREATE_FLAGS})
   target_link_libraries(zz_test_pch PRIVATE GTest::gtest)
   target_precompile_headers(zz_test_pch PRIVATE ${ZZ_TEST_PCH_HEADERS})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Made without the compiler cache: the cache does not see the headers the compiler's own
+    # -include brings in, and would hand back a header made from an older TestPaths.h.
+    set_target_properties(zz_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "")
+  endif()
 endfunction()
 
 function(zz_target_defaults target)
