@@ -75,10 +75,9 @@ set(ZZ_TEST_PCH_HEADERS
 # CMake gives gcc -Winvalid-pch, so with -Werror a header gcc cannot use fails the build instead of
 # silently compiling everything again; clang refuses such a header on its own.
 set(ZZ_PCH_FLAGS "")
-set(ZZ_PCH_CREATE_FLAGS "")
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  # Without it clang records the headers' times in the header it builds and rejects it for a checkout
-  # made later, such as one the compiler cache serves it to.
+  # Without it clang records the headers' times in the header it builds: made again from unchanged
+  # files it would differ, and every test compiled with it would miss the compiler cache.
   set(ZZ_PCH_FLAGS "SHELL:-Xclang -fno-pch-timestamp")
   # The gcc spelling, which clang's driver accepts too (-include finds the .pch beside the header):
   # the compiler cache knows -include and makes its path relative to the checkout, whereas the paths
@@ -88,9 +87,6 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # would load the .pch about to be replaced, which clang refuses once a header in it or a flag has
   # changed (the build then stops until the file is deleted by hand).
   set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -x c++-header -Xclang -include -Xclang <PCH_HEADER>)
-  # The header the cache serves may have been built in another checkout, since removed: with the
-  # headers' text inside it clang needs none of that checkout's files.
-  set(ZZ_PCH_CREATE_FLAGS "SHELL:-Xclang -fmodules-embed-all-files")
 endif()
 
 # Test sources gcc compiles without the precompiled header. gcc 12 optimises a unit that uses one a
@@ -117,7 +113,7 @@ function(zz_test_pch_target)
   endif()
   add_library(zz_test_pch OBJECT ${stub})
   zz_target_defaults(zz_test_pch)
-  target_compile_options(zz_test_pch PRIVATE ${ZZ_PCH_FLAGS} ${ZZ_PCH_CREATE_FLAGS})
+  target_compile_options(zz_test_pch PRIVATE ${ZZ_PCH_FLAGS})
   target_link_libraries(zz_test_pch PRIVATE GTest::gtest)
   target_precompile_headers(zz_test_pch PRIVATE ${ZZ_TEST_PCH_HEADERS})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -186,14 +182,16 @@ function(zz_test)
   if(ZZ_PCH)
     target_compile_options(${A_NAME} PRIVATE ${ZZ_PCH_FLAGS})
     target_precompile_headers(${A_NAME} REUSE_FROM zz_test_pch)
-    foreach(source IN LISTS A_SOURCES)
-      get_filename_component(source ${source} ABSOLUTE)
-      file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND source IN_LIST ZZ_PCH_SKIP_SOURCES)
-        set_source_files_properties(${PROJECT_SOURCE_DIR}/${source} TARGET_DIRECTORY ${A_NAME}
-          PROPERTIES SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS "-include;${paths_header}")
-      endif()
-    endforeach()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      foreach(source IN LISTS A_SOURCES)
+        get_filename_component(source ${source} ABSOLUTE)
+        file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
+        if(source IN_LIST ZZ_PCH_SKIP_SOURCES)
+          set_source_files_properties(${PROJECT_SOURCE_DIR}/${source} TARGET_DIRECTORY ${A_NAME}
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS "-include;${paths_header}")
+        endif()
+      endforeach()
+    endif()
   else()
     target_compile_options(${A_NAME} PRIVATE -include ${paths_header})
   endif()

@@ -46,6 +46,11 @@ public:
             i |= ((word2(c) >> 15) & 0x1FFu) << 8;
         return i;
     }
+    // The recorded and chunk sizes of a one-word header, from its word.
+    static uint32_t shortRecordedSize(uint32_t w) { return (w >> 5) & 0xFFFFu; }
+    static uint32_t shortChunkSize(uint32_t w) {
+        return 4u + ((shortRecordedSize(w) + 3u) & ~3u) + 4u * ((w >> 1) & 0xFu);
+    }
     static uint32_t chunkSize(const uint8_t* c) {
         return 4u + ((recordedSize(c) + 3u) & ~3u) + 4u * slackWords(c);
     }

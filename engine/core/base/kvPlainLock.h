@@ -20,10 +20,7 @@
 #include <atomic>
 #include <cstdint>
 
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define ZZ_PLAIN_LOCK_KNOWS_SOLE_THREAD 1
-#endif
+#include "engine/core/base/kvSingleThread.h"
 
 namespace Zuz::Core {
 
@@ -34,7 +31,7 @@ public:
     kvPlainLock& operator=(const kvPlainLock&) = delete;
 
     void lock() {
-        if (soleThread() && _state.load(std::memory_order_relaxed) == kFree) [[likely]] {
+        if (kvProcessIsSingleThreaded() && _state.load(std::memory_order_relaxed) == kFree) [[likely]] {
             _state.store(kHeld, std::memory_order_relaxed);
             return;
         }
@@ -49,7 +46,7 @@ public:
                                               std::memory_order_relaxed);
     }
     void unlock() {
-        if (soleThread() && _state.load(std::memory_order_relaxed) == kHeld) [[likely]] {
+        if (kvProcessIsSingleThreaded() && _state.load(std::memory_order_relaxed) == kHeld) [[likely]] {
             _state.store(kFree, std::memory_order_relaxed);
             return;
         }
@@ -59,15 +56,6 @@ public:
     bool isHeld() const { return _state.load(std::memory_order_relaxed) != kFree; }
     // How often a taker had to wait for another holder, since the lock was made.
     uint64_t waitCount() const { return _waits.load(std::memory_order_relaxed); }
-
-    // True while the process has no other thread (never, where the C library cannot tell).
-    static bool soleThread() {
-#ifdef ZZ_PLAIN_LOCK_KNOWS_SOLE_THREAD
-        return __libc_single_threaded != 0;
-#else
-        return false;
-#endif
-    }
 
 private:
     enum : uint32_t { kFree = 0, kHeld = 1, kHeldWithSleepers = 2 };

@@ -109,8 +109,10 @@ bool classMayComeFromFile(kvMetaObject* meta) {
         &kvMetaField::getClassMetaSafe, &kvKVBMetaInfoList::getClassMetaSafe};
     bool may = true;
     for (auto get : refused)
-        if (kvMetaObject* r = get(); r && meta->isOfType(r))
+        if (kvMetaObject* r = get(); r && meta->isOfType(r)) {
             may = false;
+            break;
+        }
     __atomic_store_n(&meta->_fileMayCreateParent, meta->_parent, __ATOMIC_RELAXED);
     __atomic_store_n(&meta->_fileMayCreate, int8_t(may ? 1 : 0), __ATOMIC_RELAXED);
     return may;

@@ -345,8 +345,8 @@ void* kvArenaMemoryPool::quickMallocFromBins(size_t size, uint32_t& chunk) {
     const u32 w = H::word0(c);
     u32 recorded;
     if (!(w & H::kExtended)) [[likely]] {
-        recorded = (w >> 5) & 0xFFFFu;
-        chunk = 4u + ((recorded + 3u) & ~3u) + 4u * ((w >> 1) & 0xFu);
+        recorded = H::shortRecordedSize(w);
+        chunk = H::shortChunkSize(w);
     } else {
         recorded = H::recordedSize(c);
         chunk = H::chunkSize(c);
@@ -409,8 +409,8 @@ kvMemory* kvArenaMemoryPool::malloc(size_t size) {
             unlock();
             return false;
         }
-        const u32 recorded = (w >> 5) & 0xFFFFu;
-        const u32 size = 4u + ((recorded + 3u) & ~3u) + 4u * ((w >> 1) & 0xFu);
+        const u32 recorded = H::shortRecordedSize(w);
+        const u32 size = H::shortChunkSize(w);
         countBlock(recorded, size, false);
         kvArenaState* const S = _arenaState;
         if (size <= S->_maxFastBinSize && _heapIntegrityCheckLevel == kNoChecking) [[likely]] {

@@ -27,11 +27,9 @@ kvObject::TrackHook kvObject::_releaseTrackHook = nullptr;
 
 namespace {
 
-struct Trigger {
-    const kvObject* object = nullptr;
-    int count = -1;
-};
-Trigger gTriggers[2];
+// The reference counts at which each trigger fires (-1: every change); the objects are
+// kvObject::_triggerObjects.
+int gTriggerCounts[2] = {-1, -1};
 
 bool coreInitialized() {
     return kvClassRegistry::isUp();
@@ -591,15 +589,16 @@ const char* kvObject::getMetaName() const {
 void kvObject::_setObjectTrigger(int trigger, const kvObject* object, int count) {
     if (trigger != 0 && trigger != 1)
         return;
-    gTriggers[trigger].object = object;
-    gTriggers[trigger].count = count;
     _triggerObjects[trigger] = object;
+    gTriggerCounts[trigger] = count;
 }
 
 namespace {
 int track(const kvObject* object, const char* what, kvObject::TrackHook hook) {
-    for (const Trigger& t : gTriggers) {
-        if (t.object == object && (t.count == -1 || uint32_t(t.count) == object->getRefCount())) {
+    for (int t = 0; t < 2; ++t) {
+        const int count = gTriggerCounts[t];
+        if (kvObject::_triggerObjects[t] == object &&
+            (count == -1 || uint32_t(count) == object->getRefCount())) {
             kvCoreOut("%s %s (address 0x%08" PRIxPTR " ref %d)\n", what, object->getMetaName(),
                       uintptr_t(object), int(object->getRefCount()));
             kvCoreFlush();

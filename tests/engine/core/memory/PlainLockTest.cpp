@@ -2,6 +2,7 @@
 // taker found the lock held. Threads synchronise on the lock's own counters, never on sleeps.
 
 #include "engine/core/base/kvPlainLock.h"
+#include "engine/core/base/kvSingleThread.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace {
         std::fflush(stderr);
         std::_Exit(1);
     };
-    if (!kvPlainLock::soleThread())
+    if (!Zuz::Core::kvProcessIsSingleThreaded())
         fail("the process had another thread already");
     kvPlainLock lock;
     lock.lock();
@@ -35,7 +36,7 @@ namespace {
         entered = true;
         lock.unlock();
     });
-    if (kvPlainLock::soleThread())
+    if (Zuz::Core::kvProcessIsSingleThreaded())
         fail("the single-thread flag outlived the start of a second thread");
     // The other thread announces its wait before it spins or sleeps; held a while longer, it
     // runs out of spins and sleeps on the lock word.
@@ -119,7 +120,7 @@ TEST(PlainLock, ManyThreadsLoseNoUpdateAndEveryCollisionIsAWait) {
 }
 
 TEST(PlainLockDeathTest, AThreadStartedWhileTheSoleThreadHoldsItWaitsForTheGiveBack) {
-#ifndef ZZ_PLAIN_LOCK_KNOWS_SOLE_THREAD
+#ifndef ZZ_KV_KNOWS_SINGLE_THREAD
     GTEST_SKIP() << "the C library does not tell whether the process has one thread";
 #endif
     // Re-run in a fresh process: earlier cases of this program have made threads.
