@@ -31,6 +31,7 @@
 #include "main/render/nsScreenDefault.h"
 #include "main/screens/attract/JammaPCBErrorCheck.h"
 #include "main/sprite/clImageResourceManager.h"
+#include "main/sprite/clSpriteManager.h"
 #include "main/testmode/clTestMode.h"
 #include "main/util/lua/clLuaObject.h"
 #include "main/util/lua/lua40.h"
@@ -328,7 +329,7 @@ void clMain::setTestModeSetting() {
 
 void clMain::runPre() {
     m_thread_pool->createThread<clJoinCheckThread>(nullptr, nullptr);
-    clImageResourceManager::update();
+    clImageResourceManager::getInstance()->update();
 }
 
 int clMain::runLoop() {
@@ -373,7 +374,7 @@ int clMain::runLoop() {
 
     if (clDrawPrimitive* batch = clDrawPrimitive::getInstance())
         batch->end();
-    clImageResourceManager::update();
+    clImageResourceManager::getInstance()->update();
     clModelObject::freeList();
     graphics()->traverse();
     graphics()->beginDraw();
@@ -421,9 +422,10 @@ void clMain::runPost() {
     graphics()->getRenderBuffer()->flush();
     m_thread_pool->cancel();
     clModelObject::freeList();
-    clSpriteManager::freeDrawEntry();
-    clImageResourceManager::freeAll(false, true);
-    clImageResourceManager::update();
+    if (clSpriteManager* layer = clSpriteManager::getMain())
+        layer->freeDrawEntry();
+    clImageResourceManager::getInstance()->freeAll(false, true);
+    clImageResourceManager::getInstance()->update();
     graphics()->getRenderBuffer()->flush();
     graphics()->traverse();
     graphics()->beginDraw();
