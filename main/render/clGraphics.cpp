@@ -1,6 +1,7 @@
 #include "main/render/clGraphics.h"
 
 #include "main/sprite/clFader.h"
+#include "main/sprite/clSpriteManager.h"
 #include "main/util/system/nsSettings.h"
 
 #include <png.h>
@@ -52,11 +53,17 @@ clGraphics* clGraphics::create(int width, int height, bool vsync) {
         sm_instance->m_width = width > 0 ? width : 640;
         sm_instance->m_height = height > 0 ? height : 480;
         sm_instance->m_vsync = vsync;
+        // The main 2D layer every screen draws into, open for the first frame.
+        sm_instance->m_sprite = new clSpriteManager(512);
+        sm_instance->m_sprite->begin();
+        clSpriteManager::setMain(sm_instance->m_sprite);
     }
     return sm_instance;
 }
 
 void clGraphics::destroy() {
+    if (sm_instance)
+        delete sm_instance->m_sprite;
     delete sm_instance;
     sm_instance = nullptr;
 }
@@ -72,7 +79,12 @@ void clGraphics::beginDraw() {}
 void clGraphics::drawFinal() {}
 
 void clGraphics::endDraw() {
-    clFader::update();
+    // The full-screen fade over everything the screens queued, then the main 2D layer.
+    clFader::screen()->update();
+    clFader::screen()->draw();
+    m_sprite->end();
+    m_sprite->draw(nullptr);
+    m_sprite->begin();
     ++m_frames;
 }
 

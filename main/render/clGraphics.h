@@ -17,6 +17,7 @@ class kvVisualContext;
 }
 
 class clRenderScene {};
+class clSpriteManager;
 
 class clRenderBuffer {
 public:
@@ -50,6 +51,8 @@ public:
 
     clRenderBuffer* getRenderBuffer() { return &m_buffer; }
     clRenderScene* getRenderScene() { return &m_scene; }
+    // The main 2D layer (512 entries), drawn at the end of every frame.
+    clSpriteManager* getSpriteManager() const { return m_sprite; }
     Zuz::Display::kvWindow* getWindow() const { return nullptr; }
 
     // The colour and depth clears at the beginning of a frame.
@@ -72,6 +75,7 @@ private:
     clGraphics() = default;
     static inline clGraphics* sm_instance = nullptr;
 
+    clSpriteManager* m_sprite = nullptr;
     clRenderBuffer m_buffer;
     clRenderScene m_scene;
     double m_last_sync = 0.0;
