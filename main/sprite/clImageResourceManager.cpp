@@ -97,8 +97,7 @@ bool clImageResourceManager::takeNow(int id) {
         return false;
     Zuz::Gfx::kvImage* image = Zuz::Gfx::kvImage::_instantiateFromPool(nullptr);
     if (!image)
-        return false;
-    image->ref();
+        return false; // made holding one reference, ours
     if (!image->load(path)) {
         image->release();
         return false;
@@ -108,7 +107,6 @@ bool clImageResourceManager::takeNow(int id) {
         image->release();
         return false;
     }
-    texture->ref();
     texture->setImage(image, 0);
     image->release();
     texture->apply(vc);
