@@ -12,7 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static clImageResourceManager* images = clImageResourceManager::create(ImageFileList, nsImage::kImageFileCount);
     static clSpriteManager layer(64);
+    static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
     (void)images;
+    (void)quiet;
     // A copy of exactly the input's size, so the sanitizer sees any read past it.
     const std::vector<std::uint8_t> file(data, data + size);
     if (nsSpriteAnime::checkData(file.data(), file.size()) != nsSpriteAnime::kOk)
@@ -26,9 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         a.update();
         a.draw();
     }
-    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
     a.freeSprite();
-    (void)quiet;
     layer.end();
     return 0;
 }
