@@ -113,14 +113,16 @@ TEST(StoreFailures, EveryFailedSaveIsCountedAndLogged) {
     nsStoreFailures::saveFailed("[two] ", "cannot write /x/two.tmp: No space left on device");
     std::clog.rdbuf(old);
     EXPECT_EQ(nsStoreFailures::count(), before + 3);
-    EXPECT_EQ(log.str(), "[one] save failed: cannot create /x/one.tmp: Read-only file system (failed saves this run: " +
-                             std::to_string(before + 1) +
-                             ")\n"
-                             "[one] save failed: cannot create /x/one.tmp: Read-only file system (failed saves this run: " +
-                             std::to_string(before + 2) +
-                             ")\n"
-                             "[two] save failed: cannot write /x/two.tmp: No space left on device (failed saves this run: " +
-                             std::to_string(before + 3) + ")\n");
+    EXPECT_EQ(
+        log.str(),
+        "[one] save failed: cannot create /x/one.tmp: Read-only file system (failed saves this run: " +
+            std::to_string(before + 1) +
+            ")\n"
+            "[one] save failed: cannot create /x/one.tmp: Read-only file system (failed saves this run: " +
+            std::to_string(before + 2) +
+            ")\n"
+            "[two] save failed: cannot write /x/two.tmp: No space left on device (failed saves this run: " +
+            std::to_string(before + 3) + ")\n");
 }
 
 } // namespace
