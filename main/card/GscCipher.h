@@ -36,8 +36,8 @@ constexpr int kGscSha1BlockBits = 87;   // bit position within the block being g
 
 // The results of GSC_sha1.
 constexpr int kGscSha1Ok = 0;
-constexpr int kGscSha1TooLong = 3;       // the bit count (or the total with it) reaches 2^32 - 65
-constexpr int kGscSha1PartialByte = 6;   // the bit count is not a multiple of 8
+constexpr int kGscSha1TooLong = 3;     // the bit count (or the total with it) reaches 2^32 - 65
+constexpr int kGscSha1PartialByte = 6; // the bit count is not a multiple of 8
 
 // Streaming SHA-1 of `bits` bits (whole bytes) of `message`. Mode 1 starts and absorbs, 0 absorbs,
 // 2 absorbs and finishes, 3 starts, absorbs and finishes. After every call `digest` (20 bytes) holds

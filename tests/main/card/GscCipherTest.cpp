@@ -107,8 +107,8 @@ struct Sha1Run {
     std::uint32_t context[kGscSha1ContextWords] = {};
     unsigned char digest[20] = {};
     int feed(const std::string& part, int mode) {
-        return GSC_sha1(reinterpret_cast<const unsigned char*>(part.data()), unsigned(part.size() * 8), digest,
-                        context, mode);
+        return GSC_sha1(reinterpret_cast<const unsigned char*>(part.data()), unsigned(part.size() * 8),
+                        digest, context, mode);
     }
     std::string hexDigest() const { return hexOf(digest, 20); }
 };
@@ -123,7 +123,8 @@ TEST(GscSha1, StreamedPiecesGiveThePublishedDigests) {
     const Case cases[] = {
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
         {std::string(63, 'a'), "03f09f5b158a7a8cdad920bddc29b81c18a551f5"},
         {std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
@@ -176,8 +177,8 @@ TEST(GscSha1, RefusedCountsLeaveContextAndDigestAlone) {
         unsigned int bits;
         int result;
     };
-    for (const Case c : {Case{1, 6}, Case{12, 6}, Case{0xFFFFFFBFu, 6}, Case{0xFFFFFFC0u, 3},
-                         Case{0xFFFFFFF8u, 3}}) {
+    for (const Case c :
+         {Case{1, 6}, Case{12, 6}, Case{0xFFFFFFBFu, 6}, Case{0xFFFFFFC0u, 3}, Case{0xFFFFFFF8u, 3}}) {
         SCOPED_TRACE(c.bits);
         EXPECT_EQ(GSC_sha1(&byte, c.bits, run.digest, run.context, 0), c.result);
         EXPECT_EQ(std::memcmp(run.context, before.context, sizeof run.context), 0);
