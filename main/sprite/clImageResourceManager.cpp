@@ -118,7 +118,8 @@ bool clImageResourceManager::takeNow(int id) {
     vc->setTexture(handle, 0);
     vc->setTextureMinificationFilter(handle, Zuz::Gfx::KV_GFX_TEXTURE_FILTER_LINEAR);
     vc->setTextureMagnificationFilter(handle, Zuz::Gfx::KV_GFX_TEXTURE_FILTER_LINEAR);
-    vc->setTextureAddressingMode(handle, Zuz::Gfx::KV_GFX_TEXTURE_WRAP_CLAMP, Zuz::Gfx::KV_GFX_TEXTURE_WRAP_CLAMP);
+    vc->setTextureAddressingMode(handle, Zuz::Gfx::KV_GFX_TEXTURE_WRAP_CLAMP,
+                                 Zuz::Gfx::KV_GFX_TEXTURE_WRAP_CLAMP);
     slot.texture = texture;
     slot.state = 2;
     slot.count = 1;
@@ -178,6 +179,7 @@ const char* clImageResourceManager::getFileName(int id) const {
 bool clImageResourceManager::setPngImageData(int id, const unsigned char*) {
     if (!chkValidedFileID(id))
         return false;
-    std::printf("[ clImageResourceManager ] ::setPngImageData %d refused: pictures reach the table as files\n", id);
+    std::printf(
+        "[ clImageResourceManager ] ::setPngImageData %d refused: pictures reach the table as files\n", id);
     return false;
 }

@@ -56,7 +56,8 @@ nsSpriteAnime::emCheck nsSpriteAnime::checkData(const void* data, std::size_t si
             return kPartRange;
         for (std::int32_t p = 0; p < fr.count; ++p) {
             stAnmPart part;
-            std::memcpy(&part, bytes + table + sizeof(stAnmPart) * static_cast<std::size_t>(fr.first + p), sizeof part);
+            std::memcpy(&part, bytes + table + sizeof(stAnmPart) * static_cast<std::size_t>(fr.first + p),
+                        sizeof part);
             for (float v : {part.a, part.b, part.c, part.d, part.tx, part.ty})
                 if (!std::isfinite(v))
                     return kBadNumber;
@@ -415,7 +416,8 @@ void clSpriteAnimeDummyBox::setMatrix(const float* m) {
     m_sy = m[4];
 }
 
-void clSpriteAnimeDummyBox::setColorTransform(int mr, int mg, int mb, int ma, int ar, int ag, int ab, int aa) {
+void clSpriteAnimeDummyBox::setColorTransform(int mr, int mg, int mb, int ma, int ar, int ag, int ab,
+                                              int aa) {
     const int c[8] = {mr, mg, mb, ma, ar, ag, ab, aa};
     std::memcpy(m_color, c, sizeof c);
 }

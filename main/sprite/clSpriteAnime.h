@@ -50,7 +50,12 @@ emCheck checkData(const void* data, std::size_t size);
 
 class clSpriteAnime : public clSpriteAnimeReplace {
 public:
-    enum : std::uint32_t { FLAG_NOT_LOADED = 1u << 0, FLAG_RANGE = 1u << 1, FLAG_BOUND = 1u << 14, FLAG_HIDDEN = 1u << 15 };
+    enum : std::uint32_t {
+        FLAG_NOT_LOADED = 1u << 0,
+        FLAG_RANGE = 1u << 1,
+        FLAG_BOUND = 1u << 14,
+        FLAG_HIDDEN = 1u << 15
+    };
 
     explicit clSpriteAnime(clSpriteManager* manager = nullptr);
     ~clSpriteAnime() override = default;

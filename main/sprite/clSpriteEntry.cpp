@@ -46,8 +46,8 @@ void clSpriteEntry::applyUser() {
 }
 
 void clSpriteEntry::setCenter(nsSprite::emCenterMode mode) {
-    static constexpr float kAnchor[9][2] = {{0, 0},   {0.5f, 0},   {1, 0},   {0, 0.5f}, {0.5f, 0.5f},
-                                            {1, 0.5f}, {0, 1}, {0.5f, 1}, {1, 1}};
+    static constexpr float kAnchor[9][2] = {{0, 0},    {0.5f, 0}, {1, 0},    {0, 0.5f}, {0.5f, 0.5f},
+                                            {1, 0.5f}, {0, 1},    {0.5f, 1}, {1, 1}};
     const int k = (mode >= 0 && mode <= 8) ? mode : 0;
     m_cx = kAnchor[k][0];
     m_cy = kAnchor[k][1];

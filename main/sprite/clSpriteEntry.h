@@ -52,7 +52,13 @@ struct stSpriteCorner {
 
 // Blend codes of an entry: chosen from the image's alpha flag, alpha blend,
 // additive, opaque, subtractive.
-enum : int { SPRITE_BLEND_AUTO = -1, SPRITE_BLEND_ALPHA = 0, SPRITE_BLEND_ADD = 1, SPRITE_BLEND_OPAQUE = 2, SPRITE_BLEND_SUB = 3 };
+enum : int {
+    SPRITE_BLEND_AUTO = -1,
+    SPRITE_BLEND_ALPHA = 0,
+    SPRITE_BLEND_ADD = 1,
+    SPRITE_BLEND_OPAQUE = 2,
+    SPRITE_BLEND_SUB = 3
+};
 
 class clSpriteRootEntry {
 public:

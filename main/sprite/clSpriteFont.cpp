@@ -180,10 +180,10 @@ void clSpriteFont::setOffsetColor(float r, float g, float b, float a) {
 }
 
 void clSpriteFont::setColorTransform(int mr, int mg, int mb, int ma, int ar, int ag, int ab, int aa) {
-    setModulateColor(static_cast<float>(mr) / 256.0f, static_cast<float>(mg) / 256.0f, static_cast<float>(mb) / 256.0f,
-                     static_cast<float>(ma) / 256.0f);
-    setOffsetColor(static_cast<float>(ar) / 256.0f, static_cast<float>(ag) / 256.0f, static_cast<float>(ab) / 256.0f,
-                   static_cast<float>(aa) / 256.0f);
+    setModulateColor(static_cast<float>(mr) / 256.0f, static_cast<float>(mg) / 256.0f,
+                     static_cast<float>(mb) / 256.0f, static_cast<float>(ma) / 256.0f);
+    setOffsetColor(static_cast<float>(ar) / 256.0f, static_cast<float>(ag) / 256.0f,
+                   static_cast<float>(ab) / 256.0f, static_cast<float>(aa) / 256.0f);
 }
 
 void clSpriteFont::getStartPosition(float* startX, float* startY, float* x, float* y) const {
@@ -191,21 +191,60 @@ void clSpriteFont::getStartPosition(float* startX, float* startY, float* x, floa
     const int W = m_width, H = m_height, L = f.wide, S = f.cell;
     float sx = m_x, sy = m_y;
     switch (static_cast<int>(m_datum)) {
-    case 1: sx = m_x - static_cast<float>(W / 2); break;
-    case 2: sx = m_x - static_cast<float>(W); break;
-    case 3: sy = m_y - static_cast<float>(H / 2); break;
-    case 4: sx = m_x - static_cast<float>(W / 2); sy = m_y - static_cast<float>(H / 2); break;
-    case 5: sx = m_x - static_cast<float>(W); sy = m_y - static_cast<float>(H / 2); break;
-    case 6: sy = m_y - static_cast<float>(H); break;
-    case 7: sx = m_x - static_cast<float>(W / 2); sy = m_y - static_cast<float>(H); break;
-    case 8: sx = m_x - static_cast<float>(W); sy = m_y - static_cast<float>(H); break;
-    case 9: sx = m_x + static_cast<float>((S - W) / 2); sy = m_y + static_cast<float>((S - H) / 2); break;
-    case 10: sx = m_x + static_cast<float>((S - W) / 2); sy = m_y + static_cast<float>((S - L) / 2); break;
-    case 11: sx = m_x + static_cast<float>((S - L) / 2); sy = m_y + static_cast<float>((S - L) / 2); break;
-    case 12: sx = m_x + static_cast<float>((S - L) / 2 - W); sy = m_y + static_cast<float>((S - L) / 2); break;
-    case 13: sx = m_x + static_cast<float>((S - L) / 2); sy = m_y + static_cast<float>((S - L) / 2 - H); break;
-    case 14: sx = m_x + static_cast<float>((S - L) / 2 - W); sy = m_y + static_cast<float>((S - L) / 2 - H); break;
-    default: break;
+    case 1:
+        sx = m_x - static_cast<float>(W / 2);
+        break;
+    case 2:
+        sx = m_x - static_cast<float>(W);
+        break;
+    case 3:
+        sy = m_y - static_cast<float>(H / 2);
+        break;
+    case 4:
+        sx = m_x - static_cast<float>(W / 2);
+        sy = m_y - static_cast<float>(H / 2);
+        break;
+    case 5:
+        sx = m_x - static_cast<float>(W);
+        sy = m_y - static_cast<float>(H / 2);
+        break;
+    case 6:
+        sy = m_y - static_cast<float>(H);
+        break;
+    case 7:
+        sx = m_x - static_cast<float>(W / 2);
+        sy = m_y - static_cast<float>(H);
+        break;
+    case 8:
+        sx = m_x - static_cast<float>(W);
+        sy = m_y - static_cast<float>(H);
+        break;
+    case 9:
+        sx = m_x + static_cast<float>((S - W) / 2);
+        sy = m_y + static_cast<float>((S - H) / 2);
+        break;
+    case 10:
+        sx = m_x + static_cast<float>((S - W) / 2);
+        sy = m_y + static_cast<float>((S - L) / 2);
+        break;
+    case 11:
+        sx = m_x + static_cast<float>((S - L) / 2);
+        sy = m_y + static_cast<float>((S - L) / 2);
+        break;
+    case 12:
+        sx = m_x + static_cast<float>((S - L) / 2 - W);
+        sy = m_y + static_cast<float>((S - L) / 2);
+        break;
+    case 13:
+        sx = m_x + static_cast<float>((S - L) / 2);
+        sy = m_y + static_cast<float>((S - L) / 2 - H);
+        break;
+    case 14:
+        sx = m_x + static_cast<float>((S - L) / 2 - W);
+        sy = m_y + static_cast<float>((S - L) / 2 - H);
+        break;
+    default:
+        break;
     }
     if (startX)
         *startX = sx;
@@ -240,8 +279,8 @@ void clSpriteFont::draw() {
             else
                 appendUtf8(shown, c);
         }
-        nsSpriteTrace::record("text font=%d at=%.2f,%.2f scale=%.2f,%.2f z=%.3f \"%s\"", m_font, m_x, m_y, m_sx, m_sy,
-                              m_z, shown.c_str());
+        nsSpriteTrace::record("text font=%d at=%.2f,%.2f scale=%.2f,%.2f z=%.3f \"%s\"", m_font, m_x, m_y,
+                              m_sx, m_sy, m_z, shown.c_str());
     }
     clSpriteManager* const layer = m_manager ? m_manager : clSpriteManager::getMain();
     const clImageResourceManager* const images = clImageResourceManager::getInstance();

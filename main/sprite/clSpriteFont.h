@@ -12,7 +12,18 @@
 
 class clSpriteManager;
 
-enum FONT_ID : int { FONT_11 = 0, FONT_16, FONT_16_B, FONT_16_I, FONT_16_BLACK, FONT_20, FONT_28, FONT_28_BLACK, FONT_X24, FONT_X80 };
+enum FONT_ID : int {
+    FONT_11 = 0,
+    FONT_16,
+    FONT_16_B,
+    FONT_16_I,
+    FONT_16_BLACK,
+    FONT_20,
+    FONT_28,
+    FONT_28_BLACK,
+    FONT_X24,
+    FONT_X80
+};
 
 // Where the text lies relative to its position (0..8: the nine points of its
 // box; 9..14: placed on the font's cell square).

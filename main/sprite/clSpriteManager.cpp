@@ -25,14 +25,14 @@ bool sameColour(const float a[4], const float b[4]) {
 
 kvAGLEVisualContext* agle(kvVisualContext* vc) {
     return vc && vc->isOfType(kvAGLEVisualContext::getClassMetaSafe()) ? static_cast<kvAGLEVisualContext*>(vc)
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 } // namespace
 
 bool clPacket_::sameBatch(const clPacket_& o) const {
-    return image == o.image && sameColour(mul, o.mul) && sameColour(add, o.add) && depth_test == o.depth_test &&
-           depth_write == o.depth_write && blend == o.blend;
+    return image == o.image && sameColour(mul, o.mul) && sameColour(add, o.add) &&
+           depth_test == o.depth_test && depth_write == o.depth_write && blend == o.blend;
 }
 
 void nsSpriteManager::clSpriteEnvironmentManager::reset() {
@@ -107,8 +107,10 @@ void clSpriteManager::clDrawBuffer::draw(kvVisualContext* vc) {
             const bool additive = code == 1 || code == 3 || code == 5;
             vc->setBlendingDestination(additive ? KV_GFX_BLENDING_FUNCTION_ONE
                                                 : KV_GFX_BLENDING_FUNCTION_ONE_MINUS_SOURCE_ALPHA);
-            vc->setBlendingSource(additive ? KV_GFX_BLENDING_FUNCTION_ONE : KV_GFX_BLENDING_FUNCTION_SOURCE_ALPHA);
-            gl->setBlendingEquation_AGLE(code == 3 ? KV_GFX_BLENDING_EQUATION_SUBTRACT : KV_GFX_BLENDING_EQUATION_ADD);
+            vc->setBlendingSource(additive ? KV_GFX_BLENDING_FUNCTION_ONE
+                                           : KV_GFX_BLENDING_FUNCTION_SOURCE_ALPHA);
+            gl->setBlendingEquation_AGLE(code == 3 ? KV_GFX_BLENDING_EQUATION_SUBTRACT
+                                                   : KV_GFX_BLENDING_EQUATION_ADD);
         }
         env->blend = code;
     }
@@ -129,7 +131,8 @@ void clSpriteManager::clDrawBuffer::draw(kvVisualContext* vc) {
     }
     if (!sameColour(env->add, m_state.add)) {
         std::copy(m_state.add, m_state.add + 4, env->add);
-        if (m_state.add[0] == 0.0f && m_state.add[1] == 0.0f && m_state.add[2] == 0.0f && m_state.add[3] == 0.0f) {
+        if (m_state.add[0] == 0.0f && m_state.add[1] == 0.0f && m_state.add[2] == 0.0f &&
+            m_state.add[3] == 0.0f) {
             if (env->color_sum) {
                 glDisable(GL_COLOR_SUM);
                 env->color_sum = false;
@@ -154,7 +157,8 @@ void clSpriteManager::clDrawBuffer::draw(kvVisualContext* vc) {
     glBufferSubData(GL_ARRAY_BUFFER, m_uv_offset, count * 32, m_uvs.data());
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glClientActiveTexture(GL_TEXTURE0);
-    glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(m_uv_offset)));
+    glTexCoordPointer(2, GL_FLOAT, 0,
+                      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(m_uv_offset)));
     glDrawArrays(GL_QUADS, 0, m_vertices);
 }
 
@@ -292,9 +296,9 @@ bool clSpriteManager::queue(clSpriteRootEntry& e, bool front) {
     insertBefore(front ? m_draw.head.next : &m_draw.tail, n);
     ++m_draw_count;
     if (nsSpriteTrace::active())
-        nsSpriteTrace::record("sprite layer=%d image=%d at=%.2f,%.2f size=%.2f,%.2f depth=%.3f blend=%d", m_layer_no,
-                              p.image, p.corner[0].x, p.corner[0].y, p.corner[2].x - p.corner[0].x,
-                              p.corner[2].y - p.corner[0].y, p.sort, p.blend);
+        nsSpriteTrace::record("sprite layer=%d image=%d at=%.2f,%.2f size=%.2f,%.2f depth=%.3f blend=%d",
+                              m_layer_no, p.image, p.corner[0].x, p.corner[0].y,
+                              p.corner[2].x - p.corner[0].x, p.corner[2].y - p.corner[0].y, p.sort, p.blend);
     return true;
 }
 

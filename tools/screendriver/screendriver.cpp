@@ -47,10 +47,9 @@ struct stOptions {
 };
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: screendriver --screen NAME [--arg N]... [--frames CAP] [--script FILE]\n"
-                 "                    [--dump FILE] [--shot FRAME]... [--shots DIR] [--chdir DIR]\n"
-                 "                    [--store DIR] [--sim [--card IMAGE]] | --list\n");
+    std::fprintf(stderr, "usage: screendriver --screen NAME [--arg N]... [--frames CAP] [--script FILE]\n"
+                         "                    [--dump FILE] [--shot FRAME]... [--shots DIR] [--chdir DIR]\n"
+                         "                    [--store DIR] [--sim [--card IMAGE]] | --list\n");
 }
 
 bool parse(int argc, char** argv, stOptions& o) {
@@ -183,7 +182,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const auto& table = screendriver::screens();
-    const auto found = std::find_if(table.begin(), table.end(), [&](const auto& s) { return o.screen == s.name; });
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&](const auto& s) { return o.screen == s.name; });
     if (found == table.end()) {
         std::fprintf(stderr, "screendriver: no screen named %s (--list shows them)\n", o.screen.c_str());
         return 2;

@@ -5,9 +5,9 @@
 
 namespace {
 constexpr int kLightImage = 3936;
-constexpr int kTimeDigit = 583;     // 583..592: the digits 0..9
+constexpr int kTimeDigit = 583;      // 583..592: the digits 0..9
 constexpr int kTimeLastDigit = 2134; // 2134..2143: the last seconds' digits
-constexpr int kCreditDigit = 1014;  // 1014..1023
+constexpr int kCreditDigit = 1014;   // 1014..1023
 } // namespace
 
 clMenuBarStd::clMenuBarStd() {

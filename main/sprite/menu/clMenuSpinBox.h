@@ -56,7 +56,7 @@ public:
     std::int16_t m_slide_frames = 5;
     std::int16_t m_decide_start = 60;
     std::int16_t m_decide_length = 10;
-    int m_slide_sound = 25; // cursor
+    int m_slide_sound = 25;  // cursor
     int m_decide_sound = 26; // select
     clSpriteAnime m_item;
     clSpriteAnime m_ring;

@@ -61,7 +61,8 @@ constexpr int kStCharCar[43] = {5469, 5470, 5015, 2810, 1658, 1657, 4008, 3438, 
                                 1660, 2493, 1659, 2492, 3441, 2495, 3442, 4015, 4685, 4679};
 
 constexpr int kBgm0[] = {101, 35, 44, 38, 36, 37, 39, 47, 46, 48, 45, 49, 50, 51, 52, 53, -1};
-constexpr int kBgm1[] = {101, 17, 8, 3, 7, 0, 15, 9, 1, 11, 5, 14, 4, 10, 16, 12, 20, 19, 2, 21, 6, 13, 18, 22, -1};
+constexpr int kBgm1[] = {101, 17, 8,  3,  7,  0, 15, 9, 1,  11, 5,  14, 4,
+                         10,  16, 12, 20, 19, 2, 21, 6, 13, 18, 22, -1};
 constexpr int kBgm2[] = {101, 30, 33, 23, 32, 24, 28, 25, 26, 34, 29, 31, 27, -1};
 struct stBgmGroup {
     const int* entries;
@@ -293,8 +294,8 @@ std::wstring getBgmName(int, nsAudio::emBgmType bgm) {
 }
 
 std::wstring getAreaName(int area) {
-    static const wchar_t* const kNames[6] = {L"Ｃ１エリア", L"新環状エリア", L"Kessun線エリア",
-                                             L"横羽線エリア", L"大阪エリア",  L"箱根エリア"};
+    static const wchar_t* const kNames[6] = {L"Ｃ１エリア",   L"新環状エリア", L"Kessun線エリア",
+                                             L"横羽線エリア", L"大阪エリア",   L"箱根エリア"};
     return area < 0 ? std::wstring() : clamped(kNames, area);
 }
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static clImageResourceManager* images = clImageResourceManager::create(ImageFileList, nsImage::kImageFileCount);
+    static clImageResourceManager* images =
+        clImageResourceManager::create(ImageFileList, nsImage::kImageFileCount);
     static clSpriteManager layer(64);
     static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
     (void)images;

@@ -42,7 +42,8 @@ TEST_F(Fader, Timelines) {
         float end;
     };
     const Case cases[] = {
-        {0, 1, 0.5f, 30, 1}, {1, 0, 2, 121, 0}, {0.5f, 0.5f, 1, 0, 0.5f}, {-3, 7, 0, 0, 1}, {0, 0.1f, 0.001f, 1, 0.1f},
+        {0, 1, 0.5f, 30, 1}, {1, 0, 2, 121, 0},          {0.5f, 0.5f, 1, 0, 0.5f},
+        {-3, 7, 0, 0, 1},    {0, 0.1f, 0.001f, 1, 0.1f},
     };
     for (const Case& c : cases) {
         clFader f(&m_layer);

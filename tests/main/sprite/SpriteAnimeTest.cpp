@@ -38,7 +38,9 @@ protected:
         clImageResourceManager::destroy();
     }
     // Writes the file of animation id `id`.
-    void file(int id, const std::vector<unsigned char>& bytes) { writeFile(sprite_anime_data_file[id], bytes); }
+    void file(int id, const std::vector<unsigned char>& bytes) {
+        writeFile(sprite_anime_data_file[id], bytes);
+    }
     // The frames shown over n updates (the frame current after each).
     static std::vector<int> frames(clSpriteAnime& a, int n) {
         std::vector<int> shown;
@@ -186,7 +188,8 @@ TEST_F(SpriteAnime, FilesThatPointOutsideThemselvesAreRefusedWhole) {
         clSpriteAnime a(&m_layer);
         testing::internal::CaptureStdout();
         a.setAnime(100, ANM_LOOP, 0, 0, 1);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "illigal anm data " + std::string(sprite_anime_data_file[100]) + "\n")
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "illigal anm data " + std::string(sprite_anime_data_file[100]) + "\n")
             << c.what;
         EXPECT_FALSE(a) << c.what;
         EXPECT_TRUE(drawn(a).empty()) << c.what;
@@ -251,7 +254,8 @@ TEST_F(SpriteAnime, SubImagePartsIgnoreTheAnimationsScaleAndTurn) {
     EXPECT_FLOAT_EQ(list[0]->corner[0].y, 64.0f);
     EXPECT_FLOAT_EQ(list[0]->uv[0], rec.u0_);
     EXPECT_FLOAT_EQ(list[0]->uv[3], rec.v1_);
-    EXPECT_FLOAT_EQ(list[0]->corner[1].x - list[0]->corner[0].x, 256 * rec.width_ * 2) << "the part's own scale applies";
+    EXPECT_FLOAT_EQ(list[0]->corner[1].x - list[0]->corner[0].x, 256 * rec.width_ * 2)
+        << "the part's own scale applies";
     EXPECT_FLOAT_EQ(list[0]->corner[3].y - list[0]->corner[0].y, 128 * rec.height_);
 }
 

@@ -46,7 +46,10 @@ TEST_F(SpriteFont, Measures) {
         {1, "A", false, U"A", 8, 16},
         {1, "", false, U"", 0, 0},
         {1, "A\n\n", false, U"A\n\n", 8, 16},
-        {1, "\x80" "A", false, std::u32string(U"\0A", 2), 8, 16},
+        {1,
+         "\x80"
+         "A",
+         false, std::u32string(U"\0A", 2), 8, 16},
         {1, "a\"-~ ", true, U"\uFF41\u201D\u2015\uFFE3\u3000", 80, 16},
         {1, "\xE3\x81\x82", false, U"\u3042", 16, 16},
     };
@@ -71,7 +74,8 @@ TEST_F(SpriteFont, Measures) {
 TEST_F(SpriteFont, GlyphMapsFollowTheCharacterSets) {
     EXPECT_EQ(nsSpriteFont::glyphOf(1, U' '), 0);
     EXPECT_EQ(nsSpriteFont::glyphOf(1, U'~'), 94);
-    EXPECT_EQ(nsSpriteFont::glyphOf(1, 0x00A7), 95) << "glyphs in code point order: the section sign follows ASCII";
+    EXPECT_EQ(nsSpriteFont::glyphOf(1, 0x00A7), 95)
+        << "glyphs in code point order: the section sign follows ASCII";
     EXPECT_GE(nsSpriteFont::glyphOf(1, 0x3000), 0);
     EXPECT_EQ(nsSpriteFont::glyphOf(1, 0x2225), -1) << "row 1 cell 34 is left out";
     EXPECT_GE(nsSpriteFont::glyphOf(1, 0xFF5E), 0);
@@ -85,14 +89,15 @@ TEST_F(SpriteFont, GlyphMapsFollowTheCharacterSets) {
 TEST_F(SpriteFont, DatumStartPoints) {
     clSpriteFont f(&m_layer);
     f.setFontType(0);
-    f.setString("a"); // 7 x 11 in font 0
+    f.setString("a");   // 7 x 11 in font 0
     f.setString("a\n"); // still 7 x 11
     struct Case {
         int datum;
         float x, y;
     };
     // Font 0: L = 11, S = 15; W = 7, H = 11.
-    const Case cases[] = {{0, 100, 100}, {4, 97, 95}, {8, 93, 89}, {9, 104, 102}, {11, 102, 102}, {14, 95, 91}, {40, 100, 100}};
+    const Case cases[] = {{0, 100, 100},  {4, 97, 95},  {8, 93, 89},   {9, 104, 102},
+                          {11, 102, 102}, {14, 95, 91}, {40, 100, 100}};
     for (const Case& c : cases) {
         f.setDatrums(static_cast<DATRUMS_ID>(c.datum));
         f.setPosition(100, 100);
@@ -124,7 +129,8 @@ TEST_F(SpriteFont, GlyphQuadsScaleAboutThePosition) {
 
     // Blanks draw nothing but advance: a space by the narrow advance, a stray byte by the wide one.
     f.setScale(1, 1);
-    f.setString("\x80" "A");
+    f.setString("\x80"
+                "A");
     list = drawn(f);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_FLOAT_EQ(list[0]->corner[0].x, 100 - 2 + 16);

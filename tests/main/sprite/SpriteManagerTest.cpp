@@ -35,10 +35,25 @@ TEST_F(SpriteLayer, EntryCorners) {
         float corners[4][2];
     };
     const Case cases[] = {
-        {"centred, doubled across", 0.5f, 0.5f, 2, 1, 320, 240, 0, {{220, 215}, {420, 215}, {420, 265}, {220, 265}}},
+        {"centred, doubled across",
+         0.5f,
+         0.5f,
+         2,
+         1,
+         320,
+         240,
+         0,
+         {{220, 215}, {420, 215}, {420, 265}, {220, 265}}},
         {"bottom-right anchor", 1, 1, 1, 1, 100, 100, 0, {{0, 50}, {100, 50}, {100, 100}, {0, 100}}},
         {"scale 0 collapses", 0.5f, 0.5f, 0, 0, 7, 8, 0, {{7, 8}, {7, 8}, {7, 8}, {7, 8}}},
-        {"a quarter turn", 0.5f, 0.5f, 2, 1, 320, 240, static_cast<float>(M_PI / 2),
+        {"a quarter turn",
+         0.5f,
+         0.5f,
+         2,
+         1,
+         320,
+         240,
+         static_cast<float>(M_PI / 2),
          {{345, 140}, {345, 340}, {295, 340}, {295, 140}}},
     };
     for (const Case& c : cases) {

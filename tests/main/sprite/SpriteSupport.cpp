@@ -21,7 +21,8 @@ void putFloat(std::vector<unsigned char>& out, float f) {
 }
 } // namespace
 
-std::vector<unsigned char> anmBytes(const std::vector<std::pair<int, int>>& frames, const std::vector<stPart>& parts) {
+std::vector<unsigned char> anmBytes(const std::vector<std::pair<int, int>>& frames,
+                                    const std::vector<stPart>& parts) {
     std::vector<unsigned char> out;
     put32(out, static_cast<std::uint32_t>(frames.size()));
     put32(out, 0xDEADBEEFu);
@@ -78,7 +79,8 @@ void writePng(const std::string& path, int width, int height, const std::vector<
     }
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
         png_write_row(png, rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4);
@@ -87,7 +89,8 @@ void writePng(const std::string& path, int width, int height, const std::vector<
     std::fclose(f);
 }
 
-stTable::stTable(int count) : records(static_cast<std::size_t>(count)), paths(static_cast<std::size_t>(count)) {
+stTable::stTable(int count)
+    : records(static_cast<std::size_t>(count)), paths(static_cast<std::size_t>(count)) {
     for (auto& r : records)
         r = nsImage::stFileData{"", 0, 0, 0, {0, 0}, {0, 0}, {0, 0}, nsImage::emSceneID{0}};
 }

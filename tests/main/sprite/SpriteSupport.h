@@ -22,7 +22,8 @@ struct stPart {
 
 // An animation file: frame count, a word the player does not read, the frame
 // table (first part, part count) and the part table, little-endian.
-std::vector<unsigned char> anmBytes(const std::vector<std::pair<int, int>>& frames, const std::vector<stPart>& parts);
+std::vector<unsigned char> anmBytes(const std::vector<std::pair<int, int>>& frames,
+                                    const std::vector<stPart>& parts);
 // n frames of one part each, part i showing image `image` at (i, 0).
 std::vector<unsigned char> framesOfOnePart(int n, int image = 2);
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes);

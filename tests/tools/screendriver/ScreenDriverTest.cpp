@@ -32,7 +32,8 @@ protected:
         // The widgets' animations: 500 frames each, one part of image 700 per frame.
         std::filesystem::create_directories(m_folder.file("data/anime"));
         for (int id : {589, 595, 265, 89, 100, 264, 339, 158})
-            sprite_test::writeFile(m_folder.file(sprite_anime_data_file[id]), sprite_test::framesOfOnePart(500, 700));
+            sprite_test::writeFile(m_folder.file(sprite_anime_data_file[id]),
+                                   sprite_test::framesOfOnePart(500, 700));
     }
     zz::test::RunResult run(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {driver(), "--chdir", m_folder.path()};
@@ -44,8 +45,9 @@ protected:
 
 TEST_F(ScreenDriver, WidgetScreenIsStableAcrossRuns) {
     for (const char* n : {"1", "2"}) {
-        const auto r = run({"--screen", "seqWidgetTest", "--frames", "400", "--dump", m_folder.file(std::string("dump") + n),
-                            "--shot", "40", "--shots", m_folder.file(std::string("shots") + n)});
+        const auto r = run({"--screen", "seqWidgetTest", "--frames", "400", "--dump",
+                            m_folder.file(std::string("dump") + n), "--shot", "40", "--shots",
+                            m_folder.file(std::string("shots") + n)});
         ASSERT_EQ(r.status, 0) << r.output;
     }
     const std::string dump = slurp(m_folder.file("dump1"));

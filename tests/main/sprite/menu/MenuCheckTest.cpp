@@ -86,7 +86,8 @@ TEST(MenuCheck, Aura) {
         float scale;
         bool aura;
     };
-    const Case cases[] = {{5000, 3, 0.6f, true}, {4999, -1, 0.0f, false}, {500001, 3, 1.4f, true}, {500000, 3, 1.2f, true}};
+    const Case cases[] = {
+        {5000, 3, 0.6f, true}, {4999, -1, 0.0f, false}, {500001, 3, 1.4f, true}, {500000, 3, 1.2f, true}};
     for (const Case& c : cases) {
         card.setOdoCount(c.odo);
         int type = 9;

@@ -23,7 +23,8 @@ TEST_F(MsgBox, CardNotUsableTimeline) {
             shown.push_back(box.anime().getFrame());
     }
     ASSERT_GE(shown.size(), 617u);
-    EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 10), (std::vector<int>{91, 92, 93, 94, 95, 96, 97, 98, 99, 1}));
+    EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 10),
+              (std::vector<int>{91, 92, 93, 94, 95, 96, 97, 98, 99, 1}));
     EXPECT_EQ(shown[67], 59);
     EXPECT_EQ(shown[68], 1) << "the loop repeats";
     EXPECT_EQ(shown[607], 9) << "the loop is cut where the count runs out";
@@ -109,7 +110,8 @@ TEST_F(MsgBox, DeviceErrorLines) {
         int result;
         std::string number, message;
     };
-    const Case cases[] = {{9, "E56", "カードが不正に抜き取られました"}, {2, "", "EMPTY_DISPENSER"}, {20, "", ""}, {-1, "", ""}};
+    const Case cases[] = {
+        {9, "E56", "カードが不正に抜き取られました"}, {2, "", "EMPTY_DISPENSER"}, {20, "", ""}, {-1, "", ""}};
     for (const Case& c : cases) {
         box.setErrorMessage(c.result);
         EXPECT_EQ(box.texts()[0]->getString(), c.number) << c.result;
