@@ -5,7 +5,7 @@
 // the card request service, one after another, one step per frame.
 #include "main/card/clK3V9Card.h"
 #include "main/card/device/clCardDeviceGameService.h"
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 class clCardDeviceGameAutoService {
 public:
