@@ -47,8 +47,8 @@ void clContentMesh::tri(const kvVec3f& a, const kvVec3f& b, const kvVec3f& c, st
     }
 }
 
-void clContentMesh::quad(const kvVec3f& a, const kvVec3f& b, const kvVec3f& c, const kvVec3f& d, stColour colour,
-                         bool flat) {
+void clContentMesh::quad(const kvVec3f& a, const kvVec3f& b, const kvVec3f& c, const kvVec3f& d,
+                         stColour colour, bool flat) {
     tri(a, b, c, colour, flat);
     tri(c, d, a, colour, flat);
 }
@@ -97,7 +97,8 @@ Sg::kvGeometry* clContentMesh::makeGeometry(const char* name) const {
         draw->_vertexArray->setPosition(v, p);
         draw->_vertexArray->setNormal(v, _normals[v]);
         const stColour& c = _colours[v];
-        draw->_vertexArray->setColor(v, Math::kvVec4f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f));
+        draw->_vertexArray->setColor(v,
+                                     Math::kvVec4f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f));
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], p[k]);
             hi[k] = std::max(hi[k], p[k]);

@@ -11,12 +11,13 @@
 namespace nsContent {
 
 struct stOutput {
-    std::vector<std::string> paths;                                // "data/...", made together
+    std::vector<std::string> paths;                                  // "data/...", made together
     std::function<bool(const std::vector<std::string>& files)> make; // writes them at `files`
 
     // One file.
     static stOutput one(std::string path, std::function<bool(const std::string& file)> make) {
-        return {{std::move(path)}, [make = std::move(make)](const std::vector<std::string>& f) { return make(f[0]); }};
+        return {{std::move(path)},
+                [make = std::move(make)](const std::vector<std::string>& f) { return make(f[0]); }};
     }
 };
 

@@ -31,8 +31,8 @@ kvVec3f lerp(const kvVec3f& a, const kvVec3f& b, float t) {
 
 struct stCityStyle {
     stColour ground;
-    bool trees;       // mountain road: trees instead of buildings
-    stColour lamp;    // colour of the lamp glows
+    bool trees;           // mountain road: trees instead of buildings
+    stColour lamp;        // colour of the lamp glows
     const char* lampKind; // street light kind group of its lamps
 };
 
@@ -60,11 +60,15 @@ struct clRoad {
         p1.y += lift;
         return lerp(toUnits(p0), toUnits(p1), t);
     }
-    float left(int j, float t) const { return a.pSection[j].fLeft + (a.pSection[j + 1].fLeft - a.pSection[j].fLeft) * t; }
+    float left(int j, float t) const {
+        return a.pSection[j].fLeft + (a.pSection[j + 1].fLeft - a.pSection[j].fLeft) * t;
+    }
     float right(int j, float t) const {
         return a.pSection[j].fRight + (a.pSection[j + 1].fRight - a.pSection[j].fRight) * t;
     }
-    float az(int j, float t) const { return a.pSection[j].fAZ + (a.pSection[j + 1].fAZ - a.pSection[j].fAZ) * t; }
+    float az(int j, float t) const {
+        return a.pSection[j].fAZ + (a.pSection[j + 1].fAZ - a.pSection[j].fAZ) * t;
+    }
     // The horizontal unit vector along the road and the one to its right side.
     void frame(int j, kvVec3f& forward, kvVec3f& side) const {
         forward = at(j, 1, 0) - at(j, 0, 0);
@@ -88,14 +92,30 @@ void orientedBox(clContentMesh& m, const kvVec3f& base, const kvVec3f& forward, 
     m.quad(p[0] + up, p[1] + up, p[2] + up, p[3] + up, colour);
 }
 
+// The road surface of one section interval, split along the course's centre line: the
+// course model runs straight from section to section at every sideways offset, and a banked
+// road whose bank changes along the interval is not flat, so no quad across it could hold
+// the centre line.
+void roadSurface(clContentMesh& m, const clRoad& r, int j) {
+    float cuts[3] = {r.left(j, 0), 0.0f, r.right(j, 0)};
+    float ends[3] = {r.left(j, 1), 0.0f, r.right(j, 1)};
+    if (!(cuts[0] < 0.0f && 0.0f < cuts[2] && ends[0] < 0.0f && 0.0f < ends[2])) {
+        cuts[1] = 0.5f * (cuts[0] + cuts[2]);
+        ends[1] = 0.5f * (ends[0] + ends[2]);
+    }
+    for (int k = 0; k < 2; ++k)
+        m.quad(r.at(j, 0, cuts[k]), r.at(j, 0, cuts[k + 1]), r.at(j, 1, ends[k + 1]), r.at(j, 1, ends[k]),
+               kAsphalt);
+}
+
 // Lane lines: dashes between the lanes, solid lines along both edges.
 void laneLines(clContentMesh& m, const clRoad& r, int j) {
     const float width = r.right(j, 0) - r.left(j, 0);
     const int lanes = std::clamp(static_cast<int>(std::lround(width / 3600.0f)), 1, 5);
     const float half = 75.0f, lift = 12.0f;
     auto strip = [&](float d0, float d1, float t0, float t1) {
-        m.quad(r.at(j, t0, d0, lift), r.at(j, t0, d1, lift), r.at(j, t1, d1, lift), r.at(j, t1, d0, lift), kPaint,
-               true);
+        m.quad(r.at(j, t0, d0, lift), r.at(j, t0, d1, lift), r.at(j, t1, d1, lift), r.at(j, t1, d0, lift),
+               kPaint, true);
     };
     for (int k = 1; k < lanes; ++k) {
         const float d = r.left(j, 0) + width * static_cast<float>(k) / static_cast<float>(lanes);
@@ -115,7 +135,8 @@ void wall(clContentMesh& m, const clRoad& r, int j, float outward) {
     auto p = [&](float t, float e, float dd, float lift) { return r.at(j, t, e + dd, lift); };
     m.quad(p(0, e0, 0, -below), p(1, e1, 0, -below), p(1, e1, 0, high), p(0, e0, 0, high), kWall);
     m.quad(p(0, e0, 0, high), p(1, e1, 0, high), p(1, e1, thick, high), p(0, e0, thick, high), kWallTop);
-    m.quad(p(0, e0, thick, high), p(1, e1, thick, high), p(1, e1, thick, -below), p(0, e0, thick, -below), kWall);
+    m.quad(p(0, e0, thick, high), p(1, e1, thick, high), p(1, e1, thick, -below), p(0, e0, thick, -below),
+           kWall);
 }
 
 // The ground beside the road, from the wall outwards.
@@ -136,8 +157,8 @@ struct stLamp {
 };
 
 // A lamp post on the wall top of one side, leaning its arm over the road.
-void lampPost(clContentMesh& m, clContentMesh& glow, const clRoad& r, int j, float outward, stColour lampColour,
-              std::vector<stLamp>& lamps) {
+void lampPost(clContentMesh& m, clContentMesh& glow, const clRoad& r, int j, float outward,
+              stColour lampColour, std::vector<stLamp>& lamps) {
     const float e = outward < 0 ? r.left(j, 0) : r.right(j, 0);
     kvVec3f forward, side;
     r.frame(j, forward, side);
@@ -147,7 +168,8 @@ void lampPost(clContentMesh& m, clContentMesh& glow, const clRoad& r, int j, flo
     const kvVec3f inward = side * (-outward);
     const kvVec3f armStart = foot + kvVec3f(0, height - 1.5f, 0);
     const kvVec3f armEnd = armStart + inward * 22.0f;
-    orientedBox(m, (armStart + armEnd) * 0.5f - kvVec3f(0, 0.8f, 0), inward, forward, 11.0f, 0.8f, 1.6f, kPole);
+    orientedBox(m, (armStart + armEnd) * 0.5f - kvVec3f(0, 0.8f, 0), inward, forward, 11.0f, 0.8f, 1.6f,
+                kPole);
     const kvVec3f head = armEnd - kvVec3f(0, 1.8f, 0);
     orientedBox(glow, head - kvVec3f(0, 0.6f, 0), forward, side, 2.0f, 1.0f, 0.8f, lampColour);
     lamps.push_back({head});
@@ -157,7 +179,8 @@ struct stBuilding {
     kvVec3f top;
 };
 
-void building(clContentMesh& m, const clRoad& r, int j, float outward, std::uint32_t seed, std::vector<stBuilding>& tops) {
+void building(clContentMesh& m, const clRoad& r, int j, float outward, std::uint32_t seed,
+              std::vector<stBuilding>& tops) {
     const float e = outward < 0 ? r.left(j, 0) : r.right(j, 0);
     kvVec3f forward, side;
     r.frame(j, forward, side);
@@ -175,8 +198,8 @@ void building(clContentMesh& m, const clRoad& r, int j, float outward, std::uint
     const stColour colour = palette[mixHash(seed, 6) % (sizeof palette / sizeof palette[0])];
     orientedBox(m, base, forward, side, length * 0.5f, depth * 0.5f, height, colour);
     // Window bands on the face that looks at the road.
-    const stColour band{std::uint8_t(colour.r * 0.45f), std::uint8_t(colour.g * 0.5f), std::uint8_t(colour.b * 0.6f),
-                        255};
+    const stColour band{std::uint8_t(colour.r * 0.45f), std::uint8_t(colour.g * 0.5f),
+                        std::uint8_t(colour.b * 0.6f), 255};
     const kvVec3f face = base - side * (outward * (depth * 0.5f + 0.3f));
     for (float y = 15.0f; y + 20.0f < height; y += 35.0f) {
         const kvVec3f a = face - forward * (length * 0.5f - 8.0f) + kvVec3f(0, y, 0);
@@ -200,7 +223,8 @@ void tree(clContentMesh& m, const clRoad& r, int j, float outward, std::uint32_t
     const stColour leaves{static_cast<std::uint8_t>(38 + 30 * unitHash(mixHash(seed, 4))), 92, 44, 255};
     const int sides = 6;
     for (int i = 0; i < sides; ++i) {
-        const float a0 = 6.2831853f * static_cast<float>(i) / sides, a1 = 6.2831853f * static_cast<float>(i + 1) / sides;
+        const float a0 = 6.2831853f * static_cast<float>(i) / sides,
+                    a1 = 6.2831853f * static_cast<float>(i + 1) / sides;
         const kvVec3f c = base + kvVec3f(0, height * 0.25f, 0);
         const kvVec3f p0 = c + kvVec3f(std::cos(a0) * radius, 0, std::sin(a0) * radius);
         const kvVec3f p1 = c + kvVec3f(std::cos(a1) * radius, 0, std::sin(a1) * radius);
@@ -251,8 +275,7 @@ stAreaScenes buildArea(const Vorq::SAreaData& a, const std::string& city) {
         const int last = std::min(intervals, first + kSectionsPerBlock);
         clContentMesh road, lines, wallL, wallR, groundMesh, props, builds, glow;
         for (int j = first; j < last; ++j) {
-            road.quad(r.at(j, 0, r.left(j, 0)), r.at(j, 0, r.right(j, 0)), r.at(j, 1, r.right(j, 1)),
-                      r.at(j, 1, r.left(j, 1)), kAsphalt);
+            roadSurface(road, r, j);
             laneLines(lines, r, j);
             const float mid = r.az(j, 0.5f);
             if (a.CheckGuardRail(mid, -1.0f))
@@ -266,8 +289,8 @@ stAreaScenes buildArea(const Vorq::SAreaData& a, const std::string& city) {
             if (j % 4 == 2 && a.CheckGuardRail(r.az(j, 0), 1.0f))
                 lampPost(props, glow, r, j, 1.0f, style.lamp, s.lamps);
             for (const float side : {-1.0f, 1.0f}) {
-                const std::uint32_t seed = mixHash(static_cast<std::uint32_t>(a.eAreaId), static_cast<std::uint32_t>(j),
-                                                   side < 0 ? 1u : 2u);
+                const std::uint32_t seed = mixHash(static_cast<std::uint32_t>(a.eAreaId),
+                                                   static_cast<std::uint32_t>(j), side < 0 ? 1u : 2u);
                 if (style.trees) {
                     if (j % 2 == 0)
                         tree(builds, r, j, side, seed);
@@ -278,8 +301,13 @@ stAreaScenes buildArea(const Vorq::SAreaData& a, const std::string& city) {
         }
         char name[160];
         std::snprintf(name, sizeof name, "BLOCK_%s_%03d", a.pName, block);
-        addBlock(s.ground, name, {{"ROAD", &road}, {"LINE", &lines}, {"WALL_L", &wallL}, {"WALL_R", &wallR},
-                                  {"GROUND", &groundMesh}, {"PROP", &props}});
+        addBlock(s.ground, name,
+                 {{"ROAD", &road},
+                  {"LINE", &lines},
+                  {"WALL_L", &wallL},
+                  {"WALL_R", &wallR},
+                  {"GROUND", &groundMesh},
+                  {"PROP", &props}});
         std::snprintf(name, sizeof name, "BLOCK_%s_build_%03d", a.pName, block);
         addBlock(s.build, name, {{"BUILDING", &builds}});
         std::snprintf(name, sizeof name, "BLOCK_%s_flare_%03d", a.pName, block);
@@ -344,7 +372,8 @@ bool writeSky(const std::string& file, bool night) {
                             radius;
     };
     for (int i = -1; i < rings; ++i) {
-        const float e0 = 1.5707963f * static_cast<float>(i) / rings, e1 = 1.5707963f * static_cast<float>(i + 1) / rings;
+        const float e0 = 1.5707963f * static_cast<float>(i) / rings,
+                    e1 = 1.5707963f * static_cast<float>(i + 1) / rings;
         const stColour c = i < 0 ? below : mix(horizon, zenith, static_cast<float>(i) / (rings - 1));
         for (int k = 0; k < segments; ++k) {
             const float a0 = 6.2831853f * static_cast<float>(k) / segments;
@@ -370,15 +399,17 @@ std::string mapName(const std::string& city, bool night) {
 std::string mapScript(const std::string& city, bool night) {
     std::ostringstream o;
     const std::string base = "data/" + city;
-    o << "-- Map of " << city << (night ? " by night" : " by day") << ": made by the content tool; do not edit.\n";
+    o << "-- Map of " << city << (night ? " by night" : " by day")
+      << ": made by the content tool; do not edit.\n";
     o << "MapName = \"" << mapName(city, night) << "\"\n";
     o << "TextureFile = \"\"\n";
     o << "GroundRange = 3000\nShortBuildRange = 4000\nLongBuildRange = 8000\nFlareRange = 2500\n";
     o << "LensFlare = " << (night ? 0 : 1) << "\n";
     o << "StreetLight = \"" << base << "/light/streetlight.kvb\"\n";
-    o << "BuildingLight = \"" << (styleOf(city).trees ? std::string() : base + "/light/buildinglight.kvb") << "\"\n";
-    o << "BLOOM_SCALE = " << (night ? "0.2" : "0.3") << "\nBLOOM_MIN = 0.0\nBLOOM_MAX = " << (night ? "0.6" : "1.0")
-      << "\n";
+    o << "BuildingLight = \"" << (styleOf(city).trees ? std::string() : base + "/light/buildinglight.kvb")
+      << "\"\n";
+    o << "BLOOM_SCALE = " << (night ? "0.2" : "0.3")
+      << "\nBLOOM_MIN = 0.0\nBLOOM_MAX = " << (night ? "0.6" : "1.0") << "\n";
     o << "MiniMap = \"\"\nCourseArrow = \"\"\nANISOTORPY_LV = 4\nLODBIAS = -1.5\n";
     o << "SpotLightUse = " << (night ? 1 : 0) << "\n";
     o << "SpotLightAttenuation = 1.0\nSpotLightCutoffAngle = 30.0\nSpotLightFalloffRate = 8.0\n"
@@ -407,8 +438,9 @@ std::string mapScript(const std::string& city, bool night) {
          "end\n\n";
     auto list = [&](const char* member, const char* getter, const std::string& suffix) {
         o << "function " << member << "() return #Selected end\n";
-        o << "function " << getter << "(i) local a = Selected[i + 1]; if a == nil then return \"\" end; return \""
-          << base << "/course/\" .. a .. \"" << suffix << "\" end\n";
+        o << "function " << getter
+          << "(i) local a = Selected[i + 1]; if a == nil then return \"\" end; return \"" << base
+          << "/course/\" .. a .. \"" << suffix << "\" end\n";
     };
     list("GroundModelMemberGet", "GroundModelGet", ".kvb");
     list("ShortRangeBuildModelMemberGet", "ShortRangeBuildModelGet", "_build.kvb");
@@ -416,8 +448,8 @@ std::string mapScript(const std::string& city, bool night) {
          "function LongRangeBuildModelGet(i) return \"\" end\n";
     list("FlareModelMemberGet", "FlareModelGet", "_flare.kvb");
     list("BackmirrorModelMemberGet", "BackmirrorModelGet", ".kvb");
-    o << "\nfunction SkyBoxModelGet(i)\n  if i == 0 then return \"data/sky/" << (night ? "sky_night" : "sky_day")
-      << ".kvb\" end\n  return \"\"\nend\n\n";
+    o << "\nfunction SkyBoxModelGet(i)\n  if i == 0 then return \"data/sky/"
+      << (night ? "sky_night" : "sky_day") << ".kvb\" end\n  return \"\"\nend\n\n";
     // Lights: the sun (or moon) and a fill light from the other side.
     const char* d0 = night ? "{ 0.30, 0.30, 0.42, 1.0 }" : "{ 1.00, 0.96, 0.88, 1.0 }";
     const char* a0 = night ? "{ 0.16, 0.16, 0.22, 1.0 }" : "{ 0.42, 0.42, 0.46, 1.0 }";
@@ -426,7 +458,8 @@ std::string mapScript(const std::string& city, bool night) {
       << "  { type = \"directional\", diffuse = " << d0 << ", ambient = " << a0
       << ", specular = { 0.3, 0.3, 0.3, 1.0 }, direction = { 0.35, -0.85, -0.40 } },\n"
       << "  { type = \"directional\", diffuse = " << d1
-      << ", ambient = { 0.0, 0.0, 0.0, 1.0 }, specular = { 0.0, 0.0, 0.0, 1.0 }, direction = { -0.4, -0.3, 0.6 } },\n"
+      << ", ambient = { 0.0, 0.0, 0.0, 1.0 }, specular = { 0.0, 0.0, 0.0, 1.0 }, direction = { -0.4, -0.3, "
+         "0.6 } },\n"
       << "}\n";
     o << "function LightParamMemberGet() return #Lights end\n"
          "function LightParamTypeGet(i) return Lights[i + 1].type end\n"
@@ -434,27 +467,25 @@ std::string mapScript(const std::string& city, bool night) {
          "function LightParamAmbientGet(i, c) return Lights[i + 1].ambient[c + 1] end\n"
          "function LightParamSpecularGet(i, c) return Lights[i + 1].specular[c + 1] end\n"
          "function LightParamDirectionGet(i, c) return Lights[i + 1].direction[c + 1] end\n\n";
-    o << "Fog = { far = " << (night ? 6000 : 9000) << ", near = " << (night ? 600 : 1500) << ", colour = "
-      << (night ? "{ 0.02, 0.03, 0.07, 1.0 }" : "{ 0.76, 0.83, 0.91, 1.0 }") << " }\n";
+    o << "Fog = { far = " << (night ? 6000 : 9000) << ", near = " << (night ? 600 : 1500)
+      << ", colour = " << (night ? "{ 0.02, 0.03, 0.07, 1.0 }" : "{ 0.76, 0.83, 0.91, 1.0 }") << " }\n";
     o << "function FogParamRangeGet(i, k) if k == 0 then return Fog.far end return Fog.near end\n"
          "function FogParamColorGet(i, c) return Fog.colour[c + 1] end\n";
     return o.str();
 }
 
-const char* kMapCommon =
-    "-- Shared by every map: runs after the map's own file and fills what it left out.\n"
-    "-- Made by the content tool; do not edit.\n"
-    "if GroundRange == nil then GroundRange = 3000 end\n"
-    "if ShortBuildRange == nil then ShortBuildRange = 4000 end\n"
-    "if LongBuildRange == nil then LongBuildRange = 8000 end\n"
-    "if FlareRange == nil then FlareRange = 2500 end\n"
-    "if BLOOM_SCALE == nil then BLOOM_SCALE = 0.3 end\n"
-    "if BLOOM_MIN == nil then BLOOM_MIN = 0.0 end\n"
-    "if BLOOM_MAX == nil then BLOOM_MAX = 1.0 end\n";
+const char* kMapCommon = "-- Shared by every map: runs after the map's own file and fills what it left out.\n"
+                         "-- Made by the content tool; do not edit.\n"
+                         "if GroundRange == nil then GroundRange = 3000 end\n"
+                         "if ShortBuildRange == nil then ShortBuildRange = 4000 end\n"
+                         "if LongBuildRange == nil then LongBuildRange = 8000 end\n"
+                         "if FlareRange == nil then FlareRange = 2500 end\n"
+                         "if BLOOM_SCALE == nil then BLOOM_SCALE = 0.3 end\n"
+                         "if BLOOM_MIN == nil then BLOOM_MIN = 0.0 end\n"
+                         "if BLOOM_MAX == nil then BLOOM_MAX = 1.0 end\n";
 
-const char* kMap2Common =
-    "-- Shared by every map, after map_common.lua: nothing more to add yet.\n"
-    "-- Made by the content tool; do not edit.\n";
+const char* kMap2Common = "-- Shared by every map, after map_common.lua: nothing more to add yet.\n"
+                          "-- Made by the content tool; do not edit.\n";
 
 std::string clipPath(const std::string& city, bool night) {
     // The clip-region reader adds ".cpp" to the names of the Osaka maps.
@@ -507,30 +538,41 @@ void collectStageOutputs(OutputList& out) {
     for (const std::string& city : cityNames()) {
         for (const Vorq::SAreaData* a : areasOfCity(city)) {
             // The three files of an area are made together.
-            out.push_back({{areaGroundPath(city, a->pName), areaBuildPath(city, a->pName), areaFlarePath(city, a->pName)},
+            out.push_back({{areaGroundPath(city, a->pName), areaBuildPath(city, a->pName),
+                            areaFlarePath(city, a->pName)},
                            [a, city](const std::vector<std::string>& files) {
                                stAreaScenes s = buildArea(*a, city);
-                               const bool ok = writeSceneFile(files[0], s.ground) && writeSceneFile(files[1], s.build) &&
+                               const bool ok = writeSceneFile(files[0], s.ground) &&
+                                               writeSceneFile(files[1], s.build) &&
                                                writeSceneFile(files[2], s.flare);
                                releaseScenes(s);
                                return ok;
                            }});
         }
-        out.push_back(stOutput::one("data/" + city + "/light/streetlight.kvb", [city](const std::string& f) { return writeMarkers(f, city, false); }));
+        out.push_back(stOutput::one("data/" + city + "/light/streetlight.kvb",
+                                    [city](const std::string& f) { return writeMarkers(f, city, false); }));
         if (!styleOf(city).trees)
-            out.push_back(stOutput::one("data/" + city + "/light/buildinglight.kvb", [city](const std::string& f) { return writeMarkers(f, city, true); }));
+            out.push_back(
+                stOutput::one("data/" + city + "/light/buildinglight.kvb",
+                              [city](const std::string& f) { return writeMarkers(f, city, true); }));
         for (const bool night : {false, true}) {
             const std::string script = mapScript(city, night);
-            out.push_back(stOutput::one("data/" + city + (night ? "/night/night.lua" : "/daytime/daytime.lua"), [script](const std::string& f) { return writeTextFile(f, script); }));
+            out.push_back(
+                stOutput::one("data/" + city + (night ? "/night/night.lua" : "/daytime/daytime.lua"),
+                              [script](const std::string& f) { return writeTextFile(f, script); }));
             out.push_back(stOutput::one(clipPath(city, night), [](const std::string& f) {
-                               return writeTextFile(f, "// No clip regions: every block may be seen.\nmember 0\n");
-                           }));
+                return writeTextFile(f, "// No clip regions: every block may be seen.\nmember 0\n");
+            }));
         }
     }
-    out.push_back(stOutput::one("data/sky/sky_day.kvb", [](const std::string& f) { return writeSky(f, false); }));
-    out.push_back(stOutput::one("data/sky/sky_night.kvb", [](const std::string& f) { return writeSky(f, true); }));
-    out.push_back(stOutput::one("data/lua_common/map_common.lua", [](const std::string& f) { return writeTextFile(f, kMapCommon); }));
-    out.push_back(stOutput::one("data/lua_common/map2_common.lua", [](const std::string& f) { return writeTextFile(f, kMap2Common); }));
+    out.push_back(
+        stOutput::one("data/sky/sky_day.kvb", [](const std::string& f) { return writeSky(f, false); }));
+    out.push_back(
+        stOutput::one("data/sky/sky_night.kvb", [](const std::string& f) { return writeSky(f, true); }));
+    out.push_back(stOutput::one("data/lua_common/map_common.lua",
+                                [](const std::string& f) { return writeTextFile(f, kMapCommon); }));
+    out.push_back(stOutput::one("data/lua_common/map2_common.lua",
+                                [](const std::string& f) { return writeTextFile(f, kMap2Common); }));
 }
 
 } // namespace nsContent

@@ -58,10 +58,10 @@ bool writeStencilModel(const std::string& file) {
                                                  switched<Attrs::kvStencilStateAttr>(true),
                                                  switched<Attrs::kvLightingStateAttr>(false),
                                                  switched<Attrs::kvTextureStateAttr>(false)});
-    Sg::kvAttrSet* inc = attrSet("inc", {stencil(Gfx::KV_GFX_STENCIL_OPERATION_INCR),
-                                         cull(Gfx::KV_GFX_CULL_FACE_MODE_BACK)});
-    Sg::kvAttrSet* dec = attrSet("dec", {stencil(Gfx::KV_GFX_STENCIL_OPERATION_DECR),
-                                         cull(Gfx::KV_GFX_CULL_FACE_MODE_FRONT)});
+    Sg::kvAttrSet* inc =
+        attrSet("inc", {stencil(Gfx::KV_GFX_STENCIL_OPERATION_INCR), cull(Gfx::KV_GFX_CULL_FACE_MODE_BACK)});
+    Sg::kvAttrSet* dec =
+        attrSet("dec", {stencil(Gfx::KV_GFX_STENCIL_OPERATION_DECR), cull(Gfx::KV_GFX_CULL_FACE_MODE_FRONT)});
     adopt(inc, makeGroup("STENCIL_INC"));
     adopt(dec, makeGroup("STENCIL_DEC"));
     adopt(root, inc);
@@ -78,8 +78,9 @@ bool writeGoalLight(const std::string& file, stColour colour) {
     const kvVec3f ring[4] = {{0.5f, 0, 0}, {0, 0, 0.5f}, {-0.5f, 0, 0}, {0, 0, -0.5f}};
     for (int i = 0; i < 4; ++i) {
         m.tri(ring[i], ring[(i + 1) % 4], top, colour, true);
-        m.tri(ring[(i + 1) % 4], ring[i], bottom, {std::uint8_t(colour.r * 0.7f), std::uint8_t(colour.g * 0.7f),
-                                                   std::uint8_t(colour.b * 0.7f), 255},
+        m.tri(ring[(i + 1) % 4], ring[i], bottom,
+              {std::uint8_t(colour.r * 0.7f), std::uint8_t(colour.g * 0.7f), std::uint8_t(colour.b * 0.7f),
+               255},
               true);
     }
     Sg::kvGroup* root = makeGroup("goal_light");
@@ -123,12 +124,16 @@ const char* kCarLight =
 
 void collectSystemOutputs(OutputList& out) {
     out.push_back(stOutput::one("data/system/alpha_stencil.kvb", writeStencilModel));
-    out.push_back(stOutput::one("data/effect/goal_light.kvb",
-                                [](const std::string& f) { return writeGoalLight(f, {120, 255, 150, 255}); }));
-    out.push_back(stOutput::one("data/effect/goal_ta_lightll.kvb",
-                                [](const std::string& f) { return writeGoalLight(f, {110, 180, 255, 255}); }));
-    out.push_back(stOutput::one("data/game_config.lua", [](const std::string& f) { return writeTextFile(f, kGameConfig); }));
-    out.push_back(stOutput::one("data/car_light.lua", [](const std::string& f) { return writeTextFile(f, kCarLight); }));
+    out.push_back(stOutput::one("data/effect/goal_light.kvb", [](const std::string& f) {
+        return writeGoalLight(f, {120, 255, 150, 255});
+    }));
+    out.push_back(stOutput::one("data/effect/goal_ta_lightll.kvb", [](const std::string& f) {
+        return writeGoalLight(f, {110, 180, 255, 255});
+    }));
+    out.push_back(stOutput::one("data/game_config.lua",
+                                [](const std::string& f) { return writeTextFile(f, kGameConfig); }));
+    out.push_back(stOutput::one("data/car_light.lua",
+                                [](const std::string& f) { return writeTextFile(f, kCarLight); }));
 }
 
 } // namespace nsContent

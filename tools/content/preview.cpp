@@ -45,8 +45,8 @@ bool writePng(const char* file, const std::vector<unsigned char>& rgba) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = kHeight - 1; y >= 0; --y) // OpenGL rows are bottom first
         png_write_row(png, const_cast<png_bytep>(&rgba[size_t(y) * kWidth * 4]));
@@ -56,7 +56,8 @@ bool writePng(const char* file, const std::vector<unsigned char>& rgba) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: contentview <out.png> (--eye X Y Z --at X Y Z | --area NAME AZ) <file.kvb>...\n");
+    std::fprintf(stderr,
+                 "usage: contentview <out.png> (--eye X Y Z --at X Y Z | --area NAME AZ) <file.kvb>...\n");
     return 2;
 }
 
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     admSetModeTable(modes, 1);
     Gfx::kvAGLEInstallPlatform();
     Sg::kvArkRegisterForKVBFiles();
-    auto* context = static_cast<Gfx::kvAGLEVisualContext*>(Gfx::kvVisualContext::_instantiateFromPool(nullptr));
+    auto* context =
+        static_cast<Gfx::kvAGLEVisualContext*>(Gfx::kvVisualContext::_instantiateFromPool(nullptr));
     Gfx::kvRenderDestinationFormat format;
     format._type = Gfx::KV_GFX_RENDERDESTINATION_DOUBLE_BUFFERED_VISUAL;
     format._width = kWidth;
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
                                                 float(kWidth) / float(kHeight), 5.0f, 10000.0f);
     view.makeLookAt(eye, at, Math::kvVec3f(0, 1, 0));
     context->setClearColor(Math::kvVec4f(0.55f, 0.7f, 0.9f, 1.0f));
-    context->clearRenderDestination(Gfx::KV_GFX_RENDER_BUFFER_BITS_COLOR | Gfx::KV_GFX_RENDER_BUFFER_BITS_DEPTH);
+    context->clearRenderDestination(Gfx::KV_GFX_RENDER_BUFFER_BITS_COLOR |
+                                    Gfx::KV_GFX_RENDER_BUFFER_BITS_DEPTH);
     context->setMatrix(Gfx::KV_GFX_MATRIX_STACK_PROJECTION, projection);
     auto* traversal = Sg::kvFrustCullTraversal::_instantiate();
     traversal->setVisualContext(context);
