@@ -87,7 +87,8 @@ const Vorq::SAreaData& area(const char* name) {
 class StageContent : public contenttest::ContentTest {};
 
 // A few areas of each city, with a fork among them.
-const char* const kAreas[] = {"TkC1_In", "KgDaikoku_In", "OsDojima", "HkFor", "HkForToBack", "TkEdo_GinzaToN9"};
+const char* const kAreas[] = {"TkC1_In", "KgDaikoku_In", "OsDojima",
+                              "HkFor",   "HkForToBack",  "TkEdo_GinzaToN9"};
 
 TEST_F(StageContent, CourseCentreLineLiesOnTheRoad) {
     for (const char* name : kAreas) {
@@ -110,8 +111,8 @@ TEST_F(StageContent, CourseCentreLineLiesOnTheRoad) {
                         break;
                     }
                 }
-                EXPECT_TRUE(found) << "section " << j << " t " << t << " at (" << p.x << ", " << p.y << ", " << p.z
-                                   << ")";
+                EXPECT_TRUE(found) << "section " << j << " t " << t << " at (" << p.x << ", " << p.y << ", "
+                                   << p.z << ")";
                 ++sampled;
             }
         }
@@ -160,7 +161,8 @@ TEST_F(StageContent, EveryFileIsCutIntoBoxedBlocks) {
     for (const char* name : kAreas) {
         for (const char* suffix : {"", "_build", "_flare"}) {
             SCOPED_TRACE(std::string(name) + suffix);
-            clReadScene scene(contenttest::dataFolder() + "/" + cityOf(name) + "/course/" + name + suffix + ".kvb");
+            clReadScene scene(contenttest::dataFolder() + "/" + cityOf(name) + "/course/" + name + suffix +
+                              ".kvb");
             ASSERT_NE(scene.root(), nullptr);
             auto* root = static_cast<Zuz::Sg::kvGroup*>(scene.root());
             ASSERT_GT(root->getChildCount(), 0);
@@ -256,14 +258,16 @@ TEST(StageScripts, MapScriptsListTheStagesAreasAndTheirFiles) {
         std::vector<std::string> expected;
     };
     const stCase cases[] = {
-        {"/tokyo/daytime/daytime.lua", "EAreaId_TkGinza_Up EAreaId_TkC1_In EAreaId_TkGinza_Up EAreaId_OsDojima",
+        {"/tokyo/daytime/daytime.lua",
+         "EAreaId_TkGinza_Up EAreaId_TkC1_In EAreaId_TkGinza_Up EAreaId_OsDojima",
          {"TkGinza_Up", "TkC1_In"}},
         {"/oosaka/night/night.lua", "EAreaId_OsDojima EAreaId_OsChuo", {"OsDojima", "OsChuo"}},
         {"/hakone/daytime/daytime.lua", "", {}},
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.map);
-        clMapLua lua({data + c.map, data + "/lua_common/map_common.lua", data + "/lua_common/map2_common.lua"});
+        clMapLua lua(
+            {data + c.map, data + "/lua_common/map_common.lua", data + "/lua_common/map2_common.lua"});
         ASSERT_TRUE(lua.ok);
         lua.call("Main", {c.areas});
         const int count = std::stoi(lua.call("GroundModelMemberGet"));
@@ -275,7 +279,8 @@ TEST(StageScripts, MapScriptsListTheStagesAreasAndTheirFiles) {
         } else {
             EXPECT_GT(count, 0); // no list: every area of the city
         }
-        for (const char* fn : {"GroundModelGet", "ShortRangeBuildModelGet", "FlareModelGet", "BackmirrorModelGet"}) {
+        for (const char* fn :
+             {"GroundModelGet", "ShortRangeBuildModelGet", "FlareModelGet", "BackmirrorModelGet"}) {
             const std::string file = lua.call(fn, {"0"});
             ASSERT_EQ(file.rfind("data/", 0), 0u) << fn << " gave " << file;
             EXPECT_TRUE(fs::exists(data + file.substr(4))) << file;
@@ -285,7 +290,8 @@ TEST(StageScripts, MapScriptsListTheStagesAreasAndTheirFiles) {
         EXPECT_TRUE(fs::exists(data + sky.substr(4))) << sky;
         EXPECT_EQ(lua.call("SkyBoxModelGet", {"1"}), "");
         EXPECT_GE(std::stoi(lua.call("LightParamMemberGet")), 1);
-        EXPECT_GT(std::stod(lua.call("FogParamRangeGet", {"0", "0"})), std::stod(lua.call("FogParamRangeGet", {"0", "1"})));
+        EXPECT_GT(std::stod(lua.call("FogParamRangeGet", {"0", "0"})),
+                  std::stod(lua.call("FogParamRangeGet", {"0", "1"})));
         EXPECT_GT(lua.number("GroundRange"), 0);
         // The clip file the render frame derives from MapName exists.
         lua_State* l = luaL_newstate();
@@ -310,7 +316,8 @@ TEST(StageScripts, CarLightScriptAnswersForDayAndNightMaps) {
 
 TEST(ContentRun, SecondRunKeepsEverythingAndAForcedRunWritesTheSameBytes) {
     const std::string data = contenttest::dataFolder();
-    EXPECT_NE(contenttest::firstRunOutput().find(" 0 failed"), std::string::npos) << contenttest::firstRunOutput();
+    EXPECT_NE(contenttest::firstRunOutput().find(" 0 failed"), std::string::npos)
+        << contenttest::firstRunOutput();
     const fs::path probe = fs::path(data) / "tokyo/course/TkC1_In.kvb";
     const auto before = fs::last_write_time(probe);
     const zz::test::RunResult again = zz::test::runProgram({CONTENTGEN_PATH, data});
