@@ -261,19 +261,8 @@ bool savePicture(kvVisualContext* context, const char* path) {
     image->setWidth(width);
     image->setHeight(height);
     if (!context->copyRenderDestinationToMemory(destination, image.get(), 0, 0, width, height) ||
-        !image->_pImage || image->_imageSize < height)
+        !image->_pImage)
         return false;
-    // OpenGL reads the bottom row first; a picture file starts at the top.
-    const std::size_t row = static_cast<std::size_t>(image->_imageSize) / static_cast<std::size_t>(height);
-    std::vector<unsigned char> swap(row);
-    unsigned char* const pixels = image->_pImage;
-    for (int y = 0; y < height / 2; ++y) {
-        unsigned char* a = pixels + row * static_cast<std::size_t>(y);
-        unsigned char* b = pixels + row * static_cast<std::size_t>(height - 1 - y);
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
-    }
     // A private name beside the target, so the rename stays on one file system.
     const std::string target(path);
     const std::size_t slash = target.rfind('/');

@@ -7,7 +7,6 @@ namespace Zuz {
 
 namespace {
 bool gInitialised = false;
-bool gRegistered = false;
 } // namespace
 
 void _libQuilletRuntime_Init() {
@@ -20,9 +19,6 @@ bool libQuilletRuntimeInitialised() {
 
 void libQuilletRuntime_arkRegister() {
     _libQuilletRuntime_Init();
-    if (gRegistered)
-        return;
-    gRegistered = true;
     // In name order, as the module lists them. The geometry generation functions join when they
     // are built.
     kvEyePositionAttr::arkRegister();

@@ -5,7 +5,7 @@
 // definitions create them by class name; the game's code never does.
 namespace Zuz {
 
-// Registers the module's classes with the engine (once; later calls do nothing more).
+// Registers the module's classes with the engine.
 void libQuilletRuntime_arkRegister();
 // The module's initialisation hook: marks the module initialised.
 void _libQuilletRuntime_Init();
