@@ -46,7 +46,8 @@ std::string& shotFolder() {
 // ---- render texture --------------------------------------------------------------------
 
 clRenderTexture::clRenderTexture(clRenderBuffer* parent, int width, int height, int depthBits,
-                                 bool withDepthTexture, int depthTexture, int bindFormat, int filter, int wrap)
+                                 bool withDepthTexture, int depthTexture, int bindFormat, int filter,
+                                 int wrap)
     : m_with_depth_texture(withDepthTexture), m_parent(parent), m_depth_texture(depthTexture) {
     if (bindFormat < -1 || bindFormat > 2) {
         std::printf("no bind texture format\n");
@@ -102,7 +103,8 @@ void clRenderTexture::attach() {
     int* const color = m_color_texture >= 0 ? &m_color_texture : nullptr;
     kvAGLEVisualContext* const agle = backEnd(vc);
     if (agle && (m_with_depth_texture || m_depth_texture >= 0))
-        agle->setRenderDestination_AGLE(m_destination, color, &m_depth_texture, KV_GFX_BUFFER_SELECT_BACK_BUFFER);
+        agle->setRenderDestination_AGLE(m_destination, color, &m_depth_texture,
+                                        KV_GFX_BUFFER_SELECT_BACK_BUFFER);
     else
         vc->setRenderDestination(m_destination, color, KV_GFX_BUFFER_SELECT_BACK_BUFFER);
 }
@@ -125,7 +127,8 @@ void clRenderTexture::begin() {
     kvAGLEVisualContext* const agle = backEnd(vc);
     int* const color = m_color_texture >= 0 ? &m_color_texture : nullptr;
     if (agle && m_depth_texture >= 0)
-        agle->setRenderDestination_AGLE(m_destination, color, &m_depth_texture, KV_GFX_BUFFER_SELECT_BACK_BUFFER);
+        agle->setRenderDestination_AGLE(m_destination, color, &m_depth_texture,
+                                        KV_GFX_BUFFER_SELECT_BACK_BUFFER);
     else
         vc->setRenderDestination(m_destination, color, KV_GFX_BUFFER_SELECT_BACK_BUFFER);
 }
@@ -163,8 +166,8 @@ clRenderBuffer::clRenderBuffer(int width, int height, int colorBits, int alphaBi
 
 clRenderBuffer::clRenderBuffer(clRenderBuffer* parent, int width, int height, int depthBits,
                                bool withDepthTexture, int depthTexture, int bindFormat, int filter, int wrap)
-    : m_texture(new clRenderTexture(parent, width, height, depthBits, withDepthTexture, depthTexture, bindFormat,
-                                    filter, wrap)),
+    : m_texture(new clRenderTexture(parent, width, height, depthBits, withDepthTexture, depthTexture,
+                                    bindFormat, filter, wrap)),
       m_width(width), m_height(height) {}
 
 clRenderBuffer::~clRenderBuffer() {

@@ -45,14 +45,15 @@ kvMatrix44f defaultProjection(float farPlane) {
 clRenderScene::clSceneData::clSceneData()
     : m_root(made<kvAttrSet>()), m_content(made<kvGroup>()), m_lighting(made<kvLightingStateAttr>()),
       m_light_states(made<kvLightStateSet>()), m_lights(made<kvLightSet>()),
-      m_ambient(made<kvSceneAmbientColorAttr>()), m_material(made<kvMaterialAttr>()), m_fog(made<kvFogAttr>()),
-      m_fog_state(made<kvFogStateAttr>()) {
+      m_ambient(made<kvSceneAmbientColorAttr>()), m_material(made<kvMaterialAttr>()),
+      m_fog(made<kvFogAttr>()), m_fog_state(made<kvFogStateAttr>()) {
     m_lighting->setState(true);
     m_ambient->set(kvVec4f(0, 0, 0, 1));
     m_material->setDiffuse(kvVec4f(1, 1, 1, 1));
     m_material->setAmbient(kvVec4f(0, 0, 0, 1));
     m_fog_state->setState(false);
-    kvAttrList* attrs = listOf({m_lighting.get(), m_ambient.get(), m_material.get(), m_fog.get(), m_fog_state.get()});
+    kvAttrList* attrs =
+        listOf({m_lighting.get(), m_ambient.get(), m_material.get(), m_fog.get(), m_fog_state.get()});
     m_root->setAttrs(attrs);
     attrs->release();
     kvSmartPointer<kvLightStateAttrList> enables = made<kvLightStateAttrList>();
@@ -106,8 +107,8 @@ clRenderScene::clRenderScene() {
     depthTest->setState(true);
     m_color_mask = made<kvColorMaskAttr>();
     m_color_mask->setMask(true, true, true, true);
-    kvAttrList* attrs = listOf({m_projection_attr.get(), m_alpha_function.get(), m_alpha_state.get(), cull.get(),
-                                depthWrite.get(), depthTest.get(), m_color_mask.get()});
+    kvAttrList* attrs = listOf({m_projection_attr.get(), m_alpha_function.get(), m_alpha_state.get(),
+                                cull.get(), depthWrite.get(), depthTest.get(), m_color_mask.get()});
     m_state_set->setAttrs(attrs);
     attrs->release();
     m_root->appendChild(m_state_set.get());

@@ -8,8 +8,8 @@ clRenderView::clRenderView(clRenderBuffer* buffer, bool, clRenderScene* scene, b
     : m_buffer(buffer), m_scene(scene), m_traverse_active(traverseActive),
       m_view(Zuz::Math::kvMatrix44f::identityMatrix) {
     m_projection.makePerspectiveProjectionRadians(
-        0.7853982f, -3.14159265f / 180.0f, nsScreenDefault::BACKBUFFER_XSIZE / nsScreenDefault::BACKBUFFER_YSIZE,
-        0.1f, 3000.0f);
+        0.7853982f, -3.14159265f / 180.0f,
+        nsScreenDefault::BACKBUFFER_XSIZE / nsScreenDefault::BACKBUFFER_YSIZE, 0.1f, 3000.0f);
 }
 
 void clRenderView::traverseBegin() {

@@ -42,9 +42,9 @@ clRenderViewManager::clRenderViewManager(const nsRenderViewManager::clViewParam*
             buffer = main;
         } else {
             const bool shares = earlier(p.m_depth_source);
-            const int depth =
-                shares ? m_records[static_cast<std::size_t>(p.m_depth_source)].m_render_view->getDepthTextureHandle()
-                       : -1;
+            const int depth = shares ? m_records[static_cast<std::size_t>(p.m_depth_source)]
+                                           .m_render_view->getDepthTextureHandle()
+                                     : -1;
             buffer = new clRenderBuffer(main, width, height, 16, !shares, depth, 1, 1, 0);
             r.m_owns_buffer = true;
             r.m_buffer = buffer;

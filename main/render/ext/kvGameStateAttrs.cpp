@@ -78,7 +78,8 @@ KV_FIELDS_END
 void kvWaterParametersAttr::apply(kvVisualContext* vc) {
     initStateCollection(vc);
     if (Collection::_handle != -1 && Collection::state())
-        Collection::state()->_value = Math::kvVec4f(renderingTime(vc) * _timeScale, _height, _frequency, 0.0f);
+        Collection::state()->_value =
+            Math::kvVec4f(renderingTime(vc) * _timeScale, _height, _frequency, 0.0f);
 }
 
 void kvWaterParametersAttr::synchronizeDefault(kvVisualContext* vc) {

@@ -6,8 +6,8 @@
 #include "main/sprite/clImageResourceManager.h"
 #include "tests/main/render/RenderFixture.h"
 
-#include <gtest/gtest.h>
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <chrono>
@@ -30,7 +30,8 @@ struct Recorder : nsGraphics::clCallback {
     void traverse(Zuz::Gfx::kvVisualContext*) override { log += "t"; }
     void draw(Zuz::Gfx::kvVisualContext* vc) override {
         log += "d";
-        vc->setClearColor(Zuz::Math::kvVec4f(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f));
+        vc->setClearColor(
+            Zuz::Math::kvVec4f(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f));
         vc->clearRenderDestination(1);
     }
     void drawAfter(Zuz::Gfx::kvVisualContext*) override { log += "a"; }
@@ -148,12 +149,14 @@ TEST_F(GraphicsTest, ScreenshotsAreUprightNumberedPngFilesUnderTheStoreRoot) {
     graphics->endDraw();
     graphics->setCallback(nullptr);
 
-    for (const std::string& path : {shots + name, scratch.path() + "/named.png", scratch.path() + "/second.png"}) {
+    for (const std::string& path :
+         {shots + name, scratch.path() + "/named.png", scratch.path() + "/second.png"}) {
         const Picture p = readPng(path);
         ASSERT_EQ(p.width, kSize) << path;
         ASSERT_EQ(p.height, kSize) << path;
         EXPECT_TRUE(near(p.at(5, 2), {255, 0, 0, 255})) << path << " top " << show(p.at(5, 2));
-        EXPECT_TRUE(near(p.at(5, kSize - 3), {0, 0, 255, 255})) << path << " bottom " << show(p.at(5, kSize - 3));
+        EXPECT_TRUE(near(p.at(5, kSize - 3), {0, 0, 255, 255}))
+            << path << " bottom " << show(p.at(5, kSize - 3));
     }
     // Nothing but the pictures is left behind (no temporary files).
     int files = 0;

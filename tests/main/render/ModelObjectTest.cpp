@@ -79,7 +79,8 @@ TEST_F(ModelObjectTest, SwitchesInsertedAtANamedGroupHideAndShowItsParts) {
         bool on;
         const char* name;
         const Rgba& expected;
-    } const steps[] = {{false, "BODY", kClear}, {true, "BODY", kRed}, {false, nullptr, kClear}, {true, nullptr, kRed}};
+    } const steps[] = {
+        {false, "BODY", kClear}, {true, "BODY", kRed}, {false, nullptr, kClear}, {true, nullptr, kRed}};
     for (const auto& step : steps) {
         EXPECT_TRUE(model->changeVisible(step.on, step.name));
         frame();
@@ -236,9 +237,9 @@ TEST_F(ModelObjectTest, ACloneDrawsTheSourceUnderItsOwnPostureAndHidesOnItsOwn) 
     EXPECT_TRUE(near(centre(), kClear)) << show(centre());
     model->setPostureMatrix(at(0, 0, 5));
     frame();
-    EXPECT_TRUE(near(centre(), kRed)) << show(centre()); // the source still draws
+    EXPECT_TRUE(near(centre(), kRed)) << show(centre());              // the source still draws
     EXPECT_TRUE(clone.insertSwitch("BODY", kvGroup::getClassMeta())); // an edit of the shared graph
-    EXPECT_TRUE(clone.changeVisible(false, "BODY"));                   // hides the part everywhere
+    EXPECT_TRUE(clone.changeVisible(false, "BODY"));                  // hides the part everywhere
     frame();
     EXPECT_TRUE(near(centre(), kClear)) << show(centre());
 

@@ -24,11 +24,8 @@ using nsRenderViewManager::clViewParam;
 // with scenes of their own; 3 likewise and ends the buffer; 4 an off-screen buffer sharing 0's depth
 // texture, a scene of its own, a whole pass.
 const clViewParam kHighQuality[] = {
-    {0, -1, -1, -1, {}, {}, true, 1},
-    {1, 0, -1, -1, {}, {}, false, 3},
-    {2, 0, -1, -1, {}, {}, false, 3},
-    {3, 0, -1, -1, {}, {}, false, 2},
-    {4, -1, 0, -1, {}, {}, true, 0},
+    {0, -1, -1, -1, {}, {}, true, 1}, {1, 0, -1, -1, {}, {}, false, 3}, {2, 0, -1, -1, {}, {}, false, 3},
+    {3, 0, -1, -1, {}, {}, false, 2}, {4, -1, 0, -1, {}, {}, true, 0},
 };
 
 class RenderViewManagerTest : public render_test::RenderTest {
