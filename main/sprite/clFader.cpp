@@ -12,7 +12,8 @@ float clamp01(float v) {
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
-clFader* gScreen = nullptr;
+clFader* gScreen = nullptr;    // made on first use
+clFader* gInstalled = nullptr; // the graphics object's
 
 } // namespace
 
@@ -63,7 +64,13 @@ void clFader::draw() {
     queue(1.0f);
 }
 
+void clFader::setScreen(clFader* fader) {
+    gInstalled = fader;
+}
+
 clFader* clFader::screen() {
+    if (gInstalled)
+        return gInstalled;
     if (!gScreen)
         gScreen = new clFader(nullptr);
     return gScreen;

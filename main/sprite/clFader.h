@@ -23,9 +23,11 @@ public:
     float getStep() const { return m_step; }
     virtual void draw();
 
-    // The full-screen fader, made on first use on the main layer.
+    // The full-screen fader: the one the graphics object installed, else
+    // one made on first use on the main layer.
     static clFader* screen();
-    // Drops it (the end of the program, and tests).
+    static void setScreen(clFader* fader);
+    // Drops the one made on first use (the end of the program, and tests).
     static void destroyScreen();
 
     // The images of the covers.
