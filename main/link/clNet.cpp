@@ -734,16 +734,29 @@ void clNet::connect(clLanSession& session) {
         return;
     }
     if (session.isServer()) {
-        // One stream per cabinet: a newer one (a cabinet that restarted, or
-        // whose old stream was left half open) replaces the older.
+        // One stream per cabinet. A second one is refused while the first
+        // still carries frames (the acks come twice a second); once it has
+        // gone quiet (the cabinet restarted, or its stream was left half
+        // open) the newer one takes its place.
         clLanSession*& current = p.serverSession[id];
+        const auto now = std::chrono::steady_clock::now();
         if (current != nullptr && current != &session) {
             std::ostringstream os;
-            os << "[net] REPLACE stream of cabinet " << id << " by " << remote;
+            if (now - p.serverHeard[id] < std::chrono::milliseconds(clPimpl::kStreamQuietMilliseconds)) {
+                os << "[net] REFUSE " << remote << ": cabinet " << id << " has a live stream";
+                logPeer("second stream of a cabinet", remote.getAddress(), os.str());
+                session.stop();
+                return;
+            }
+            os << "[net] REPLACE quiet stream of cabinet " << id << " by " << remote;
             logPeer("stream replaced", remote.getAddress(), os.str());
-            current->stop();
+            clLanSession& old = *current;
+            current = &session;
+            serverStreamEnded(old, id, 0);
+            old.stop();
         }
         current = &session;
+        p.serverHeard[id] = now;
     }
     p.peers[id].connected = 1;
     markDirty();
@@ -751,30 +764,44 @@ void clNet::connect(clLanSession& session) {
     connectTarget(session);
 }
 
+void clNet::serverStreamEnded(clLanSession& session, int id, int code) {
+    clPimpl& p = *m_pimpl;
+    for (auto& holder : p.ownGame.crownLock)
+        if (holder.get() == id)
+            holder = kNone;
+    clLanSession& client = *(*p.client)[id];
+    if (client.isRun())
+        client.stop();
+    endSelection(id);
+    disconnectTarget(session, code);
+}
+
 void clNet::disconnect(clLanSession& session, int code) {
     clMutexLock lock(m_mutex);
     clPimpl& p = *m_pimpl;
     if (p.closing)
         return;
+    if (session.isServer()) {
+        // The cabinet the stream was taken for. A stream that was refused, or
+        // replaced by a newer one (whose arrival ended it already), leaves
+        // the cabinet's state alone.
+        int id = -1;
+        for (int i = 0; i < kCabinets; ++i) {
+            if (p.serverSession[i] == &session) {
+                p.serverSession[i] = nullptr;
+                id = i;
+            }
+        }
+        if (id < 0 || senderId(session.getRemoteEndPoint().getAddress()) < 0)
+            return;
+        p.peers[id].connected = 0;
+        serverStreamEnded(session, id, code);
+        return;
+    }
     const int id = senderId(session.getRemoteEndPoint().getAddress());
     if (id < 0)
         return;
-    // The end of a stream that a newer one from the same cabinet replaced
-    // leaves the newer one connected.
-    const bool replaced = session.isServer() && p.serverSession[id] != &session;
-    if (session.isServer() && !replaced)
-        p.serverSession[id] = nullptr;
-    if (!replaced)
-        p.peers[id].connected = 0;
-    if (session.isServer()) {
-        for (auto& holder : p.ownGame.crownLock)
-            if (holder.get() == id)
-                holder = kNone;
-        clLanSession& client = *(*p.client)[id];
-        if (client.isRun())
-            client.stop();
-        endSelection(id);
-    }
+    p.peers[id].connected = 0;
     disconnectTarget(session, code);
 }
 
@@ -784,6 +811,8 @@ void clNet::receive(clLanSession& session, clLanBuffer& frame) {
     if (m_pimpl->closing)
         return;
     from.sender = senderId(from.address);
+    if (from.server && !from.udp && from.sender >= 0 && m_pimpl->serverSession[from.sender] == &session)
+        m_pimpl->serverHeard[from.sender] = std::chrono::steady_clock::now();
     handleFrame(from, frame);
 }
 

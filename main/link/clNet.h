@@ -248,6 +248,10 @@ private:
     // Whether a datagram's sequence number is new from its sender (not a
     // replay or a stale copy); records it when it is.
     bool acceptSequence(std::uint32_t address, std::uint16_t sequence);
+    // A cabinet's stream to this server ended or was replaced: what it held
+    // (crown locks, the selection right, a file under way) is released and
+    // the client session to it is restarted.
+    void serverStreamEnded(clLanSession& session, int id, int code);
 
     // Receive handlers, under the link mutex.
     void handleFrame(const stFrom& from, clLanBuffer& frame);

@@ -14,6 +14,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -27,6 +28,9 @@ struct clNet::clPimpl {
     static constexpr int kStreamFaultLimit = 4;
     static constexpr int kStreamIdleMilliseconds = 10000;
     static constexpr int kStreamsPerAddress = 2;
+    // A cabinet's stream that carried no frame for this long may be replaced
+    // by a newer one from the same cabinet.
+    static constexpr int kStreamQuietMilliseconds = 2000;
     // Datagram sequence numbers: how far back a late one is still taken once,
     // and how many in a row from far back mean that the sender started over.
     static constexpr int kSequenceWindow = 64;
@@ -90,6 +94,7 @@ struct clNet::clPimpl {
     // The server session each cabinet's stream arrived on (LAN): one per
     // cabinet, a newer stream from the same cabinet replaces the older.
     std::array<clLanSession*, clNet::kCabinets> serverSession{};
+    std::array<std::chrono::steady_clock::time_point, clNet::kCabinets> serverHeard{}; // its last frame
     std::array<stSequence, kStatusEntries> sequences{}; // LAN, by last address octet
     teBound<int, 0, 4, 0, 4> connectCount;
     teBound<int, 0, 15, 0, 15> connectFlags;

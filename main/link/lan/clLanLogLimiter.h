@@ -42,7 +42,7 @@ private:
         std::string name;
         bool used = false;
         tdTime windowStart{};
-        int senders = 0;       // senders given a first line in this window
+        int senders = 0;        // senders given a first line in this window
         std::uint64_t held = 0; // lines held back from senders without a slot
     };
     struct stSlot {
