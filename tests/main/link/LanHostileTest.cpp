@@ -187,7 +187,8 @@ TEST(LanHostile, AFullServerAndARefusedConnectAreReported) {
         s.server.getControler().setSessionsPerAddress(0);
         clRawStream a = s.connect(1);
         clRawStream b = s.connect(2);
-        ASSERT_TRUE(waitFor([&] { return clog.contains("[lan] server full: all 2 sessions busy"); }, seconds(5)));
+        ASSERT_TRUE(
+            waitFor([&] { return clog.contains("[lan] server full: all 2 sessions busy"); }, seconds(5)));
         a.close();
         ASSERT_TRUE(waitFor([&] { return clog.contains("[lan] server accepting again"); }, seconds(5)));
     }
