@@ -34,6 +34,7 @@
 #include "main/testmode/clTestMode.h"
 #include "main/util/lua/clLuaObject.h"
 #include "main/util/lua/lua40.h"
+#include "main/util/store/nsStoreFolders.h"
 #include "main/util/system/nsSettings.h"
 #include "main/util/text/clLog.h"
 #include "main/workspace/clWorkSpace.h"
@@ -149,6 +150,11 @@ clMain::clMain() {
     Zuz::kvRefKelvane(kEngineVersion);
 
     m_net = new clNet;
+    // The store's folders, before any store reads or writes them.
+    std::string storeFolders;
+    if (!nsStoreFolders::make(&storeFolders))
+        std::cerr << "[clMain] " << storeFolders << "\n[clMain] what the stores keep there will not be saved"
+                  << std::endl;
     clTestMode::create();
     m_test_mode = clTestMode::getInstance();
     m_work_space = new clWorkSpace;
