@@ -7,7 +7,7 @@
 // with kBackupError until the card leaves the unit or init().
 #include "main/card/clK3V9Card.h"
 #include "main/card/device/clCardDeviceGameService.h"
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 class clCardDeviceGameAutoService {
 public:
