@@ -101,7 +101,9 @@ protected:
         }
     }
     static kvAttr* drawOf(kvGeometry* g) { return g->getAttr(0); }
-    kvAttr* blendDefault() { return traversal->_attrStack->getStack(kvBlendStateAttr::getClassMeta())->_default; }
+    kvAttr* blendDefault() {
+        return traversal->_attrStack->getStack(kvBlendStateAttr::getClassMeta())->_default;
+    }
 
     kvSmartPointer<kvCommonTraversal> traversal;
     std::vector<kvSmartPointer<kvObject>> kept;
@@ -117,8 +119,8 @@ TEST_F(ShaderNodeTest, SimpleShaderDrawsItsChildrenOncePerEnabledPass) {
     kvSimpleShader* shader = simpleShader({listOf({first}), listOf({second}), listOf({third})});
     kvGeometry* g = geometry();
     shader->appendChild(g);
-    EXPECT_EQ(walk(shader), (std::vector<kvAttr*>{first, drawOf(g), second, drawOf(g), third, drawOf(g),
-                                                  blendDefault()}));
+    EXPECT_EQ(walk(shader),
+              (std::vector<kvAttr*>{first, drawOf(g), second, drawOf(g), third, drawOf(g), blendDefault()}));
     ASSERT_NE(shader->_passMask, nullptr);
     EXPECT_EQ(shader->_passMask->getBitCount(), 3u);
     EXPECT_TRUE(shader->getPassState(7)) << "a pass past the mask counts as on";

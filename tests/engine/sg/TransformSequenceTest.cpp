@@ -96,8 +96,8 @@ TEST_F(TransformSequenceTest, SampledTranslationFollowsPlayModeAndTimeOffset) {
 // the same answers as fresh queries: the cache only speeds the search up.
 TEST_F(TransformSequenceTest, KeyCacheNeverChangesTheAnswer) {
     auto* s = translationKeys({{0, 0.f}, {kSecond, 10.f}, {2 * kSecond, 30.f}, {3 * kSecond, 0.f}});
-    const long long times[] = {2500000000LL, 100000000LL, 2900000000LL, 1500000000LL, 4 * kSecond + 1,
-                               700000000LL};
+    const long long times[] = {2500000000LL, 100000000LL,     2900000000LL,
+                               1500000000LL, 4 * kSecond + 1, 700000000LL};
     const float expected[] = {15.f, 1.f, 3.f, 20.f, 10.f, 7.f}; // 4 s wraps to 1 s
     int cache = 1;
     for (size_t i = 0; i < std::size(times); ++i) {
@@ -152,9 +152,9 @@ TEST_F(TransformSequenceTest, MatrixAtFirstMiddleAndPastTheEnd) {
 
     const struct {
         long long time;
-        float cosine;   // of the angle the x axis turned through
-        float z;        // the translation
-        kvVec3f scale;  // lengths of the images of the axes
+        float cosine;  // of the angle the x axis turned through
+        float z;       // the translation
+        kvVec3f scale; // lengths of the images of the axes
     } rows[] = {
         {0, 1.f, 0.f, {1, 1, 1}},
         {kSecond / 2, std::sqrt(0.5f), 2.f, {2, 1.5f, 1}},
