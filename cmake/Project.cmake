@@ -5,8 +5,10 @@
 #       -> engine_core_io). Without SOURCES every *.cpp of the folder is used;
 #       a folder without any is a header-only (interface) library.
 #   zz_executable(NAME <name> SOURCES ... [DEPS ...])
-#   zz_test(NAME <name> LABELS subN [...] SOURCES ... [DEPS ...] [SANITIZE] [SERIAL])
-#       GoogleTest binary linked with tests/support; every test runs in its own process. SANITIZE also
+#   zz_test(NAME <name> [LABELS ...] SOURCES ... [DEPS ...] [SANITIZE] [SERIAL] [TIMEOUT s])
+#       GoogleTest binary linked with tests/support; every test runs in its own process. Its tests are
+#       labelled with their area (the folder: card, link, race, ..., engine, tables, tools, sim) and
+#       the LABELS given (old subN numbers are dropped). SANITIZE also
 #       builds it in the sanitizer and fuzz builds (target zz_sanitize_tests, label sanitize), the
 #       only suites those builds hold; SERIAL runs its tests alone.
 #   zz_fuzz(NAME <name> SOURCES ... [DEPS ...] [SECONDS n])
@@ -18,6 +20,21 @@
 include_guard(GLOBAL)
 include(GoogleTest)
 find_package(Threads REQUIRED)
+
+# The Python interpreter, found once for every generator script and test: the program behind the
+# first python3 on PATH (a version manager's shim there costs half a second a start). Tests read the
+# path from the build tree's cache (zz::test::python3()).
+if(NOT ZZ_PYTHON3)
+  find_program(ZZ_PYTHON3_ON_PATH python3 REQUIRED)
+  execute_process(COMMAND ${ZZ_PYTHON3_ON_PATH} -c "import sys; print(sys.executable)"
+    OUTPUT_VARIABLE zz_python3 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE zz_python3_status)
+  if(NOT zz_python3_status EQUAL 0 OR NOT EXISTS "${zz_python3}")
+    set(zz_python3 ${ZZ_PYTHON3_ON_PATH})
+  endif()
+  set(ZZ_PYTHON3 ${zz_python3} CACHE FILEPATH "The Python interpreter of the build and the tests")
+endif()
+set(Python3_EXECUTABLE ${ZZ_PYTHON3})
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(ZZ_WARNINGS -Wall -Wextra -Woverloaded-virtual -Wshadow)
 if(ZZ_WERROR)
@@ -165,6 +182,26 @@ function(zz_executable)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
 endfunction()
 
+# The area label of a test defined in the current folder: its module under tests/main (card, link,
+# race, audio, ...), or engine, tables, tools or sim for the other trees (tests/README.md lists them).
+function(zz_test_area out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" ";" parts "${rel}")
+  list(GET parts 0 top)
+  set(area ${top})
+  if(top STREQUAL "main")
+    list(LENGTH parts n)
+    if(n GREATER 1)
+      list(GET parts 1 area)
+    endif()
+  elseif(top STREQUAL "support")
+    set(area tools)
+  elseif(top MATCHES "^\\.\\.")
+    set(area other)
+  endif()
+  set(${out} ${area} PARENT_SCOPE)
+endfunction()
+
 function(zz_test)
   cmake_parse_arguments(A "SANITIZE;SERIAL" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   # The sanitizer build (ZZ_SANITIZE) and the fuzz build (ZZ_FUZZ, which sanitizes too) hold only
@@ -195,7 +232,14 @@ function(zz_test)
   else()
     target_compile_options(${A_NAME} PRIVATE -include ${paths_header})
   endif()
-  set(labels ${A_LABELS})
+  zz_test_area(area)
+  set(labels ${area})
+  foreach(label IN LISTS A_LABELS)
+    # Old planning numbers (subN) are dropped: the area label says where a test belongs.
+    if(NOT label MATCHES "^sub[0-9]*$" AND NOT label IN_LIST labels)
+      list(APPEND labels ${label})
+    endif()
+  endforeach()
   if(A_SANITIZE)
     list(APPEND labels sanitize)
     add_dependencies(zz_sanitize_tests ${A_NAME})
@@ -248,6 +292,14 @@ function(zz_bench)
   add_executable(${A_NAME} ${A_SOURCES})
   zz_target_defaults(${A_NAME})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  # A smoke run in the test suite (label bench): every benchmark once, for the least time, so one that
+  # no longer sets up or crashes shows; no figure is judged.
+  if(ZZ_TESTS AND NOT (ZZ_SANITIZE OR ZZ_FUZZ))
+    add_test(NAME ${A_NAME}_smoke
+      COMMAND ${A_NAME} --benchmark_min_time=0.001 --benchmark_repetitions=1
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${A_NAME}_smoke PROPERTIES LABELS bench TIMEOUT 300)
+  endif()
 endfunction()
 
 function(zz_add_subdirs)

@@ -14,9 +14,8 @@ python3 "$root/tools/check-layers.py"
 bash "$root/tools/check-format.sh"
 
 build=${BUILD_DIR:-$root/build}
-# CI builds treat every compiler warning as an error.
-# Line tables only: the build folders of a run must fit on the machine's disk.
-bash "$root/tools/build.sh" -DZZ_WERROR=ON -DZZ_DEBUG_INFO=1
+# The same build as the run command's (tools/build.sh holds the flags).
+bash "$root/tools/build.sh"
 # The built libraries call only into the libraries they depend on (none links by luck of the order).
 python3 "$root/tools/check-layers.py" --build "$build"
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600)

@@ -8,12 +8,12 @@
 #include "main/audio/SND.h"
 #include "main/audio/clAudio.h"
 #include "main/bookkeeping/clBookKeeping.h"
-#include "main/car/clCarDispManager.h"
 #include "main/car/nsCarParts.h"
 #include "main/card/device/clCardBackup.h"
 #include "main/card/device/clCardDeviceGameAutoService.h"
 #include "main/card/device/clCardDeviceGameService.h"
 #include "main/card/device/clCardPrinter.h"
+#include "main/frame/JammaPCBErrorCheck.h"
 #include "main/frame/clFileCache.h"
 #include "main/frame/clInputScript.h"
 #include "main/frame/clNPThreadManager.h"
@@ -27,13 +27,14 @@
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
 #include "main/link/clNet.h"
+#include "main/race/control/clCarDispManager.h"
 #include "main/render/clGraphics.h"
 #include "main/render/nsScreenDefault.h"
-#include "main/screens/attract/JammaPCBErrorCheck.h"
 #include "main/sprite/clImageResourceManager.h"
 #include "main/testmode/clTestMode.h"
 #include "main/util/lua/clLuaObject.h"
 #include "main/util/lua/lua40.h"
+#include "main/util/store/nsStoreFolders.h"
 #include "main/util/system/nsSettings.h"
 #include "main/util/text/clLog.h"
 #include "main/workspace/clWorkSpace.h"
@@ -149,6 +150,11 @@ clMain::clMain() {
     Zuz::kvRefKelvane(kEngineVersion);
 
     m_net = new clNet;
+    // The store's folders, before any store reads or writes them.
+    std::string storeFolders;
+    if (!nsStoreFolders::make(&storeFolders))
+        std::cerr << "[clMain] " << storeFolders << "\n[clMain] what the stores keep there will not be saved"
+                  << std::endl;
     clTestMode::create();
     m_test_mode = clTestMode::getInstance();
     m_work_space = new clWorkSpace;

@@ -1,15 +1,30 @@
 #include "tests/support/Programs.h"
 
+#include "tests/support/TestPaths.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 
 extern char** environ;
 
 namespace zz::test {
+
+const std::string& python3() {
+    static const std::string path = [] {
+        std::ifstream cache(binaryDir() + "/CMakeCache.txt");
+        const std::string key = "ZZ_PYTHON3:FILEPATH=";
+        for (std::string line; std::getline(cache, line);)
+            if (line.compare(0, key.size(), key) == 0)
+                return line.substr(key.size());
+        return std::string("python3");
+    }();
+    return path;
+}
 
 RunResult runProgram(const std::vector<std::string>& argv, ErrorOutput errors) {
     RunResult result;

@@ -22,6 +22,10 @@ enum class ErrorOutput {
     Discarded // nowhere
 };
 
+// The Python interpreter the build found (its cache's ZZ_PYTHON3); tests start scripts with it, never
+// with whatever python3 comes first on PATH.
+const std::string& python3();
+
 // Runs argv[0] (found on PATH unless it names a path) with the arguments and waits until it ends.
 RunResult runProgram(const std::vector<std::string>& argv, ErrorOutput errors = ErrorOutput::Kept);
 

@@ -37,6 +37,13 @@ namespace Zuz::Core {
 
 using namespace kvbRead;
 
+namespace {
+
+// A class's field count (meta-object record word 5): field indices are stored as shorts.
+constexpr uint32_t kMostStoredFieldCount = 0x10000;
+
+} // namespace
+
 bool kvKVBFile::ReadState::readMetaFieldList() {
     Cursor c;
     if (rs.version <= 2)
@@ -230,7 +237,9 @@ bool kvKVBFile::ReadState::processMetaObjectList() {
         std::vector<Descriptor> descriptors;
         if (words == 6) {
             const int32_t parent = int32_t(r[4]);
-            if (parent < -1 || parent >= i || int32_t(r[3]) < 0 || size_t(r[3]) > c.left() / 6)
+            // Word 5 counts fields, and a field's index is a short: anything else is damage.
+            if (parent < -1 || parent >= i || int32_t(r[3]) < 0 || size_t(r[3]) > c.left() / 6 ||
+                r[5] > kMostStoredFieldCount)
                 return false;
             cls.parent = parent;
             cls.word5 = int32_t(r[5]);

@@ -36,6 +36,16 @@ constexpr size_t kMostSharedEntries = 32767;
 int kvKVBFile::writeFile(const char* name) {
     if ((!_file && !name) || _write)
         return 0;
+    // Only the newest layout can be written: a file labelled with an older version would not read
+    // back. Nothing is opened or made then.
+    if (_magicVersion != kNewestVersion) {
+        kvReportError("kvKVBFile::writeFile(%s) - version %d cannot be written, only %d\n",
+                      name        ? name
+                      : getName() ? getName()
+                                  : "",
+                      int(_magicVersion), kNewestVersion);
+        return 0;
+    }
     if (kvRegistry* registry = kvRegistry::getMainRegistry())
         registry->getValue(kCoreSection, "forceWriteMemoryPoolInfoFromMetaState",
                            _forceWriteMemoryPoolInfoFromMetaState, _forceWriteMemoryPoolInfoFromMetaState,

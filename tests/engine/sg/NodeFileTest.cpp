@@ -51,7 +51,7 @@ protected:
         for (kvObject* o : objects)
             named.emplace_back(o, o->getMeta()->getName());
         ASSERT_TRUE(zz::test::writeSceneFile(file, named));
-        const RunResult checked = runProgram({"python3", checkerPath(), "check", file});
+        const RunResult checked = runProgram({zz::test::python3(), checkerPath(), "check", file});
         EXPECT_EQ(checked.status, 0) << checked.output;
         kvDirectory* directory = _resource->load(file.c_str());
         ASSERT_NE(directory, nullptr);

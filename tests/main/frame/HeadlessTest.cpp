@@ -2,8 +2,12 @@
 // log of screens entered shows them.
 #include "ArcadeProcess.h"
 
+#include "main/bookkeeping/stBookKeepingPimpl.h"
 #include "main/frame/chain/Chains.h"
 #include "main/frame/seqLeastScreen.h"
+#include "main/testmode/clTestMode.h"
+#include "main/util/lua/clLuaObject.h"
+#include "main/util/store/clLuaRecordFile.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +238,41 @@ TEST_F(HeadlessRun, AMissingConfigurationIsReportedAndTheProgramRuns) {
     run("0 code 1\n");
     EXPECT_EQ(m_outcome.status, 0);
     EXPECT_NE(m_outcome.err.find("not a readable configuration"), std::string::npos) << m_outcome.err;
+}
+
+// A fresh machine: the store root does not exist. The program makes it with
+// every folder of the store, owner-only, and after a credited game (the
+// README's script) the records are on disk and read back whole.
+TEST_F(HeadlessRun, AFreshMachineGetsItsStoreFromACreditedGame) {
+    const fs::path store = m_dir / "new-disk" / "store";
+    nsArcadeProcess::writeText(m_dir / "input.script", "0 code 0\n100 code 31\n2000 code 1\n");
+    m_outcome = nsArcadeProcess::run(m_dir, {},
+                                     {"ARCADE_STORE_ROOT=" + store.string(),
+                                      "ARCADE_INPUT_SCRIPT=" + (m_dir / "input.script").string(),
+                                      "ARCADE_SCREEN_LOG=" + (m_dir / "screens").string()});
+    ASSERT_EQ(m_outcome.status, 0) << m_outcome.err;
+    EXPECT_NE(nsArcadeProcess::readText(m_dir / "screens").find(" seqGameover\n"), std::string::npos);
+    EXPECT_EQ(m_outcome.err.find("save failed"), std::string::npos) << m_outcome.err;
+    for (const fs::path& folder : {store, store / "card", store / "target"}) {
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+    }
+
+    stBookKeepingPimpl books;
+    const clLuaRecordFile::stLoad read =
+        clLuaRecordFile({(store / "bookkeeping.lua").string(), (store / "bookkeeping.tmp").string(),
+                         (store / "bookkeeping.bak").string()},
+                        "")
+            .load(books, false);
+    EXPECT_EQ(read.source, clLuaRecordFile::kFile);
+    EXPECT_TRUE(read.notes.empty());
+    const auto index = clLuaObject::fromDataFile((store / "cardbackup.lua").string());
+    ASSERT_TRUE(index && !index->failed());
+    double priority = -1;
+    EXPECT_TRUE(index->getNumber("Priority0", priority));
+    stTestModePimpl settings;
+    EXPECT_TRUE(
+        clLuaRecordFile(clTestMode::filePaths((store / "testmode.lua").string()), "").loadFile(settings));
 }
 
 } // namespace

@@ -68,7 +68,7 @@ using Rows = std::vector<std::vector<int>>;
 
 // Python's matches of every case, in one run.
 std::vector<Rows> pythonMatches(bool* ran) {
-    std::vector<std::string> argv{"python3", "-c", kPythonMatches};
+    std::vector<std::string> argv{zz::test::python3(), "-c", kPythonMatches};
     for (const Case& c : kCases) {
         argv.push_back(c.pattern);
         argv.push_back(c.subject);
@@ -301,7 +301,7 @@ TEST_F(RegularExpressionTest, SubstitutesAsPythonSubDoes) {
             std::string("import re,sys\nsys.stdout.write(re.sub(sys.argv[1], sys.argv[3], sys.argv[2], ") +
             (c.global ? "0" : "1") + "))";
         const zz::test::RunResult python =
-            zz::test::runProgram({"python3", "-c", script, c.pattern, c.subject, c.replacement});
+            zz::test::runProgram({zz::test::python3(), "-c", script, c.pattern, c.subject, c.replacement});
         ASSERT_EQ(python.status, 0);
         const std::string& expected = python.output;
         _re->setRegularExpression(c.pattern);

@@ -141,7 +141,7 @@ protected:
 
 TEST_F(ChunkWriteTest, FilesAreTheSameWhateverTheWriteBufferAndFollowTheLayout) {
     _scene = makeScene();
-    std::vector<std::string> check{"python3", checkerPath(), "check"};
+    std::vector<std::string> check{zz::test::python3(), checkerPath(), "check"};
     for (const bool sharing : {true, false})
         for (const bool swap : {false, true}) {
             SCOPED_TRACE(std::string(sharing ? "shared" : "unshared") + (swap ? ", swapped" : ""));

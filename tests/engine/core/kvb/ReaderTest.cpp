@@ -1,6 +1,7 @@
 // Files of the older layouts, and files the reader must refuse.
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "KvbSupport.h"
@@ -22,8 +23,8 @@ int rootFieldCount() {
 std::string oldFile(const std::string& folder, int version) {
     const std::string file = folder + "/v" + std::to_string(version) + ".kvb";
     if (readBytes(file).empty()) {
-        const RunResult made =
-            runProgram({"python3", checkerPath(), "write", std::to_string(rootFieldCount()), folder});
+        const RunResult made = runProgram(
+            {zz::test::python3(), checkerPath(), "write", std::to_string(rootFieldCount()), folder});
         EXPECT_EQ(made.status, 0) << made.output;
     }
     return file;
@@ -109,6 +110,72 @@ TEST_F(KvbTest, RefusesBadVersionMagicAndTruncation) {
     patched = readBytes(oldFile(_folder, 4));
     putWord(patched, 44, 4u | kvKVBFile::kHasExternalBit);
     EXPECT_EQ(readBytesAsFile(patched), -1);
+}
+
+// A class record's field count (word 5) out of the range a field index can take is refused: a
+// count near INT32_MIN once overflowed the reader's field offset arithmetic.
+TEST_F(KvbTest, ClassFieldCountOutOfRangeIsRefused) {
+    const std::vector<unsigned char> good = readBytes(oldFile(_folder, 7));
+    ASSERT_EQ(readBytesAsFile(good), 1);
+    uint32_t header[12];
+    std::memcpy(header, good.data(), sizeof header);
+    // Version 7: header, meta-field table (word 8 bytes), a 12-byte alignment table, then the
+    // meta-object table's records of six words; the checker's classes are kvObject (without
+    // stored fields), kvDirEntry, kvObjectDirEntry and tstLeaf.
+    const size_t records = 48 + header[8] + 12;
+    ASSERT_EQ(header[3], 4u);
+    for (uint32_t record = 0; record < header[3]; ++record) {
+        uint32_t fieldCount;
+        std::memcpy(&fieldCount, &good[records + 24 * record + 20], 4);
+        ASSERT_EQ(fieldCount, record == 0 ? uint32_t(rootFieldCount()) : fieldCount) << "record " << record;
+        for (uint32_t value : {0x80000002u, 0xFFFFFFFFu, 0x10001u, 0x7FFFFFFFu}) {
+            SCOPED_TRACE("record " + std::to_string(record) + " field count " +
+                         std::to_string(int32_t(value)));
+            std::vector<unsigned char> bad = good;
+            putWord(bad, records + 24 * record + 20, value);
+            EXPECT_EQ(readBytesAsFile(bad), -1);
+        }
+    }
+}
+
+// The writer makes only the newest layout: a directory labelled with another version (set, or
+// taken from an older file it read) is refused before any file is made, and the old file stays.
+TEST_F(KvbTest, WriterRefusesVersionsItCannotProduce) {
+    auto writeAs = [&](kvKVBFile* out, const std::string& file) {
+        auto* leaf = tstLeaf::_instantiate();
+        leaf->_value = 7;
+        out->addObject(leaf, "root");
+        const int slots = out->writeFile(file.c_str());
+        leaf->decrementRefCount();
+        return slots;
+    };
+    for (int version : {0, 3, 4, 5, 7, 9, -1, 0x10008}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const std::string file = path("v" + std::to_string(version) + ".kvb");
+        kvKVBFile* out = kvKVBFile::_instantiate();
+        out->_magicVersion = version;
+        EXPECT_EQ(writeAs(out, file), 0);
+        out->decrementRefCount();
+        EXPECT_TRUE(readBytes(file).empty());
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+
+    // An existing file is left as it was.
+    const std::string kept = path("kept.kvb");
+    kvKVBFile* first = kvKVBFile::_instantiate();
+    ASSERT_GT(writeAs(first, kept), 0);
+    first->decrementRefCount();
+    const std::vector<unsigned char> before = readBytes(kept);
+    ASSERT_EQ(before[44], kvKVBFile::kNewestVersion);
+    kvKVBFile* older = kvKVBFile::_instantiate();
+    ASSERT_EQ(older->readFile(oldFile(_folder, 6).c_str()), 1);
+    ASSERT_EQ(older->_magicVersion, 6);
+    dropAllReferences(older);
+    EXPECT_EQ(older->writeFile(kept.c_str()), 0);
+    older->decrementRefCount();
+    EXPECT_EQ(readBytes(kept), before);
+    for (const auto& e : std::filesystem::directory_iterator(_folder))
+        EXPECT_EQ(e.path().filename().string().find("kept.kvb."), std::string::npos) << e.path();
 }
 
 TEST_F(KvbTest, MissingFileFails) {

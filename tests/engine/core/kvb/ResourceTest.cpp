@@ -103,7 +103,7 @@ TEST_F(KvbTest, ReferencedFileLoadsFromTheReferringFilesFolder) {
     resource->unload("lib.kvb");
     resource->setRelativeFilePath(nullptr);
     const RunResult checked =
-        runProgram({"python3", checkerPath(), "check", folder + "/main.kvb", folder + "/lib.kvb"});
+        runProgram({zz::test::python3(), checkerPath(), "check", folder + "/main.kvb", folder + "/lib.kvb"});
     EXPECT_EQ(checked.status, 0) << checked.output;
     ASSERT_EQ(resource->getDirectoryCount(), before);
 

@@ -122,7 +122,7 @@ std::string describe(const Options& o) {
 TEST_F(KvbTest, EveryOptionCombinationReadsBackEqual) {
     Graph graph;
     graph.build();
-    std::vector<std::string> check{"python3", checkerPath(), "check"};
+    std::vector<std::string> check{zz::test::python3(), checkerPath(), "check"};
     for (int bits = 0; bits < 8; ++bits) {
         const Options options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
         SCOPED_TRACE(describe(options));
