@@ -232,7 +232,6 @@ void graphFrame(Scene& s, kvGroup* root) {
     glFinish();
 }
 
-
 template <class Frame> void timeFrames(benchmark::State& state, Frame frame, bool baseline) {
     Scene& s = scene();
     if (!s.ok) {
@@ -303,14 +302,16 @@ BENCHMARK(BM_PlainOpenGLLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The geometries under a compiled graph: the walk replays its recorded list.
 void BM_CompiledGraph(benchmark::State& state) {
     Scene& s = scene();
-    timeFrames(state, [&] { graphFrame(s, s.compiledRoot); }, false);
+    timeFrames(
+        state, [&] { graphFrame(s, s.compiledRoot); }, false);
 }
 BENCHMARK(BM_CompiledGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every transform and geometry walked and culled each frame.
 void BM_CullWalk(benchmark::State& state) {
     Scene& s = scene();
-    timeFrames(state, [&] { graphFrame(s, s.walkedRoot); }, false);
+    timeFrames(
+        state, [&] { graphFrame(s, s.walkedRoot); }, false);
 }
 BENCHMARK(BM_CullWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
