@@ -418,6 +418,8 @@ bool clSpriteManager::draw(kvVisualContext* context) {
     vc->setVertexArray(static_cast<kvVertexArray*>(nullptr));
     gl->updateVertexShader(true);
     gl->updatePixelShader(true);
+    // The context keeps the arrays and buffers of its last draw; the layer sets its own directly.
+    gl->resetVertexArrayState();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -459,6 +461,7 @@ bool clSpriteManager::draw(kvVisualContext* context) {
     gl->updateVertexShader(false);
     gl->updatePixelShader(false);
     glActiveTexture(GL_TEXTURE0);
+    gl->resetVertexArrayState(); // what the layer bound is gone: the context's next draw sets all again
     vc->setDepthTestState(depthTest);
     vc->setDepthWriteState(depthWrite);
     vc->setBlendingState(blending);
