@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks that includes follow the libraries' declared dependencies.
 
-Every folder with a CMakeLists.txt that calls zz_library() is a library; its
-sub-folders without a CMakeLists.txt of their own belong to it. A library's
-DEPS (and PUBLIC_DEPS) name the libraries it may use, and through them the
-libraries those use. The check fails when
+Every zz_library() and zz_executable() of a CMakeLists.txt is a target. A file
+named in a target's SOURCES belongs to it (an executable's main.cpp to the
+executable); any other file belongs to the library of the nearest folder above
+it with a CMakeLists.txt (sub-folders without one of their own belong to it).
+A target's DEPS (and PUBLIC_DEPS) name the libraries it may use, and through
+them the libraries those use. The check fails when
 
   * a file of a library includes a header of a library that is neither the
     library itself nor one it depends on (directly or through others): the
@@ -32,44 +34,58 @@ import subprocess
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-CALL = re.compile(r'\bzz_library\s*\(([^)]*)\)', re.S)
+CALL = re.compile(r'\b(zz_library|zz_executable)\s*\(([^)]*)\)', re.S)
 INTERFACE = re.compile(r'\badd_library\s*\(\s*(\S+)\s+INTERFACE\s*\)')
 ALIAS = re.compile(r'\badd_library\s*\(\s*(\S+)\s+ALIAS\s+(\S+)\s*\)')
 LINKS = re.compile(r'\btarget_link_libraries\s*\(\s*(\S+)\s+INTERFACE\s+([^)]*)\)', re.S)
 KEYWORDS = {'NAME', 'SOURCES', 'DEPS', 'PUBLIC_DEPS'}
 
 
+class Target:
+    """A library or an executable of one folder: its name, declared dependencies and the sources
+    it names (None: every file of the folder that no other target of it names)."""
+
+    def __init__(self, kind, name, folder, deps, sources):
+        self.kind, self.name, self.folder, self.deps, self.sources = kind, name, folder, deps, sources
+
+
 def library_name(root, folder):
     return os.path.relpath(folder, root).replace(os.sep, '_')
 
 
-def read_libraries(root):
-    """Folder (relative to root) -> (name, declared deps) for every zz_library, every folder with a
-    CMakeLists.txt, and name -> deps of the libraries that hold no files of their own (an INTERFACE
-    library that stands for the ones it links, an ALIAS)."""
-    libraries = {}
+def read_targets(root):
+    """Every zz_library and zz_executable of the tree (a library without NAME is named after its
+    folder), the folders with a CMakeLists.txt, and name -> deps of the libraries that hold no
+    files of their own (an INTERFACE library that stands for the ones it links, an ALIAS)."""
+    targets = []
     listed = []
     bare = {}
     for folder, dirs, files in os.walk(root):
         dirs[:] = [d for d in dirs if not d.startswith('.') and not d.startswith('build')]
         if 'CMakeLists.txt' not in files:
             continue
-        listed.append(os.path.relpath(folder, root))
+        here = os.path.relpath(folder, root)
+        listed.append(here)
         with open(os.path.join(folder, 'CMakeLists.txt'), encoding='utf-8') as f:
             text = re.sub(r'#[^\n]*', '', f.read())
         for call in CALL.finditer(text):
-            words = call.group(1).split()
-            name = library_name(root, folder)
-            deps = []
+            kind = 'library' if call.group(1) == 'zz_library' else 'executable'
+            name = library_name(root, folder) if kind == 'library' else None
+            deps, sources = [], None
             section = None
-            for word in words:
+            for word in call.group(2).split():
                 if word in KEYWORDS:
                     section = word
+                    if word == 'SOURCES' and sources is None:
+                        sources = []
                 elif section == 'NAME':
                     name = word
                 elif section in ('DEPS', 'PUBLIC_DEPS'):
                     deps.append(word)
-            libraries[os.path.relpath(folder, root)] = (name, deps)
+                elif section == 'SOURCES' and '${' not in word:
+                    sources.append(os.path.normpath(os.path.join(here, word)))
+            if name:
+                targets.append(Target(kind, name, here, deps, sources))
         interfaces = set(INTERFACE.findall(text))
         for name, deps in LINKS.findall(text):
             if name in interfaces:
@@ -78,18 +94,44 @@ def read_libraries(root):
             bare.setdefault(name, [])
         for name, target in ALIAS.findall(text):
             bare.setdefault(name, []).append(target)
-    return libraries, listed, bare
+    return targets, listed, bare
 
 
-def owner_of(path, folders, libraries):
-    """The library folder that holds path (relative to root), or None. A file belongs to the
-    nearest folder above it with a CMakeLists.txt, when that folder makes a library."""
-    best = None
-    for folder in folders:
-        prefix = '' if folder == '.' else folder + os.sep
-        if path.startswith(prefix) and (best is None or len(folder) > len(best)):
-            best = folder
-    return best if best in libraries else None
+class Owners:
+    """Which target a file of the tree belongs to. A file named in a target's SOURCES belongs to
+    that target (an executable's main.cpp to the executable, not to the folder's library). Any
+    other file belongs to the nearest folder above it with a CMakeLists.txt: to its library (the
+    one without a SOURCES list, else the first), or, in a folder of executables only, to the
+    first of them."""
+
+    def __init__(self, targets, listed):
+        self.folders = listed
+        self.named = {}
+        self.by_folder = {}
+        for target in targets:
+            for source in target.sources or ():
+                self.named.setdefault(source, target)
+            self.by_folder.setdefault(target.folder, []).append(target)
+
+    def folder_target(self, folder):
+        candidates = self.by_folder.get(folder)
+        if not candidates:
+            return None
+        libraries = [t for t in candidates if t.kind == 'library']
+        for target in libraries:
+            if target.sources is None:
+                return target
+        return (libraries or candidates)[0]
+
+    def of(self, path):
+        if path in self.named:
+            return self.named[path]
+        best = None
+        for folder in self.folders:
+            prefix = '' if folder == '.' else folder + os.sep
+            if path.startswith(prefix) and (best is None or len(folder) > len(best)):
+                best = folder
+        return None if best is None else self.folder_target(best)
 
 
 def closure(name, graph):
@@ -158,14 +200,13 @@ def archive_symbols(archive):
     return defined, used - defined
 
 
-def link_problems(build, checked, names, graph):
+def link_problems(build, libraries, graph):
     """Symbols a checked library uses that only libraries outside its dependencies define."""
     symbols = {}
-    for folder in checked:
-        name = names[folder]
-        archive = os.path.join(build, folder, f'lib{name}.a')
+    for target in libraries:
+        archive = os.path.join(build, target.folder, f'lib{target.name}.a')
         if os.path.isfile(archive):
-            symbols[name] = archive_symbols(archive)
+            symbols[target.name] = archive_symbols(archive)
     definers = {}
     for name, (defined, _) in symbols.items():
         for symbol in defined:
@@ -190,18 +231,20 @@ def main():
     args = parser.parse_args()
     root = os.path.abspath(args.root)
 
-    libraries, folders, bare = read_libraries(root)
-    graph = {name: deps for name, deps in libraries.values()}
+    targets, folders, bare = read_targets(root)
+    graph = {}
+    for target in targets:
+        graph.setdefault(target.name, []).extend(target.deps)
     for name, deps in bare.items():
         graph.setdefault(name, []).extend(deps)
-    names = {folder: name for folder, (name, _) in libraries.items()}
+    owners = Owners(targets, folders)
     problems = []
     tops = checked_folders(root, args.folders)
 
     def under_checked(folder):
         return any(folder == t or folder.startswith(t.rstrip('/') + os.sep) for t in tops)
 
-    checked_names = {name for folder, (name, _) in libraries.items() if under_checked(folder)}
+    checked_names = {t.name for t in targets if under_checked(t.folder)}
     cycle = find_cycle({n: d for n, d in graph.items() if n in checked_names})
     if cycle:
         problems.append('the libraries depend on each other in a cycle: ' + ' -> '.join(cycle))
@@ -214,11 +257,11 @@ def main():
                 if not file.endswith(('.h', '.hpp', '.c', '.cc', '.cpp')):
                     continue
                 path = os.path.relpath(os.path.join(folder, file), root)
-                own = owner_of(path, folders, libraries)
+                own = owners.of(path)
                 if own is None:
                     continue
                 checked += 1
-                allowed = closure(names[own], graph) | {names[own]}
+                allowed = closure(own.name, graph) | {own.name}
                 with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
                     for number, line in enumerate(f, 1):
                         match = INCLUDE.match(line)
@@ -229,15 +272,16 @@ def main():
                             target = os.path.normpath(os.path.join(os.path.dirname(path), match.group(1)))
                             if not os.path.isfile(os.path.join(root, target)):
                                 continue
-                        theirs = owner_of(target, folders, libraries)
-                        if theirs is None or names[theirs] in allowed:
+                        theirs = owners.of(target)
+                        if theirs is None or theirs.name in allowed:
                             continue
-                        problems.append(f'{path}:{number}: includes {match.group(1)} of {names[theirs]}, '
-                                        f'which {names[own]} does not depend on')
+                        problems.append(f'{path}:{number}: includes {match.group(1)} of {theirs.name}, '
+                                        f'which {own.name} does not depend on')
     archives = 0
     if args.build:
-        found, archives = link_problems(os.path.abspath(args.build),
-                                        [f for f in libraries if under_checked(f)], names, graph)
+        found, archives = link_problems(
+            os.path.abspath(args.build),
+            [t for t in targets if t.kind == 'library' and under_checked(t.folder)], graph)
         problems.extend(found)
     for problem in problems:
         print(problem, file=sys.stderr)

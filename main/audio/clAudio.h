@@ -5,8 +5,8 @@
 // reached through teSingleton<nsAudio::clAudio>::sm_instance; the rest of the
 // program mostly calls the SND functions (SND.h), which forward to it.
 #include "main/audio/emAudioTypes.h"
-#include "main/frame/teSingleton.h"
 #include "main/race/geo/CVector.h"
+#include "main/util/system/teSingleton.h"
 
 #include <cstdint>
 #include <string>

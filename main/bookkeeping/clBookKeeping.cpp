@@ -125,16 +125,13 @@ void clBookKeeping::save() {
 
 void clBookKeeping::fileLoad() {
     const clLuaRecordFile::stLoad result = m_file->load(*m_pimpl);
-    m_fileGood = result.source == clLuaRecordFile::kFile;
+    // A damaged file is kept aside for the operator, never written over.
+    if (result.fileDamaged)
+        m_file->setAside();
 }
 
 void clBookKeeping::fileSave() {
-    const std::string text = clLuaRecordFile::text(*m_pimpl);
-    // A file that already holds this record is left as it is.
-    if (m_fileGood && m_file->fileBytes() == text)
-        return;
-    if (m_file->save(text, m_fileGood))
-        m_fileGood = true;
+    m_file->store(*m_pimpl);
 }
 
 // ---- games and clearing -------------------------------------------------------

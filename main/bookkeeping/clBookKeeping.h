@@ -154,5 +154,4 @@ private:
     std::unique_ptr<stBookKeepingPimpl> m_pimpl;
     std::optional<double> m_startTime;
     std::unique_ptr<clLuaRecordFile> m_file;
-    bool m_fileGood = false; // the file holds a readable record (worth keeping as the previous copy)
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 #include <pthread.h>
 

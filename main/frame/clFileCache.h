@@ -3,7 +3,7 @@
 // (clAioPosix); once per frame the frame loop lets the cache hand every
 // finished read to the engine's resource manager, from memory, so that a
 // later load of that name finds it there.
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 #include <iosfwd>
 #include <memory>

@@ -3,7 +3,7 @@
 // count and the driver's service count with what it saw last, turns the
 // increase into credits, reports it to the bookkeeping and plays the coin
 // sound (one every 20 frames). The game spends credits by cost kind.
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 #include <cstdint>
 

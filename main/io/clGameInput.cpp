@@ -1,4 +1,4 @@
-#include "main/io/clGameInput.h"
+#include "main/race/control/clGameInput.h"
 
 #include "main/io/clInputDevice.h"
 #include "main/io/clKickback.h"

@@ -2,6 +2,7 @@
 
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
+#include "main/race/runner/CMapRunner.h"
 
 #include "engine/display/kvControllerManager.h"
 #include "engine/display/kvDefaultInterfaceManager.h"
@@ -18,6 +19,23 @@ Zuz::Display::kvDefaultInterfaceManager* clInputDevice::sm_im = nullptr;
 Zuz::Display::kvControllerManager* clInputDevice::sm_cm = nullptr;
 
 namespace {
+
+// The course inspection mode of the simulation reads device 0 through this.
+Vorq::SMapRunnerControls ReadMapRunnerControls() {
+    Vorq::SMapRunnerControls c;
+    if (const clInputDevice* d = clInputDevice::getInstance(0)) {
+        c.nHeld = d->m_sw;
+        c.nPressed = d->m_trg;
+        c.fSteer = d->m_axis[0];
+        c.fStick = d->m_axis[1];
+        c.fAccel = d->m_axis[4];
+        c.fBrake = d->m_axis[5];
+    }
+    return c;
+}
+
+[[maybe_unused]] const bool kMapRunnerReadsDevice0 =
+    (Vorq::CMapRunner::pReadControls = &ReadMapRunnerControls, true);
 
 const char* const kNames[] = {"NULL", "KEYBORD", "PAD", "JAMMA", "BOTH"};
 

@@ -4,7 +4,7 @@
 // 2 brake, 3 VIEW CHANGE, 4 INTRUDE CHANGE) per frame, from device 0. The
 // first move of each turn clicks the wheel by switching the torque off for
 // four frames.
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 #include <cstdint>
 

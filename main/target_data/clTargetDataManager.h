@@ -8,8 +8,8 @@
 // Threads: the link threads only queue files (addMerge) and set crown holders
 // (update(area, id)); both take the manager's mutex. Everything else runs on
 // the main thread or one sequence thread at a time.
-#include "main/frame/teSingleton.h"
 #include "main/target_data/clTargetData.h"
+#include "main/util/system/teSingleton.h"
 #include "main/util/text/clLog.h"
 
 #include <boost/thread/mutex.hpp>

@@ -66,17 +66,15 @@ void clTestMode::load(const char* path) {
     const clLuaRecordFile::stLoad result = m_file->load(read);
     if (result.source != clLuaRecordFile::kNone)
         *m_pimpl = read;
+    // A damaged file is kept aside for the operator, never written over.
+    if (result.fileDamaged)
+        m_file->setAside();
     if (result.source != clLuaRecordFile::kFile)
         save();
 }
 
 bool clTestMode::save() {
-    stTestModePimpl stored;
-    const bool fileReads = m_file->loadFile(stored);
-    if (fileReads && clLuaEqual::compare(*m_pimpl, stored))
-        return true;
-    // A damaged file is not worth keeping as the previous copy.
-    return m_file->save(*m_pimpl, fileReads);
+    return m_file->store(*m_pimpl);
 }
 
 bool clTestMode::operator==(const clTestMode& other) const {

@@ -33,12 +33,15 @@ public:
 
     // With a path: reads that file into the record (a file that cannot be read
     // leaves the record as it is). With null: the start-up load of the
-    // settings file, falling back to its kept copy; when neither is a readable
-    // record the defaults stay and are written to a new file.
+    // settings file, falling back to its kept copy (or to what a damaged copy
+    // still holds, the rest default); a damaged file is set aside as
+    // "testmode.lua.damaged", and unless the file itself was good the
+    // settings are written to a new file.
     void load(const char* path);
     // Writes the record when it differs from what the settings file holds (or
-    // the file is missing or damaged). True when nothing needed writing or the
-    // new file is in place.
+    // the file is missing or damaged: a damaged file is set aside first). True
+    // when nothing needed writing or the new file is in place; a failure is
+    // counted and reported.
     bool save();
 
     bool operator==(const clTestMode& other) const;

@@ -1,11 +1,14 @@
 // opstore: initialises, prints and checks the operator's store (the settings
 // "testmode.lua" and the statistics "bookkeeping.lua" under the store root).
 //
-//   opstore [--root DIR] init    create the folder and both records as the
-//                                program does at start (nothing is changed
-//                                in records that are already there)
+//   opstore [--root DIR] init    create the store's folders (owner-only) and
+//                                both records as the program does at start
+//                                (good records that are there stay as they
+//                                are; a damaged one is set aside as
+//                                "<file>.damaged" and made again)
 //   opstore [--root DIR] print   both records as the program reads them
-//   opstore [--root DIR] check   whether both files are complete records
+//   opstore [--root DIR] check   whether both files are complete records and
+//                                every folder of the store can be written
 //
 // The store root is ARCADE_STORE_ROOT (default /tmp/data) unless --root is
 // given. Exit status: 0 done / all good, 1 a problem was found, 2 bad usage.
@@ -13,11 +16,9 @@
 #include "main/bookkeeping/stBookKeepingPimpl.h"
 #include "main/testmode/clTestMode.h"
 #include "main/util/store/clLuaRecordFile.h"
+#include "main/util/store/nsStoreFolders.h"
 #include "main/util/system/nsSettings.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -30,31 +31,20 @@ int usage() {
     return 2;
 }
 
-bool makeFolders(const std::string& path) {
-    std::string built;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        const std::size_t slash = path.find('/', at);
-        const std::size_t end = slash == std::string::npos ? path.size() : slash;
-        built = path.substr(0, end);
-        if (!built.empty() && mkdir(built.c_str(), 0755) != 0 && errno != EEXIST) {
-            std::cerr << "opstore: cannot create " << built << ": " << std::strerror(errno) << "\n";
-            return false;
-        }
-        at = end + 1;
-    }
-    return true;
-}
-
 int init() {
     const std::string root = nsSettings::storeRoot();
-    if (!makeFolders(root))
+    std::string why;
+    if (!nsStoreFolders::make(&why)) {
+        std::cerr << "opstore: " << why << "\n";
         return 1;
+    }
     clTestMode settings;
     settings.load(nullptr);
     clBookKeeping::create();
-    const bool ok = nsDurableFile::exists(clTestMode::defaultPath()) &&
-                    nsDurableFile::exists(clBookKeeping::defaultPath());
+    const bool ok = clLuaRecordFile(clTestMode::filePaths(), "").fileState<stTestModePimpl>() ==
+                        clLuaRecordFile::kComplete &&
+                    clLuaRecordFile(clBookKeeping::filePaths(), "").fileState<stBookKeepingPimpl>() ==
+                        clLuaRecordFile::kComplete;
     clBookKeeping::destroy();
     std::cout << (ok ? "store ready: " : "store incomplete: ") << root << "\n";
     return ok ? 0 : 1;
@@ -66,6 +56,8 @@ const char* sourceName(clLuaRecordFile::emSource source) {
         return "the file";
     case clLuaRecordFile::kKept:
         return "the kept copy";
+    case clLuaRecordFile::kPartial:
+        return "what a damaged copy still holds, the rest defaults";
     case clLuaRecordFile::kNone:
         break;
     }
@@ -78,7 +70,7 @@ template <class R> int printRecord(const nsDurableFile::stPaths& paths, const ch
     const clLuaRecordFile::stLoad result = file.load(record, false);
     std::cout << "-- " << paths.file << ": " << sourceName(result.source) << "\n"
               << clLuaRecordFile::text(record);
-    return result.source == clLuaRecordFile::kNone ? 1 : 0;
+    return result.source == clLuaRecordFile::kNone || result.source == clLuaRecordFile::kPartial ? 1 : 0;
 }
 
 // One line per problem of a record file; true when there is none.
@@ -91,11 +83,13 @@ template <class R> bool checkRecord(const nsDurableFile::stPaths& paths, const c
         std::cout << paths.file << ": missing\n";
         good = false;
     } else if (result.fileDamaged) {
-        std::cout << paths.file << ": damaged\n";
+        std::cout << paths.file << ": damaged: " << result.damage << "\n";
         good = false;
     }
     if (result.source == clLuaRecordFile::kKept)
         std::cout << paths.file << ": the kept copy " << paths.kept << " reads\n";
+    if (result.source == clLuaRecordFile::kPartial)
+        std::cout << paths.file << ": no good copy; " << result.readPath << " holds part of the record\n";
     for (const stLuaReadNote& note : result.notes) {
         std::cout << paths.file << ": " << describe(note) << "\n";
         good = false;
@@ -127,7 +121,13 @@ int main(int argc, char** argv) {
     if (command == "check") {
         const bool settings = checkRecord<stTestModePimpl>(clTestMode::filePaths(), "[testmode] ");
         const bool books = checkRecord<stBookKeepingPimpl>(clBookKeeping::filePaths(), "[bookkeeping] ");
-        return settings && books ? 0 : 1;
+        std::string why;
+        const bool writable = nsStoreFolders::checkWritable(&why);
+        if (writable)
+            std::cout << nsSettings::storeRoot() << ": every folder can be written\n";
+        else
+            std::cout << why << "\n";
+        return settings && books && writable ? 0 : 1;
     }
     return usage();
 }

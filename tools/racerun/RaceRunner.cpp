@@ -2,10 +2,10 @@
 
 #include "main/audio/clAudio.h"
 #include "main/audio/clAudioDevice.h"
-#include "main/car/clCarDispManager.h"
-#include "main/io/clGameInput.h"
 #include "main/race/car/CMachine.h"
 #include "main/race/control/CConfigLoader.h"
+#include "main/race/control/clCarDispManager.h"
+#include "main/race/control/clGameInput.h"
 #include "main/race/rival/CRivalCar.h"
 #include "main/race/seq/CState.h"
 #include "main/race/seq/CTimeKeeper.h"

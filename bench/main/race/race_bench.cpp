@@ -4,10 +4,10 @@
 // cars is the mean number of rivals and traffic cars driven per frame.
 #include "main/audio/clAudio.h"
 #include "main/audio/clAudioDevice.h"
-#include "main/car/clCarDispManager.h"
-#include "main/io/clGameInput.h"
 #include "main/race/car/CMachine.h"
 #include "main/race/control/CSeq.h"
+#include "main/race/control/clCarDispManager.h"
+#include "main/race/control/clGameInput.h"
 #include "main/race/course/StageData.h"
 #include "main/race/other/COtherGen.h"
 #include "main/race/rival/CRivalCar.h"

@@ -1,7 +1,7 @@
 // One frame of the traffic pool with every slot in use on the longest stage of the course,
 // against a plain loop of the same kind of float work. The counter cars is the mean number of
 // traffic cars driven per frame; frame_share is the frame's share of a 60 Hz frame.
-#include "main/car/clCarDispManager.h"
+#include "main/race/control/clCarDispManager.h"
 #include "main/race/course/StageData.h"
 #include "main/race/other/COtherGen.h"
 

@@ -5,6 +5,7 @@
 #include "main/util/lua/clLuaReader.h"
 #include "main/util/lua/clLuaWriter.h"
 #include "main/util/lua/nsLuaData.h"
+#include "main/util/store/nsStoreFailures.h"
 #include "main/util/system/nsSettings.h"
 #include "main/util/text/clDateTime.h"
 
@@ -12,7 +13,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -23,6 +26,11 @@ namespace {
 
 void say(const std::string& text) {
     std::cerr << "card backup: " << text << std::endl;
+}
+
+// A save that did not happen: counted and reported, every time.
+void failed(const std::string& text) {
+    nsStoreFailures::saveFailed("card backup: ", text);
 }
 
 // The slot to take: the first free one, else the highest-numbered oldest (5), else none.
@@ -193,11 +201,18 @@ bool clCardBackup::rebuildFromImages() {
 }
 
 void clCardBackup::save() {
+    writeIndex();
+}
+
+bool clCardBackup::writeIndex() {
     std::ostringstream text;
     clLuaWriter writer(text);
     m_pimpl->apply(writer);
-    if (!nsAtomicFile::write(indexPath(), text.str()))
-        say("cannot write " + indexPath() + "; the values are kept and written by the next save");
+    if (nsAtomicFile::write(indexPath(), text.str()))
+        return true;
+    failed("cannot write " + indexPath() + ": " + std::strerror(errno) +
+           "; the values are kept and written by the next save");
+    return false;
 }
 
 int clCardBackup::createData(clK3V9Card& card) {
@@ -213,21 +228,31 @@ int clCardBackup::createData(clK3V9Card& card) {
     // the slot's name in one rename: the slot holds the old or the new image.
     if (!nsAtomicFile::write(tmp + ".part", std::string_view(image, clK3V9Card::kImageSize)) ||
         std::rename((tmp + ".part").c_str(), tmp.c_str()) != 0) {
+        const int error = errno;
         std::remove(tmp.c_str());
-        say("cannot write " + tmp + ": no backup made");
+        failed("cannot write " + tmp + ": " + std::strerror(error) + ": no backup made");
         return -1;
     }
     if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
         std::remove(tmp.c_str());
-        say("cannot rename " + tmp + " to " + target + ": no backup made");
+        failed("cannot rename " + tmp + " to " + target + ": " + std::strerror(error) + ": no backup made");
         return -1;
     }
     nsAtomicFile::syncFolderOf(target);
+    // The backup counts only once the index names it: an image the index
+    // cannot name would be lost to the restore pages at the next start.
+    const stCardBackupPimpl before = *m_pimpl;
     m_pimpl->Date[slot] = date;
     m_pimpl->Time[slot] = time;
-    save();
+    bool indexed = writeIndex();
     promote(m_pimpl->Priority, slot);
-    save();
+    indexed = indexed && writeIndex();
+    if (!indexed) {
+        *m_pimpl = before;
+        say("the index does not name the image in " + target + ": no backup made");
+        return -1;
+    }
     return slot;
 }
 

@@ -5,7 +5,9 @@
 // "<store>/card/", the thirty values of the index a data-only Lua record
 // "<store>/cardbackup.lua". Every file is written atomically; an image or an
 // index that is damaged or not ours is refused with a message on the error
-// stream and never costs the other backups.
+// stream and never costs the other backups. A backup counts as made only once
+// its image and the index naming it are both on disk; every failed write is
+// counted and reported.
 #include "main/card/clK3V9Card.h"
 #include "main/util/text/teBound.h"
 
@@ -77,4 +79,6 @@ private:
     clCardBackup();
     void load();
     bool rebuildFromImages();
+    // Writes the index; a failure is counted and reported, and returns false.
+    bool writeIndex();
 };

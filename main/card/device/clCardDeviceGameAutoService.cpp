@@ -3,6 +3,8 @@
 #include "main/card/device/clCardBackup.h"
 #include "main/testmode/clTestMode.h"
 
+#include <iostream>
+
 namespace {
 
 clCardDeviceGameService* service() {
@@ -37,6 +39,7 @@ void clCardDeviceGameAutoService::create() {
 void clCardDeviceGameAutoService::init() {
     fresh = true;
     state = 0;
+    backupFailed = false;
     *card = clK3V9Card();
 }
 
@@ -46,7 +49,7 @@ bool clCardDeviceGameAutoService::request(const clK3V9Card& c, int s, bool e) {
         return true;
     if (!service() || service()->getCardStatus() == 0)
         return true;
-    if ((state != 0 && state != 4) || !serviceIdle())
+    if (backupFailed || (state != 0 && state != 4) || !serviceIdle())
         return false;
     const emGCPResult r = lastResult();
     if (r != GCP_RESULT_NONE && r != GCP_RESULT_COMPLETE)
@@ -56,10 +59,21 @@ bool clCardDeviceGameAutoService::request(const clK3V9Card& c, int s, bool e) {
     *card = c;
     state = 1;
     eject = e;
-    if (clCardBackup::getInstance() && s == -1)
-        slot = clCardBackup::getInstance()->createData(*card);
-    else
+    clCardBackup* backup = clCardBackup::getInstance();
+    if (backup && s == -1) {
+        // The card is never printed or written without its backup: when none
+        // can be made, the sequence stops here with the error the screens show.
+        slot = backup->createData(*card);
+        if (slot < 0) {
+            backupFailed = true;
+            std::cerr << "card write refused: no backup of the card could be made"
+                      << (backup->createData() < 0 ? " (no backup slot is free)" : "")
+                      << "; the card is left as it is" << std::endl;
+            return false;
+        }
+    } else {
         slot = s;
+    }
     return true;
 }
 
@@ -67,11 +81,14 @@ void clCardDeviceGameAutoService::update() {
     clCardDeviceGameService* svc = service();
     if (!svc)
         return;
-    if (svc->getCardStatus() == 0 && !fresh) {
+    if (svc->getCardStatus() == 0 && (!fresh || backupFailed)) {
         fresh = true;
         state = 0;
+        backupFailed = false;
         *card = clK3V9Card();
     }
+    if (backupFailed)
+        return;
     switch (state) {
     case 0:
     case 4:
@@ -113,6 +130,8 @@ void clCardDeviceGameAutoService::update() {
 emGCPResult clCardDeviceGameAutoService::getResult() const {
     if (!service())
         return GCP_RESULT_NONE;
+    if (backupFailed)
+        return kBackupError;
     if (service()->getResult() == GCP_RESULT_BUSY)
         return GCP_RESULT_BUSY;
     const emGCPResult r = lastResult();

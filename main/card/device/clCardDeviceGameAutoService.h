@@ -2,10 +2,12 @@
 // Prints and writes the player's changed card in the background during a
 // play: a backup first, then the face print, then the write of what changed,
 // then the backup is released (and, if asked, the card ejected). Requests of
-// the card request service, one after another, one step per frame.
+// the card request service, one after another, one step per frame. When the
+// backup cannot be made, nothing is printed or written: the sequence stops
+// with kBackupError until the card leaves the unit or init().
 #include "main/card/clK3V9Card.h"
 #include "main/card/device/clCardDeviceGameService.h"
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 class clCardDeviceGameAutoService {
 public:
@@ -13,6 +15,10 @@ public:
     ~clCardDeviceGameAutoService();
     clCardDeviceGameAutoService(const clCardDeviceGameAutoService&) = delete;
     clCardDeviceGameAutoService& operator=(const clCardDeviceGameAutoService&) = delete;
+
+    // The result of a sequence stopped because the card's backup could not be
+    // made (the screens show it as the card device's system error).
+    static constexpr emGCPResult kBackupError = GCP_RESULT_SYSTEM_ERR;
 
     void init();
     bool request(const clK3V9Card& card, int slot, bool eject);
@@ -25,6 +31,7 @@ public:
     clK3V9Card* card;
     int slot = -1;
     bool fresh = true;
+    bool backupFailed = false; // the last accepted request found no backup made
 
 private:
     friend class teSingleton<clCardDeviceGameAutoService>;

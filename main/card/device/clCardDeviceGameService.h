@@ -5,7 +5,7 @@
 // out by a process over one or more driver exchanges, and the unit's status
 // bytes become a result code polled once per frame.
 #include "main/card/clK3V9Card.h"
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 enum emGCPResult : int {
     GCP_RESULT_NONE = 0,

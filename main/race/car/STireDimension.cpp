@@ -1,6 +1,6 @@
 #include "main/race/car/STireDimension.h"
 
-#include "main/car/clCarDispManager.h"
+#include "main/race/control/clCarDispManager.h"
 #include "main/race/sys/VorqMessage.h"
 
 namespace Vorq {

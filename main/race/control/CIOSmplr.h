@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/io/clGameInput.h"
+#include "main/race/control/clGameInput.h"
 
 #include <cstddef>
 #include <cstdint>

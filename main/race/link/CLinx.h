@@ -54,7 +54,7 @@ public:
     // linked cabinets in this race besides this one (0 without a link)
     static inline int32_t nLxNum = 0;
     // traffic slots each cabinet simulates, by the number of other linked cabinets
-    static constexpr int32_t nLxOtherNumPerPcb_Tbl[4] = {12, 6, 3, 2};
+    static constexpr const int32_t (&nLxOtherNumPerPcb_Tbl)[4] = kLxOtherNumPerPcb;
     static inline int32_t nSelfPcbId = 0;
     static inline int32_t nLxPacketOtherNum = 12;
     static inline int32_t nPlayerNo = 0;

@@ -1,8 +1,8 @@
 #include "main/race/link/CLxOtherGen.h"
 
-#include "main/car/clCarDispManager.h"
 #include "main/race/boundary/VorqConv.h"
 #include "main/race/car/CRivalSetting.h"
+#include "main/race/control/clCarDispManager.h"
 #include "main/race/link/CLinx.h"
 
 namespace Vorq {

@@ -3,8 +3,8 @@
 #include "main/race/band/CBand.h"
 #include "main/race/car/CHit.h"
 #include "main/race/car/CRivalSetting.h"
+#include "main/race/car/SLxPacketRival.h"
 #include "main/race/control/SInfoCarDisp.h"
-#include "main/race/link/SLxPacketRival.h"
 #include "main/race/trail/SSampleInfo070426.h"
 
 namespace Vorq {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/race/link/SLxPacketRival.h"
+#include "main/race/car/SLxPacketRival.h"
 #include "main/race/other/SLxPacketOther.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "main/race/oncomer/COnComerManager.h"
 
-#include "main/car/clCarDispManager.h"
 #include "main/race/boundary/VorqConv.h"
 #include "main/race/control/SConfigPlay.h"
+#include "main/race/control/clCarDispManager.h"
 #include "main/race/course/StageData.h"
 
 namespace Vorq {

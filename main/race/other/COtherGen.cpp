@@ -1,7 +1,7 @@
 #include "main/race/other/COtherGen.h"
 
-#include "main/car/clCarDispManager.h"
-#include "main/race/link/CLinx.h"
+#include "main/race/control/clCarDispManager.h"
+#include "main/race/other/SLxPacketOther.h"
 
 #include <algorithm>
 
@@ -31,7 +31,7 @@ void COtherGen::Init(const SOtherDisposalConfig& config, int seed, CAreaProcesso
     nVariationState = 120;
     Disposal.Init(config, seed, processor, lxNum, selfPlayerNo);
     const int lx = std::clamp(lxNum, 0, 3);
-    nActiveNum = CLinx::nLxOtherNumPerPcb_Tbl[lx];
+    nActiveNum = kLxOtherNumPerPcb[lx];
     nSerialNext = 100 + lxNum;
     nSerialStep = lxNum + 1;
     AreaProcBranch0.nSide = 0;

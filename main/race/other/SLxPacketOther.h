@@ -7,6 +7,10 @@
 
 namespace Vorq {
 
+// The traffic slots each cabinet runs, by the number of other linked cabinets: a solo race uses
+// all twelve, a linked race shares them out (CLinx::nLxOtherNumPerPcb_Tbl names the same table).
+inline constexpr int32_t kLxOtherNumPerPcb[4] = {12, 6, 3, 2};
+
 // The link record of one traffic slot; serial 0 marks an empty slot.
 struct SLxPacketOther {
     static constexpr int BYTES = 68;

@@ -1,6 +1,5 @@
 #include "main/race/runner/CMapRunner.h"
 
-#include "main/io/clInputDevice.h"
 #include "main/race/boundary/VorqConv.h"
 #include "main/race/sys/VorqMessage.h"
 
@@ -21,26 +20,8 @@ constexpr uint32_t kBitLeft = 0x1, kBitRight = 0x2, kBitPrev = 0x4, kBitNext = 0
 
 constexpr geo::CAngle kHalfTurn = geo::CAngle::FromUnits(32768);
 
-struct SControls {
-    uint32_t nHeld = 0;
-    uint32_t nPressed = 0;
-    float fSteer = 0.0f;
-    float fStick = 0.0f;
-    float fAccel = 0.0f;
-    float fBrake = 0.0f;
-};
-
-SControls ReadDevice0() {
-    SControls c;
-    if (const clInputDevice* d = clInputDevice::getInstance(0)) {
-        c.nHeld = d->m_sw;
-        c.nPressed = d->m_trg;
-        c.fSteer = d->m_axis[0];
-        c.fStick = d->m_axis[1];
-        c.fAccel = d->m_axis[4];
-        c.fBrake = d->m_axis[5];
-    }
-    return c;
+SMapRunnerControls ReadDevice0() {
+    return CMapRunner::pReadControls ? CMapRunner::pReadControls() : SMapRunnerControls();
 }
 
 geo::CVector3 WorldPoint(const CSlit& s) {
@@ -64,7 +45,7 @@ void CMapRunner::SetFirst(SAreaData* area, float az, float px) {
 }
 
 void CMapRunner::Drive() {
-    const SControls in = ReadDevice0();
+    const SMapRunnerControls in = ReadDevice0();
     const bool looking = in.fAccel > 0.5f;
     if (!looking) {
         fPX += in.fSteer * std::fabs(in.fSteer) * kSideSpeed;

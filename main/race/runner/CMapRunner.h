@@ -7,6 +7,17 @@
 
 namespace Vorq {
 
+// What the course inspection mode reads of input device 0 in a frame: the switches held and
+// newly pressed, the steering, the second stick axis and the two pedals.
+struct SMapRunnerControls {
+    uint32_t nHeld = 0;
+    uint32_t nPressed = 0;
+    float fSteer = 0.0f;
+    float fStick = 0.0f;
+    float fAccel = 0.0f;
+    float fBrake = 0.0f;
+};
+
 // The course inspection mode: flies along the road with the controls of input device 0 and
 // shows four markers across the road, one per frame, drawn as a small car.
 class CMapRunner {
@@ -29,6 +40,10 @@ public:
     void GetInfoCarCamera(SInfoCarCamera* camera) const;
     void GetInfoCarDisp(SInfoCarDisp* disp) const;
     void End() {}
+
+    // Device 0 reaches the simulation through this reader, which the cabinet's I/O installs
+    // (main/io/clInputDevice.cpp); without one the runner sees released controls.
+    static inline SMapRunnerControls (*pReadControls)() = nullptr;
 
     int32_t nFrame = 0;
     int32_t nMarkerSel = 0;

@@ -1,6 +1,6 @@
 #include "main/race/seq/CSeqObjects.h"
 
-#include "main/io/clGameInput.h"
+#include "main/race/control/clGameInput.h"
 #include "main/race/course/CFloatEdit.h"
 #include "main/race/sys/VorqMessage.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 // Everything the facade owns, for its own translation units.
-#include "main/car/clCarDispManager.h"
 #include "main/race/band/CBandDriver.h"
 #include "main/race/band/CBandSetting.h"
 #include "main/race/car/CLogger.h"
@@ -13,6 +12,7 @@
 #include "main/race/control/CReactive.h"
 #include "main/race/control/CSeq.h"
 #include "main/race/control/SCarryover.h"
+#include "main/race/control/clCarDispManager.h"
 #include "main/race/course/CAreaProcessor.h"
 #include "main/race/course/StageData.h"
 #include "main/race/ghost/CGhost.h"

@@ -1,6 +1,7 @@
 #include "main/bookkeeping/clBookKeeping.h"
 #include "main/bookkeeping/stBookKeepingPimpl.h"
 #include "main/util/store/clLuaRecordFile.h"
+#include "main/util/store/nsStoreFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,6 +155,9 @@ TEST_F(BookKeepingStore, ValuesOfTheFileReadAsThePartSays) {
             << c.key << " = " << c.value;
         // A key that is missing is reported; so is every odd value, once.
         EXPECT_NE(log.str().find("CardCleaningCount: missing"), std::string::npos);
+        // A file of one key is no whole record: with no kept copy its values
+        // are used, and it is set aside as it was.
+        EXPECT_EQ(readAll(m_root / "bookkeeping.lua.damaged"), std::string(c.key) + " = " + c.value + "\n");
     }
     // TESTNAME is read after the last car and wins; without it the counter is 0.
     std::ofstream(file()) << "CarSelect_KZH100G = 7\nTESTNAME = 9\n";
@@ -416,21 +421,105 @@ TEST_F(BookKeepingStore, ADamagedFileFallsBackToTheKeptCopyThenToZero) {
     EXPECT_NE(log.str().find("defaults"), std::string::npos) << log.str();
 }
 
-TEST_F(BookKeepingStore, AMissingFolderIsReportedOnceAndTheCountersStay) {
+// A file that reads but is empty or cut short is damage too: taken as good it
+// would zero the counters it lacks, and then replace the kept copy as well.
+TEST_F(BookKeepingStore, AnEmptyOrCutShortFileIsSetAsideAndTheLastGoodSaveIsUsed) {
+    struct stCase {
+        const char* what;
+        std::function<std::string(const std::string&)> cut;
+    };
+    const stCase cases[] = {
+        {"empty", [](const std::string&) { return std::string(); }},
+        {"cut at the end of line 100",
+         [](const std::string& t) {
+             std::size_t at = 0;
+             for (int line = 0; line < 100; ++line)
+                 at = t.find('\n', at) + 1;
+             return t.substr(0, at);
+         }},
+        {"cut inside the value of PlayCount",
+         [](const std::string& t) {
+             return t.substr(0, t.find("PlayCount = 1244") + std::strlen("PlayCount = 12"));
+         }},
+        {"cut inside the last line",
+         [](const std::string& t) {
+             return t.substr(0, t.rfind("CardCleaningCount = 12") + std::strlen("CardCleaningCount = 1"));
+         }},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        clBookKeeping::destroy();
+        for (const fs::directory_entry& e : fs::directory_iterator(m_root))
+            fs::remove(e.path());
+        clBookKeeping& b = books();
+        b.setCardIdCount(77);
+        for (int i = 0; i < 12; ++i)
+            b.addCardCleaning();
+        for (int i = 0; i < 1234; ++i)
+            b.addGamePlayCount();
+        b.addTotalCoin(50);
+        b.update(); // the last good save before the damage: it becomes the kept copy
+        for (int i = 0; i < 10; ++i)
+            b.addGamePlayCount();
+        b.update();
+        clBookKeeping::destroy();
+        const std::string keptText = readAll(m_root / "bookkeeping.bak");
+        ASSERT_EQ(keyValues(keptText)["PlayCount"], 1234);
+        const std::string damaged = c.cut(readAll(file()));
+        ASSERT_LT(damaged.size(), readAll(file()).size());
+        std::ofstream(file(), std::ios::binary | std::ios::trunc) << damaged;
+
+        std::ostringstream log;
+        std::streambuf* const old = std::clog.rdbuf(log.rdbuf());
+        clBookKeeping::create();
+        std::clog.rdbuf(old);
+        const clBookKeeping& after = *clBookKeeping::getInstance();
+        EXPECT_EQ(after.counter(BK_PlayCount), 1234);
+        EXPECT_EQ(after.counter(BK_TotalCoin), 50);
+        EXPECT_EQ(after.counter(BK_CardIdCount), 77);
+        EXPECT_EQ(after.counter(BK_CardCleaningCount), 12);
+        EXPECT_NE(log.str().find(file().string() + " is damaged"), std::string::npos) << log.str();
+        EXPECT_NE(log.str().find("read the kept copy"), std::string::npos) << log.str();
+        // The damaged file is aside, byte for byte; the kept copy is as it was;
+        // the file holds the last good save again, every key of it.
+        EXPECT_EQ(readAll(m_root / "bookkeeping.lua.damaged"), damaged);
+        EXPECT_EQ(readAll(m_root / "bookkeeping.bak"), keptText);
+        const auto values = stored();
+        EXPECT_EQ(values.size(),
+                  static_cast<std::size_t>(BK_COUNTER_COUNT + 1)); // TESTNAME repeats a counter
+        EXPECT_EQ(values.at("PlayCount"), 1234);
+        EXPECT_EQ(values.at("CardCleaningCount"), 12);
+    }
+
+    // Damage while the program runs: the next save sets it aside too, and
+    // never takes it as the kept copy.
+    std::ofstream(file(), std::ios::trunc).flush();
+    const std::string keptText = readAll(m_root / "bookkeeping.bak");
+    clBookKeeping::getInstance()->addTotalCoin(1);
+    clBookKeeping::getInstance()->update();
+    EXPECT_EQ(readAll(m_root / "bookkeeping.lua.damaged"), "");
+    EXPECT_EQ(readAll(m_root / "bookkeeping.bak"), keptText);
+    EXPECT_EQ(stored()["TotalCoin"], 51);
+}
+
+TEST_F(BookKeepingStore, EveryFailedSaveIsReportedAndCountedAndTheCountersStay) {
     setenv("ARCADE_STORE_ROOT", (m_root / "none").c_str(), 1);
+    const unsigned long before = nsStoreFailures::count();
     std::ostringstream log;
     std::streambuf* const old = std::clog.rdbuf(log.rdbuf());
-    clBookKeeping& b = books();
+    clBookKeeping& b = books(); // the start's save fails: one
     b.addTotalCoin(3);
-    b.update();
-    b.update();
+    b.update(); // two
+    b.addTotalCoin(1);
+    b.update(); // three
     std::clog.rdbuf(old);
-    EXPECT_EQ(b.counter(BK_TotalCoin), 3);
+    EXPECT_EQ(b.counter(BK_TotalCoin), 4);
     std::size_t reports = 0;
-    for (std::size_t at = log.str().find("cannot"); at != std::string::npos;
-         at = log.str().find("cannot", at + 1))
+    for (std::size_t at = log.str().find("[bookkeeping] save failed: cannot create"); at != std::string::npos;
+         at = log.str().find("[bookkeeping] save failed: cannot create", at + 1))
         ++reports;
-    EXPECT_EQ(reports, 1u) << log.str();
+    EXPECT_EQ(reports, 3u) << log.str();
+    EXPECT_EQ(nsStoreFailures::count(), before + 3);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "main/frame/clAppSystem.h"
 #include "main/frame/clPerformanceMonitor.h"
 #include "main/frame/ssDebug.h"
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,16 @@
 // log of screens entered shows them.
 #include "ArcadeProcess.h"
 
+#include "main/bookkeeping/stBookKeepingPimpl.h"
 #include "main/frame/chain/Chains.h"
 #include "main/frame/seqLeastScreen.h"
+#include "main/testmode/clTestMode.h"
+#include "main/util/lua/clLuaObject.h"
+#include "main/util/store/clLuaRecordFile.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
@@ -136,6 +141,47 @@ TEST_F(HeadlessRun, ACreditRunsStoryAndContinueOrGameOverAsScripted) {
     }
 }
 
+TEST_F(HeadlessRun, ShotsHoldOneValidPictureOfTheConfiguredSizePerScreenEntered) {
+    fs::create_directories(m_dir / "data");
+    nsArcadeProcess::writeText(m_dir / "data" / "config.lua", "SCREEN_XSIZE = 800\nSCREEN_YSIZE = 600\n");
+    const fs::path shots = m_dir / "shots";
+    nsArcadeProcess::writeText(m_dir / "input.script", "0 code 0\n100 code 31\n700 code 1\n");
+    m_outcome = nsArcadeProcess::run(m_dir, {},
+                                     {"ARCADE_INPUT_SCRIPT=" + (m_dir / "input.script").string(),
+                                      "ARCADE_SCREEN_LOG=" + (m_dir / "screens").string(),
+                                      "ARCADE_SHOTS=" + shots.string()});
+    ASSERT_EQ(m_outcome.status, 0) << m_outcome.err;
+    std::istringstream log(nsArcadeProcess::readText(m_dir / "screens"));
+    std::vector<std::string> expected;
+    stScreen s;
+    while (log >> s.frame >> s.name)
+        expected.push_back(std::to_string(s.frame) + "-" + s.name + ".png");
+    ASSERT_GT(expected.size(), 20u);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(shots))
+        written.push_back(entry.path().filename().string());
+    std::sort(expected.begin(), expected.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, expected);
+    for (const std::string& name : written) {
+        const std::string path = (shots / name).string();
+        const zz::test::RunResult check = zz::test::runProgram({ZZ_PNGCHECK, "-q", path});
+        EXPECT_EQ(check.status, 0) << name << ": " << check.output;
+        // The header chunk: width and height, big-endian, at bytes 16 and 20.
+        const std::string bytes = nsArcadeProcess::readText(path);
+        ASSERT_GT(bytes.size(), 24u) << name;
+        auto be32 = [&bytes](size_t at) {
+            return (unsigned(static_cast<unsigned char>(bytes[at])) << 24) |
+                   (unsigned(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+                   (unsigned(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+                   unsigned(static_cast<unsigned char>(bytes[at + 3]));
+        };
+        EXPECT_EQ(bytes.substr(12, 4), "IHDR") << name;
+        EXPECT_EQ(be32(16), 800u) << name;
+        EXPECT_EQ(be32(20), 600u) << name;
+    }
+}
+
 TEST_F(HeadlessRun, TheTestSwitchHeldAtBootRunsTheTestModeChainThenBootsAgain) {
     const auto screens = run("1 switch test\n600 code 1\n");
     EXPECT_EQ(m_outcome.status, 0) << m_outcome.err;
@@ -234,6 +280,41 @@ TEST_F(HeadlessRun, AMissingConfigurationIsReportedAndTheProgramRuns) {
     run("0 code 1\n");
     EXPECT_EQ(m_outcome.status, 0);
     EXPECT_NE(m_outcome.err.find("not a readable configuration"), std::string::npos) << m_outcome.err;
+}
+
+// A fresh machine: the store root does not exist. The program makes it with
+// every folder of the store, owner-only, and after a credited game (the
+// README's script) the records are on disk and read back whole.
+TEST_F(HeadlessRun, AFreshMachineGetsItsStoreFromACreditedGame) {
+    const fs::path store = m_dir / "new-disk" / "store";
+    nsArcadeProcess::writeText(m_dir / "input.script", "0 code 0\n100 code 31\n2000 code 1\n");
+    m_outcome = nsArcadeProcess::run(m_dir, {},
+                                     {"ARCADE_STORE_ROOT=" + store.string(),
+                                      "ARCADE_INPUT_SCRIPT=" + (m_dir / "input.script").string(),
+                                      "ARCADE_SCREEN_LOG=" + (m_dir / "screens").string()});
+    ASSERT_EQ(m_outcome.status, 0) << m_outcome.err;
+    EXPECT_NE(nsArcadeProcess::readText(m_dir / "screens").find(" seqGameover\n"), std::string::npos);
+    EXPECT_EQ(m_outcome.err.find("save failed"), std::string::npos) << m_outcome.err;
+    for (const fs::path& folder : {store, store / "card", store / "target"}) {
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+    }
+
+    stBookKeepingPimpl books;
+    const clLuaRecordFile::stLoad read =
+        clLuaRecordFile({(store / "bookkeeping.lua").string(), (store / "bookkeeping.tmp").string(),
+                         (store / "bookkeeping.bak").string()},
+                        "")
+            .load(books, false);
+    EXPECT_EQ(read.source, clLuaRecordFile::kFile);
+    EXPECT_TRUE(read.notes.empty());
+    const auto index = clLuaObject::fromDataFile((store / "cardbackup.lua").string());
+    ASSERT_TRUE(index && !index->failed());
+    double priority = -1;
+    EXPECT_TRUE(index->getNumber("Priority0", priority));
+    stTestModePimpl settings;
+    EXPECT_TRUE(
+        clLuaRecordFile(clTestMode::filePaths((store / "testmode.lua").string()), "").loadFile(settings));
 }
 
 } // namespace

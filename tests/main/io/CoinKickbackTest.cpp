@@ -4,13 +4,13 @@
 
 #include "main/bookkeeping/clBookKeeping.h"
 #include "main/io/clCoin.h"
-#include "main/io/clGameInput.h"
 #include "main/io/clHandleError.h"
 #include "main/io/clInputDevice.h"
 #include "main/io/clKickback.h"
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
 #include "main/race/control/CSeq.h"
+#include "main/race/control/clGameInput.h"
 
 #include <gtest/gtest.h>
 

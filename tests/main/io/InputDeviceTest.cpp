@@ -1,9 +1,9 @@
-#include "main/io/clGameInput.h"
 #include "main/io/clInputDevice.h"
 #include "main/io/clMenuInput.h"
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
 #include "main/race/control/CSeq.h"
+#include "main/race/control/clGameInput.h"
 
 #include "engine/display/kvControllerManager.h"
 #include "engine/display/kvDefaultInterfaceManager.h"

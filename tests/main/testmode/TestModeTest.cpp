@@ -90,8 +90,8 @@ bool sameTime(const timespec& a, const timespec& b) {
 }
 
 // The default text with one key's line replaced (or removed when `value` is empty).
-std::string withLine(const std::string& key, const std::string& value) {
-    std::string text = kDefaultText;
+std::string withLine(const std::string& key, const std::string& value,
+                     const std::string& text = kDefaultText) {
     const std::regex line("(^|\n)" + key + " = [^\n]*\n");
     return std::regex_replace(text, line,
                               value.empty() ? std::string("$1") : "$1" + key + " = " + value + "\n");
@@ -176,18 +176,31 @@ TEST_F(TestModeStore, ValuesReadAsTheirDefaultsOrLimitsAndEachIsReportedOnce) {
     }
 }
 
-TEST_F(TestModeStore, ADeletedLineReadsAsItsDefaultAndIsRewrittenOnlyOnAChange) {
-    writeAll(file(), withLine("FreePlay", ""));
-    const timespec before = mtimeOf(file());
+TEST_F(TestModeStore, AFileLackingALineIsSetAsideAndWrittenWhole) {
+    // No kept copy: the values the file holds are used, the missing one is its default.
+    const std::string cut = withLine("FreePlay", "");
+    writeAll(file(), withLine("GameCost", "6", cut));
+    std::ostringstream log;
+    std::streambuf* const old = std::clog.rdbuf(log.rdbuf());
     clTestMode settings;
     settings.load(nullptr);
+    std::clog.rdbuf(old);
     EXPECT_FALSE(settings.isFreePlay());
-    EXPECT_TRUE(settings.save());
-    EXPECT_TRUE(sameTime(mtimeOf(file()), before));
-    settings.record().FreePlay = 1;
-    EXPECT_TRUE(settings.save());
-    EXPECT_EQ(readAll(file()), withLine("FreePlay", "1"));
-    EXPECT_TRUE(settings.save());
+    EXPECT_EQ(settings.getPlayCoin(), 6);
+    EXPECT_NE(log.str().find("is damaged: it lacks values of the record"), std::string::npos) << log.str();
+    EXPECT_EQ(readAll(m_root / "testmode.lua.damaged"), withLine("GameCost", "6", cut));
+    EXPECT_EQ(readAll(file()), withLine("GameCost", "6"));
+
+    // The same with a kept copy: the kept copy wins over the incomplete file,
+    // and stays the kept copy.
+    settings.record().GameCost = 8;
+    ASSERT_TRUE(settings.save()); // GameCost 6 becomes the kept copy
+    writeAll(file(), withLine("GameCost", "9", cut));
+    clTestMode again;
+    again.load(nullptr);
+    EXPECT_EQ(again.getPlayCoin(), 6);
+    EXPECT_EQ(readAll(m_root / "testmode.bak"), withLine("GameCost", "6"));
+    EXPECT_EQ(readAll(file()), withLine("GameCost", "6"));
 }
 
 TEST_F(TestModeStore, ADamagedFileFallsBackToTheKeptCopyThenToTheDefaults) {

@@ -128,5 +128,65 @@ class LayerCheck(unittest.TestCase):
             self.assertIn('cycle', result.stderr)
 
 
+def game_tree(root):
+    """A game side in small: utilities, the race's records, a device above them, and a frame
+    folder whose library sits below the screens while its executable sits above them."""
+    write(root, 'main/CMakeLists.txt', 'zz_add_subdirs()\n')
+    write(root, 'main/util/system/CMakeLists.txt', 'zz_library()\n')
+    write(root, 'main/util/system/teSingleton.h', '#pragma once\n')
+    write(root, 'main/race/control/CMakeLists.txt', 'zz_library(DEPS main_util_system)\n')
+    write(root, 'main/race/control/clGameInput.h', '#pragma once\n')
+    write(root, 'main/race/control/CSeq.h', '#pragma once\n#include "main/race/control/clGameInput.h"\n')
+    write(root, 'main/io/CMakeLists.txt', 'zz_library(DEPS main_race_control main_util_system)\n')
+    write(root, 'main/io/clGameInput.cpp',
+          '#include "main/race/control/clGameInput.h"\n#include "main/race/control/CSeq.h"\n')
+    write(root, 'main/frame/CMakeLists.txt',
+          'zz_library(SOURCES clMain.cpp DEPS main_io)\n'
+          'zz_executable(NAME arcade SOURCES main.cpp DEPS main_screens)\n')
+    write(root, 'main/frame/clMain.h', '#pragma once\n#include "main/util/system/teSingleton.h"\n')
+    write(root, 'main/frame/clMain.cpp', '#include "main/frame/clMain.h"\n#include "main/io/clGameInput.cpp"\n')
+    write(root, 'main/frame/main.cpp', '#include "main/screens/Screens.h"\n#include "main/frame/clMain.h"\n')
+    write(root, 'main/screens/CMakeLists.txt', 'zz_library(DEPS main_frame)\n')
+    write(root, 'main/screens/Screens.h', '#pragma once\n#include "main/frame/clMain.h"\n')
+
+
+class GameSideLayers(unittest.TestCase):
+    def run_check(self, root):
+        return subprocess.run([sys.executable, CHECK, '--root', root, 'main'], capture_output=True, text=True)
+
+    def test_a_layered_game_side_with_its_program_above_the_screens_passes(self):
+        # The executable's main.cpp includes the screens, which its library may not: it is checked
+        # against the executable's own DEPS.
+        with tempfile.TemporaryDirectory() as root:
+            game_tree(root)
+            result = self.run_check(root)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn('8 files', result.stdout)
+
+    def test_faults_of_a_game_side_library_are_named(self):
+        cases = [
+            ('the race includes a device above it', 'main/race/control/CIO.h',
+             '#pragma once\n#include "main/io/clGameInput.cpp"\n', [
+                 'main/race/control/CIO.h:2: includes main/io/clGameInput.cpp of main_io, '
+                 'which main_race_control does not depend on']),
+            ('the frame library includes a screen', 'main/frame/clMain.cpp',
+             '#include "main/frame/clMain.h"\n#include "main/screens/Screens.h"\n', [
+                 'main/frame/clMain.cpp:2: includes main/screens/Screens.h of main_screens, '
+                 'which main_frame does not depend on']),
+            ('the race declares the device it reads', 'main/race/control/CMakeLists.txt',
+             'zz_library(DEPS main_util_system main_io)\n', [
+                 'cycle: main_io -> main_race_control -> main_io']),
+        ]
+        for name, path, text, expected in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                game_tree(root)
+                write(root, path, text)
+                result = self.run_check(root)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                for line in expected:
+                    self.assertIn(line, result.stderr)
+                self.assertIn('layer check failed: 1 problem(s)', result.stderr)
+
+
 if __name__ == '__main__':
     unittest.main()

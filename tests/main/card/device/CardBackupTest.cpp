@@ -3,6 +3,7 @@
 #include "main/card/device/clCardBackup.h"
 #include "main/util/lua/clLuaObject.h"
 #include "main/util/lua/nsLuaData.h"
+#include "main/util/store/nsStoreFailures.h"
 #include "main/util/text/clDateTime.h"
 #include "main/util/text/clRandom.h"
 
@@ -196,6 +197,40 @@ TEST_F(CardBackup, DamagedOrForeignImagesAreRefused) {
 }
 
 // A writer killed at random moments never leaves a torn image or index.
+// A backup counts only when its image and the index naming it are on disk:
+// either failing gives no slot, leaves the index as it was, and is counted.
+TEST_F(CardBackup, ABackupThatCannotBeStoredGivesNoSlot) {
+    struct stCase {
+        const char* what;
+        std::string blocked; // a folder put where a file must be written
+    };
+    const stCase cases[] = {
+        {"the image", "/card/card_backup.tmp.part.tmp"},
+        {"the index", "/cardbackup.lua.tmp"},
+    };
+    clK3V9Card card;
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        clCardBackup::destroy();
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root + "/card");
+        clCardBackup* b = store();
+        ASSERT_EQ(b->createData(card), 0);
+        const std::string index = text(clCardBackup::indexPath());
+        std::filesystem::create_directories(root + c.blocked);
+        const unsigned long failures = nsStoreFailures::count();
+        EXPECT_EQ(b->createData(card), -1);
+        EXPECT_EQ(nsStoreFailures::count(), failures + 1);
+        EXPECT_EQ(b->getPriority(0), 1);
+        EXPECT_EQ(b->getPriority(1), 0);
+        std::filesystem::remove(root + c.blocked);
+        EXPECT_EQ(text(clCardBackup::indexPath()), index);
+        // Once it can be written again, the next backup takes the free slot.
+        EXPECT_EQ(b->createData(card), 1);
+        EXPECT_EQ(b->getPriority(0), 2);
+    }
+}
+
 TEST_F(CardBackup, KilledWriterLeavesOldOrNewFiles) {
     const std::string program = std::string(ZZ_BINARY_DIR) + "/tests/main/card/device/card_backup_writer";
     clRandom::setSeedSource(nullptr);

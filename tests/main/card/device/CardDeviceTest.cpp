@@ -5,6 +5,11 @@
 
 #include "main/util/text/TextConvert.h"
 
+#include "tests/support/ReadOnlyFolder.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <iconv.h>
 
 #include <cstring>
@@ -278,6 +283,80 @@ TEST_F(CardUnit, FaceLayoutsOfOtherCards) {
     // Horsepower below 100: a half-width blank and two full-width digits.
     EXPECT_NE(fromSjis(clCardDeviceGameService::clPrintProcess::lowerText(card)).find("\u99AC\u529B"),
               std::string::npos);
+}
+
+// A store that has turned read-only: the backup cannot be made, so the card
+// is neither printed nor written, and the screens get the backup error. Run
+// in a child that alone sees the store read-only; the unit stays with the test.
+TEST_F(CardUnit, NoCardIsWrittenWithoutItsBackupOnAReadOnlyStore) {
+    clK3V9Card card;
+    card.odo_count_ = 999;
+    const std::string file = cardFile(card, "card-in-unit.bin");
+    insertAndRead(file);
+    const std::vector<std::uint8_t> before = bytesOf(file);
+    const auto seenBefore = sim->seen();
+    const std::string report = root + "/../report";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string why;
+        if (!zz::test::makeFolderReadOnlyHere(root, &why)) {
+            std::ofstream(report) << why;
+            _exit(3);
+        }
+        clK3V9Card changed = card;
+        changed.odo_count_ = 1500;
+        int code = autoSvc->request(changed, -1, false) ? 10 : 0;
+        // Frames enough for the unit to print and write, had the request gone on.
+        for (int i = 0; i < 200; ++i) {
+            frame(20);
+            if (code == 0 && autoSvc->getResult() != clCardDeviceGameAutoService::kBackupError)
+                code = 11;
+        }
+        // Asked again, it stays refused.
+        if (code == 0 && autoSvc->request(changed, -1, false))
+            code = 12;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+        std::ifstream in(report);
+        GTEST_SKIP() << "no read-only mount here: " << std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto seenAfter = sim->seen();
+    EXPECT_EQ(seenAfter.prints.size(), seenBefore.prints.size());
+    EXPECT_EQ(framesOf(seenAfter, 0x53).size(), framesOf(seenBefore, 0x53).size());
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_FALSE(std::filesystem::exists(root + "/card/card00.bin"));
+}
+
+// An index edited by hand so that no slot can be taken: no backup, no write.
+// The card leaving the unit clears the error for the next player.
+TEST_F(CardUnit, NoFreeBackupSlotRefusesTheWriteUntilTheCardLeaves) {
+    clK3V9Card card;
+    const std::string file = cardFile(card);
+    insertAndRead(file);
+    clCardBackup* backup = clCardBackup::getInstance();
+    for (auto& p : backup->m_pimpl->Priority)
+        p = 1;
+    EXPECT_FALSE(autoSvc->request(card, -1, false));
+    EXPECT_EQ(finishAuto(30), clCardDeviceGameAutoService::kBackupError);
+    EXPECT_TRUE(sim->seen().prints.empty());
+    EXPECT_TRUE(framesOf(sim->seen(), 0x53).empty());
+
+    // Until the card has gone every request is refused, even one that wants
+    // no backup (-2).
+    EXPECT_FALSE(autoSvc->request(card, -2, false));
+    ASSERT_TRUE(svc->requestEject(true));
+    sim->takeCard();
+    EXPECT_EQ(finish(), GCP_RESULT_COMPLETE);
+    frame();
+    EXPECT_EQ(autoSvc->getResult(), GCP_RESULT_COMPLETE);
+    EXPECT_FALSE(autoSvc->backupFailed);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // Tyre, suspension, power train, pass flash, steering force and tyre dimensions.
-#include "main/car/clCarDispManager.h"
 #include "main/race/car/CSus.h"
 #include "main/race/car/CTire.h"
 #include "main/race/car/CTransmission.h"
 #include "main/race/car/STireDimension.h"
 #include "main/race/control/CPassing.h"
 #include "main/race/control/CReactive.h"
+#include "main/race/control/clCarDispManager.h"
 
 #include <gtest/gtest.h>
 

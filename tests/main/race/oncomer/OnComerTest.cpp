@@ -1,6 +1,6 @@
-#include "main/car/clCarDispManager.h"
 #include "main/race/boundary/VorqConv.h"
 #include "main/race/control/SConfigPlay.h"
+#include "main/race/control/clCarDispManager.h"
 #include "main/race/course/StageData.h"
 #include "main/race/oncomer/COnComerManager.h"
 

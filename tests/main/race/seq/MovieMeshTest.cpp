@@ -1,7 +1,7 @@
 // The movie player's handle and the debug course mesh.
 #include "RaceFixture.h"
 
-#include "main/race/seq/CDispMesh.h"
+#include "main/debug/mesh/CDispMesh.h"
 #include "main/race/seq/CMovieEditWraps.h"
 #include "main/render/clDrawPrimitive.h"
 

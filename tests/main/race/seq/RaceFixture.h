@@ -1,8 +1,8 @@
 #pragma once
 // Whole races through the facade, with the checks that must hold on every frame.
-#include "main/io/clGameInput.h"
 #include "main/race/car/CMachine.h"
 #include "main/race/car/CSetting.h"
+#include "main/race/control/clGameInput.h"
 #include "main/race/course/StageData.h"
 #include "main/race/rival/CRivalCar.h"
 #include "main/race/seq/CState.h"

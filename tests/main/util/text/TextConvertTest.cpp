@@ -123,7 +123,7 @@ TEST(Unicode2Utf8, AgreesWithStandardUtf8) {
     EXPECT_EQ(Utf8ToUnicode("A\xc3\xa9\xe3\x81\x82\xe4\xba\x9c\xf0\x9f\x98\x80"), w);
 }
 
-TEST(Unicode2Sjis, PartExamples) {
+TEST(Unicode2Sjis, ConvertsTheListedCharacters) {
     EXPECT_EQ(Unicode2Sjis(std::wstring(1, 0x3042)), bytes({0x82, 0xA0}));
     EXPECT_EQ(Unicode2Sjis(std::wstring(1, 0xFF5E)), bytes({0x81, 0x60}));
     EXPECT_EQ(Unicode2Sjis(std::wstring(1, 0x00A2)), bytes({0x81, 0x91}));
@@ -148,7 +148,7 @@ TEST(Unicode2Sjis, TableCounts) {
     EXPECT_EQ(covered.size(), 6974u);
 }
 
-TEST(Unicode2Sjis, AgreesWithIconvCp932WhereThePartDoesNotSayOtherwise) {
+TEST(Unicode2Sjis, AgreesWithIconvCp932OutsideItsOwnMappings) {
     clIconv iconv;
     ASSERT_TRUE(iconv.ok()) << "glibc has no CP932 converter";
     const std::set<std::uint32_t> special = {0x00A2, 0x00A3, 0x00AC, 0xFFE0, 0xFFE1, 0xFFE2, 0x2225};
@@ -163,7 +163,7 @@ TEST(Unicode2Sjis, AgreesWithIconvCp932WhereThePartDoesNotSayOtherwise) {
         const std::string theirs = iconv.convert(c);
         const bool inTable = !(ours == bytes({0x81, 0x40}) && c != 0x3000) && !(ours == " " && c != 0x20);
         if (!inTable) {
-            // The Part: only NUL, printable ASCII and the JIS X 0208 rows are produced, each from
+            // The table produces only NUL, printable ASCII and the JIS X 0208 rows, each from
             // the character the code page decodes it to (iconv's one-way fallbacks such as
             // U+2014 -> 0x815C are not in the table).
             if (!theirs.empty() && decodeCp932(theirs) != c)

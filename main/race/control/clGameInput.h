@@ -1,8 +1,10 @@
 #pragma once
 // The driving input the race hands the simulation every frame: steering, gas
 // and brake, the gear from the shift lever (or shifted up and down on a pad),
-// and the two race buttons as one-frame presses. update() also carries the
-// simulation's steering reaction force to the force-feedback board.
+// and the two race buttons as one-frame presses. The simulation only reads it;
+// update(), which fills it from input device 0 and carries the simulation's
+// steering reaction force to the force-feedback board, belongs to the cabinet's
+// I/O (main/io/clGameInput.cpp), so a program that calls it links main_io.
 #include <cstdint>
 
 class clGameInput {

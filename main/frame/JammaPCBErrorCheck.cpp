@@ -1,4 +1,4 @@
-#include "main/screens/attract/JammaPCBErrorCheck.h"
+#include "main/frame/JammaPCBErrorCheck.h"
 
 #include "main/frame/clMain.h"
 #include "main/io/clKickback.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/frame/teSingleton.h"
+#include "main/util/system/teSingleton.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "main/race/seq/CDispMesh.h"
+#include "main/debug/mesh/CDispMesh.h"
 
 #include "main/race/boundary/VorqConv.h"
 #include "main/render/clDrawPrimitive.h"

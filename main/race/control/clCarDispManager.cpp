@@ -1,4 +1,4 @@
-#include "main/car/clCarDispManager.h"
+#include "main/race/control/clCarDispManager.h"
 
 #include <cstdio>
 
