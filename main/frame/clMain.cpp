@@ -7,6 +7,7 @@
 #include "engine/sg/kvSgLibrary.h"
 #include "main/audio/SND.h"
 #include "main/audio/clAudio.h"
+#include "main/audio/race/clRaceSoundOut.h"
 #include "main/bookkeeping/clBookKeeping.h"
 #include "main/car/nsCarParts.h"
 #include "main/card/device/clCardBackup.h"
@@ -192,6 +193,7 @@ clMain::clMain() {
 
     nsAudio::clAudio::create();
     nsAudio::SNDOneshotInitialize();
+    clRaceSoundOut::install();
     nsAudio::SNDSetMasterVolumeType(m_test_mode->getMasterVolume());
     nsAudio::SNDSetAttractVolumeType(m_test_mode->getAttractVolume());
     if (m_config.streamStop && audio())
