@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/content/CarContent.h"
 #include "tools/content/SceneOutput.h"
 #include "tools/content/StageContent.h"
 #include "tools/content/SystemContent.h"
@@ -48,6 +49,7 @@ OutputList allOutputs() {
     OutputList out;
     collectSystemOutputs(out);
     collectStageOutputs(out);
+    collectCarOutputs(out);
     return out;
 }
 
