@@ -34,24 +34,25 @@ stColour bodyColour(const std::string& nick) {
         stColour colour;
     };
     static const stWord words[] = {
-        {"red", {196, 28, 32, 255}},      {"black", {28, 28, 32, 255}},      {"white", {236, 236, 232, 255}},
-        {"perl", {238, 234, 226, 255}},   {"pearl", {238, 234, 226, 255}},   {"silver", {190, 194, 200, 255}},
+        {"red", {196, 28, 32, 255}},        {"black", {28, 28, 32, 255}},    {"white", {236, 236, 232, 255}},
+        {"perl", {238, 234, 226, 255}},     {"pearl", {238, 234, 226, 255}}, {"silver", {190, 194, 200, 255}},
         {"titanium", {128, 132, 138, 255}}, {"gray", {120, 124, 130, 255}},  {"grey", {120, 124, 130, 255}},
-        {"yellow", {238, 204, 30, 255}},  {"orange", {236, 120, 24, 255}},  {"blue", {30, 70, 170, 255}},
-        {"green", {30, 120, 60, 255}},    {"purple", {100, 40, 130, 255}},  {"gold", {200, 160, 70, 255}},
-        {"brown", {110, 70, 40, 255}},    {"pink", {230, 120, 160, 255}},   {"bronze", {150, 100, 60, 255}},
+        {"yellow", {238, 204, 30, 255}},    {"orange", {236, 120, 24, 255}}, {"blue", {30, 70, 170, 255}},
+        {"green", {30, 120, 60, 255}},      {"purple", {100, 40, 130, 255}}, {"gold", {200, 160, 70, 255}},
+        {"brown", {110, 70, 40, 255}},      {"pink", {230, 120, 160, 255}},  {"bronze", {150, 100, 60, 255}},
     };
     for (const stWord& w : words)
         if (c.find(w.word) != std::string::npos)
             return w.colour;
     // A colour the nick does not name: one of a few, by the nick.
-    static const stColour others[] = {{170, 30, 40, 255}, {40, 60, 140, 255}, {220, 220, 214, 255}, {60, 60, 66, 255}};
+    static const stColour others[] = {
+        {170, 30, 40, 255}, {40, 60, 140, 255}, {220, 220, 214, 255}, {60, 60, 66, 255}};
     return others[mixHash(static_cast<std::uint32_t>(std::hash<std::string>{}(nick))) % 4];
 }
 
 stColour darker(stColour c, float f) {
-    return {static_cast<std::uint8_t>(c.r * f), static_cast<std::uint8_t>(c.g * f), static_cast<std::uint8_t>(c.b * f),
-            c.a};
+    return {static_cast<std::uint8_t>(c.r * f), static_cast<std::uint8_t>(c.g * f),
+            static_cast<std::uint8_t>(c.b * f), c.a};
 }
 
 // One part: a plain group named `name` holding an unlit set with the mesh.
@@ -82,8 +83,8 @@ void loft(clContentMesh& m, const std::vector<stStation>& s, stColour sides, stC
     }
     if (capEnds) {
         for (const stStation* e : {&s.front(), &s.back()})
-            m.quad({-e->halfWidth, e->bottom, e->z}, {e->halfWidth, e->bottom, e->z}, {e->halfWidth, e->top, e->z},
-                   {-e->halfWidth, e->top, e->z}, sides);
+            m.quad({-e->halfWidth, e->bottom, e->z}, {e->halfWidth, e->bottom, e->z},
+                   {e->halfWidth, e->top, e->z}, {-e->halfWidth, e->top, e->z}, sides);
     }
 }
 
@@ -114,7 +115,8 @@ Sg::kvGroup* buildBody(const stCarShape& s, stColour paint, const char* name) {
          paint, darker(paint, 1.0f), true);
     // Roof.
     const float roofTop = 10.0f;
-    body.box({-w * 0.70f, roofTop - 0.25f, atLength(s, 0.47f)}, {w * 0.70f, roofTop, atLength(s, 0.72f)}, paint);
+    body.box({-w * 0.70f, roofTop - 0.25f, atLength(s, 0.47f)}, {w * 0.70f, roofTop, atLength(s, 0.72f)},
+             paint);
     // Black bumper strips and sills.
     const stColour trim{24, 24, 26, 255};
     body.box({-w * 0.92f, -1.7f, s.frontZ - 0.2f}, {w * 0.92f, -0.6f, s.frontZ + 0.4f}, trim);
@@ -140,18 +142,21 @@ Sg::kvGroup* buildBody(const stCarShape& s, stColour paint, const char* name) {
 
     // Lamps. Front: head lamps off and on, fog lamps, turn signals; rear: three lamp sets.
     const float fz0 = atLength(s, 0.015f) - 0.3f, fz1 = atLength(s, 0.06f);
-    auto lampGroup = [&](const char* n, float inner, float outer, float y0, float y1, float z0, float z1, stColour c) {
+    auto lampGroup = [&](const char* n, float inner, float outer, float y0, float y1, float z0, float z1,
+                         stColour c) {
         clContentMesh m;
         pair(m, inner, outer, y0, y1, z0, z1, c);
         adopt(root, part(n, m));
     };
     lampGroup("LIGHT_OFF", w * 0.45f, w * 0.86f, 0.9f, 1.9f, fz0, fz1, {205, 208, 200, 255});
     lampGroup("LIGHT_ON", w * 0.45f, w * 0.86f, 0.9f, 1.9f, fz0 - 0.05f, fz1, {255, 252, 224, 255});
-    lampGroup("FOG_LIGHT_ON", w * 0.55f, w * 0.78f, -1.5f, -0.9f, s.frontZ - 0.25f, s.frontZ + 0.3f, {255, 250, 200, 255});
+    lampGroup("FOG_LIGHT_ON", w * 0.55f, w * 0.78f, -1.5f, -0.9f, s.frontZ - 0.25f, s.frontZ + 0.3f,
+              {255, 250, 200, 255});
     lampGroup("L_WINKER_ON", w * 0.86f, w * 0.95f, 0.9f, 1.7f, fz0, fz1, {255, 150, 20, 255});
     lampGroup("R_WINKER_ON", w * 0.86f, w * 0.95f, 0.9f, 1.7f, fz0, fz1, {255, 150, 20, 255});
     lampGroup("WINKER1", w * 0.86f, w * 0.95f, 0.9f, 1.7f, fz0 + 0.02f, fz1, {170, 110, 40, 255});
-    lampGroup("WINKER2", w * 0.95f, w + 0.05f, 1.2f, 1.6f, atLength(s, 0.12f), atLength(s, 0.16f), {200, 120, 30, 255});
+    lampGroup("WINKER2", w * 0.95f, w + 0.05f, 1.2f, 1.6f, atLength(s, 0.12f), atLength(s, 0.16f),
+              {200, 120, 30, 255});
     const float rz0 = s.rearZ - 0.6f, rz1 = s.rearZ + 0.12f;
     const stColour off{90, 16, 16, 255}, dim{200, 30, 30, 255}, on{255, 70, 60, 255};
     const char* rear[3][3] = {{"LAMP_REAR_OFF", "LAMP_REAR_HALF", "LAMP_REAR_ON"},
@@ -161,7 +166,9 @@ Sg::kvGroup* buildBody(const stCarShape& s, stColour paint, const char* name) {
     for (int set = 0; set < 3; ++set)
         for (int state = 0; state < 3; ++state)
             lampGroup(rear[set][state], w * spans[set][0], w * spans[set][1], 1.8f, 2.9f, rz0, rz1,
-                      state == 0 ? off : state == 1 ? dim : on);
+                      state == 0   ? off
+                      : state == 1 ? dim
+                                   : on);
     lampGroup("BACK_LIGHT_ON", w * 0.20f, w * 0.34f, 1.8f, 2.6f, rz0, rz1, {250, 250, 240, 255});
 
     // Optional parts.
@@ -173,8 +180,10 @@ Sg::kvGroup* buildBody(const stCarShape& s, stColour paint, const char* name) {
         muffler1.box({w * 0.45f, y - 0.35f, z - 1.5f}, {w * 0.55f, y + 0.35f, z + 0.3f}, {80, 80, 84, 255});
         muffler2.box({w * 0.30f, y - 0.5f, z - 1.5f}, {w * 0.58f, y + 0.5f, z + 0.5f}, {170, 170, 176, 255});
     }
-    pair(rollbar, w * 0.55f, w * 0.62f, 3.5f, roofTop - 0.5f, atLength(s, 0.66f), atLength(s, 0.68f), {200, 200, 200, 255});
-    driver.box({w * 0.2f, 4.5f, atLength(s, 0.52f)}, {w * 0.55f, 7.6f, atLength(s, 0.58f)}, {40, 40, 48, 255});
+    pair(rollbar, w * 0.55f, w * 0.62f, 3.5f, roofTop - 0.5f, atLength(s, 0.66f), atLength(s, 0.68f),
+         {200, 200, 200, 255});
+    driver.box({w * 0.2f, 4.5f, atLength(s, 0.52f)}, {w * 0.55f, 7.6f, atLength(s, 0.58f)},
+               {40, 40, 48, 255});
     emblem1.box({-0.8f, 1.6f, s.frontZ - 0.15f}, {0.8f, 2.2f, s.frontZ + 0.1f}, {210, 210, 215, 255});
     emblem2.box({-1.0f, 1.5f, s.frontZ - 0.18f}, {1.0f, 2.3f, s.frontZ + 0.1f}, {220, 180, 40, 255});
     adopt(root, part("MIRROR1", mirror1));
@@ -193,7 +202,8 @@ Sg::kvGroup* buildBody(const stCarShape& s, stColour paint, const char* name) {
         if (i == 0) {
             wing.box({-w * 0.85f, 3.9f, z + 0.6f}, {w * 0.85f, 4.5f, z + 2.0f}, paint);
         } else {
-            const float h = 4.0f + 1.0f * static_cast<float>(i), span = w * (0.85f + 0.05f * static_cast<float>(i));
+            const float h = 4.0f + 1.0f * static_cast<float>(i),
+                        span = w * (0.85f + 0.05f * static_cast<float>(i));
             pair(wing, w * 0.45f, w * 0.52f, 3.8f, h, z + 0.6f, z + 1.2f, trim);
             wing.box({-span, h, z}, {span, h + 0.35f, z + 2.4f}, i == 3 ? trim : paint);
             pair(wing, span, span + 0.15f, h - 0.8f, h + 0.8f, z, z + 2.4f, trim);
@@ -217,8 +227,9 @@ Sg::kvGroup* buildBody(const stCarShape& s, stColour paint, const char* name) {
     // Vinyl parts: stripes over bonnet and roof in eleven patterns.
     for (int i = 0; i <= 10; ++i) {
         clContentMesh vinyl;
-        const stColour c = i % 3 == 0 ? stColour{240, 240, 240, 255}
-                                      : i % 3 == 1 ? stColour{20, 20, 20, 255} : stColour{230, 60, 40, 255};
+        const stColour c = i % 3 == 0   ? stColour{240, 240, 240, 255}
+                           : i % 3 == 1 ? stColour{20, 20, 20, 255}
+                                        : stColour{230, 60, 40, 255};
         const float half = 0.6f + 0.25f * static_cast<float>(i % 4);
         const float offset = i >= 6 ? w * 0.4f : 0.0f;
         for (const float side : {-1.0f, 1.0f}) {
@@ -226,7 +237,8 @@ Sg::kvGroup* buildBody(const stCarShape& s, stColour paint, const char* name) {
                 continue;
             const float x = offset * side;
             vinyl.box({x - half, 2.55f, atLength(s, 0.07f)}, {x + half, 2.62f, atLength(s, 0.29f)}, c);
-            vinyl.box({x - half, roofTop, atLength(s, 0.48f)}, {x + half, roofTop + 0.06f, atLength(s, 0.71f)}, c);
+            vinyl.box({x - half, roofTop, atLength(s, 0.48f)},
+                      {x + half, roofTop + 0.06f, atLength(s, 0.71f)}, c);
         }
         char n[12];
         std::snprintf(n, sizeof n, "VINYL%d", i);
@@ -257,7 +269,8 @@ Sg::kvGroup* buildTyreSet(const stCarShape& s, bool fitted) {
     clContentMesh tyre;
     tyre.cylinderX(-0.5f, 0.5f, 0.0f, 0.0f, 0.5f, 16, {26, 26, 28, 255}, {44, 44, 46, 255});
     Sg::kvGroup* root = makeGroup("tire_set");
-    const float diameter = s.tyreDiameter * (fitted ? 1.03f : 1.0f), width = s.tyreWidth * (fitted ? 1.05f : 1.0f);
+    const float diameter = s.tyreDiameter * (fitted ? 1.03f : 1.0f),
+                width = s.tyreWidth * (fitted ? 1.05f : 1.0f);
     struct stCorner {
         const char* name;
         const char* attach;
@@ -292,15 +305,16 @@ Sg::kvGroup* buildWheel(int spokes, stColour rim) {
     for (const float side : {-1.0f, 1.0f}) {
         clContentMesh m;
         const float x0 = side * 0.49f, x1 = side * 0.52f;
-        m.cylinderX(std::min(x0, x1), std::max(x0, x1), 0, 0, 0.36f, 16, darker(rim, 0.6f), darker(rim, 0.35f));
+        m.cylinderX(std::min(x0, x1), std::max(x0, x1), 0, 0, 0.36f, 16, darker(rim, 0.6f),
+                    darker(rim, 0.35f));
         for (int k = 0; k < spokes; ++k) {
             const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(spokes);
             const kvVec3f dir(0, std::cos(a), std::sin(a)), across(0, -std::sin(a), std::cos(a));
             const float xo = side * 0.535f;
             const kvVec3f p0 = dir * 0.06f - across * 0.035f, p1 = dir * 0.35f - across * 0.05f;
             const kvVec3f p2 = dir * 0.35f + across * 0.05f, p3 = dir * 0.06f + across * 0.035f;
-            m.quad(kvVec3f(xo, p0.y, p0.z), kvVec3f(xo, p1.y, p1.z), kvVec3f(xo, p2.y, p2.z), kvVec3f(xo, p3.y, p3.z),
-                   rim, true);
+            m.quad(kvVec3f(xo, p0.y, p0.z), kvVec3f(xo, p1.y, p1.z), kvVec3f(xo, p2.y, p2.z),
+                   kvVec3f(xo, p3.y, p3.z), rim, true);
         }
         m.cylinderX(side > 0 ? 0.52f : -0.545f, side > 0 ? 0.545f : -0.52f, 0, 0, 0.07f, 8, rim, rim);
         Sg::kvTransform* half = makeTransform(side < 0 ? "WHEEL_L" : "WHEEL_R", {0, 0, 0});
@@ -402,8 +416,8 @@ std::string description(const std::string& nick, const std::string& stem, const 
       << "            [1] = { [0] = { " << num(s.tyreWidth * 1.05f) << ", " << num(s.tyreDiameter * 1.03f)
       << " }, [1] = { " << num(s.tyreWidth * 1.05f) << ", " << num(s.tyreDiameter * 1.03f) << " } } },\n";
     o << "  -- left tyre positions: [axle] = { x, z }; the right tyres mirror x\n";
-    o << "  location = { [0] = { " << num(-s.trackX) << ", " << num(s.frontAxleZ) << " }, [1] = { " << num(-s.trackX)
-      << ", " << num(s.rearAxleZ) << " } },\n";
+    o << "  location = { [0] = { " << num(-s.trackX) << ", " << num(s.frontAxleZ) << " }, [1] = { "
+      << num(-s.trackX) << ", " << num(s.rearAxleZ) << " } },\n";
     o << "  shadow_scale = { 1.0, 1.0, 1.0 },\n  shadow_offset = { 0.0, 0.0, 0.0 },\n";
     o << "}\n";
     return o.str();
@@ -446,8 +460,8 @@ std::string carList(const std::vector<stModel>& models) {
          "-- the build chooses). Made by the content tool; do not edit.\n";
     o << "Cars = {\n";
     for (const stModel& m : models)
-        o << "  [\"" << m.nick << "\"] = { file = \"" << descriptionPath(m.nick) << "\", colour = " << m.colourIndex
-          << " },\n";
+        o << "  [\"" << m.nick << "\"] = { file = \"" << descriptionPath(m.nick)
+          << "\", colour = " << m.colourIndex << " },\n";
     o << "}\n";
     o << "Default = \"" << descriptionPath(kDefaultStem) << "\"\n";
     o << "function LuaSearch(nick)\n"
@@ -474,14 +488,18 @@ struct stWheel {
 std::vector<stWheel> wheels() {
     std::vector<stWheel> out;
     std::set<std::string> seen;
-    static const stColour rims[] = {{200, 202, 206, 255}, {160, 150, 120, 255}, {60, 60, 64, 255},
-                                    {220, 220, 224, 255}, {190, 170, 90, 255}};
+    static const stColour rims[] = {{200, 202, 206, 255},
+                                    {160, 150, 120, 255},
+                                    {60, 60, 64, 255},
+                                    {220, 220, 224, 255},
+                                    {190, 170, 90, 255}};
     for (int model = 0; model < nsCarParts::kNoTireModel; ++model) {
         const char* nick = nsCarParts::LuaWheelNickNameGetFromWheelModelID(model);
         if (!nick || !*nick || std::strchr(nick, '/') || std::strstr(nick, "..") || !seen.insert(nick).second)
             continue;
         const std::uint32_t h = mixHash(static_cast<std::uint32_t>(std::hash<std::string>{}(nick)));
-        out.push_back({nick, std::string("data/wheel/") + nick + ".kvb", 5 + static_cast<int>(h % 6), rims[h % 5]});
+        out.push_back(
+            {nick, std::string("data/wheel/") + nick + ".kvb", 5 + static_cast<int>(h % 6), rims[h % 5]});
     }
     return out;
 }
@@ -541,7 +559,8 @@ Sg::kvGroup* buildFrontLight(bool layered) {
         const float r = 1.0f + static_cast<float>(i);
         m.quad({-r, -r, 0}, {r, -r, 0}, {r, r, 0}, {-r, r, 0}, {255, 250, 225, 255}, true);
         Sg::kvGroup* g = makeGroup(layered ? names[i] : "head");
-        Sg::kvAttrSet* set = makeUnlitSet(layered ? (std::string("headattr0") + char('1' + i)).c_str() : "unlit");
+        Sg::kvAttrSet* set =
+            makeUnlitSet(layered ? (std::string("headattr0") + char('1' + i)).c_str() : "unlit");
         if (layered) {
             // The halo's glow colour, read from its set by the lamp effect.
             auto* colour = Attrs::kvColorAttr::_instantiate();
@@ -599,13 +618,15 @@ void collectCarOutputs(OutputList& out) {
             return writeRoot(f, buildBody(shape, bodyColour(nick), "body"));
         }));
         const std::string text = description(nick, m.stem, shape);
-        out.push_back(stOutput::one(descriptionPath(nick), [text](const std::string& f) { return writeTextFile(f, text); }));
+        out.push_back(stOutput::one(descriptionPath(nick),
+                                    [text](const std::string& f) { return writeTextFile(f, text); }));
         if (stems.insert(m.stem).second) {
             out.push_back({{carFolder(m.stem) + "/tire.kvb", carFolder(m.stem) + "/tire_fitted.kvb",
                             carFolder(m.stem) + "/shadow.kvb"},
                            [shape](const std::vector<std::string>& f) {
                                return writeRoot(f[0], buildTyreSet(shape, false)) &&
-                                      writeRoot(f[1], buildTyreSet(shape, true)) && writeRoot(f[2], buildShadow(shape));
+                                      writeRoot(f[1], buildTyreSet(shape, true)) &&
+                                      writeRoot(f[2], buildShadow(shape));
                            }});
         }
     }
@@ -617,26 +638,33 @@ void collectCarOutputs(OutputList& out) {
             return writeRoot(f, buildBody(shape, {60, 90, 150, 255}, "body"));
         }));
         const std::string text = description(stem, stem, shape);
-        out.push_back(stOutput::one(descriptionPath(stem), [text](const std::string& f) { return writeTextFile(f, text); }));
-        out.push_back({{carFolder(stem) + "/tire.kvb", carFolder(stem) + "/tire_fitted.kvb", carFolder(stem) + "/shadow.kvb"},
+        out.push_back(stOutput::one(descriptionPath(stem),
+                                    [text](const std::string& f) { return writeTextFile(f, text); }));
+        out.push_back({{carFolder(stem) + "/tire.kvb", carFolder(stem) + "/tire_fitted.kvb",
+                        carFolder(stem) + "/shadow.kvb"},
                        [shape](const std::vector<std::string>& f) {
                            return writeRoot(f[0], buildTyreSet(shape, false)) &&
-                                  writeRoot(f[1], buildTyreSet(shape, true)) && writeRoot(f[2], buildShadow(shape));
+                                  writeRoot(f[1], buildTyreSet(shape, true)) &&
+                                  writeRoot(f[2], buildShadow(shape));
                        }});
     }
     const std::string list = carList(models);
-    out.push_back(stOutput::one("data/car_list2.lua", [list](const std::string& f) { return writeTextFile(f, list); }));
+    out.push_back(
+        stOutput::one("data/car_list2.lua", [list](const std::string& f) { return writeTextFile(f, list); }));
     out.push_back(stOutput::one("data/lua_common/car_common.lua",
                                 [](const std::string& f) { return writeTextFile(f, kCarCommon); }));
 
     // Wheels.
     const std::vector<stWheel> ws = wheels();
     for (const stWheel& w : ws)
-        out.push_back(stOutput::one(w.file, [w](const std::string& f) { return writeRoot(f, buildWheel(w.spokes, w.rim)); }));
-    out.push_back(stOutput::one("data/wheel/stock.kvb",
-                                [](const std::string& f) { return writeRoot(f, buildWheel(5, {185, 188, 192, 255})); }));
+        out.push_back(stOutput::one(
+            w.file, [w](const std::string& f) { return writeRoot(f, buildWheel(w.spokes, w.rim)); }));
+    out.push_back(stOutput::one("data/wheel/stock.kvb", [](const std::string& f) {
+        return writeRoot(f, buildWheel(5, {185, 188, 192, 255}));
+    }));
     const std::string wl = wheelList(ws);
-    out.push_back(stOutput::one("data/wheel_list.lua", [wl](const std::string& f) { return writeTextFile(f, wl); }));
+    out.push_back(
+        stOutput::one("data/wheel_list.lua", [wl](const std::string& f) { return writeTextFile(f, wl); }));
     out.push_back(stOutput::one("data/lua_common/wheel_common.lua",
                                 [](const std::string& f) { return writeTextFile(f, kWheelCommon); }));
 
@@ -645,11 +673,12 @@ void collectCarOutputs(OutputList& out) {
     for (int car = 0; car < nsCarParts::kCarCount; ++car) {
         for (int body = 0; body < 4; ++body) {
             const char* path = nsBrakeParts::BrakeLampFileNameGetFromCarId(car, body);
-            if (!path || std::strncmp(path, "data/", 5) != 0 || std::strstr(path, "..") || !lamps.insert(path).second)
+            if (!path || std::strncmp(path, "data/", 5) != 0 || std::strstr(path, "..") ||
+                !lamps.insert(path).second)
                 continue;
             const stCarShape shape = carShape(car);
-            out.push_back(
-                stOutput::one(path, [shape](const std::string& f) { return writeRoot(f, buildBrakeLamp(shape)); }));
+            out.push_back(stOutput::one(
+                path, [shape](const std::string& f) { return writeRoot(f, buildBrakeLamp(shape)); }));
         }
     }
     out.push_back(stOutput::one("data/car/brakelamp/door_winker_sub_BL5.kvb", [](const std::string& f) {
@@ -671,12 +700,15 @@ void collectCarOutputs(OutputList& out) {
                  {"data/effect/car_neon_purple_race.kvb", {190, 70, 255, 255}}};
     for (const auto& n : neons) {
         const stColour c = n.colour;
-        out.push_back(stOutput::one(n.path, [c](const std::string& f) { return writeRoot(f, buildNeon(c)); }));
+        out.push_back(
+            stOutput::one(n.path, [c](const std::string& f) { return writeRoot(f, buildNeon(c)); }));
     }
-    const char* traffic[4] = {"data/othercar/LOD_NZE121/body_com.kvb", "data/othercar/LOD_KZH100G/body_com.kvb",
+    const char* traffic[4] = {"data/othercar/LOD_NZE121/body_com.kvb",
+                              "data/othercar/LOD_KZH100G/body_com.kvb",
                               "data/othercar/LOD_Truck/body_com.kvb", "data/othercar/LOD_RC2/body_com.kvb"};
     for (int k = 0; k < 4; ++k)
-        out.push_back(stOutput::one(traffic[k], [k](const std::string& f) { return writeRoot(f, buildTraffic(k)); }));
+        out.push_back(
+            stOutput::one(traffic[k], [k](const std::string& f) { return writeRoot(f, buildTraffic(k)); }));
     out.push_back(stOutput::one("data/effect/car_frontlight.kvb",
                                 [](const std::string& f) { return writeRoot(f, buildFrontLight(true)); }));
     out.push_back(stOutput::one("data/effect/car_frontlight2.kvb",

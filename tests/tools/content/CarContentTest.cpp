@@ -27,13 +27,14 @@ std::string inData(const std::string& path) {
 }
 
 const char* const kBodySwitches[] = {
-    "LIGHT_OFF",      "LIGHT_ON",        "FOG_LIGHT_ON",   "LAMP_REAR_OFF",  "LAMP_REAR_HALF", "LAMP_REAR_ON",
-    "MIRROR1",        "MIRROR2",         "MUFFLER1",       "MUFFLER2",       "WING1",          "WING2",
-    "WING3",          "WING4",           "BONNET1",        "BONNET2",        "BONNET3",        "BONNET4",
-    "L_WINKER_ON",    "R_WINKER_ON",     "BACK_LIGHT_ON",  "DRIVER",         "ROLLBAR",        "WINKER1",
-    "WINKER2",        "GLASS1",          "GLASS2",         "GLASS3",         "EMBLEM1",        "EMBLEM2",
-    "LAMP_REAR_OFF1", "LAMP_REAR_HALF1", "LAMP_REAR_ON1",  "LAMP_REAR_OFF2", "LAMP_REAR_HALF2", "LAMP_REAR_ON2",
-    "VINYL0",         "VINYL5",          "VINYL10"};
+    "LIGHT_OFF",      "LIGHT_ON",        "FOG_LIGHT_ON",  "LAMP_REAR_OFF",  "LAMP_REAR_HALF",
+    "LAMP_REAR_ON",   "MIRROR1",         "MIRROR2",       "MUFFLER1",       "MUFFLER2",
+    "WING1",          "WING2",           "WING3",         "WING4",          "BONNET1",
+    "BONNET2",        "BONNET3",         "BONNET4",       "L_WINKER_ON",    "R_WINKER_ON",
+    "BACK_LIGHT_ON",  "DRIVER",          "ROLLBAR",       "WINKER1",        "WINKER2",
+    "GLASS1",         "GLASS2",          "GLASS3",        "EMBLEM1",        "EMBLEM2",
+    "LAMP_REAR_OFF1", "LAMP_REAR_HALF1", "LAMP_REAR_ON1", "LAMP_REAR_OFF2", "LAMP_REAR_HALF2",
+    "LAMP_REAR_ON2",  "VINYL0",          "VINYL5",        "VINYL10"};
 
 class CarContent : public contenttest::ContentTest {
 protected:
@@ -64,9 +65,11 @@ TEST_F(CarContent, EveryModelHasFourTyresWhereItsDescriptionPutsThem) {
                 int axle;
                 float side;
             };
-            for (const stCorner& c : {stCorner{"TIRE_FL", "TIRE_W2_FL", 0, 1.0f}, stCorner{"TIRE_FR", "TIRE_W2_FR", 0, -1.0f},
-                                      stCorner{"TIRE_RL", "TIRE_W2_RL", 1, 1.0f}, stCorner{"TIRE_RR", "TIRE_W2_RR", 1, -1.0f}}) {
-                auto* t = static_cast<Zuz::Sg::kvTransform*>(contenttest::findExact(set.root(), c.name, "kvTransform"));
+            for (const stCorner& c :
+                 {stCorner{"TIRE_FL", "TIRE_W2_FL", 0, 1.0f}, stCorner{"TIRE_FR", "TIRE_W2_FR", 0, -1.0f},
+                  stCorner{"TIRE_RL", "TIRE_W2_RL", 1, 1.0f}, stCorner{"TIRE_RR", "TIRE_W2_RR", 1, -1.0f}}) {
+                auto* t = static_cast<Zuz::Sg::kvTransform*>(
+                    contenttest::findExact(set.root(), c.name, "kvTransform"));
                 ASSERT_NE(t, nullptr) << c.name;
                 EXPECT_NE(contenttest::findExact(t, c.attach, "kvTransform"), nullptr) << c.attach;
                 const std::string axle = std::to_string(c.axle), f = std::to_string(fitted);
@@ -111,7 +114,8 @@ TEST_F(CarContent, BodiesCarryEveryPartTheBuilderSwitches) {
     for (const int model : {0, 57, 150, 200, 220}) {
         const char* nick = nsCarParts::LuaNickNameGetFromModelID(model);
         SCOPED_TRACE(nick ? nick : "(no nick)");
-        clLuaFiles car({inData(descriptionOf(nick)), contenttest::dataFolder() + "/lua_common/car_common.lua"});
+        clLuaFiles car(
+            {inData(descriptionOf(nick)), contenttest::dataFolder() + "/lua_common/car_common.lua"});
         ASSERT_TRUE(car.ok);
         for (const char* body : {"0", "2"}) {
             const std::string file = car.call("BodyKVBGet", {body, "0"});
@@ -131,7 +135,8 @@ TEST_F(CarContent, BodiesCarryEveryPartTheBuilderSwitches) {
 }
 
 TEST_F(CarContent, EveryWheelNameHasAWheelWithBothHalves) {
-    clLuaFiles wheels({contenttest::dataFolder() + "/wheel_list.lua", contenttest::dataFolder() + "/lua_common/wheel_common.lua"});
+    clLuaFiles wheels({contenttest::dataFolder() + "/wheel_list.lua",
+                       contenttest::dataFolder() + "/lua_common/wheel_common.lua"});
     ASSERT_TRUE(wheels.ok);
     std::vector<std::string> names;
     for (int model = 0; model < nsCarParts::kNoTireModel; model += 9)
