@@ -70,8 +70,8 @@ bool writePng(const std::string& file, int width, int height, const std::vector<
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_text text{};
     text.compression = PNG_TEXT_COMPRESSION_NONE;
     text.key = const_cast<char*>("Software");
@@ -90,7 +90,7 @@ bool writePng(const std::string& file, int width, int height, const std::vector<
 }
 
 struct stStyle {
-    const char* face;  // font file
+    const char* face; // font file
     bool italic;
     bool black;
 };
@@ -231,17 +231,41 @@ const std::vector<stFontPages>& fontTable() {
         {2, 8, 16, 20, 51, 51, false, {"data/sprite/font_16_B.png", "data/sprite/font_16_B_1.png"}},
         {3, 8, 16, 20, 51, 51, false, {"data/sprite/font_16_I.png", "data/sprite/font_16_I_1.png"}},
         {4, 8, 16, 20, 51, 51, false, {"data/sprite/font_16_black.png", "data/sprite/font_16_black_1.png"}},
-        {5, 12, 20, 30, 34, 34, false,
+        {5,
+         12,
+         20,
+         30,
+         34,
+         34,
+         false,
          {"data/sprite/font_20.png", "data/sprite/font_20_1.png", "data/sprite/font_20_2.png",
           "data/sprite/font_20_3.png"}},
-        {6, 16, 28, 32, 32, 32, false,
+        {6,
+         16,
+         28,
+         32,
+         32,
+         32,
+         false,
          {"data/sprite/font_28.png", "data/sprite/font_28_1.png", "data/sprite/font_28_2.png",
           "data/sprite/font_28_3.png"}},
-        {7, 16, 28, 32, 32, 32, false,
-         {"data/sprite/font_28_black.png", "data/sprite/font_28_black_1.png", "data/sprite/font_28_black_2.png",
-          "data/sprite/font_28_black_3.png"}},
+        {7,
+         16,
+         28,
+         32,
+         32,
+         32,
+         false,
+         {"data/sprite/font_28_black.png", "data/sprite/font_28_black_1.png",
+          "data/sprite/font_28_black_2.png", "data/sprite/font_28_black_3.png"}},
         {8, 24, 24, 32, 32, 32, true, {"data/sprite/font_x24.png"}},
-        {9, 80, 80, 100, 10, 10, true,
+        {9,
+         80,
+         80,
+         100,
+         10,
+         10,
+         true,
          {"data/sprite/font_x80.png", "data/sprite/font_x80_1.png", "data/sprite/font_x80_2.png"}},
     };
     return table;
@@ -257,7 +281,8 @@ bool isOurPicture(const std::string& file) {
 
 void collectFontOutputs(OutputList& out) {
     for (const stFontPages& f : fontTable()) {
-        stOutput o{f.pages, [f](const std::vector<std::string>& files) { return renderFont(f, files); }, isOurPicture};
+        stOutput o{f.pages, [f](const std::vector<std::string>& files) { return renderFont(f, files); },
+                   isOurPicture};
         out.push_back(std::move(o));
     }
 }

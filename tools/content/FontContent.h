@@ -19,11 +19,11 @@ const std::vector<std::uint32_t>& largeCharacterSet();
 const std::vector<std::uint32_t>& smallCharacterSet();
 
 struct stFontPages {
-    int font;           // FONT_ID 0..9
-    int narrow, wide;   // advances (pixels)
-    int cell;           // square cell size
-    int columns, rows;  // cells per page row and column
-    bool small;         // the small character set
+    int font;                       // FONT_ID 0..9
+    int narrow, wide;               // advances (pixels)
+    int cell;                       // square cell size
+    int columns, rows;              // cells per page row and column
+    bool small;                     // the small character set
     std::vector<std::string> pages; // "data/sprite/..." in page order
 };
 
