@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "engine/core/object/kvFieldDeclarer.h"
-#include "engine/sg/kvAttrStackManager.h"
-#include "engine/sg/kvCommonTraversal.h"
-#include "engine/sg/kvSorter.h"
 #include "engine/core/object/kvMetaObject.h"
 #include "engine/core/object/kvSmartPointer.h"
+#include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvShaderFields.h"
+#include "engine/sg/kvSorter.h"
 
 namespace Zuz::Sg {
 

@@ -8,9 +8,9 @@
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/core/object/kvMemoryPoolContext.h"
+#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvAttrStackManager.h"
 #include "engine/sg/kvCommonTraversal.h"
-#include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvShaderFields.h"
 
 namespace Zuz::Sg {
@@ -176,10 +176,9 @@ void kvPlanarShadowShader::initializeStatics() {
 void kvPlanarShadowShader::releaseStatics() {
     if (!gPlanar.staticsInited)
         return;
-    for (kvObject* o : std::initializer_list<kvObject*>{gPlanar.bf_blend, gPlanar.bf_black, gPlanar.blendEnable0,
-                                                      gPlanar.lightDisable0, gPlanar.textureDisable0,
-                                                      gPlanar.alphaDisable, gPlanar.gm, gPlanar.sf,
-                                                      gPlanar.cullingDisable})
+    for (kvObject* o : std::initializer_list<kvObject*>{
+             gPlanar.bf_blend, gPlanar.bf_black, gPlanar.blendEnable0, gPlanar.lightDisable0,
+             gPlanar.textureDisable0, gPlanar.alphaDisable, gPlanar.gm, gPlanar.sf, gPlanar.cullingDisable})
         if (o)
             o->release();
     gPlanar = PlanarShadowStatics();
@@ -269,9 +268,15 @@ KV_TRAVERSAL_RETURN kvPlanarShadowShader::shade(kvCommonTraversal* traversal) {
         _shadowColorAttr->set(_shadowColor);
     if (_stencilState)
         _stencilState->setState(_shadowUseStencil);
-    Attrs::kvAttr* const overrides[] = {gPlanar.blendEnable0, gPlanar.lightDisable0, gPlanar.textureDisable0,
-                                        _shadowColorAttr,     gPlanar.alphaDisable,  gPlanar.gm,
-                                        _stencilState,        gPlanar.sf,            gPlanar.cullingDisable,
+    Attrs::kvAttr* const overrides[] = {gPlanar.blendEnable0,
+                                        gPlanar.lightDisable0,
+                                        gPlanar.textureDisable0,
+                                        _shadowColorAttr,
+                                        gPlanar.alphaDisable,
+                                        gPlanar.gm,
+                                        _stencilState,
+                                        gPlanar.sf,
+                                        gPlanar.cullingDisable,
                                         _shadowUseBlend ? static_cast<Attrs::kvAttr*>(gPlanar.bf_blend)
                                                         : static_cast<Attrs::kvAttr*>(gPlanar.bf_black)};
     for (Attrs::kvAttr* a : overrides)

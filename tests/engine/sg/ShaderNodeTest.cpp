@@ -15,10 +15,10 @@
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvLightSet.h"
-#include "engine/sg/kvShaderNodes.h"
-#include "engine/sg/kvShadowShaders.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
+#include "engine/sg/kvShaderNodes.h"
+#include "engine/sg/kvShadowShaders.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -208,7 +208,7 @@ TEST_F(ShaderNodeTest, MultiPassShaderDrawsOneChildPerPassOrAllOfThem) {
 // Every effect node draws the geometry below it: with its effect where this
 // back end has one, else plainly (a cartoon node without its textures too).
 TEST_F(ShaderNodeTest, EffectShaderNodesDrawTheirSubtree) {
-    const char* classes[] = {"kvCartoonShader",   "kvBumpMapShader",    "kvDOFShader",
+    const char* classes[] = {"kvCartoonShader",         "kvBumpMapShader",    "kvDOFShader",
                              "kvEnvironmentMapShader2", "kvSelfShadowShader", "kvProjectiveShadowShader"};
     for (const char* name : classes) {
         SCOPED_TRACE(name);
