@@ -159,9 +159,9 @@ TEST_F(VertexArrayHelperTest, StripsOfOneTriangleAndOfOppositeWinding) {
         std::vector<unsigned> lengths;
     } rows[] = {
         {{{0, 1, 2}}, {3}},
-        {{{0, 1, 2}, {0, 2, 3}}, {4}},          // one shared edge, consistent winding
-        {{{0, 1, 2}, {0, 3, 2}}, {3, 3}},       // opposite winding: no partner
-        {{{0, 1, 2}, {1, 1, 3}}, {3}},          // a degenerate triangle is dropped
+        {{{0, 1, 2}, {0, 2, 3}}, {4}},    // one shared edge, consistent winding
+        {{{0, 1, 2}, {0, 3, 2}}, {3, 3}}, // opposite winding: no partner
+        {{{0, 1, 2}, {1, 1, 3}}, {3}},    // a degenerate triangle is dropped
     };
     for (const Row& row : rows) {
         kvSmartPointer<kvGeometryAttr> out;
@@ -216,16 +216,19 @@ TEST_F(VertexArrayHelperTest, EdgesOfClosedSolids) {
     std::vector<kvVec3f> cube;
     for (int i = 0; i < 8; ++i)
         cube.emplace_back(float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1));
-    const std::vector<Triangle> cubeFaces = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                                             {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    const std::vector<Triangle> cubeFaces = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6},
+                                             {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},
+                                             {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
     const struct {
         const std::vector<kvVec3f>* positions;
         const std::vector<Triangle>* faces;
         float angle;
         unsigned lines;
     } rows[] = {
-        {&tetra, &tetraFaces, -1, 0}, {&tetra, &tetraFaces, 10, 12}, // 6 shared edges, twice each
-        {&cube, &cubeFaces, -1, 0},   {&cube, &cubeFaces, 10, 24},
+        {&tetra, &tetraFaces, -1, 0},
+        {&tetra, &tetraFaces, 10, 12}, // 6 shared edges, twice each
+        {&cube, &cubeFaces, -1, 0},
+        {&cube, &cubeFaces, 10, 24},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.faces->size());
@@ -262,7 +265,8 @@ TEST_F(VertexArrayHelperTest, EdgesOfClosedSolids) {
 }
 
 TEST_F(VertexArrayHelperTest, FlatNormalsForATriangleListWithoutThem) {
-    kvSmartPointer<kvGeometryAttr> attr = triangles({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}, {0, 0, 3}, {3, 0, 0}});
+    kvSmartPointer<kvGeometryAttr> attr =
+        triangles({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}, {0, 0, 3}, {3, 0, 0}});
     helper->createNormals(attr.get());
     ASSERT_TRUE(attr->_vertexArray->getVertexFormat().hasNormal());
     const kvVec3f wanted[2] = {{0, 0, 1}, {0, 1, 0}};
