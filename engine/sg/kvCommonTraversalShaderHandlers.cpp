@@ -39,39 +39,47 @@ void popList(kvAttrStackManager* stacks, kvAttrList* list) {
 } // namespace
 
 KV_TRAVERSAL_RETURN kvCommonTraverseProjectiveShadowShader(kvTraversal* traversal, kvObject* node) {
-    return static_cast<kvProjectiveShadowShader*>(node)->shade(common(traversal));
+    static_cast<kvProjectiveShadowShader*>(node)->shade(common(traversal));
+    return KV_TRAVERSAL_CONTINUE;
 }
 
 KV_TRAVERSAL_RETURN kvCommonTraverseSelfShadowShader(kvTraversal* traversal, kvObject* node) {
-    return static_cast<kvSelfShadowShader*>(node)->shade(common(traversal));
+    static_cast<kvSelfShadowShader*>(node)->shade(common(traversal));
+    return KV_TRAVERSAL_CONTINUE;
 }
 
 KV_TRAVERSAL_RETURN kvCommonTraverseDOFShader(kvTraversal* traversal, kvObject* node) {
-    return static_cast<kvDOFShader*>(node)->shade(common(traversal));
+    static_cast<kvDOFShader*>(node)->shade(common(traversal));
+    return KV_TRAVERSAL_CONTINUE;
 }
 
 KV_TRAVERSAL_RETURN kvCommonTraverseEnvironmentMapShader2(kvTraversal* traversal, kvObject* node) {
     auto* shader = static_cast<kvEnvironmentMapShader2*>(node);
     shader->setSelfShadowState(false);
-    return shader->shade(common(traversal));
+    shader->shade(common(traversal));
+    return KV_TRAVERSAL_CONTINUE;
 }
 
 KV_TRAVERSAL_RETURN kvSelfShadowEnvironmentMapShader2(kvTraversal* traversal, kvObject* node) {
     auto* shader = static_cast<kvEnvironmentMapShader2*>(node);
     shader->setSelfShadowState(true);
-    return shader->shade(common(traversal));
+    shader->shade(common(traversal));
+    return KV_TRAVERSAL_CONTINUE;
 }
 
 KV_TRAVERSAL_RETURN kvCommonTraverseCartoonShader(kvTraversal* traversal, kvObject* node) {
-    return static_cast<kvCartoonShader*>(node)->shade(common(traversal));
+    static_cast<kvCartoonShader*>(node)->shade(common(traversal));
+    return KV_TRAVERSAL_CONTINUE;
 }
 
 KV_TRAVERSAL_RETURN kvCommonTraverseBumpMapShader(kvTraversal* traversal, kvObject* node) {
-    return static_cast<kvBumpMapShader*>(node)->shade(common(traversal));
+    static_cast<kvBumpMapShader*>(node)->shade(common(traversal));
+    return KV_TRAVERSAL_CONTINUE;
 }
 
 KV_TRAVERSAL_RETURN kvCommonTraversePlanarShadowShader(kvTraversal* traversal, kvObject* node) {
-    return static_cast<kvPlanarShadowShader*>(node)->shade(common(traversal));
+    static_cast<kvPlanarShadowShader*>(node)->shade(common(traversal));
+    return KV_TRAVERSAL_CONTINUE;
 }
 
 // One pass per set bit of the pass mask: the pass's model-view (its own

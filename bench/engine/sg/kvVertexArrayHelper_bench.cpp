@@ -89,10 +89,11 @@ void BM_PlainIndexDedup(benchmark::State& state) {
         std::vector<uint32_t> indices(m.corners.size() / 8);
         const char* bytes = reinterpret_cast<const char*>(m.corners.data());
         for (size_t c = 0; c < indices.size(); ++c) {
-            const auto [at, fresh] = seen.try_emplace(std::string_view(bytes + c * stride, stride),
-                                                      uint32_t(unique.size() / 8));
+            const auto [at, fresh] =
+                seen.try_emplace(std::string_view(bytes + c * stride, stride), uint32_t(unique.size() / 8));
             if (fresh)
-                unique.insert(unique.end(), m.corners.begin() + long(c * 8), m.corners.begin() + long(c * 8 + 8));
+                unique.insert(unique.end(), m.corners.begin() + long(c * 8),
+                              m.corners.begin() + long(c * 8 + 8));
             indices[c] = at->second;
         }
         benchmark::DoNotOptimize(indices.data());
