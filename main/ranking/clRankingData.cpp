@@ -81,27 +81,37 @@ const std::vector<stLine>& lines() {
     using D = clRankingData;
     static const std::vector<stLine> table = [] {
         std::vector<stLine> t;
-        t.push_back(field("course_", 4, emRange::kClamp, 0, 12, 0, [](const D& e) { return e.course_.get(); },
-                          [](D& e, long long v) { e.course_ = static_cast<signed char>(v); }));
         t.push_back(field(
-            "id1_", 20, emRange::kClamp, 0, 999999, 0, [](const D& e) { return static_cast<long long>(e.id_.id1_.get()); },
+            "course_", 4, emRange::kClamp, 0, 12, 0, [](const D& e) { return e.course_.get(); },
+            [](D& e, long long v) { e.course_ = static_cast<signed char>(v); }));
+        t.push_back(field(
+            "id1_", 20, emRange::kClamp, 0, 999999, 0,
+            [](const D& e) { return static_cast<long long>(e.id_.id1_.get()); },
             [](D& e, long long v) { e.id_.id1_ = static_cast<unsigned long>(v); }));
         t.push_back(field(
-            "id2_", 20, emRange::kClamp, 0, 999999, 0, [](const D& e) { return static_cast<long long>(e.id_.id2_.get()); },
+            "id2_", 20, emRange::kClamp, 0, 999999, 0,
+            [](const D& e) { return static_cast<long long>(e.id_.id2_.get()); },
             [](D& e, long long v) { e.id_.id2_ = static_cast<unsigned long>(v); }));
-        t.push_back(field("id_devel_", 1, emRange::kFlag, 0, 1, 0, [](const D& e) { return e.id_.id_devel_ ? 1 : 0; },
-                          [](D& e, long long v) { e.id_.id_devel_ = v != 0; }));
+        t.push_back(field(
+            "id_devel_", 1, emRange::kFlag, 0, 1, 0, [](const D& e) { return e.id_.id_devel_ ? 1 : 0; },
+            [](D& e, long long v) { e.id_.id_devel_ = v != 0; }));
         t.push_back(comment([](const D& e) { return Unicode2Utf8(std::wstring(e.name_)); }));
         for (int i = 0; i < 5; ++i)
             t.push_back(field(
                 "name" + std::to_string(i) + "_", 16, emRange::kLow16, 0, 65535, 0,
-                [i](const D& e) { return static_cast<long long>(e.name_.name_[static_cast<std::size_t>(i)]); },
-                [i](D& e, long long v) { e.name_.name_[static_cast<std::size_t>(i)] = static_cast<char16_t>(v); }));
+                [i](const D& e) {
+                    return static_cast<long long>(e.name_.name_[static_cast<std::size_t>(i)]);
+                },
+                [i](D& e, long long v) {
+                    e.name_.name_[static_cast<std::size_t>(i)] = static_cast<char16_t>(v);
+                }));
         t.push_back(comment([](const D& e) { return Unicode2Utf8(std::wstring(e.title_)); }));
-        t.push_back(field("title_", 16, emRange::kLow16, 0, 65535, 1, [](const D& e) { return e.title_.number(); },
-                          [](D& e, long long v) { e.title_ = clEffTitleType(static_cast<int>(v)); }));
-        t.push_back(field("class_", 6, emRange::kClamp, 0, 46, 0, [](const D& e) { return e.class_.get(); },
-                          [](D& e, long long v) { e.class_ = static_cast<signed char>(v); }));
+        t.push_back(field(
+            "title_", 16, emRange::kLow16, 0, 65535, 1, [](const D& e) { return e.title_.number(); },
+            [](D& e, long long v) { e.title_ = clEffTitleType(static_cast<int>(v)); }));
+        t.push_back(field(
+            "class_", 6, emRange::kClamp, 0, 46, 0, [](const D& e) { return e.class_.get(); },
+            [](D& e, long long v) { e.class_ = static_cast<signed char>(v); }));
         t.push_back(comment([](const D& e) { return e.car_style_.modelName(); }));
         auto style = [&t](const char* key, int bits, long long upper, long long fallback, auto member) {
             t.push_back(field(
@@ -123,14 +133,18 @@ const std::vector<stLine>& lines() {
         style("neon_", 3, 3, 0, &clCarStyle::neon_);
         style("tune_power_", 5, 23, 0, &clCarStyle::tune_power_);
         style("tune_handling_", 5, 23, 0, &clCarStyle::tune_handling_);
-        t.push_back(field("dress_", 16, emRange::kLow16, 0, 65535, 0, [](const D& e) { return e.car_style_.dress_.get(); },
-                          [](D& e, long long v) { e.car_style_.dress_ = static_cast<unsigned short>(v); }));
-        t.push_back(field("dress_x_", 8, emRange::kLow8, 0, 255, 0, [](const D& e) { return e.car_style_.dress_x_.get(); },
-                          [](D& e, long long v) { e.car_style_.dress_x_ = static_cast<unsigned char>(v); }));
-        t.push_back(field("official_", 1, emRange::kFlag, 0, 1, 0, [](const D& e) { return e.official_.get(); },
-                          [](D& e, long long v) { e.official_ = static_cast<unsigned char>(v); }));
-        t.push_back(field("time_", 20, emRange::kClamp, 0, D::kNoTime, 0, [](const D& e) { return e.time_.get(); },
-                          [](D& e, long long v) { e.time_ = static_cast<int>(v); }));
+        t.push_back(field(
+            "dress_", 16, emRange::kLow16, 0, 65535, 0, [](const D& e) { return e.car_style_.dress_.get(); },
+            [](D& e, long long v) { e.car_style_.dress_ = static_cast<unsigned short>(v); }));
+        t.push_back(field(
+            "dress_x_", 8, emRange::kLow8, 0, 255, 0, [](const D& e) { return e.car_style_.dress_x_.get(); },
+            [](D& e, long long v) { e.car_style_.dress_x_ = static_cast<unsigned char>(v); }));
+        t.push_back(field(
+            "official_", 1, emRange::kFlag, 0, 1, 0, [](const D& e) { return e.official_.get(); },
+            [](D& e, long long v) { e.official_ = static_cast<unsigned char>(v); }));
+        t.push_back(field(
+            "time_", 20, emRange::kClamp, 0, D::kNoTime, 0, [](const D& e) { return e.time_.get(); },
+            [](D& e, long long v) { e.time_ = static_cast<int>(v); }));
         for (int i = 0; i < D::kSections; ++i)
             t.push_back(field(
                 "section" + std::to_string(i) + "_", 20, emRange::kClamp, 0, D::kNoTime, 0,

@@ -342,9 +342,10 @@ std::ostream& operator<<(std::ostream& out, const clRankingDataManager& store) {
         const auto cards = store.get(clEffTaCourseType(c), clRankingDataManager::kPlaces);
         for (std::size_t i = 0; i < cards.size(); ++i) {
             const auto& card = cards[i];
-            std::snprintf(line, sizeof line, "順位:%d 時間:%f オフィシャル:%d", static_cast<int>(i + 1),
-                          static_cast<double>(clRankingData::toSeconds(card.ta_time_[static_cast<std::size_t>(c)])),
-                          static_cast<int>(card.ta_car_[static_cast<std::size_t>(c)].get()));
+            std::snprintf(
+                line, sizeof line, "順位:%d 時間:%f オフィシャル:%d", static_cast<int>(i + 1),
+                static_cast<double>(clRankingData::toSeconds(card.ta_time_[static_cast<std::size_t>(c)])),
+                static_cast<int>(card.ta_car_[static_cast<std::size_t>(c)].get()));
             out << line << '\n';
         }
         for (int k = 0; k < clRankingDataManager::kRecCars; ++k) {

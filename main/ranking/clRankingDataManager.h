@@ -8,8 +8,8 @@
 //
 // A ranking file that reads as no entry, or whose content names another file,
 // is set aside under "<file>.damaged" and reported, never deleted.
-#include "main/card/clK3V9Card.h"
 #include "main/car/TimeAttackTenData.h"
+#include "main/card/clK3V9Card.h"
 #include "main/ranking/clRankingData.h"
 #include "main/util/system/teSingleton.h"
 

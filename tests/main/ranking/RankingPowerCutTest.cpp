@@ -59,8 +59,9 @@ std::string readAll(const fs::path& path) {
 }
 
 TEST(RankingPowerCut, AWriterKilledAtAnyMomentLeavesEveryFileWhole) {
-    const zz::test::TempFolder root = access("/dev/shm", W_OK) == 0 ? zz::test::TempFolder("ranking-cut", "/dev/shm")
-                                                                    : zz::test::TempFolder("ranking-cut");
+    const zz::test::TempFolder root = access("/dev/shm", W_OK) == 0
+                                          ? zz::test::TempFolder("ranking-cut", "/dev/shm")
+                                          : zz::test::TempFolder("ranking-cut");
     setenv("ARCADE_STORE_ROOT", root.path().c_str(), 1);
     ASSERT_TRUE(nsStoreFolders::make());
     const fs::path folder = fs::path(root.path()) / "ranking";
@@ -93,7 +94,8 @@ TEST(RankingPowerCut, AWriterKilledAtAnyMomentLeavesEveryFileWhole) {
             ASSERT_EQ(e.getFileName(), item.path().filename().string()) << "round " << round;
             const std::string text = readAll(item.path());
             ASSERT_GE(text.size(), 9u);
-            ASSERT_EQ(text.substr(text.size() - 9), "pad = 0\n\n") << "round " << round << ": " << item.path();
+            ASSERT_EQ(text.substr(text.size() - 9), "pad = 0\n\n")
+                << "round " << round << ": " << item.path();
         }
         // The last completed turn's run is on disk.
         clRankingData lastRun;

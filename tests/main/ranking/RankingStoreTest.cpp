@@ -72,7 +72,7 @@ protected:
 
     // Writes every file on a memory file system where there is one: a fresh store writes 1300.
     zz::test::TempFolder m_root = access("/dev/shm", W_OK) == 0 ? zz::test::TempFolder("ranking", "/dev/shm")
-                                                                 : zz::test::TempFolder("ranking");
+                                                                : zz::test::TempFolder("ranking");
     fs::path m_folder;
 };
 
@@ -90,15 +90,49 @@ TEST(RankingData, FileTextFollowsTheLineLayout) {
     std::ostringstream out;
     out << e;
     const std::vector<std::string> lines = linesOf(out.str());
-    const std::vector<std::string> want = {
-        "course_ = 3", "id1_ = 12345", "id2_ = 678", "id_devel_ = 0", "#",
-        "name0_ = 65313", "name1_ = 65314", "name2_ = 65315", "name3_ = 12288", "name4_ = 12288", "#",
-        "title_ = 7", "class_ = 12", "#", "car_ = 30", "custom_color_ = 0", "vinyl_ = 0", "bonnet_ = 0",
-        "wing_ = 0", "aero_ = 0", "aero_mirror_ = 0", "wheel_ = 138", "neon_ = 0", "tune_power_ = 11",
-        "tune_handling_ = 9", "dress_ = 4660", "dress_x_ = 0", "official_ = 1", "time_ = 83456",
-        "section0_ = 20500", "section1_ = 0", "section2_ = 0", "section3_ = 0", "section4_ = 0",
-        "section5_ = 0", "section6_ = 1250", "pad = 0", "pad = 0", "pad = 0", "pad = 0", "pad = 0",
-        "pad = 0", "pad = 0"};
+    const std::vector<std::string> want = {"course_ = 3",
+                                           "id1_ = 12345",
+                                           "id2_ = 678",
+                                           "id_devel_ = 0",
+                                           "#",
+                                           "name0_ = 65313",
+                                           "name1_ = 65314",
+                                           "name2_ = 65315",
+                                           "name3_ = 12288",
+                                           "name4_ = 12288",
+                                           "#",
+                                           "title_ = 7",
+                                           "class_ = 12",
+                                           "#",
+                                           "car_ = 30",
+                                           "custom_color_ = 0",
+                                           "vinyl_ = 0",
+                                           "bonnet_ = 0",
+                                           "wing_ = 0",
+                                           "aero_ = 0",
+                                           "aero_mirror_ = 0",
+                                           "wheel_ = 138",
+                                           "neon_ = 0",
+                                           "tune_power_ = 11",
+                                           "tune_handling_ = 9",
+                                           "dress_ = 4660",
+                                           "dress_x_ = 0",
+                                           "official_ = 1",
+                                           "time_ = 83456",
+                                           "section0_ = 20500",
+                                           "section1_ = 0",
+                                           "section2_ = 0",
+                                           "section3_ = 0",
+                                           "section4_ = 0",
+                                           "section5_ = 0",
+                                           "section6_ = 1250",
+                                           "pad = 0",
+                                           "pad = 0",
+                                           "pad = 0",
+                                           "pad = 0",
+                                           "pad = 0",
+                                           "pad = 0",
+                                           "pad = 0"};
     ASSERT_EQ(lines.size(), want.size()) << out.str();
     for (std::size_t i = 0; i < want.size(); ++i) {
         if (want[i] == "#")
@@ -115,8 +149,8 @@ TEST(RankingData, TimesAreWholeMillisecondsWithinTheirRange) {
         int stored;
         float reads;
     } const cases[] = {
-        {59.0f, 59000, 59.0f},         {83.4567f, 83456, 83.456f},       {1048.576f, 1048575, 1199.999f},
-        {5000.0f, 1048575, 1199.999f}, {0.0004f, 0, 0.0f},               {-3.0f, 0, 0.0f},
+        {59.0f, 59000, 59.0f},         {83.4567f, 83456, 83.456f}, {1048.576f, 1048575, 1199.999f},
+        {5000.0f, 1048575, 1199.999f}, {0.0004f, 0, 0.0f},         {-3.0f, 0, 0.0f},
     };
     for (const stCase& c : cases) {
         clRankingData e;
@@ -205,7 +239,8 @@ TEST(RankingData, ReadsFailOnMissingValuesAndCodeButNotOnExtraKeys) {
     }
     // Values outside their range are brought into it, not refused.
     clRankingData e;
-    std::istringstream in(replaced(replaced(fixture, "time_ = 599999", "time_ = 2000000"), "course_ = 3", "course_ = 40"));
+    std::istringstream in(
+        replaced(replaced(fixture, "time_ = 599999", "time_ = 2000000"), "course_ = 3", "course_ = 40"));
     in >> e;
     EXPECT_FALSE(e.hasReadFailure());
     EXPECT_EQ(e.time_.get(), clRankingData::kNoTime);
@@ -253,7 +288,8 @@ TEST_F(RankingStore, RunsTakeTheirPlacesAndOnePlayerKeepsOneEntry) {
     EXPECT_TRUE(fs::exists(m_folder / "3-0-004242-000007.rank"));
     // A slower repeat by the same owner is not filed.
     EXPECT_EQ(s.insert(playerRun(3, 4242, 7, 61.0f)), 100);
-    EXPECT_EQ(readAll(m_folder / "3-0-004242-000007.rank").find("time_ = 59000\n") != std::string::npos, true);
+    EXPECT_EQ(readAll(m_folder / "3-0-004242-000007.rank").find("time_ = 59000\n") != std::string::npos,
+              true);
     // An improvement replaces the entry and its file.
     EXPECT_EQ(s.insert(playerRun(3, 4242, 7, 58.5f)), 0);
     int owned = 0;
@@ -344,8 +380,8 @@ TEST_F(RankingStore, PerCarRecordsKeepTheirHoldersBeyondTheRanking) {
     EXPECT_TRUE(list[100].isSameOwner(builtIn99));
     EXPECT_TRUE(fs::exists(m_folder / builtIn99.getFileName()));
     EXPECT_TRUE(s.hasDefault(clEffTaCourseType(3)));
-    EXPECT_FLOAT_EQ(s.getCourseRecordByCar(clEffTaCourseType(3), clRankingDataManager::recCarKindOf(otherCar)),
-                    59.0f);
+    EXPECT_FLOAT_EQ(
+        s.getCourseRecordByCar(clEffTaCourseType(3), clRankingDataManager::recCarKindOf(otherCar)), 59.0f);
 }
 
 } // namespace
