@@ -11,6 +11,9 @@ cd "$root"
 # Placeholder sprite pictures (each at its list's size, labelled with its id and
 # name) into the data folder; pictures already there are kept.
 "${BUILD_DIR:-$root/build}/tools/spritegen/spritegen" "${ARCADE_DATA_DIR:-data}"
+# Our stages, cars, scenes and scripts (tools/content/README.md); files already made by
+# the same generator are kept.
+"${BUILD_DIR:-$root/build}/tools/content/contentgen" "${ARCADE_DATA_DIR:-data}"
 # The cabinet runs its own start-up script from the game's folder; ours does nothing.
 export ARCADE_STARTUP=${ARCADE_STARTUP:-perl tools/prepend-zub.pl}
 exec "${BUILD_DIR:-$root/build}/main/frame/arcade" "$@"

@@ -7,6 +7,7 @@
 #include "engine/sg/kvSgLibrary.h"
 #include "main/audio/SND.h"
 #include "main/audio/clAudio.h"
+#include "main/audio/race/clRaceSoundOut.h"
 #include "main/bookkeeping/clBookKeeping.h"
 #include "main/car/nsCarParts.h"
 #include "main/card/device/clCardBackup.h"
@@ -14,8 +15,10 @@
 #include "main/card/device/clCardDeviceGameService.h"
 #include "main/card/device/clCardPrinter.h"
 #include "main/frame/JammaPCBErrorCheck.h"
+#include "main/frame/clAppSystem.h"
 #include "main/frame/clFileCache.h"
 #include "main/frame/clInputScript.h"
+#include "main/frame/clNPThread.h"
 #include "main/frame/clNPThreadManager.h"
 #include "main/frame/clPerformanceMonitor.h"
 #include "main/frame/clWatchThreads.h"
@@ -40,7 +43,11 @@
 #include "main/workspace/clWorkSpace.h"
 #include "tables/sprite/ImageTables.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 
 #include <cmath>
 #include <csignal>
@@ -179,12 +186,15 @@ clMain::clMain() {
     m_screen_shot = m_config.screenShot;
     clCarDispManager::sm_invisible_index = m_config.invisibleCar;
 
+    // A headless run has no display to keep pace with.
     clGraphics::create(static_cast<int>(nsScreenDefault::BACKBUFFER_XSIZE),
-                       static_cast<int>(nsScreenDefault::BACKBUFFER_YSIZE), m_config.vsync);
+                       static_cast<int>(nsScreenDefault::BACKBUFFER_YSIZE),
+                       m_config.vsync && !nsSettings::headless());
     clImageResourceManager::create(ImageFileList, nsImage::kImageFileCount);
 
     nsAudio::clAudio::create();
     nsAudio::SNDOneshotInitialize();
+    clRaceSoundOut::install();
     nsAudio::SNDSetMasterVolumeType(m_test_mode->getMasterVolume());
     nsAudio::SNDSetAttractVolumeType(m_test_mode->getAttractVolume());
     if (m_config.streamStop && audio())
@@ -201,6 +211,18 @@ clMain::clMain() {
 
     createCardDevice(!m_test_mode->isWithOutCardDevice());
     m_thread_pool = new clNPThreadManager;
+    // A model loaded by a sequence thread hands its load to the main thread.
+    clModelObject::sm_is_main_thread = [] {
+        const clAppSystem* app = teSingleton<clAppSystem>::sm_instance;
+        return !app || app->isMainThread();
+    };
+    clModelObject::sm_call_on_main_thread = [](void (*fn)(void*), void* arg) {
+        clNPThread* thread = tdSequence::getInstance()->main().getThreadManager()->current();
+        if (thread)
+            thread->callFunctionFromMainThread(fn, arg);
+        else
+            fn(arg);
+    };
     setTestModeSetting();
     nsCarParts::CarParameterSetup();
 
@@ -211,6 +233,9 @@ clMain::clMain() {
         if (!m_screen_log)
             std::cerr << "[clMain] cannot write the screen log " << screenLog << std::endl;
     }
+    m_shots_dir = nsSettings::shotsDir();
+    if (!m_shots_dir.empty() && mkdir(m_shots_dir.c_str(), 0700) != 0 && errno != EEXIST)
+        std::cerr << "[clMain] cannot make the shot folder " << m_shots_dir << std::endl;
     const std::string script = nsSettings::inputScript();
     if (!script.empty()) {
         std::string why;
@@ -300,8 +325,16 @@ const clPlayerWork& clMain::getPlayerWork() const {
 }
 
 void clMain::screenEntered(const char* name) {
+    const int frame = tdSequence::getInstance()->m_frame_count;
     if (m_screen_log)
-        m_screen_log->entered(tdSequence::getInstance()->m_frame_count, name);
+        m_screen_log->entered(frame, name);
+    if (!m_shots_dir.empty()) {
+        // Screen names are the program's own; anything else in a file name is replaced all the same.
+        std::string file = std::to_string(frame) + "-";
+        for (const char* c = name && *name ? name : "screen"; *c; ++c)
+            file += std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' ? *c : '_';
+        m_pending_shot = m_shots_dir + "/" + file + ".png";
+    }
 }
 
 // ---- the settings -------------------------------------------------------------------
@@ -382,10 +415,16 @@ int clMain::runLoop() {
         batch->end();
     clImageResourceManager::update();
     clModelObject::freeList();
+    const std::uint32_t drawn = graphics()->getFrameCount();
     graphics()->traverse();
     graphics()->beginDraw();
     graphics()->drawFinal();
     graphics()->endDraw();
+    if (!m_pending_shot.empty() && graphics()->getFrameCount() != drawn && graphics()->isDrawable()) {
+        if (!graphics()->saveImage2(m_pending_shot.c_str()))
+            std::cerr << "[clMain] cannot write the shot " << m_pending_shot << std::endl;
+        m_pending_shot.clear();
+    }
     if (m_screen_shot) {
         if (clInputDevice* pad = firstPad(); pad && (pad->m_trg & kPadScreenShot))
             graphics()->saveImage(nullptr);
@@ -450,8 +489,7 @@ void clMain::runPost() {
     std::fflush(stdout);
     ssDebug::beginCheckKelvaneObjects(nullptr);
 
-    graphics()->setClearColor(true);
-    graphics()->setClearDepth(true);
+    graphics()->setBufferClear(true, true);
 }
 
 void destroy() {

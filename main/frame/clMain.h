@@ -93,6 +93,9 @@ private:
 
     stGameConfig m_config;
     std::unique_ptr<clScreenLog> m_screen_log;
+    // ARCADE_SHOTS: the folder, and the file of the screen just entered until its first frame is drawn.
+    std::string m_shots_dir;
+    std::string m_pending_shot;
     std::unique_ptr<clInputScript> m_script;
 };
 

@@ -25,9 +25,23 @@ private:
     static inline clImageResourceManager* sm_instance = nullptr;
 };
 
-// Least form of the per-frame sprite draw lists.
+namespace Zuz::Gfx {
+class kvVisualContext;
+}
+
+// Least form of the per-frame sprite draw lists: the graphics object owns one (512 entries), opens
+// each frame's list, closes it and draws it over the 3D picture.
 class clSpriteManager {
 public:
+    explicit clSpriteManager(int capacity = 512) : m_capacity(capacity) {}
+    void begin() { ++m_begins; }
+    void end() { ++m_ends; }
+    void draw(Zuz::Gfx::kvVisualContext*) { ++m_draws; }
+    int m_capacity;
+    int m_begins = 0;
+    int m_ends = 0;
+    int m_draws = 0;
+
     // Drops every queued draw entry.
     static void freeDrawEntry() { ++sm_frees; }
     static inline int sm_frees = 0;

@@ -2,6 +2,7 @@
 
 #include "main/audio/clAudio.h"
 #include "main/audio/clAudioDevice.h"
+#include "main/audio/race/clRaceSoundOut.h"
 #include "main/race/car/CMachine.h"
 #include "main/race/control/CConfigLoader.h"
 #include "main/race/control/clCarDispManager.h"
@@ -105,6 +106,7 @@ void EnsureServices() {
         return;
     nsAudio::clAudioDevice::useLoopback(44100, 2);
     nsAudio::clAudio::create();
+    clRaceSoundOut::install();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // cars is the mean number of rivals and traffic cars driven per frame.
 #include "main/audio/clAudio.h"
 #include "main/audio/clAudioDevice.h"
+#include "main/audio/race/clRaceSoundOut.h"
 #include "main/race/car/CMachine.h"
 #include "main/race/control/CSeq.h"
 #include "main/race/control/clCarDispManager.h"
@@ -57,6 +58,7 @@ struct Field {
         if (teSingleton<nsAudio::clAudio>::sm_instance == nullptr) {
             nsAudio::clAudioDevice::useLoopback(44100, 2);
             nsAudio::clAudio::create();
+            clRaceSoundOut::install();
         }
         Start();
     }

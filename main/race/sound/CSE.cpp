@@ -1,13 +1,9 @@
 #include "main/race/sound/CSE.h"
 
-#include "main/audio/SND.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace Vorq {
-
-using namespace nsAudio;
 
 bool CSE::bCarInitializedAry[4];
 bool CSE::bMuteAry[4];
@@ -20,18 +16,24 @@ CSoundIdBank* CSE::pSoundIdBankTruck;
 
 namespace {
 
-emOtherType Channel(const CSoundIdBank& b, int i) {
-    return emOtherType(b.nBase + i);
+// The installed sound output, or one that plays nothing.
+CSEOut& Out() {
+    static CSEOut silent;
+    return CSE::pOut ? *CSE::pOut : silent;
 }
 
-emOneshotType Shot(int id) {
-    return emOneshotType(id);
+int Channel(const CSoundIdBank& b, int i) {
+    return b.nBase + i;
+}
+
+int Shot(int id) {
+    return id;
 }
 
 void PlayShot(int id, int freq, float vol) {
-    SNDOneshotSetFrequency(Shot(id), freq);
-    SNDOneshotSetVolPer(Shot(id), vol * CSE::MASTER);
-    SNDOneshotPlay(Shot(id), 0.0f);
+    Out().SNDOneshotSetFrequency(Shot(id), freq);
+    Out().SNDOneshotSetVolPer(Shot(id), vol * CSE::MASTER);
+    Out().SNDOneshotPlay(Shot(id), 0.0f);
 }
 
 } // namespace
@@ -70,7 +72,7 @@ int CSoundIdBank::Back(int i) {
     if (i < 0 || i >= nCount)
         return -1;
     bRented[i] = false;
-    SNDOtherStop(Channel(*this, i));
+    Out().SNDOtherStop(Channel(*this, i));
     return i;
 }
 
@@ -88,7 +90,7 @@ void CSoundIdBank::StopAll() {
 void CSoundIdBank::MuteAll() {
     for (int i = 0; i < nCount; ++i)
         if (bRented[i])
-            SNDOtherSetVolPer(Channel(*this, i), 0.0f);
+            Out().SNDOtherSetVolPer(Channel(*this, i), 0.0f);
 }
 
 const float CRivalSE::fDownRV[5] = {0.0f, 0.14f, 0.28f, 0.42f, 0.56f};
@@ -164,36 +166,36 @@ void CSE::Mc_Load(int carType, int tunePower, int tuneHandling) {
     if (bCarInitializedAry[0])
         return;
     bCarInitializedAry[0] = true;
-    SNDEngineInitialize(0, carType, tunePower);
-    SNDLoopInitialize(carType, tunePower, tuneHandling);
+    Out().SNDEngineInitialize(0, carType, tunePower);
+    Out().SNDLoopInitialize(carType, tunePower, tuneHandling);
 }
 
 void CSE::Mc_Start() {
     if (!bCarInitializedAry[0])
         return;
-    SNDEnginePlay(0);
-    SNDEngineSetRpm(0, 1000);
-    SNDEngineSetVolPer(0, 0.0f);
-    SNDPlayRev();
-    SNDVolumeRev(0.0f);
-    SNDPlayTurbin();
-    SNDVolumeTurbin(0.0f);
-    SNDPlayBrake();
-    SNDVolumeBrake(0.0f);
-    SNDPlayAir();
-    SNDVolumeAir(0.0f);
-    SNDPlaySlip();
-    SNDVolumeSlip(0.0f);
-    SNDPlayWall();
-    SNDVolumeWall(0.0f);
+    Out().SNDEnginePlay(0);
+    Out().SNDEngineSetRpm(0, 1000);
+    Out().SNDEngineSetVolPer(0, 0.0f);
+    Out().SNDPlayRev();
+    Out().SNDVolumeRev(0.0f);
+    Out().SNDPlayTurbin();
+    Out().SNDVolumeTurbin(0.0f);
+    Out().SNDPlayBrake();
+    Out().SNDVolumeBrake(0.0f);
+    Out().SNDPlayAir();
+    Out().SNDVolumeAir(0.0f);
+    Out().SNDPlaySlip();
+    Out().SNDVolumeSlip(0.0f);
+    Out().SNDPlayWall();
+    Out().SNDVolumeWall(0.0f);
 }
 
 void CSE::Mc_Release() {
     if (!bCarInitializedAry[0])
         return;
     bCarInitializedAry[0] = false;
-    SNDEngineRelease(0);
-    SNDLoopRelease();
+    Out().SNDEngineRelease(0);
+    Out().SNDLoopRelease();
 }
 
 void CSE::Ri_Load(int slot, int) {
@@ -210,21 +212,21 @@ void CSE::OtAll_Load() {
     if (bOtherInitialized)
         return;
     bOtherInitialized = true;
-    SNDOtherInitialize();
+    Out().SNDOtherInitialize();
 }
 
 void CSE::OtAll_Release() {
     if (!bOtherInitialized)
         return;
     bOtherInitialized = false;
-    SNDOtherRelease();
+    Out().SNDOtherRelease();
 }
 
 void CSE::Ten_Start() {
     if (!bCarInitializedAry[0])
         return;
-    SNDPlayTR2();
-    SNDVolumeTR2(0.0f);
+    Out().SNDPlayTR2();
+    Out().SNDVolumeTR2(0.0f);
 }
 
 void CSE::ReleaseAll() {
@@ -237,8 +239,8 @@ void CSE::ReleaseAll() {
 void CSE::SetBasePos(const geo::CVector3& pos, const geo::CMatrix& m) {
     vPw = pos;
     mRt = m;
-    SNDListenerSetOri(0, 0, 1, 0, 1, 0);
-    SNDListenerSetPos(0, 0, 0);
+    Out().SNDListenerSetOri(0, 0, 1, 0, 1, 0);
+    Out().SNDListenerSetPos(0, 0, 0);
 }
 
 void CSE::Mc_Req(const CInfoSEMc* s) {
@@ -246,35 +248,35 @@ void CSE::Mc_Req(const CInfoSEMc* s) {
         return;
     ++nCnt;
     const float rpm = std::clamp(s->fEngineRpm, 300.0f, 8999.0f);
-    SNDEngineSetRpm(0, int(rpm));
-    SNDEngineSetVolPer(0, s->fEngineVol * MASTER);
+    Out().SNDEngineSetRpm(0, int(rpm));
+    Out().SNDEngineSetVolPer(0, s->fEngineVol * MASTER);
     if (s->bAccelOn)
-        SNDEngineAccelOn(0);
+        Out().SNDEngineAccelOn(0);
     if (s->bAccelOff)
-        SNDEngineAccelOff(0);
+        Out().SNDEngineAccelOff(0);
     if (s->bShiftUp)
-        SNDEngineShiftUp(0);
+        Out().SNDEngineShiftUp(0);
     if (s->bShiftDown)
-        SNDEngineShiftDown(0);
+        Out().SNDEngineShiftDown(0);
     if (s->bHasTurbine) {
-        SNDVolumeTurbin(s->fTurbineVol * MASTER);
-        SNDFrequencyTurbin(s->nTurbineFreq);
+        Out().SNDVolumeTurbin(s->fTurbineVol * MASTER);
+        Out().SNDFrequencyTurbin(s->nTurbineFreq);
     }
-    SNDVolumeAir(s->fAirVol * MASTER);
-    SNDFrequencyAir(s->nAirFreq);
-    SNDVolumeWall(s->fWallVol * MASTER);
-    SNDFrequencyWall(s->nWallFreq);
+    Out().SNDVolumeAir(s->fAirVol * MASTER);
+    Out().SNDFrequencyAir(s->nAirFreq);
+    Out().SNDVolumeWall(s->fWallVol * MASTER);
+    Out().SNDFrequencyWall(s->nWallFreq);
     if (s->bHasRev) {
-        SNDVolumeRev(s->fRevVol * MASTER);
-        SNDFrequencyRev(22000);
+        Out().SNDVolumeRev(s->fRevVol * MASTER);
+        Out().SNDFrequencyRev(22000);
     }
-    SNDVolumeBrake(s->fBrakeVol * MASTER);
-    SNDFrequencyBrake(s->nBrakeFreq);
-    SNDVolumeSlip(s->fSlipVol * MASTER);
-    SNDFrequencySlip(s->nSlipFreq);
-    if (s->bHasTurbine && s->bBlowOffReq && !SNDIsPlayingValb()) {
-        SNDVolumeValb(s->fBlowOffVol * MASTER);
-        SNDPlayValb();
+    Out().SNDVolumeBrake(s->fBrakeVol * MASTER);
+    Out().SNDFrequencyBrake(s->nBrakeFreq);
+    Out().SNDVolumeSlip(s->fSlipVol * MASTER);
+    Out().SNDFrequencySlip(s->nSlipFreq);
+    if (s->bHasTurbine && s->bBlowOffReq && !Out().SNDIsPlayingValb()) {
+        Out().SNDVolumeValb(s->fBlowOffVol * MASTER);
+        Out().SNDPlayValb();
     }
     if (s->bBackfireReq)
         PlayShot(10 - nCnt % 2, s->nBackfireFreq, s->fBackfireVol);
@@ -282,12 +284,12 @@ void CSE::Mc_Req(const CInfoSEMc* s) {
         PlayShot(3, s->nRoadMarkFreq, s->fRoadMarkVol);
     if (s->bScrapeReq) {
         const int id = s->nAwayFromRail == 1 ? 50 : (nCnt % 4 == 0 ? 5 : 6);
-        if (!SNDOneshotIsPlaying(Shot(id)))
+        if (!Out().SNDOneshotIsPlaying(Shot(id)))
             PlayShot(id, s->nScrapeFreq, s->fScrapeVol);
     }
-    if (s->bRubReq && !SNDOneshotIsPlaying(Shot(8)))
+    if (s->bRubReq && !Out().SNDOneshotIsPlaying(Shot(8)))
         PlayShot(8, s->nRubFreq, s->fRubVol);
-    if (s->bCrashReq && !SNDOneshotIsPlaying(Shot(7)))
+    if (s->bCrashReq && !Out().SNDOneshotIsPlaying(Shot(7)))
         PlayShot(7, s->nCrashFreq, s->fCrashVol);
     if (s->bLandingReq)
         PlayShot(4, s->nLandingFreq, s->fLandingVol);
@@ -320,17 +322,17 @@ void CSE::Ot_Req(COtherSE* s) {
         s->nEntry = bank.Rent();
         if (s->nEntry < 0)
             return;
-        const emOtherType ch = Channel(bank, s->nEntry);
-        SNDOtherSetPos(ch, geo::CVector3());
-        SNDOtherSetFrequency(ch, 42000);
-        SNDOtherSetVolPer(ch, 0.0f);
-        SNDOtherPlay(ch);
+        const int ch = Channel(bank, s->nEntry);
+        Out().SNDOtherSetPos(ch, geo::CVector3());
+        Out().SNDOtherSetFrequency(ch, 42000);
+        Out().SNDOtherSetVolPer(ch, 0.0f);
+        Out().SNDOtherPlay(ch);
     }
     if (bank.SetUsed(s->nEntry) >= 0) {
-        const emOtherType ch = Channel(bank, s->nEntry);
-        SNDOtherSetPos(ch, geo::CVector3(L.x * -0.00035f, 0.0f, L.z * -0.00065f));
-        SNDOtherSetFrequency(ch, int(s->fFreq));
-        SNDOtherSetVolPer(ch, s->fVol * MASTER);
+        const int ch = Channel(bank, s->nEntry);
+        Out().SNDOtherSetPos(ch, geo::CVector3(L.x * -0.00035f, 0.0f, L.z * -0.00065f));
+        Out().SNDOtherSetFrequency(ch, int(s->fFreq));
+        Out().SNDOtherSetVolPer(ch, s->fVol * MASTER);
     } else {
         s->nEntry = -1;
     }
@@ -346,22 +348,22 @@ void CSE::OtAll_Sweep() {
 void CSE::Ten_Req(const CTenSE* s) {
     if (s == nullptr || !bCarInitializedAry[0])
         return;
-    SNDFrequencyTR2(s->nFreq[1]);
-    SNDVolumeTR2(s->fVol[1] * MASTER);
+    Out().SNDFrequencyTR2(s->nFreq[1]);
+    Out().SNDVolumeTR2(s->fVol[1] * MASTER);
 }
 
 void CSE::Mc_Mute() {
     if (!bCarInitializedAry[0])
         return;
     bMuteAry[0] = true;
-    SNDEngineSetVolPer(0, 0.0f);
-    SNDEngineAccelOn(0);
-    SNDVolumeRev(0.0f);
-    SNDVolumeTurbin(0.0f);
-    SNDVolumeBrake(0.0f);
-    SNDVolumeAir(0.0f);
-    SNDVolumeSlip(0.0f);
-    SNDVolumeWall(0.0f);
+    Out().SNDEngineSetVolPer(0, 0.0f);
+    Out().SNDEngineAccelOn(0);
+    Out().SNDVolumeRev(0.0f);
+    Out().SNDVolumeTurbin(0.0f);
+    Out().SNDVolumeBrake(0.0f);
+    Out().SNDVolumeAir(0.0f);
+    Out().SNDVolumeSlip(0.0f);
+    Out().SNDVolumeWall(0.0f);
 }
 
 void CSE::Ri_Mute(int slot) {
@@ -376,7 +378,7 @@ void CSE::Ri_MuteCancel(int slot) {
 
 void CSE::Ten_Mute() {
     if (bCarInitializedAry[0])
-        SNDVolumeTR2(0.0f);
+        Out().SNDVolumeTR2(0.0f);
 }
 
 void CSE::OtAll_Mute() {
@@ -392,7 +394,7 @@ void CSE::MuteAll() {
     for (int i = 1; i < 4; ++i)
         Ri_Mute(i);
     if (bCarInitializedAry[0])
-        SNDVolumeTR2(0.0f);
+        Out().SNDVolumeTR2(0.0f);
 }
 
 void CSE::MuteCancelAll() {
@@ -403,23 +405,23 @@ void CSE::MuteCancelAll() {
 void CSE::Mc_Stop() {
     if (!bCarInitializedAry[0])
         return;
-    SNDEngineStop(0);
-    SNDStopTurbin();
-    SNDStopRev();
-    SNDStopValb();
-    SNDStopBrake();
-    SNDStopSlip();
-    SNDStopWall();
-    SNDStopTR1();
-    SNDStopTR2();
-    SNDStopAir();
+    Out().SNDEngineStop(0);
+    Out().SNDStopTurbin();
+    Out().SNDStopRev();
+    Out().SNDStopValb();
+    Out().SNDStopBrake();
+    Out().SNDStopSlip();
+    Out().SNDStopWall();
+    Out().SNDStopTR1();
+    Out().SNDStopTR2();
+    Out().SNDStopAir();
     for (int id : {9, 10, 3, 4, 5, 6, 7, 8})
-        SNDOneshotStop(Shot(id));
+        Out().SNDOneshotStop(Shot(id));
 }
 
 void CSE::Ten_Stop() {
     if (bCarInitializedAry[0])
-        SNDStopTR2();
+        Out().SNDStopTR2();
 }
 
 void CSE::OtAll_Stop() {
@@ -433,7 +435,7 @@ void CSE::StopAll() {
     Mc_Stop();
     OtAll_Stop();
     if (bCarInitializedAry[0])
-        SNDStopTR2();
+        Out().SNDStopTR2();
 }
 
 } // namespace Vorq

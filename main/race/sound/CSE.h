@@ -3,6 +3,7 @@
 #include "main/race/control/SConfigPlay.h"
 #include "main/race/geo/CMatrix.h"
 #include "main/race/sound/CInfoSEMc.h"
+#include "main/race/sound/CSEOut.h"
 
 #include <cstdint>
 
@@ -128,6 +129,9 @@ public:
 
     // every volume handed to the audio layer is the simulation's value times this
     static constexpr float MASTER = 0.73f;
+
+    // Where the sounds go (the program installs it; null: nowhere).
+    static inline CSEOut* pOut = nullptr;
 };
 
 } // namespace Vorq

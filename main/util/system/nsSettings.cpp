@@ -67,6 +67,9 @@ std::string inputScript() {
 std::string screenLog() {
     return value("ARCADE_SCREEN_LOG", "");
 }
+std::string shotsDir() {
+    return value("ARCADE_SHOTS", "");
+}
 
 static std::string join(const std::string& base, std::string_view rel) {
     if (base.empty())

@@ -26,6 +26,8 @@
 //                                                or exit code), one per line
 //   ARCADE_SCREEN_LOG    (none)                  file that gets one line per screen entered
 //                                                ("-" for standard output)
+//   ARCADE_SHOTS         (none)                  folder that gets a PNG of the first frame drawn in
+//                                                each screen entered ("<frame>-<screen>.png")
 //
 // Card secrets (ARCADE_CARD_*, ARCADE_PASS_*): see main/card/nsCardSecrets.h.
 // Secrets (card keys, MAC keys, print-pass tables) are read through secret():
@@ -55,6 +57,7 @@ std::string sudoProgram();
 bool headless();
 std::string inputScript();
 std::string screenLog();
+std::string shotsDir();
 
 // A path under the data folder / store root ("config.lua" -> "data/config.lua").
 std::string dataPath(std::string_view relative);

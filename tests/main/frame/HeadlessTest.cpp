@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
@@ -137,6 +138,47 @@ TEST_F(HeadlessRun, ACreditRunsStoryAndContinueOrGameOverAsScripted) {
         ASSERT_GE(got.size(), c.expected.size()) << c.what;
         EXPECT_EQ(Names(got.begin(), got.begin() + static_cast<long>(c.expected.size())), c.expected)
             << c.what;
+    }
+}
+
+TEST_F(HeadlessRun, ShotsHoldOneValidPictureOfTheConfiguredSizePerScreenEntered) {
+    fs::create_directories(m_dir / "data");
+    nsArcadeProcess::writeText(m_dir / "data" / "config.lua", "SCREEN_XSIZE = 800\nSCREEN_YSIZE = 600\n");
+    const fs::path shots = m_dir / "shots";
+    nsArcadeProcess::writeText(m_dir / "input.script", "0 code 0\n100 code 31\n700 code 1\n");
+    m_outcome = nsArcadeProcess::run(m_dir, {},
+                                     {"ARCADE_INPUT_SCRIPT=" + (m_dir / "input.script").string(),
+                                      "ARCADE_SCREEN_LOG=" + (m_dir / "screens").string(),
+                                      "ARCADE_SHOTS=" + shots.string()});
+    ASSERT_EQ(m_outcome.status, 0) << m_outcome.err;
+    std::istringstream log(nsArcadeProcess::readText(m_dir / "screens"));
+    std::vector<std::string> expected;
+    stScreen s;
+    while (log >> s.frame >> s.name)
+        expected.push_back(std::to_string(s.frame) + "-" + s.name + ".png");
+    ASSERT_GT(expected.size(), 20u);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(shots))
+        written.push_back(entry.path().filename().string());
+    std::sort(expected.begin(), expected.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, expected);
+    for (const std::string& name : written) {
+        const std::string path = (shots / name).string();
+        const zz::test::RunResult check = zz::test::runProgram({ZZ_PNGCHECK, "-q", path});
+        EXPECT_EQ(check.status, 0) << name << ": " << check.output;
+        // The header chunk: width and height, big-endian, at bytes 16 and 20.
+        const std::string bytes = nsArcadeProcess::readText(path);
+        ASSERT_GT(bytes.size(), 24u) << name;
+        auto be32 = [&bytes](size_t at) {
+            return (unsigned(static_cast<unsigned char>(bytes[at])) << 24) |
+                   (unsigned(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+                   (unsigned(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+                   unsigned(static_cast<unsigned char>(bytes[at + 3]));
+        };
+        EXPECT_EQ(bytes.substr(12, 4), "IHDR") << name;
+        EXPECT_EQ(be32(16), 800u) << name;
+        EXPECT_EQ(be32(20), 600u) << name;
     }
 }
 

@@ -1,6 +1,7 @@
 // The car sound control against a recording stand-in of the audio functions.
 #include "main/race/sound/CSE.h"
 #include "AudioRecorder.h"
+#include "main/audio/race/clRaceSoundOut.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ protected:
     void SetUp() override {
         gAudioLog.clear();
         gOneshotPlaying = gValbPlaying = false;
+        clRaceSoundOut::install();
         CSE::Init();
     }
     void TearDown() override { CSE::End(); }

@@ -1,0 +1,134 @@
+#include "tests/tools/content/ContentFixture.h"
+
+#include <optional>
+
+#include "engine/agle/kvAGLEPlatform.h"
+#include "engine/attrs/kvGeometryAttr.h"
+#include "engine/core/ark/kvArkCore.h"
+#include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvMetaObject.h"
+#include "engine/gfx/kvVertexArray.h"
+#include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvGroup.h"
+#include "engine/sg/kvSceneInfo.h"
+#include "engine/sg/kvSgLibrary.h"
+#include "engine/sg/kvTransform.h"
+#include "tests/support/Programs.h"
+
+namespace contenttest {
+
+using namespace Zuz;
+
+namespace {
+
+struct stMade {
+    zz::test::TempFolder folder{"content"};
+    std::string output;
+};
+
+stMade& made() {
+    static stMade m = [] {
+        stMade r;
+        const zz::test::RunResult run = zz::test::runProgram({CONTENTGEN_PATH, r.folder.path()});
+        r.output = run.output;
+        EXPECT_EQ(run.status, 0) << run.output;
+        return r;
+    }();
+    return m;
+}
+
+} // namespace
+
+const std::string& dataFolder() {
+    return made().folder.path();
+}
+
+const std::string& firstRunOutput() {
+    return made().output;
+}
+
+void ContentTest::SetUp() {
+    dataFolder(); // the tool runs before the engine starts here
+    ASSERT_EQ(Zuz::kvRefKelvane(Core::kKelvaneVersion), 0);
+    Gfx::kvAGLEInstallPlatform();
+    Sg::kvArkRegisterForKVBFiles();
+}
+
+void ContentTest::TearDown() {
+    Zuz::kvReleaseKelvane();
+}
+
+clReadScene::clReadScene(const std::string& file) {
+    _file = Core::kvKVBFile::_instantiate();
+    if (_file->readFile(file.c_str()) <= 0)
+        return;
+    for (int i = 0; i < _file->getInfoCount(); ++i) {
+        Core::kvInfo* info = _file->getInfo(i);
+        if (info && info->isOfType(Sg::kvSceneInfo::getClassMeta())) {
+            _root = static_cast<Sg::kvSceneInfo*>(info)->_sceneGraph;
+            break;
+        }
+    }
+}
+
+clReadScene::~clReadScene() {
+    _file->release();
+}
+
+namespace {
+
+void gather(Sg::kvNode* node, const Math::kvMatrix44f& m, const char* name, std::vector<stTriangle>& out) {
+    if (node->isOfType(Sg::kvGeometry::getClassMeta())) {
+        if (std::string(node->nameOrEmpty()) != name)
+            return;
+        auto* g = static_cast<Sg::kvGeometry*>(node);
+        for (int i = 0; i < g->getAttrCount(); ++i) {
+            auto* draw = dynamic_cast<Attrs::kvGeometryAttr*>(g->getAttr(i));
+            if (!draw || !draw->_vertexArray || draw->_primType != Gfx::KV_GFX_DRAW_TRIANGLES)
+                continue;
+            for (unsigned t = 0; t < draw->_numPrims; ++t) {
+                stTriangle tri;
+                for (unsigned k = 0; k < 3; ++k) {
+                    Math::kvVec3f p;
+                    draw->_vertexArray->getPosition(draw->_offset + 3 * t + k, p);
+                    tri.p[k].transformPoint(p, m);
+                }
+                out.push_back(tri);
+            }
+        }
+        return;
+    }
+    if (!node->hasChildren())
+        return;
+    Math::kvMatrix44f here = m;
+    if (node->isOfType(Sg::kvTransform::getClassMeta()))
+        here.multiply(static_cast<Sg::kvTransform*>(node)->_m, m);
+    auto* group = static_cast<Sg::kvGroup*>(node);
+    for (int i = 0; i < group->getChildCount(); ++i)
+        gather(group->getChild(i), here, name, out);
+}
+
+} // namespace
+
+std::vector<stTriangle> trianglesNamed(Sg::kvNode* root, const char* name) {
+    std::vector<stTriangle> out;
+    if (root)
+        gather(root, Math::kvMatrix44f::identityMatrix, name, out);
+    return out;
+}
+
+Sg::kvNode* findExact(Sg::kvNode* root, const char* name, const char* className) {
+    if (!root)
+        return nullptr;
+    if (std::string(root->nameOrEmpty()) == name && std::string(root->getMeta()->getName()) == className)
+        return root;
+    if (!root->hasChildren())
+        return nullptr;
+    auto* group = static_cast<Sg::kvGroup*>(root);
+    for (int i = 0; i < group->getChildCount(); ++i)
+        if (Sg::kvNode* found = findExact(group->getChild(i), name, className))
+            return found;
+    return nullptr;
+}
+
+} // namespace contenttest

@@ -1,0 +1,97 @@
+#include "tools/content/ContentRun.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/content/SceneOutput.h"
+#include "tools/content/StageContent.h"
+#include "tools/content/SystemContent.h"
+
+namespace nsContent {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fingerprint of this program's own file: any change to a generator (or to the course
+// and car tables compiled into it) changes it, and with it everything is made again.
+std::string selfStamp() {
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    std::uint64_t h = 1469598103934665603ull;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const std::streamsize n = in.gcount();
+        for (std::streamsize i = 0; i < n; ++i) {
+            h ^= static_cast<unsigned char>(buffer[i]);
+            h *= 1099511628211ull;
+        }
+        if (!in)
+            break;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "contentgen %016llx\n", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream o;
+    o << in.rdbuf();
+    return o.str();
+}
+
+} // namespace
+
+OutputList allOutputs() {
+    OutputList out;
+    collectSystemOutputs(out);
+    collectStageOutputs(out);
+    return out;
+}
+
+std::string placeOf(const std::string& dataFolder, const std::string& path) {
+    const std::string prefix = "data/";
+    return dataFolder + "/" + (path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path);
+}
+
+stRunResult runContent(const stRunOptions& options) {
+    stRunResult result;
+    const OutputList outputs = allOutputs();
+    if (options.listOnly) {
+        for (const stOutput& o : outputs)
+            for (const std::string& p : o.paths)
+                std::printf("%s\n", p.c_str());
+        return result;
+    }
+    const std::string stampFile = options.dataFolder + "/.content-stamp";
+    const std::string stamp = selfStamp();
+    const bool force = options.force || readAll(stampFile) != stamp;
+    std::error_code ec;
+    fs::remove(stampFile, ec); // a run cut short makes everything again next time
+    clContentEngine engine;
+    for (const stOutput& o : outputs) {
+        std::vector<std::string> files;
+        bool present = true;
+        for (const std::string& p : o.paths) {
+            files.push_back(placeOf(options.dataFolder, p));
+            present = present && fs::exists(files.back());
+        }
+        if (present && !force) {
+            ++result.kept;
+            continue;
+        }
+        if (o.make(files)) {
+            ++result.made;
+        } else {
+            ++result.failed;
+            std::fprintf(stderr, "contentgen: could not make %s\n", o.paths.front().c_str());
+        }
+    }
+    if (result.failed == 0 && !writeTextFile(stampFile, stamp))
+        ++result.failed;
+    return result;
+}
+
+} // namespace nsContent
