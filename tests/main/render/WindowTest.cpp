@@ -36,8 +36,8 @@ public:
         if (pipe(ready) != 0)
             return;
         const std::string fd = std::to_string(ready[1]);
-        const char* argv[] = {ZZ_XVFB, "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                              nullptr};
+        const char* argv[] = {ZZ_XVFB,      "-displayfd", fd.c_str(), "-screen", "0",
+                              "320x240x24", "-nolisten",  "tcp",      nullptr};
         if (posix_spawn(&m_pid, ZZ_XVFB, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
             m_pid = -1;
         close(ready[1]);
