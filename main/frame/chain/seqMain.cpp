@@ -16,6 +16,7 @@
 #include "main/io/clKickback.h"
 #include "main/io/clMenuInput.h"
 #include "main/io/clSystemZub.h"
+#include "main/ranking/clRankingDataManager.h"
 #include "main/screens/attract/AttractScreens.h"
 #include "main/screens/card/CardScreens.h"
 #include "main/screens/play/PlayScreens.h"
@@ -133,7 +134,7 @@ void seqMain(bool debug) {
     coin->clear();
     seq->m_test_sw_enable = 1;
     seq->m_test_sw_block = 0;
-    clFader::setFade(1, 1, 1, true);
+    clFader::screen()->setFade(1, 1, 1, true);
 
     int code = 0;
     bool bootPending = true;
