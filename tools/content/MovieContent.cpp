@@ -80,10 +80,37 @@ public:
         if (pipe(fds) != 0)
             return;
         const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-        const std::vector<std::string> args = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                               "-pix_fmt", "rgba", "-s", size, "-r", std::to_string(kRate), "-i",
-                                               "pipe:0", "-vf", "vflip", "-c:v", "libtheora", "-q:v", "7",
-                                               "-threads", "1", "-an", "-fflags", "+bitexact", "-flags:v", "+bitexact", "-f", "ogg", out};
+        const std::vector<std::string> args = {"ffmpeg",
+                                               "-nostdin",
+                                               "-loglevel",
+                                               "error",
+                                               "-y",
+                                               "-f",
+                                               "rawvideo",
+                                               "-pix_fmt",
+                                               "rgba",
+                                               "-s",
+                                               size,
+                                               "-r",
+                                               std::to_string(kRate),
+                                               "-i",
+                                               "pipe:0",
+                                               "-vf",
+                                               "vflip",
+                                               "-c:v",
+                                               "libtheora",
+                                               "-q:v",
+                                               "7",
+                                               "-threads",
+                                               "1",
+                                               "-an",
+                                               "-fflags",
+                                               "+bitexact",
+                                               "-flags:v",
+                                               "+bitexact",
+                                               "-f",
+                                               "ogg",
+                                               out};
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -166,7 +193,8 @@ bool makeMovie(const std::string& file, const stMovie& m) {
     Math::kvMatrix44f projection;
     projection.makePerspectiveProjectionRadians(60.0f * 0.017453292f, -0.017453292f,
                                                 static_cast<float>(kWidth) / kHeight, 5.0f, 12000.0f);
-    const Math::kvVec4f sky = m.night ? Math::kvVec4f(0.04f, 0.05f, 0.12f, 1) : Math::kvVec4f(0.55f, 0.7f, 0.9f, 1);
+    const Math::kvVec4f sky =
+        m.night ? Math::kvVec4f(0.04f, 0.05f, 0.12f, 1) : Math::kvVec4f(0.55f, 0.7f, 0.9f, 1);
     if (!makeParentFolders(file))
         return false;
     const std::string temporary = file + ".tmp.ogg";

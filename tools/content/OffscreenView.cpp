@@ -50,11 +50,13 @@ clOffscreenView::~clOffscreenView() {
 }
 
 std::vector<unsigned char> clOffscreenView::draw(Sg::kvNode* root, const Math::kvMatrix44f& view,
-                                                 const Math::kvMatrix44f& projection, const Math::kvVec4f& sky) {
+                                                 const Math::kvMatrix44f& projection,
+                                                 const Math::kvVec4f& sky) {
     if (!_context)
         return {};
     _context->setClearColor(sky);
-    _context->clearRenderDestination(Gfx::KV_GFX_RENDER_BUFFER_BITS_COLOR | Gfx::KV_GFX_RENDER_BUFFER_BITS_DEPTH);
+    _context->clearRenderDestination(Gfx::KV_GFX_RENDER_BUFFER_BITS_COLOR |
+                                     Gfx::KV_GFX_RENDER_BUFFER_BITS_DEPTH);
     _context->setMatrix(Gfx::KV_GFX_MATRIX_STACK_PROJECTION, projection);
     _traversal->reset();
     _traversal->setViewMatrix(&view);

@@ -13,9 +13,10 @@
 namespace {
 
 std::map<std::string, std::string> probe(const std::string& file) {
-    const zz::test::RunResult r = zz::test::runProgram(
-        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:format=duration", "-of",
-         "default=noprint_wrappers=1", file});
+    const zz::test::RunResult r =
+        zz::test::runProgram({"ffprobe", "-v", "error", "-show_entries",
+                              "stream=codec_type,codec_name,width,height:format=duration", "-of",
+                              "default=noprint_wrappers=1", file});
     std::map<std::string, std::string> out;
     std::istringstream lines(r.output);
     for (std::string line; std::getline(lines, line);) {
@@ -50,7 +51,9 @@ TEST(MovieContent, MoviesAreTheoraOfThePlayersLengthsAndShowARoad) {
                               "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     ASSERT_EQ(frame.status, 0);
     ASSERT_EQ(frame.output.size(), 320u * 240u * 3u);
-    auto at = [&](int x, int y, int c) { return static_cast<unsigned char>(frame.output[(y * 320 + x) * 3 + c]); };
+    auto at = [&](int x, int y, int c) {
+        return static_cast<unsigned char>(frame.output[(y * 320 + x) * 3 + c]);
+    };
     // Top rows: blue sky (or a building); the road surface beside the car: dark grey.
     int sky = 0;
     for (int x = 100; x < 220; x += 10)
