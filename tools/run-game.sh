@@ -16,4 +16,4 @@ cd "$root"
 "${BUILD_DIR:-$root/build}/tools/content/contentgen" "${ARCADE_DATA_DIR:-data}"
 # The cabinet runs its own start-up script from the game's folder; ours does nothing.
 export ARCADE_STARTUP=${ARCADE_STARTUP:-perl tools/prepend-zub.pl}
-exec "${BUILD_DIR:-$root/build}/main/frame/arcade" "$@"
+exec "${BUILD_DIR:-$root/build}/main/app/arcade" "$@"
