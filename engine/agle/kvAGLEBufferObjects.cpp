@@ -45,9 +45,12 @@ VBOInterface* VBOInterface::ofFirstContext() {
     return nullptr;
 }
 
+uint32_t gAGLEBufferBindingGeneration = 0;
+
 void VBOInterface::create(kvAGLEVertexArray1_1* array) {
     if (!array || !array->_vdata)
         return;
+    ++gAGLEBufferBindingGeneration;
     const kvVertexFormat format = array->getVertexFormat();
     const uint32_t n = array->_numVerts;
     const unsigned sets = std::min(format.getTextureCoordCount(), 4u);
@@ -128,6 +131,7 @@ void VBOInterface::create(kvAGLEVertexArray1_1* array) {
 void VBOInterface::update(kvAGLEVertexArray1_1* array, uint32_t dirtyBits) {
     if (!array)
         return;
+    ++gAGLEBufferBindingGeneration;
     const int slot = array->_vboHandles[array->_vboCurrent % kvAGLEVertexArray1_1::MAX_VERTEX_BUFFERS];
     if (!_list.isIndexAllocated(slot))
         return;
@@ -161,6 +165,7 @@ void VBOInterface::update(kvAGLEVertexArray1_1* array, uint32_t dirtyBits) {
 void VBOInterface::release(int slot) {
     if (!_list.isIndexAllocated(slot))
         return;
+    ++gAGLEBufferBindingGeneration;
     GLuint name = _list[slot].name;
     if (name)
         glDeleteBuffers(1, &name);

@@ -130,6 +130,10 @@ private:
     Core::kvMemoryPool* _pool = nullptr;
 };
 
+// Bumped by everything that binds, fills or deletes an array or index buffer
+// outside a draw's own binding: a context then sets its draw state afresh.
+extern uint32_t gAGLEBufferBindingGeneration;
+
 // One buffer object: its name, the blocks it was filled from with their
 // sizes, and where each component starts in it (positions at 0).
 struct vboObject {

@@ -182,10 +182,10 @@ void kvAGLEVisualContext::genericDraw(GLenum mode, int count, int first) {
     if (indices->_oglIndexBufferID == -1)
         indices->createIndexBuffer();
     if (indices->_oglIndexBufferID > 0) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(indices->_oglIndexBufferID));
+        bindElementBuffer(GLuint(indices->_oglIndexBufferID));
         glDrawElements(mode, count, type, reinterpret_cast<const void*>(bytes));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     } else if (indices->_indexData) {
+        bindElementBuffer(0);
         glDrawElements(mode, count, type, indices->_indexData + bytes);
     }
 }
@@ -283,10 +283,13 @@ bool kvAGLEVisualContext::preDrawSetup(int offset) {
         return true;
     }
     Shader* bound = vertexShader(_internalVertexShaderHandle);
-    if (!bound || bound->getShaderType() == 1)
+    if (!bound || bound->getShaderType() == 1) {
         bindGLPointers();
-    else
+    } else {
+        // A program reads its own attribute arrays: the fixed-function ones go off.
+        disableFixedFunctionArrays();
         bound->bindVAPointers(_currentDisplayListInfo, _vMask);
+    }
     if (bound && _bBrokenVertexShaderVertexArrayBind) {
         if (_currentDisplayListInfo->_normalOn) {
             glEnable(GL_LIGHTING);
@@ -308,6 +311,55 @@ bool kvAGLEVisualContext::preDrawSetup(int offset) {
     return true;
 }
 
+void kvAGLEVisualContext::syncArrayBindings() {
+    if (_arrayBindings.generation != gAGLEBufferBindingGeneration) {
+        _arrayBindings.generation = gAGLEBufferBindingGeneration;
+        _arrayBindings.known = false;
+        _arrayBindings.elementKnown = false;
+    }
+}
+
+void kvAGLEVisualContext::bindArrayBuffer(GLuint name) {
+    syncArrayBindings();
+    if (_arrayBindings.known && _arrayBindings.arrayBuffer == name)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    _arrayBindings.arrayBuffer = name;
+    // Pointers name offsets into the buffer bound when they were set.
+    _arrayBindings.vertexPointerSet = false;
+    _arrayBindings.normalOffset = -1;
+    _arrayBindings.colorOffset = -1;
+    for (int64_t& offset : _arrayBindings.texCoordOffset)
+        offset = -1;
+}
+
+void kvAGLEVisualContext::bindElementBuffer(GLuint name) {
+    syncArrayBindings();
+    if (_arrayBindings.elementKnown && _arrayBindings.elementBuffer == name)
+        return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+    _arrayBindings.elementBuffer = name;
+    _arrayBindings.elementKnown = true;
+}
+
+void kvAGLEVisualContext::setClientArray(GLenum array, bool on, bool& enabled) {
+    if (_arrayBindings.known && enabled == on)
+        return;
+    if (on)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+    enabled = on;
+}
+
+void kvAGLEVisualContext::clientActiveStage(int stage) {
+    if (_arrayBindings.known && _arrayBindings.clientActiveStage == stage)
+        return;
+    glClientActiveTexture(GL_TEXTURE0 + GLenum(stage));
+    _arrayBindings.clientActiveStage = stage;
+}
+
+// Sets only what differs from the state the previous draw left.
 void kvAGLEVisualContext::bindGLPointers() {
     DisplayListInfo& record = *_currentDisplayListInfo;
     kvAGLEVertexArray1_1* array = record._vertexArray;
@@ -317,58 +369,57 @@ void kvAGLEVisualContext::bindGLPointers() {
         _vboInterface->update(array, array->_dirtyFlag);
     const int slot = array->_vboHandles[array->_vboCurrent % kvAGLEVertexArray1_1::MAX_VERTEX_BUFFERS];
     const vboObject* buffer = _vboInterface->get(slot);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer ? buffer->name : 0);
-    if (record._positionOn && buffer) {
+    syncArrayBindings();
+    bindArrayBuffer(buffer ? buffer->name : 0);
+
+    const bool position = record._positionOn && buffer;
+    if (position && !_arrayBindings.vertexPointerSet) {
         glVertexPointer(3, GL_FLOAT, 12, nullptr);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        _iVAEnabled = true;
-    } else {
-        glDisableClientState(GL_VERTEX_ARRAY);
-        _iVAEnabled = false;
+        _arrayBindings.vertexPointerSet = true;
     }
-    if (record._normalOn && buffer && buffer->normalSize) {
+    setClientArray(GL_VERTEX_ARRAY, position, _iVAEnabled);
+
+    const bool normal = record._normalOn && buffer && buffer->normalSize;
+    if (normal && _arrayBindings.normalOffset != int64_t(buffer->normalOffset)) {
         glNormalPointer(GL_FLOAT, 12, offsetPointer(buffer->normalOffset));
-        glEnableClientState(GL_NORMAL_ARRAY);
-        _iNAEnabled = true;
-    } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
-        _iNAEnabled = false;
+        _arrayBindings.normalOffset = buffer->normalOffset;
     }
-    if (record._colorOn && buffer && buffer->colorSize) {
+    setClientArray(GL_NORMAL_ARRAY, normal, _iNAEnabled);
+
+    const bool color = record._colorOn && buffer && buffer->colorSize;
+    if (color && _arrayBindings.colorOffset != int64_t(buffer->colorOffset)) {
         glColorPointer(4, GL_UNSIGNED_BYTE, 4, offsetPointer(buffer->colorOffset));
-        glEnableClientState(GL_COLOR_ARRAY);
-        _iCAEnabled = true;
-    } else {
-        glDisableClientState(GL_COLOR_ARRAY);
-        _iCAEnabled = false;
+        _arrayBindings.colorOffset = buffer->colorOffset;
+    }
+    setClientArray(GL_COLOR_ARRAY, color, _iCAEnabled);
+    if (!color) {
         GLubyte bytes[4];
         colorBytes(_currentColor, bytes);
         glColor4ubv(bytes);
     }
-    for (int stage = 0; stage < _iNumTexStages; ++stage) {
-        glClientActiveTexture(GL_TEXTURE0 + GLenum(stage));
+
+    for (int stage = 0; stage < _iNumTexStages && stage < kStages; ++stage) {
         const int set = record._texCoordSet[stage];
-        if (record._texCoordOn[stage] && buffer && set >= 0 && set < 8 && buffer->texCoordSize[set]) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            _texStageArrayEnable[stage] = true;
+        const bool on =
+            record._texCoordOn[stage] && buffer && set >= 0 && set < 8 && buffer->texCoordSize[set];
+        const int64_t offset = on ? int64_t(buffer->texCoordOffset[set]) : -1;
+        const bool changes = !_arrayBindings.known || _texStageArrayEnable[stage] != on ||
+                             (on && _arrayBindings.texCoordOffset[stage] != offset);
+        if (!changes)
+            continue;
+        clientActiveStage(stage);
+        if (on && _arrayBindings.texCoordOffset[stage] != offset) {
             glTexCoordPointer(2, GL_FLOAT, 8, offsetPointer(buffer->texCoordOffset[set]));
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            _texStageArrayEnable[stage] = false;
+            _arrayBindings.texCoordOffset[stage] = offset;
         }
+        setClientArray(GL_TEXTURE_COORD_ARRAY, on, _texStageArrayEnable[stage]);
     }
+    _arrayBindings.known = true;
 }
 
+// The arrays stay as they are for the next draw; a buffer filled for this
+// draw moves on to the next of a double-buffered array.
 void kvAGLEVisualContext::unbindGLPointers() {
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    _iVAEnabled = _iNAEnabled = _iCAEnabled = false;
-    for (int stage = 0; stage < _iNumTexStages; ++stage) {
-        glClientActiveTexture(GL_TEXTURE0 + GLenum(stage));
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        _texStageArrayEnable[stage] = false;
-    }
     if (_currentDisplayListInfo)
         if (kvAGLEVertexArray1_1* array = _currentDisplayListInfo->_vertexArray)
             if (array->_dirtyFlag != 0) {
@@ -376,7 +427,28 @@ void kvAGLEVisualContext::unbindGLPointers() {
                 if (array->_vboCount > 1)
                     array->cycleBuffers();
             }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void kvAGLEVisualContext::disableFixedFunctionArrays() {
+    syncArrayBindings();
+    setClientArray(GL_VERTEX_ARRAY, false, _iVAEnabled);
+    setClientArray(GL_NORMAL_ARRAY, false, _iNAEnabled);
+    setClientArray(GL_COLOR_ARRAY, false, _iCAEnabled);
+    for (int stage = 0; stage < _iNumTexStages && stage < kStages; ++stage)
+        if (!_arrayBindings.known || _texStageArrayEnable[stage]) {
+            clientActiveStage(stage);
+            setClientArray(GL_TEXTURE_COORD_ARRAY, false, _texStageArrayEnable[stage]);
+        }
+}
+
+void kvAGLEVisualContext::resetVertexArrayState() {
+    _arrayBindings.known = false;
+    _arrayBindings.elementKnown = false;
+    disableFixedFunctionArrays();
+    bindArrayBuffer(0);
+    bindElementBuffer(0);
+    clientActiveStage(0);
+    _arrayBindings.known = true;
 }
 
 void kvAGLEVisualContext::postDrawCleanup() {

@@ -1,5 +1,7 @@
 #include "engine/agle/kvAGLEIndexArray.h"
 
+#include "engine/agle/kvAGLEBufferObjects.h"
+
 #include "engine/agle/kvAGLEGL.h"
 #include "engine/core/object/kvPlatformClass.h"
 #include "engine/core/object/kvSmartPointer.h"
@@ -36,6 +38,7 @@ void kvAGLEIndexArray::userDestruct() {
     if (_oglIndexBufferID > 0) {
         GLuint name = GLuint(_oglIndexBufferID);
         glDeleteBuffers(1, &name);
+        ++gAGLEBufferBindingGeneration;
     }
     _oglIndexBufferID = -1;
     kvSmartPointerAssign(_context, static_cast<kvVisualContext*>(nullptr));
@@ -46,6 +49,7 @@ void kvAGLEIndexArray::createIndexBuffer() {
     kvSmartPointerAssign(_context, kvVisualContext::findVisualContext());
     GLuint name = 0;
     glGenBuffers(1, &name);
+    ++gAGLEBufferBindingGeneration;
     _oglIndexBufferID = int32_t(name);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
     const size_t bytes = size_t(_numIndices) * getIndexSize();

@@ -398,12 +398,7 @@ void kvAGLEVisualContext::completeDestinationSwitch() {
     makeMatrixsCurrent();
     makeTexModesCurrent();
     makeLightingCurrent();
-    _iVAEnabled = false;
-    glDisableClientState(GL_VERTEX_ARRAY);
-    _iNAEnabled = false;
-    glDisableClientState(GL_NORMAL_ARRAY);
-    _iCAEnabled = false;
-    glDisableClientState(GL_COLOR_ARRAY);
+    resetVertexArrayState();
     applyClampedViewport();
     applyClampedScissor();
 }

@@ -179,6 +179,7 @@ void ArbVertexShader::bindVAPointers(DisplayListInfo* record, unsigned mask) {
     if (!buffer)
         return;
     glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
+    ++gAGLEBufferBindingGeneration;
     auto at = [](uint32_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); };
     for (int i = 0; i < _inputList->getCount(); ++i) {
         const kvVertexData* input = _inputList->get(i);

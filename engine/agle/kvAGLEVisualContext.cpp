@@ -698,6 +698,7 @@ void kvAGLEVisualContext::internalSwapBuffers() {
 
 void kvAGLEVisualContext::endDraw() {
     ++gStatFrameCount;
+    resetVertexArrayState();
     internalSwapBuffers();
     float now = 0.0f;
     if (_showFrameRate) {

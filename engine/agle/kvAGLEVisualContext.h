@@ -347,6 +347,10 @@ public:
                                        int height) override;
     bool beginDraw() override;
     void endDraw() override;
+    // Switches every vertex array off and unbinds the array and index
+    // buffers, so that plain OpenGL drawing next finds OpenGL's defaults.
+    // Draws keep that state between them; the end of a frame calls this.
+    void resetVertexArrayState();
     void flushDraw() override;
 
     // Clears, viewport, scissor.
@@ -598,6 +602,28 @@ public:
     void getVAInfo(DisplayListInfo* record, kvAGLEVertexArray1_1* array);
     void bindGLPointers();
     void unbindGLPointers();
+    // The vertex-array and buffer state OpenGL holds from the last draw, kept
+    // across draws so that a draw sets only what differs. Anything else that
+    // binds, fills or deletes a buffer bumps gAGLEBufferBindingGeneration, and
+    // the next draw then sets everything again.
+    struct ArrayBindings {
+        bool known = false;
+        uint32_t generation = 0;
+        GLuint arrayBuffer = 0;
+        GLuint elementBuffer = 0;
+        bool elementKnown = false;
+        int clientActiveStage = -1;
+        int64_t normalOffset = -1; // -1: no pointer set for the bound buffer
+        int64_t colorOffset = -1;
+        bool vertexPointerSet = false;
+        int64_t texCoordOffset[kStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    };
+    void syncArrayBindings();
+    void bindArrayBuffer(GLuint name);
+    void bindElementBuffer(GLuint name);
+    void setClientArray(GLenum array, bool on, bool& enabled);
+    void clientActiveStage(int stage);
+    void disableFixedFunctionArrays();
     bool preDrawSetup(int offset);
     void genericDraw(GLenum mode, int count, int first);
     void postDrawCleanup();
@@ -914,6 +940,9 @@ private:
     void completeDestinationSwitch();
     int makeDestinationTexture(RenderDestination& record, KV_GFX_TEXTURE_FORMAT format);
     void sendLightParameters(const InternalLightObj& record, GLenum glLight) const;
+
+private:
+    ArrayBindings _arrayBindings;
 };
 
 // The extension flags of the open context (219 extensions and four version

@@ -259,14 +259,6 @@ kvCompiledGraph::kvCompileError kvCompiledGraph::traverse(kvCommonTraversal* t) 
         if (kvEnvironmentMapShader2* shader = _environmentShader2List->get(i))
             shader->update(t);
     const int transforms = _xformInfoList->getCount();
-    auto place = [&](int source, kvAttr* attr) {
-        for (int s = 0; s < _srcMvmAttrIdx->getCount(); ++s)
-            if ((*_srcMvmAttrIdx)[s] == source) {
-                const int slot = (*_destMvmAttrPtr)[s];
-                if (slot >= 0 && slot < _compiledList->getCount())
-                    _compiledList->data()[slot] = attr;
-            }
-    };
     const int palettes = t->_boneMatrixPaletteList->getCount();
     auto* palette =
         palettes > 0 ? static_cast<kvMatrix44f*>((*t->_boneMatrixPaletteList)[palettes - 1]) : nullptr;
@@ -308,7 +300,15 @@ kvCompiledGraph::kvCompileError kvCompiledGraph::traverse(kvCommonTraversal* t) 
             if (info->_invJoint && info->_moIdx >= 0 && info->_moIdx < objects->getCount())
                 objects->get(info->_moIdx)->_m.multiply(*info->_invJoint, o->_m);
         }
-        place(j, o);
+    }
+    // Each recorded model-view slot takes its transform's matrix of this frame
+    // (one pass over the slots, not one per transform).
+    for (int k = 0; k < _srcMvmAttrIdx->getCount() && k < _destMvmAttrPtr->getCount(); ++k) {
+        const int source = (*_srcMvmAttrIdx)[k];
+        const int slot = (*_destMvmAttrPtr)[k];
+        if (source >= 0 && source < _instMvmAttrPtr->getCount() && slot >= 0 &&
+            slot < _compiledList->getCount())
+            _compiledList->data()[slot] = _instMvmAttrPtr->get(source);
     }
     // Skinning slots: this frame's bone matrices, from the actor's blend
     // matrices or from the joints' matrix objects. An index with no matrix

@@ -398,22 +398,56 @@ bool kvCompressedAnimationSequenceQS::configure(kvTransformSequence1_5* source) 
     return true;
 }
 
+// The keys around a time after the play mode: past the end CLAMP holds the
+// last key, REPEAT and LOOP wrap, BOUNCE runs odd cycles backward; LOOP
+// interpolates from the last key toward key 0 between the last key and the end.
 void kvCompressedAnimationSequenceQS::bracket(long long time, int& a, int& b, float& f) const {
     const int n = getKeyCount();
     a = b = 0;
     f = 0;
-    if (n <= 1 || time <= getTimeAsLong(0))
+    if (n == 0)
         return;
-    if (time >= getTimeAsLong(n - 1)) {
-        a = b = n - 1;
+    const long long first = getTimeAsLong(0), last = getTimeAsLong(n - 1);
+    const long long duration =
+        _animationDuration > uint64_t(INT64_MAX / 2) ? INT64_MAX / 2 : (long long)_animationDuration;
+    const long long end = first + duration;
+    long long t = time;
+    if (t > end) {
+        if (_playMode == kvTransformSequence::CLAMP) {
+            a = b = n - 1;
+            return;
+        }
+        if (duration <= 0)
+            return;
+        unsigned long long r = 0;
+        const unsigned cycle = getCycleTime(static_cast<unsigned long long>(t - first),
+                                            static_cast<unsigned long long>(duration), &r);
+        if (_playMode == kvTransformSequence::REPEAT || _playMode == kvTransformSequence::LOOP)
+            t = first + (long long)r;
+        else if (_playMode == kvTransformSequence::BOUNCE)
+            t = cycle % 2 ? end - (long long)r : first + (long long)r;
+        else
+            return;
+    }
+    if (t < first || n == 1)
+        return;
+    if (t > last) {
+        if (_playMode == kvTransformSequence::LOOP) {
+            a = n - 1;
+            b = 0;
+            const float divisor = float((end - last) >> 18);
+            f = divisor < 1e-6f ? 0.f : float((t - last) >> 18) / divisor;
+        } else {
+            a = b = n - 1;
+        }
         return;
     }
     b = 1;
-    while (b < n - 1 && getTimeAsLong(b) <= time)
+    while (b < n - 1 && getTimeAsLong(b) < t)
         ++b;
     a = b - 1;
-    const long long span = getTimeAsLong(b) - getTimeAsLong(a);
-    f = span > 0 ? float(double(time - getTimeAsLong(a)) / double(span)) : 0.f;
+    const float divisor = float((getTimeAsLong(b) - getTimeAsLong(a)) >> 18);
+    f = divisor < 1e-6f ? 0.f : float((t - getTimeAsLong(a)) >> 18) / divisor;
 }
 
 void kvCompressedAnimationSequenceQS::constructInterpolatedTranslation(kvVec3f& out, int a, int b,

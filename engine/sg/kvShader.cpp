@@ -1,9 +1,12 @@
 #include "engine/sg/kvShader.h"
 
+#include <algorithm>
+
 #include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/core/object/kvMetaEnum.h"
 #include "engine/core/object/kvMetaObject.h"
 #include "engine/core/object/kvSmartPointer.h"
+#include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvShaderFields.h"
 #include "engine/utils/kvDataPump.h"
 
@@ -35,12 +38,83 @@ kvMetaEnum* kvShader::getCHILD_MODEMetaEnum() {
     return kvLazyMetaEnum(&CHILD_MODE_Meta, "CHILD_MODE", names, values, 2);
 }
 
+// A shader made at run time (not read from a file) draws every pass.
 void kvShader::userInstantiate(bool bootstrap) {
     kvGroup::userInstantiate(bootstrap);
+    if (!bootstrap && _passMask)
+        _passMask->setAll();
 }
 
 void kvShader::reset() {
+    for (int pass = 0; pass < getPassCount(); ++pass)
+        if (kvAttrList* list = _attrLists->get(pass))
+            for (int i = 0; i < list->getCount(); ++i)
+                if (kvAttr* attr = list->get(i))
+                    attr->reset();
     kvGroup::reset();
+}
+
+void kvShader::setPassCount(int count) {
+    count = std::max(count, 0);
+    if (!_attrLists)
+        _attrLists = kvAttrListList::_instantiate(getMemoryPool());
+    if (!_transformList)
+        _transformList = Math::kvMatrix44fList::_instantiate(getMemoryPool());
+    if (!_mvmList)
+        _mvmList = kvModelViewMatrixAttrList::_instantiate(getMemoryPool());
+    if (!_passMask)
+        _passMask = kvBitMask::_instantiate(getMemoryPool());
+    if (!_attrLists || !_transformList || !_mvmList || !_passMask)
+        return;
+    const int before = _attrLists->getCount();
+    _attrLists->setCount(count);
+    for (int pass = before; pass < count; ++pass)
+        if (kvAttrList* list = kvAttrList::_instantiate(getMemoryPool())) {
+            _attrLists->set(pass, list);
+            list->decrementRefCount();
+        }
+    _transformList->setCount(count);
+    _mvmList->setCount(count);
+    _passMask->setBitCount(uint32_t(count));
+    for (int pass = 0; pass < count; ++pass) {
+        (*_transformList)[pass] = Math::kvMatrix44f::zeroMatrix;
+        _mvmList->set(pass, nullptr);
+    }
+    _passMask->setAll();
+}
+
+void kvShader::appendAttr(int pass, kvAttr* attr) {
+    if (kvAttrList* list = pass >= 0 && pass < getPassCount() ? _attrLists->get(pass) : nullptr)
+        list->append(attr);
+}
+
+kvAttr* kvShader::getAttr(int pass, int index) const {
+    kvAttrList* list = pass >= 0 && pass < getPassCount() ? _attrLists->get(pass) : nullptr;
+    return list && index >= 0 && index < list->getCount() ? list->get(index) : nullptr;
+}
+
+void kvShader::removeAllPasses() {
+    if (_attrLists)
+        _attrLists->setCount(0);
+    if (_transformList)
+        _transformList->setCount(0);
+}
+
+// A pass with a matrix gets its own model-view attribute the first time.
+void kvShader::setMatrix(int pass, const Math::kvMatrix44f& matrix) {
+    if (!_transformList || pass < 0 || pass >= _transformList->getCount())
+        return;
+    (*_transformList)[pass] = matrix;
+    if (_mvmList && pass < _mvmList->getCount() && !_mvmList->get(pass))
+        if (auto* mvm = kvModelViewMatrixAttr::_instantiate(getMemoryPool())) {
+            _mvmList->set(pass, mvm);
+            mvm->decrementRefCount();
+        }
+}
+
+void kvShader::setPassState(int pass, bool on) {
+    if (_passMask && pass >= 0 && uint32_t(pass) < _passMask->getBitCount())
+        _passMask->setBit(uint32_t(pass), on);
 }
 
 int kvShader::getPassCount() const {
@@ -75,6 +149,7 @@ KV_FIELDS_END
 
 void kvShader2::userInstantiate(bool bootstrap) {
     kvGroup::userInstantiate(bootstrap);
+    reset();
 }
 
 // A reset shader configures itself again before its next draw.
@@ -119,6 +194,8 @@ void kvShaderData::postFileRead() {
     ensureList(this, _attrPushLists);
     ensureList(this, _attrPopLists);
     ensureList(this, _childLists);
+    if (_childLists->getCount() != _attrPushLists->getCount())
+        _childLists->setCount(_attrPushLists->getCount());
 }
 
 int kvShaderData::getPassCount() const {
@@ -141,6 +218,24 @@ void kvShaderData::appendPass(kvAttrList* push, kvAttrList* pop, kvNodeList* chi
 
 void kvShaderData::removeAll() {
     setPassCount(0);
+    if (_dataPumps)
+        _dataPumps->decrementRefCount();
+    _dataPumps = nullptr;
+}
+
+void kvShaderData::setPushList(int pass, kvAttrList* list) {
+    if (_attrPushLists && pass >= 0 && pass < _attrPushLists->getCount())
+        _attrPushLists->set(pass, list);
+}
+
+void kvShaderData::setPopList(int pass, kvAttrList* list) {
+    if (_attrPopLists && pass >= 0 && pass < _attrPopLists->getCount())
+        _attrPopLists->set(pass, list);
+}
+
+void kvShaderData::setChildList(int pass, kvNodeList* list) {
+    if (_childLists && pass >= 0 && pass < _childLists->getCount())
+        _childLists->set(pass, list);
 }
 
 // kvTransientShaderData ------------------------------------------------------
@@ -158,17 +253,53 @@ KV_FIELDS_END
 KV_IMPLEMENT_CLASS(kvShaderProcessor, kvObject)
 KV_NO_FIELDS(kvShaderProcessor)
 
-bool kvShaderProcessor::configureRequired(kvSimpleShader* shader) {
-    return shader && !shader->_configured;
+bool kvShaderProcessor::configureRequired(kvSimpleShader*) {
+    return false;
 }
 
-bool kvShaderProcessor::configure(kvSimpleShader*, Gfx::kvCapabilityManager*) {
-    return true;
+// The standard passes need at least one pass to run.
+bool kvShaderProcessor::configure(kvSimpleShader* shader, Gfx::kvCapabilityManager*) {
+    return shader && shader->_shaderData && shader->_shaderData->getPassCount() > 0;
 }
 
 void kvShaderProcessor::update(kvSimpleShader*, kvCommonTraversal*) {}
 
-KV_TRAVERSAL_RETURN kvShaderProcessor::shade(kvSimpleShader*, kvCommonTraversal*) {
+// Per pass: the push list goes on as overrides, the pass draws its own child
+// list or the shader's children (when its bit is on), and the pop list comes
+// off in reverse order. A STOP from a child ends the shading after the pass's
+// pops.
+KV_TRAVERSAL_RETURN kvShaderProcessor::shade(kvSimpleShader* shader, kvCommonTraversal* traversal) {
+    kvShaderData* data = shader ? shader->_shaderData : nullptr;
+    const int passes = data ? data->getPassCount() : 0;
+    if (passes == 0 || !traversal)
+        return KV_TRAVERSAL_CONTINUE;
+    kvAttrStackManager* stacks = traversal->_attrStack;
+    for (int pass = 0; pass < passes; ++pass) {
+        kvAttrList* push = data->_attrPushLists->get(pass);
+        kvAttrList* pop = data->_attrPopLists && pass < data->_attrPopLists->getCount()
+                              ? data->_attrPopLists->get(pass)
+                              : nullptr;
+        for (int i = 0; stacks && push && i < push->getCount(); ++i)
+            if (kvAttr* attr = push->get(i))
+                stacks->pushOverride(attr);
+        bool stop = false;
+        if (shader->getPassState(pass)) {
+            kvNodeList* children = data->_childLists && pass < data->_childLists->getCount()
+                                       ? data->_childLists->get(pass)
+                                       : nullptr;
+            if (children) {
+                for (int i = 0; i < children->getCount() && !stop; ++i)
+                    stop = traversal->dispatch(children->get(i)) == KV_TRAVERSAL_STOP;
+            } else {
+                stop = kvTraverseGroup(traversal, shader) == KV_TRAVERSAL_STOP;
+            }
+        }
+        for (int i = pop ? pop->getCount() - 1 : -1; stacks && i >= 0; --i)
+            if (kvAttr* attr = pop->get(i))
+                stacks->popOverride(attr);
+        if (stop)
+            return KV_TRAVERSAL_STOP;
+    }
     return KV_TRAVERSAL_CONTINUE;
 }
 
@@ -183,15 +314,31 @@ notSaved(KV_OBJECT_FIELD(_dataPumpManager, Utils::kvDataPumpManager));
 KV_FIELDS_END
 
 bool kvSimpleShader::configureRequired() {
-    return _processor ? _processor->configureRequired(this) : kvShader2::configureRequired();
+    return !_configured || (_processor && _processor->configureRequired(this));
 }
 
 bool kvSimpleShader::configure(Gfx::kvCapabilityManager* capabilities) {
-    _configured = _processor ? _processor->configure(this, capabilities) : true;
-    return _configured;
+    if (_dataPumpManager)
+        _dataPumpManager->decrementRefCount();
+    _dataPumpManager = nullptr;
+    _configured = _processor && _processor->configure(this, capabilities);
+    if (!_configured)
+        return false;
+    const int passes = _shaderData ? _shaderData->getPassCount() : 0;
+    if (passes > 0 && (!_passMask || _passMask->getBitCount() < uint32_t(passes)))
+        setPassState(passes - 1, true);
+    Utils::kvDataPumpInfo* pumps = _shaderData ? _shaderData->_dataPumps : nullptr;
+    if (pumps && pumps->getList() && pumps->getList()->getCount() > 0) {
+        _dataPumpManager = Utils::kvDataPumpManager::_instantiate(getMemoryPool());
+        if (_dataPumpManager)
+            _dataPumpManager->append(pumps);
+    }
+    return true;
 }
 
 void kvSimpleShader::update(kvCommonTraversal* traversal) {
+    if (_dataPumpManager && traversal)
+        _dataPumpManager->update(traversal->getTimeAsLong());
     if (_processor)
         _processor->update(this, traversal);
 }
@@ -200,6 +347,7 @@ KV_TRAVERSAL_RETURN kvSimpleShader::shade(kvCommonTraversal* traversal) {
     return _processor ? _processor->shade(this, traversal) : KV_TRAVERSAL_CONTINUE;
 }
 
+// New data or a new processor is configured again before the next draw.
 void kvSimpleShader::setShaderData(kvShaderData* data) {
     kvSmartPointerAssign(_shaderData, data);
     _configured = false;
@@ -208,6 +356,31 @@ void kvSimpleShader::setShaderData(kvShaderData* data) {
 void kvSimpleShader::setShaderProcessor(kvShaderProcessor* processor) {
     kvSmartPointerAssign(_processor, processor);
     _configured = false;
+}
+
+// A pass past the mask grows it, every new pass enabled.
+void kvSimpleShader::setPassState(int pass, bool on) {
+    if (pass < 0)
+        return;
+    if (!_passMask)
+        _passMask = kvBitMask::_instantiate(getMemoryPool());
+    if (!_passMask)
+        return;
+    const uint32_t before = _passMask->getBitCount();
+    if (uint32_t(pass) >= before) {
+        _passMask->setBitCount(uint32_t(pass) + 1);
+        for (uint32_t bit = before; bit <= uint32_t(pass); ++bit)
+            _passMask->setBit(bit, true);
+    }
+    _passMask->setBit(uint32_t(pass), on);
+}
+
+bool kvSimpleShader::getPassState(int pass) const {
+    if (pass < 0)
+        return false;
+    if (!_passMask || uint32_t(pass) >= _passMask->getBitCount())
+        return true;
+    return _passMask->getBit(uint32_t(pass));
 }
 
 // kvMultiTextureShader -------------------------------------------------------

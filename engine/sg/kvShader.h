@@ -42,6 +42,14 @@ public:
     bool isChildrenOrdered() const override { return true; }
 
     int getPassCount() const;
+    // Sizes the pass lists: a new empty attribute list per new pass; every
+    // pass loses its matrix and model-view attribute and is switched on.
+    void setPassCount(int count);
+    void appendAttr(int pass, Attrs::kvAttr* attr);
+    Attrs::kvAttr* getAttr(int pass, int index) const;
+    void removeAllPasses();
+    void setMatrix(int pass, const Math::kvMatrix44f& matrix);
+    void setPassState(int pass, bool on);
     // Whether pass i is drawn (its bit of the pass mask).
     bool getPassState(int pass) const;
     // The pass's model-view attribute, or null.
@@ -95,6 +103,9 @@ public:
     virtual void removeAll();
 
     int getPassCount() const;
+    void setPushList(int pass, Attrs::kvAttrList* list);
+    void setPopList(int pass, Attrs::kvAttrList* list);
+    void setChildList(int pass, kvNodeList* list);
 
     Attrs::kvAttrListList* _attrPushLists = nullptr;
     Attrs::kvAttrListList* _attrPopLists = nullptr;
@@ -133,6 +144,10 @@ public:
     KV_TRAVERSAL_RETURN shade(kvCommonTraversal* traversal) override;
     virtual void setShaderData(kvShaderData* data);
     virtual void setShaderProcessor(kvShaderProcessor* processor);
+    // A pass at or past the mask's end grows it (new passes on) before the
+    // bit is set; a pass past the end counts as on.
+    void setPassState(int pass, bool on);
+    bool getPassState(int pass) const;
 
     kvShaderData* _shaderData = nullptr;
     kvShaderProcessor* _processor = nullptr;
@@ -159,12 +174,13 @@ public:
     KV_FIELD_HANDLES(_numTextureStages, _numTotalPasses, _isOptimized, _platformAttrLists)
 };
 
-// A function a shader applies to generate or change geometry.
+// A function whose result (an object the caller owns one count of, or null)
+// text-defined shaders take as a field value.
 class kvShaderFunction : public Core::kvObject {
     KV_DECLARE_CLASS(kvShaderFunction)
 
 public:
-    virtual void apply() = 0;
+    virtual Core::kvObject* apply() = 0;
 };
 
 } // namespace Zuz::Sg

@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+#include "engine/attrs/kvAttrLists.h"
+#include "engine/core/io/kvDirEntry.h"
 #include "engine/core/io/kvResource.h"
 #include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/core/object/kvMemoryPoolContext.h"
 #include "engine/core/object/kvMetaEnum.h"
 #include "engine/core/object/kvMetaObject.h"
+#include "engine/sg/kvInterpretedShader.h"
 #include "engine/sg/kvShaderFields.h"
 
 namespace Zuz::Sg {
@@ -29,12 +32,69 @@ kvMetaEnum* kvShaderFactory::getFILE_CACHING_MODEMetaEnum() {
     return kvLazyMetaEnum(&FILE_CACHING_MODE_Meta, "FILE_CACHING_MODE", names, values, 4);
 }
 
-bool kvShaderFactory::configureShader(kvSimpleShader*, kvInterpretedShaderData*, Gfx::kvCapabilityManager*) {
-    return false;
+// The base factory gives one pass that pushes and pops one empty list.
+bool kvShaderFactory::configureShader(kvSimpleShader* shader, kvInterpretedShaderData* data,
+                                      Gfx::kvCapabilityManager*) {
+    if (!shader || !data)
+        return false;
+    data->removeAll();
+    Attrs::kvAttrList* list = Attrs::kvAttrList::_instantiate(data->getMemoryPool());
+    if (!list)
+        return false;
+    data->appendPass(list, list, nullptr);
+    list->decrementRefCount();
+    shader->reset();
+    return true;
 }
 
 const char* kvShaderFactory::getInterfaceParameterString(const char*) {
-    return nullptr;
+    return "";
+}
+
+void kvShaderFactory::setFileCachingMode(FILE_CACHING_MODE mode) {
+    if (_fileCachingMode == mode)
+        return;
+    _fileCachingMode = mode;
+    if (mode == NO_CACHING)
+        resetFileCache();
+}
+
+namespace {
+int findNamed(kvNamedObjectList* list, const char* name) {
+    for (int i = 0; list && name && i < list->getCount(); ++i)
+        if (kvNamedObject* entry = list->get(i);
+            entry && entry->getName() && std::strcmp(entry->getName(), name) == 0)
+            return i;
+    return -1;
+}
+kvNamedObject* namedObject(kvObject* owner, const char* name) {
+    kvNamedObject* object = kvNamedObject::_instantiate(owner->getMemoryPool());
+    if (object)
+        object->setName(name);
+    return object;
+}
+} // namespace
+
+// One entry per attribute name; naming it again changes its type.
+void kvShaderFactory::appendAttr(const char* name, const char* type) {
+    if (!name || !type || !_attrNames || !_attrTypes)
+        return;
+    const int at = findNamed(_attrNames, name);
+    if (at >= 0) {
+        if (at < _attrTypes->getCount() && _attrTypes->get(at))
+            _attrTypes->get(at)->setName(type);
+        return;
+    }
+    kvNamedObject* entry = namedObject(this, name);
+    kvNamedObject* kind = namedObject(this, type);
+    if (entry && kind) {
+        _attrNames->append(entry);
+        _attrTypes->append(kind);
+    }
+    if (entry)
+        entry->decrementRefCount();
+    if (kind)
+        kind->decrementRefCount();
 }
 
 KV_IMPLEMENT_OBJECT_LIST(kvShaderFactoryList, kvObjectList, kvShaderFactory)
@@ -47,12 +107,26 @@ constructed(KV_OBJECT_FIELD(_factoryList, kvShaderFactoryList));
 kvMetaObject::registerClassDestructor(&kvShaderInfo::userUnregister);
 KV_FIELDS_END
 
-bool kvShaderInfo::attemptResolve(kvDirectory*, void*) {
+// A listed factory is written as a reference by name, unless it caches
+// persistently (then it goes into the file itself).
+bool kvShaderInfo::attemptResolve(kvDirectory* directory, void* object) {
+    if (!directory || !object || !_factoryList)
+        return false;
+    for (int i = 0; i < _factoryList->getCount(); ++i) {
+        kvShaderFactory* factory = _factoryList->get(i);
+        if (static_cast<void*>(static_cast<kvObject*>(factory)) != object)
+            continue;
+        if (factory->_fileCachingMode == kvShaderFactory::PERSISTENT_CACHE)
+            return false;
+        return kvExternalInfoEntry::addToDirectory(directory, this,
+                                                   factory->getName() ? factory->getName() : "", object);
+    }
     return false;
 }
 
 void* kvShaderInfo::resolve(const char* name, kvDirectory*) {
-    return findFactory(name);
+    kvShaderFactory* factory = findFactory(name);
+    return factory ? factory : findFactory("empty");
 }
 
 void kvShaderInfo::appendFactory(kvShaderFactory* factory) {

@@ -38,7 +38,8 @@ public:
     virtual bool configureShader(kvSimpleShader* shader, kvInterpretedShaderData* data,
                                  Gfx::kvCapabilityManager* capabilities);
     virtual const char* getInterfaceParameterString(const char* name);
-    virtual void setFileCachingMode(FILE_CACHING_MODE mode) { _fileCachingMode = mode; }
+    virtual void setFileCachingMode(FILE_CACHING_MODE mode);
+    void appendAttr(const char* name, const char* type);
     virtual void resetFileCache() {}
     virtual void preloadFileCache() {}
 

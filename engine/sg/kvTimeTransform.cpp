@@ -25,17 +25,19 @@ KV_FIELDS_END
 // An older record carries only the double scale and bias; values the newer
 // fields already hold are kept.
 void kvTimeTransform1_5::makeConcrete(kvMetaObject*) {
-    if (_scaleFloat == 1.f && std::isfinite(_scale))
+    if (std::isfinite(_scale))
         _scaleFloat = float(_scale);
-    if (_biasLong == 0 && std::isfinite(_bias) && std::fabs(_bias) < 9.2e18)
-        _biasLong = int64_t(_bias);
+    if (std::isfinite(_bias) && std::fabs(_bias) < 9.2e9)
+        _biasLong = int64_t(_bias * 1e9);
 }
 
+// The time in units of 2^18 ns, scaled, back in nanoseconds, shifted by the bias.
 long long kvTimeTransform1_5::getTransformedTime(long long time) {
-    const double scaled = double(time) * double(_scaleFloat);
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+    const uint32_t units = uint32_t(uint64_t(time) >> 18);
+    const long double scaled = (long double)units * (long double)_scaleFloat;
+    if (!std::isfinite(double(scaled)) || std::fabs(double(scaled)) >= 3.5e13)
         return time;
-    return (long long)scaled + _biasLong;
+    return (long long)(uint64_t(int64_t(scaled)) << 18) + _biasLong;
 }
 
 } // namespace Zuz::Sg

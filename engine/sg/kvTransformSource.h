@@ -21,6 +21,12 @@ namespace Zuz::Sg {
 
 class kvCompressedTransformSequence1_5Data;
 
+// The cycle a time falls in (low 32 bits of time / duration) and, in
+// remainder, the time within it. The last pair asked is answered again
+// without dividing. A zero duration gives cycle 0 and remainder 0.
+unsigned int getCycleTime(unsigned long long time, unsigned long long duration,
+                          unsigned long long* remainder);
+
 // The type of the optional last argument of the evaluating operations.
 class kvTransformSourceParameters : public Core::kvObject {
     KV_DECLARE_CLASS(kvTransformSourceParameters)
@@ -130,14 +136,19 @@ public:
     using kvTransformSequence::getMatrix;
     using kvTransformSequence::getQuaternion;
     using kvTransformSequence::getQuaternionAndTranslation;
+    void postFileRead() override;
+    void makeConcrete(Core::kvMetaObject* meta) override;
+
     void getMatrix(Math::kvMatrix44f& out, long long time) override;
+    void getMatrix(Math::kvMatrix44f& out, long long time, int& keyHint,
+                   kvTransformSourceParameters* parameters) override;
     void getQuaternion(Math::kvQuaternionf& out, long long time) override;
     void getQuaternion(Math::kvQuaternionf& out, long long time, int& keyHint,
                        kvTransformSourceParameters* parameters) override;
     void getQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time) override;
     void getQuaternionAndTranslation(Math::kvQuaternionf& q, Math::kvVec3f& t, long long time, int& keyHint,
                                      kvTransformSourceParameters* parameters) override;
-    bool isTransformable() const override { return true; }
+    bool isTransformable() const override;
     long long getFirstFrameTime() override;
     long long getLastFrameTime() override;
 
@@ -158,7 +169,7 @@ public:
     void setTimeAsLong(int key, long long time) override;
     long long getTimeAsLong(int key) const override;
     void setInterpolationMethod(DRIVEN_CHANNEL channel, INTERPOLATION_METHOD method) override;
-    void setComponentChannels(unsigned char channels) override { _drivenChannels = channels; }
+    void setComponentChannels(unsigned char channels) override;
     INTERPOLATION_METHOD getInterpolationMethod(DRIVEN_CHANNEL channel) const override;
     unsigned char getComponentChannels() const override { return _drivenChannels; }
     void setInterpolationData(int key, DRIVEN_CHANNEL channel, const Math::kvVec3f& in,
@@ -191,10 +202,20 @@ public:
                      _interpolationDataScale, _drivenChannels, _interpolationMethod, _keyframeTimeOffset,
                      _animationDuration, _compressedDataObject, _timeList)
 
+    // The keys around a query time and the factor between them, after the
+    // time offset and the play mode; cache is the caller's key index cache.
+    void mapTime(long long time, int& i0, int& i1, float& f, int& cache) const;
+    void findKeyframe(long long t, int& i0, int& i1, float& f, int& cache) const;
+    void findUniformKeyframe(long long t, int& i0, int& i1, float& f) const;
+    void constructInterpolatedTranslation(Math::kvVec3f& v, int i0, int i1, float f) const;
+    void constructInterpolatedQuaternion(Math::kvQuaternionf& q, int i0, int i1, float f) const;
+    void constructInterpolatedMatrix(Math::kvMatrix44f& m, int i0, int i1, float f) const;
+
 private:
-    // The keys around a time and the fraction between them (keys equal at the ends).
-    void bracket(long long time, int& a, int& b, float& f) const;
-    void sample(long long time, Math::kvQuaternionf& q, Math::kvVec3f& t, Math::kvVec3f& s) const;
+    Math::kvVec3fList*& interpolationData(DRIVEN_CHANNEL channel);
+    int uniformKeyCount() const;
+    static void blend(Math::kvVec3f& out, const Math::kvVec3f& a, const Math::kvVec3f& b, int i0, float f,
+                      uint8_t method, const Math::kvVec3fList* data);
 };
 
 } // namespace Zuz::Sg

@@ -1,6 +1,7 @@
 #include "main/link/clNet.h"
 
 #include "main/link/clNetPimpl.h"
+#include "main/link/lan/clLanBasicSessionControler.h"
 #include "main/link/lan/clLanSession.h"
 #include "main/testmode/clTestMode.h"
 #include "main/util/system/FileHelpers.h"
@@ -75,6 +76,14 @@ clNet::clNet() : m_pimpl(new clPimpl), m_pimplTarget(clPimplTargetNew()) {
     m_pimpl->mask = 0;
     m_pimpl->client->setHandler(this);
     m_pimpl->server->setHandler(this);
+    // A peer that misbehaves is cut off rather than allowed to hold sessions
+    // the other cabinets need.
+    for (clLanBasicSessionControler* controler :
+         {&m_pimpl->client->getControler(), &m_pimpl->server->getControler()}) {
+        controler->setFaultLimit(clPimpl::kStreamFaultLimit);
+        controler->setReceiveTimeout(std::chrono::milliseconds(clPimpl::kStreamIdleMilliseconds));
+    }
+    m_pimpl->server->getControler().setSessionsPerAddress(clPimpl::kStreamsPerAddress);
 }
 
 clNet::~clNet() {
@@ -103,12 +112,62 @@ void clNet::log(const char* text) {
     logLine(text);
 }
 
-void clNet::dropFrame(const stFrom& from, const clLanBuffer& frame, const char* why) {
+void clNet::logPeer(const char* reason, std::uint32_t sender, const std::string& text) {
+    std::uint64_t held = 0;
+    if (m_pimpl->logLimiter.admit(reason, sender, held))
+        logLine(text + clLanLogLimiter::heldNote(held));
+}
+
+void clNet::dropFrame(const stFrom& from, const clLanBuffer& frame, const char* why, bool fault) {
     std::ostringstream os;
     os << "[net] DROP " << std::hex << "0x" << frame.getType() << std::dec << " from "
        << clLanEndPoint(from.address, from.port)
        << (from.udp ? " udp" : (from.server ? " server" : " client")) << ": " << why;
-    logLine(os.str());
+    logPeer(why, from.address, os.str());
+    if (fault && !from.udp && from.session->addFault()) {
+        std::ostringstream line;
+        line << "[net] CLOSE " << clLanEndPoint(from.address, from.port) << ": too many bad frames";
+        logPeer("stream closed for bad frames", from.address, line.str());
+    }
+}
+
+bool clNet::acceptSequence(std::uint32_t address, std::uint16_t sequence) {
+    clPimpl::stSequence& s = m_pimpl->sequences[address & 0xFF];
+    const auto take = [&] {
+        s.known = true;
+        s.highest = sequence;
+        s.seen = 1;
+        s.farRun = 0;
+        return true;
+    };
+    if (!s.known)
+        return take();
+    const std::uint16_t ahead = static_cast<std::uint16_t>(sequence - s.highest);
+    if (ahead != 0 && ahead < 0x8000) {
+        s.seen = ahead >= clPimpl::kSequenceWindow ? 0 : s.seen << ahead;
+        s.seen |= 1;
+        s.highest = sequence;
+        s.farRun = 0;
+        return true;
+    }
+    const std::uint16_t behind = static_cast<std::uint16_t>(s.highest - sequence);
+    if (behind < clPimpl::kSequenceWindow) {
+        const std::uint64_t bit = std::uint64_t(1) << behind;
+        if (!(s.seen & bit)) {
+            s.seen |= bit; // late, but new
+            return true;
+        }
+    }
+    // Taken before (a replay or a duplicate) or far behind (a stale copy),
+    // unless the sender started over: its counter begins again at 1. A few
+    // refused numbers in a row, each after the one before, are taken as a
+    // new start.
+    const std::uint16_t step = static_cast<std::uint16_t>(sequence - s.farLast);
+    s.farRun = s.farRun > 0 && step != 0 && step < 0x8000 ? s.farRun + 1 : 1;
+    s.farLast = sequence;
+    if (s.farRun >= clPimpl::kSequenceRestart)
+        return take();
+    return false;
 }
 
 // ------------------------------------------------------------------ start and stop
@@ -667,11 +726,37 @@ void clNet::connect(clLanSession& session) {
     const clLanEndPoint remote = session.getRemoteEndPoint();
     const int id = senderId(remote.getAddress());
     if (id < 0 || !isAllow(id)) {
+        const char* why = id < 0 ? "not a cabinet of this link" : "not allowed";
         std::ostringstream os;
-        os << "[net] REFUSE " << remote << (id < 0 ? ": not a cabinet of this link" : ": not allowed");
-        logLine(os.str());
+        os << "[net] REFUSE " << remote << ": " << why;
+        logPeer(why, remote.getAddress(), os.str());
         session.stop();
         return;
+    }
+    if (session.isServer()) {
+        // One stream per cabinet. A second one is refused while the first
+        // still carries frames (the acks come twice a second); once it has
+        // gone quiet (the cabinet restarted, or its stream was left half
+        // open) the newer one takes its place.
+        clLanSession*& current = p.serverSession[id];
+        const auto now = std::chrono::steady_clock::now();
+        if (current != nullptr && current != &session) {
+            std::ostringstream os;
+            if (now - p.serverHeard[id] < std::chrono::milliseconds(clPimpl::kStreamQuietMilliseconds)) {
+                os << "[net] REFUSE " << remote << ": cabinet " << id << " has a live stream";
+                logPeer("second stream of a cabinet", remote.getAddress(), os.str());
+                session.stop();
+                return;
+            }
+            os << "[net] REPLACE quiet stream of cabinet " << id << " by " << remote;
+            logPeer("stream replaced", remote.getAddress(), os.str());
+            clLanSession& old = *current;
+            current = &session;
+            serverStreamEnded(old, id, 0);
+            old.stop();
+        }
+        current = &session;
+        p.serverHeard[id] = now;
     }
     p.peers[id].connected = 1;
     markDirty();
@@ -679,24 +764,44 @@ void clNet::connect(clLanSession& session) {
     connectTarget(session);
 }
 
+void clNet::serverStreamEnded(clLanSession& session, int id, int code) {
+    clPimpl& p = *m_pimpl;
+    for (auto& holder : p.ownGame.crownLock)
+        if (holder.get() == id)
+            holder = kNone;
+    clLanSession& client = *(*p.client)[id];
+    if (client.isRun())
+        client.stop();
+    endSelection(id);
+    disconnectTarget(session, code);
+}
+
 void clNet::disconnect(clLanSession& session, int code) {
     clMutexLock lock(m_mutex);
     clPimpl& p = *m_pimpl;
     if (p.closing)
         return;
+    if (session.isServer()) {
+        // The cabinet the stream was taken for. A stream that was refused, or
+        // replaced by a newer one (whose arrival ended it already), leaves
+        // the cabinet's state alone.
+        int id = -1;
+        for (int i = 0; i < kCabinets; ++i) {
+            if (p.serverSession[i] == &session) {
+                p.serverSession[i] = nullptr;
+                id = i;
+            }
+        }
+        if (id < 0 || senderId(session.getRemoteEndPoint().getAddress()) < 0)
+            return;
+        p.peers[id].connected = 0;
+        serverStreamEnded(session, id, code);
+        return;
+    }
     const int id = senderId(session.getRemoteEndPoint().getAddress());
     if (id < 0)
         return;
     p.peers[id].connected = 0;
-    if (session.isServer()) {
-        for (auto& holder : p.ownGame.crownLock)
-            if (holder.get() == id)
-                holder = kNone;
-        clLanSession& client = *(*p.client)[id];
-        if (client.isRun())
-            client.stop();
-        endSelection(id);
-    }
     disconnectTarget(session, code);
 }
 
@@ -706,6 +811,8 @@ void clNet::receive(clLanSession& session, clLanBuffer& frame) {
     if (m_pimpl->closing)
         return;
     from.sender = senderId(from.address);
+    if (from.server && !from.udp && from.sender >= 0 && m_pimpl->serverSession[from.sender] == &session)
+        m_pimpl->serverHeard[from.sender] = std::chrono::steady_clock::now();
     handleFrame(from, frame);
 }
 
@@ -728,6 +835,10 @@ void clNet::handleFrame(const stFrom& from, clLanBuffer& frame) {
     if (from.udp) {
         if (!isOnLinkNetwork(from.address)) {
             dropFrame(from, frame, "not from a cabinet address of the link network");
+            return;
+        }
+        if (!acceptSequence(from.address, frame.getSequence())) {
+            dropFrame(from, frame, "replayed or stale sequence number");
             return;
         }
         switch (type) {
@@ -837,6 +948,8 @@ void clNet::handleFrame(const stFrom& from, clLanBuffer& frame) {
         receiveTarget(from, frame);
         return;
     default:
+        // Ignored; a stream that keeps sending what no cabinet sends is closed.
+        dropFrame(from, frame, "unknown type");
         return;
     }
 }
@@ -863,14 +976,23 @@ void clNet::receiveTest(const stFrom& from, clLanBuffer& frame) {
     // The text ends at its NUL or at the end of the payload, whichever comes first.
     const std::size_t room = frame.getLength() - nsLanFrame::kHeaderSize - nsLanFrame::kTrailerSize;
     const char* text = reinterpret_cast<const char*>(frame.payload());
-    const std::string line(text, ::strnlen(text, room));
+    const std::string line = nsLanText::escape(std::string_view(text, ::strnlen(text, room)));
     const clLanEndPoint sender(from.address, from.port);
+    std::ostringstream os;
     if (frame.getHopCount() == 1) {
-        std::clog << "s.recv " << sender << " " << line << std::endl;
-        from.session->write(sender, frame);
+        // Answered only to a linked cabinet: anyone else could make this
+        // cabinet send to an address of their choosing.
+        const bool answer = from.sender >= 0 && isLinked(from.sender);
+        os << "s.recv " << sender << " \"" << line << '"'
+           << (answer ? "" : " (not answered: not a linked cabinet)");
+        if (answer)
+            from.session->write(sender, frame);
     } else {
-        std::clog << "c.recv  " << sender << " " << line << std::endl;
+        os << "c.recv  " << sender << " \"" << line << '"';
     }
+    std::uint64_t held = 0;
+    if (m_pimpl->logLimiter.admit("test frame", from.address, held))
+        std::clog << os.str() << clLanLogLimiter::heldNote(held) << std::endl;
 }
 
 void clNet::receiveStatus(const stFrom& from, const clLanBuffer& frame) {

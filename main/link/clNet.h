@@ -239,7 +239,19 @@ private:
     const clProtocolGameData& masterRecord() const;
     void log(const char* text);
     void logLine(const std::string& text);
-    void dropFrame(const stFrom& from, const clLanBuffer& frame, const char* why);
+    // Drops a frame with a log line held to a bounded rate per reason and
+    // sender. A `fault` on a stream counts towards closing it: the frame broke
+    // the protocol (not merely arrived at an awkward moment).
+    void dropFrame(const stFrom& from, const clLanBuffer& frame, const char* why, bool fault = true);
+    // A line about a peer, held to a bounded rate per reason and sender.
+    void logPeer(const char* reason, std::uint32_t sender, const std::string& text);
+    // Whether a datagram's sequence number is new from its sender (not a
+    // replay or a stale copy); records it when it is.
+    bool acceptSequence(std::uint32_t address, std::uint16_t sequence);
+    // A cabinet's stream to this server ended or was replaced: what it held
+    // (crown locks, the selection right, a file under way) is released and
+    // the client session to it is restarted.
+    void serverStreamEnded(clLanSession& session, int id, int code);
 
     // Receive handlers, under the link mutex.
     void handleFrame(const stFrom& from, clLanBuffer& frame);

@@ -6,6 +6,7 @@
 #include "main/link/clNet.h"
 #include "main/link/clProtocolData.h"
 #include "main/link/lan/clLanClient.h"
+#include "main/link/lan/clLanLogLimiter.h"
 #include "main/link/lan/clLanServer.h"
 #include "main/util/text/clLog.h"
 #include "main/util/text/teBound.h"
@@ -13,6 +14,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -20,6 +22,19 @@
 
 struct clNet::clPimpl {
     static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
+    // Peers that misbehave: a stream closed after this many frames failing
+    // their checks, or after this long without a frame (the peers' acks come
+    // twice a second), and at most this many streams from one address.
+    static constexpr int kStreamFaultLimit = 4;
+    static constexpr int kStreamIdleMilliseconds = 10000;
+    static constexpr int kStreamsPerAddress = 2;
+    // A cabinet's stream that carried no frame for this long may be replaced
+    // by a newer one from the same cabinet.
+    static constexpr int kStreamQuietMilliseconds = 2000;
+    // Datagram sequence numbers: how far back a late one is still taken once,
+    // and how many in a row from far back mean that the sender started over.
+    static constexpr int kSequenceWindow = 64;
+    static constexpr int kSequenceRestart = 3;
     static constexpr int kStatusEntries = 256;
     static constexpr int kFramesPerStatus = 30;
     static constexpr int kMaxBeatMisses = 5;
@@ -32,6 +47,15 @@ struct clNet::clPimpl {
         std::uint32_t address = kNoAddress;
         tdFlag connected;                                  // LAN
         teBound<unsigned char, 0, 100, 0, 100> beatMisses; // LAN
+    };
+
+    // The last datagram sequence numbers taken from one address.
+    struct stSequence {
+        bool known = false;
+        std::uint16_t highest = 0;
+        std::uint64_t seen = 0; // bit b: highest - b was taken
+        std::uint16_t farLast = 0;
+        int farRun = 0; // far-behind numbers in a row, each after the one before
     };
 
     struct stTestModeSetting {
@@ -67,6 +91,11 @@ struct clNet::clPimpl {
     std::array<std::uint32_t, clNet::kCabinets> foundAddress{};
     std::uint8_t reportedConflicts = 0;
     std::array<stPeer, clNet::kCabinets> peers{};
+    // The server session each cabinet's stream arrived on (LAN): one per
+    // cabinet, a newer stream from the same cabinet replaces the older.
+    std::array<clLanSession*, clNet::kCabinets> serverSession{};
+    std::array<std::chrono::steady_clock::time_point, clNet::kCabinets> serverHeard{}; // its last frame
+    std::array<stSequence, kStatusEntries> sequences{}; // LAN, by last address octet
     teBound<int, 0, 4, 0, 4> connectCount;
     teBound<int, 0, 15, 0, 15> connectFlags;
     std::array<tdFlag, clNet::kCabinets> runFlags{};
@@ -104,6 +133,7 @@ struct clNet::clPimpl {
     // are written whole under their own lock.
     boost::mutex logMutex;
     clLog log;
+    clLanLogLimiter logLimiter;
 };
 
 // Where a received frame came from.

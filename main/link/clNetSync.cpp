@@ -92,7 +92,7 @@ void clNet::receiveTimeSync(const stFrom& from, clLanBuffer& frame) {
         if (own == master)
             return;
         if (from.sender != master) {
-            dropFrame(from, frame, "time from a cabinet that is not the master");
+            dropFrame(from, frame, "time from a cabinet that is not the master", false);
             return;
         }
         data.firstArrival = realTime();
@@ -101,21 +101,21 @@ void clNet::receiveTimeSync(const stFrom& from, clLanBuffer& frame) {
         return;
     case 2:
         if (own != master) {
-            dropFrame(from, frame, "time echo at a cabinet that is not the master");
+            dropFrame(from, frame, "time echo at a cabinet that is not the master", false);
             return;
         }
         from.session->write(frame);
         return;
     case 3: {
         if (from.sender != master) {
-            dropFrame(from, frame, "time from a cabinet that is not the master");
+            dropFrame(from, frame, "time from a cabinet that is not the master", false);
             return;
         }
         const double now = realTime();
         const double roundTrip = now - data.firstArrival;
         if (data.flag != 1 || !std::isfinite(data.firstArrival) ||
             !(roundTrip >= 0.0 && roundTrip <= kMaxRoundTrip)) {
-            dropFrame(from, frame, "time record out of range");
+            dropFrame(from, frame, "time record out of range", false);
             return;
         }
         data.roundTrip = roundTrip;

@@ -144,7 +144,7 @@ void clNet::receiveTarget(const stFrom& from, clLanBuffer& frame) {
             return;
         }
         if (t.pendingBytes + chunk->chunk.size() > kMaxPendingBytes) {
-            dropFrame(from, frame, "too many target file bytes waiting");
+            dropFrame(from, frame, "too many target file bytes waiting", false);
             return;
         }
         t.pendingBytes += chunk->chunk.size();
@@ -168,7 +168,7 @@ void clNet::receiveTarget(const stFrom& from, clLanBuffer& frame) {
             return;
         }
         if (!t.lists[sender].take(*list))
-            dropFrame(from, frame, "does not continue the target list under way");
+            dropFrame(from, frame, "does not continue the target list under way", false);
         return;
     }
     }

@@ -1,5 +1,6 @@
 #include "engine/core/object/kvObject.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -456,6 +457,22 @@ kvStringRef kvObject::getFieldByString(kvMetaField* field) const {
 
 // Scene-file record.
 
+namespace {
+
+// A class written under its write proxy (a base class) stores exactly the
+// proxy's fields: the record must match the descriptors of the class it names.
+int writtenFieldCount(const kvMetaObject* meta) {
+    const int all = meta->getMetaFieldCount();
+    if (!meta->_writeProxy)
+        return all;
+    const kvMetaObject* proxy = meta->_writeProxy();
+    if (!proxy || proxy == meta || !meta->isOfType(proxy))
+        return all;
+    return std::min(all, proxy->getMetaFieldCount());
+}
+
+} // namespace
+
 int kvObject::getIoSize() const {
     const kvMetaObject* meta = getMeta();
     if (!meta || !meta->_persistent)
@@ -466,7 +483,9 @@ int kvObject::getIoSize() const {
             return 0;
     }
     int size = 8;
-    forEachOwnField([&](kvMetaField* f) { size += f->getIoSize(this); });
+    const int limit = meta->_metaFields ? writtenFieldCount(meta) : 0;
+    for (int i = ownFieldStart(); i < limit; ++i)
+        size += meta->getIndexedMetaField(i)->getIoSize(this);
     return size;
 }
 
@@ -499,11 +518,10 @@ int kvObject::writeToMemory(void* buffer, kvFieldDirectory* directory, __interna
     putWord(buffer, uint32_t(position), swap);
     putWord(static_cast<char*>(buffer) + 4, uint32_t(size), swap);
     char* at = static_cast<char*>(buffer) + 8;
-    kvFieldDirectory* fields = directory;
-    forEachOwnField([&](kvMetaField* f) {
-        if (f->_persistent && !f->_isRunTime)
-            at += f->writeToMemory(this, at, fields, swap);
-    });
+    const int limit = meta->_metaFields ? writtenFieldCount(meta) : 0;
+    for (int i = ownFieldStart(); i < limit; ++i)
+        if (kvMetaField* f = meta->getIndexedMetaField(i); f->_persistent && !f->_isRunTime)
+            at += f->writeToMemory(this, at, directory, swap);
     return size;
 }
 

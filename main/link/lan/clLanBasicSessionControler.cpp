@@ -1,6 +1,7 @@
 #include "main/link/lan/clLanBasicSessionControler.h"
 
 #include "main/link/lan/clLanBasicSessionHandler.h"
+#include "main/link/lan/clLanLogLimiter.h"
 #include "main/link/lan/clLanSession.h"
 #include "main/link/lan/clLanSessionPimpl.h"
 #include "main/link/lan/clProtocol.h"
@@ -10,6 +11,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <deque>
 #include <exception>
@@ -36,6 +38,11 @@ struct clLanBasicSessionControler::stImpl {
     int status = STOP;
     tcp::endpoint listening{boost::asio::ip::address_v4::any(), 0};
     clLanBasicSessionHandler* handler = nullptr;
+
+    std::atomic<long long> receiveTimeoutMs{180000};
+    std::atomic<int> faultLimit{0};
+    std::atomic<int> perAddress{0};
+    clLanLogLimiter limiter;
 
     // I/O thread only.
     boost::asio::deadline_timer beat{service};
@@ -140,6 +147,28 @@ bool clLanBasicSessionControler::setListenAddress(const char* address, const cha
     return setListenAddress(parsed.to_uint(), static_cast<unsigned short>(value));
 }
 
+void clLanBasicSessionControler::setReceiveTimeout(std::chrono::milliseconds timeout) {
+    m_impl->receiveTimeoutMs = std::max<long long>(1, timeout.count());
+}
+std::chrono::milliseconds clLanBasicSessionControler::getReceiveTimeout() const {
+    return std::chrono::milliseconds(m_impl->receiveTimeoutMs.load());
+}
+void clLanBasicSessionControler::setFaultLimit(int faults) {
+    m_impl->faultLimit = std::max(0, faults);
+}
+int clLanBasicSessionControler::getFaultLimit() const {
+    return m_impl->faultLimit.load();
+}
+void clLanBasicSessionControler::setSessionsPerAddress(int sessions) {
+    m_impl->perAddress = std::max(0, sessions);
+}
+int clLanBasicSessionControler::getSessionsPerAddress() const {
+    return m_impl->perAddress.load();
+}
+clLanLogLimiter& clLanBasicSessionControler::logLimiter() {
+    return m_impl->limiter;
+}
+
 clLanSession* clLanBasicSessionControler::operator[](int index) {
     if (index < 0 || index >= m_count)
         return nullptr;
@@ -221,6 +250,25 @@ void clLanBasicSessionControler::onAccept(clLanSession* session, bool ok, bool a
         startAccept();
         return;
     }
+    const auto peer = pimpl.remoteEndPoint();
+    const int perAddress = m_impl->perAddress.load();
+    if (perAddress > 0) {
+        const auto others = std::count_if(busyList.begin(), busyList.end(), [&](clLanSession* other) {
+            return other != session && other->pimpl().remoteEndPoint().address() == peer.address();
+        });
+        if (others >= perAddress) {
+            // One peer address cannot take the sessions the other cabinets need.
+            const std::uint32_t from = peer.address().is_v4() ? peer.address().to_v4().to_uint() : 0;
+            std::uint64_t held = 0;
+            if (m_impl->limiter.admit("too many sessions from one address", from, held))
+                std::clog << *this << " refused " << peer.address().to_string() << ':' << peer.port() << ": "
+                          << others << " sessions from that address already"
+                          << clLanLogLimiter::heldNote(held) << std::endl;
+            giveBack();
+            startAccept();
+            return;
+        }
+    }
     clLanBasicSessionHandler* handler;
     {
         boost::unique_lock<boost::mutex> lock(m_impl->mutex);
@@ -237,6 +285,11 @@ void clLanBasicSessionControler::onAccept(clLanSession* session, bool ok, bool a
         // Every session is busy: further connections are refused until one is free.
         boost::system::error_code ec;
         m_impl->acceptor.close(ec);
+        std::uint64_t held = 0;
+        if (m_impl->limiter.admit("server full", 0, held))
+            std::clog << *this << " full: all " << m_count
+                      << " sessions busy, new connections are refused until one is free"
+                      << clLanLogLimiter::heldNote(held) << std::endl;
     } else {
         startAccept();
     }
@@ -253,8 +306,13 @@ void clLanBasicSessionControler::close(clLanSession* session) {
     }
     if (m_type == CLIENT || !wasEmpty || !isRun())
         return;
-    if (!m_impl->acceptor.is_open())
+    if (!m_impl->acceptor.is_open()) {
         openAcceptor();
+        std::uint64_t held = 0;
+        if (m_impl->limiter.admit("server accepting again", 0, held))
+            std::clog << *this << " accepting again: a session is free" << clLanLogLimiter::heldNote(held)
+                      << std::endl;
+    }
     startAccept();
 }
 

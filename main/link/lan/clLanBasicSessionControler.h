@@ -9,6 +9,7 @@
 // the listening socket and stopping every session, connecting ones included)
 // and returns at once. An error on the I/O thread ends the run and leaves the
 // controller failed: its setters, start() and stop() refuse from then on.
+#include <chrono>
 #include <iosfwd>
 #include <memory>
 
@@ -17,6 +18,7 @@ class io_context;
 }
 
 class clLanBasicSessionHandler;
+class clLanLogLimiter;
 class clLanSession;
 
 class clLanBasicSessionControler {
@@ -41,6 +43,25 @@ public:
     // Where a server listens (host-order address).
     bool setListenAddress(unsigned long address, unsigned short port);
     bool setListenAddress(const char* address, const char* port);
+
+    // Limits on misbehaving peers, each taking effect from the next read or
+    // accept (they may be changed while running). By default the transport
+    // sets none beyond its fixed time-outs; the link object sets its own.
+    //
+    // How long a stream read may wait for the peer (180 s by default).
+    void setReceiveTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds getReceiveTimeout() const;
+    // Faults (frames failing their checks, reported by the transport or by
+    // the handler through clLanSession::addFault) after which a stream
+    // session is closed; 0, the default, closes none.
+    void setFaultLimit(int faults);
+    int getFaultLimit() const;
+    // Server: streams accepted from one peer address at a time; one more is
+    // refused. 0, the default, bounds only by the session count.
+    void setSessionsPerAddress(int sessions);
+    int getSessionsPerAddress() const;
+    // Where the transport's lines about peers are held to a bounded rate.
+    clLanLogLimiter& logLimiter();
 
     // The session at an index below the count; null for any other index.
     clLanSession* operator[](int index);

@@ -2,6 +2,7 @@
 
 #include "main/link/lan/clLanBasicSessionControler.h"
 #include "main/link/lan/clLanBasicSessionHandler.h"
+#include "main/link/lan/clLanLogLimiter.h"
 #include "main/link/lan/clLanSessionPimpl.h"
 
 #include <boost/asio/post.hpp>
@@ -12,13 +13,22 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string_view>
 
 namespace {
 
 constexpr long kConnectSeconds = 30;
-constexpr long kReceiveSeconds = 180;
 constexpr long kSendSeconds = 30;
+
+// Why a read ended with an error; null when the socket was closed here.
+const char* readFailure(const boost::system::error_code& ec) {
+    if (ec == boost::asio::error::operation_aborted || ec == boost::asio::error::bad_descriptor)
+        return nullptr;
+    if (ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset)
+        return "closed by the peer";
+    return "read failed";
+}
 
 void emptyHeader(unsigned char* bytes) {
     std::memset(bytes, 0, nsLanFrame::kHeaderSize);
@@ -85,6 +95,8 @@ bool clLanSessionPimpl::connect() {
     if (!isClient() || !m_controler.isRun() || !beginRun(clLanSession::STOP, clLanSession::STARTING))
         return false;
     m_udp = false;
+    m_faults = 0;
+    m_reason = nullptr;
     {
         boost::unique_lock<boost::mutex> lock(m_lock);
         m_writeIndex = m_readIndex = 0;
@@ -100,6 +112,8 @@ bool clLanSessionPimpl::startUdp() {
     if (!isClient() || !m_controler.isRun() || !beginRun(clLanSession::STOP, clLanSession::STARTING))
         return false;
     m_udp = true;
+    m_faults = 0;
+    m_reason = nullptr;
     {
         boost::unique_lock<boost::mutex> lock(m_lock);
         m_writeIndex = m_readIndex = 0;
@@ -115,6 +129,8 @@ bool clLanSessionPimpl::startServer() {
     if (!m_controler.isRun() || !beginRun(clLanSession::STOP, clLanSession::RUN))
         return false;
     m_udp = false;
+    m_faults = 0;
+    m_reason = nullptr;
     {
         boost::unique_lock<boost::mutex> lock(m_lock);
         m_writeIndex = m_readIndex = 0;
@@ -144,12 +160,43 @@ bool clLanSessionPimpl::takeRemoteEndPoint() {
 }
 
 bool clLanSessionPimpl::stop() {
+    requestStop(nullptr);
+    return true;
+}
+
+bool clLanSessionPimpl::requestStop(const char* reason) {
     int status = m_status.load();
     do {
         if (status == clLanSession::STOP || status == clLanSession::STOPPING)
-            return true;
+            return false;
     } while (!m_status.compare_exchange_weak(status, clLanSession::STOPPING));
+    m_reason = reason;
     boost::asio::post(m_service, [this] { stopStep(); });
+    return true;
+}
+
+bool clLanSessionPimpl::addFault() {
+    const int faults = ++m_faults;
+    const int limit = m_controler.getFaultLimit();
+    if (m_udp.load() || limit <= 0 || faults < limit)
+        return false;
+    return requestStop("too many frames failing their checks");
+}
+
+std::uint32_t clLanSessionPimpl::peerAddress() const {
+    if (m_udp.load()) {
+        const auto source = sourceEndPoint();
+        return source.address().is_v4() ? source.address().to_v4().to_uint() : 0;
+    }
+    const auto remote = remoteEndPoint();
+    return remote.address().is_v4() ? remote.address().to_v4().to_uint() : 0;
+}
+
+bool clLanSessionPimpl::report(const char* reason, std::uint32_t sender, const std::string& detail) {
+    std::uint64_t held = 0;
+    if (!m_controler.logLimiter().admit(reason, sender, held))
+        return false;
+    std::clog << *this << reason << detail << clLanLogLimiter::heldNote(held) << std::endl;
     return true;
 }
 
@@ -197,16 +244,22 @@ int clLanSessionPimpl::writeCount() {
 
 // ---------------------------------------------------------------- I/O thread
 
-void clLanSessionPimpl::armIoTimer(long seconds) {
+void clLanSessionPimpl::armIoTimer(boost::posix_time::time_duration length, const char* reason) {
     const std::uint32_t arm = ++m_ioArm;
-    m_ioTimer.expires_from_now(boost::posix_time::seconds(seconds));
-    m_ioTimer.async_wait([this, arm](const boost::system::error_code& ec) {
+    m_ioTimer.expires_from_now(length);
+    m_ioTimer.async_wait([this, arm, reason](const boost::system::error_code& ec) {
         if (ec || arm != m_ioArm)
             return;
         // The connect, the read or the write in progress completes with an error.
+        requestStop(reason);
         boost::system::error_code ignored;
         m_stream.close(ignored);
     });
+}
+
+void clLanSessionPimpl::armReceiveTimer() {
+    armIoTimer(boost::posix_time::milliseconds(m_controler.getReceiveTimeout().count()),
+               "time-out: nothing received from the peer");
 }
 
 void clLanSessionPimpl::cancelIoTimer() {
@@ -234,7 +287,7 @@ void clLanSessionPimpl::connectStep(std::uint32_t generation) {
     }
     m_stream.async_connect(
         to, [this, generation](const boost::system::error_code& e) { onConnect(generation, e); });
-    armIoTimer(kConnectSeconds);
+    armIoTimer(boost::posix_time::seconds(kConnectSeconds), "time-out: no answer to the connect");
 }
 
 void clLanSessionPimpl::onConnect(std::uint32_t generation, const boost::system::error_code& ec) {
@@ -242,7 +295,10 @@ void clLanSessionPimpl::onConnect(std::uint32_t generation, const boost::system:
         return;
     cancelIoTimer();
     if (ec || !m_controler.isRun()) {
-        stop();
+        requestStop(!ec                                            ? nullptr
+                    : ec == boost::asio::error::connection_refused ? "connect refused"
+                    : ec == boost::asio::error::operation_aborted  ? nullptr
+                                                                   : "connect failed");
         return;
     }
     if (!beginRun(clLanSession::STARTING, clLanSession::RUN))
@@ -280,7 +336,7 @@ void clLanSessionPimpl::readLength(std::uint32_t generation) {
     if (m_status.load() != clLanSession::RUN)
         return;
     m_received = 0;
-    armIoTimer(kReceiveSeconds);
+    armReceiveTimer();
     // Both bytes of the length word, however the stream splits them.
     boost::asio::async_read(m_stream, boost::asio::buffer(m_area.data(), 2),
                             [this, generation](const boost::system::error_code& ec, std::size_t n) {
@@ -294,16 +350,20 @@ void clLanSessionPimpl::onLength(std::uint32_t generation, const boost::system::
         return;
     cancelIoTimer();
     if (ec || n != 2) {
-        stop();
+        requestStop(ec ? readFailure(ec) : "read failed");
         return;
     }
     const std::size_t length = nsLanFrame::get16(m_area.data());
     if (length < nsLanFrame::kStreamMinLength || length > nsLanFrame::kStreamMaxLength) {
+        // The stream is out of step; only the next two bytes are tried, and a
+        // peer that keeps doing this is closed.
+        report("bad length word", peerAddress(), ": " + std::to_string(length) + " bytes is out of range");
+        addFault();
         readLength(generation);
         return;
     }
     m_received = 2;
-    armIoTimer(kReceiveSeconds);
+    armReceiveTimer();
     boost::asio::async_read(m_stream, boost::asio::buffer(m_area.data() + 2, length - 2),
                             [this, generation](const boost::system::error_code& e, std::size_t got) {
                                 onBody(generation, e, got);
@@ -315,7 +375,7 @@ void clLanSessionPimpl::onBody(std::uint32_t generation, const boost::system::er
         return;
     cancelIoTimer();
     if (ec) {
-        stop();
+        requestStop(readFailure(ec));
         return;
     }
     m_received += static_cast<std::uint32_t>(n);
@@ -330,12 +390,16 @@ void clLanSessionPimpl::onBody(std::uint32_t generation, const boost::system::er
         break;
     }
     case nsLanFrame::RECEIPT_BAD_SUM:
-        frame.operator<<(std::clog);
-        std::clog << std::endl;
+        if (report("bad sum", peerAddress(), ": frame of " + std::to_string(length) + " bytes dropped")) {
+            frame.operator<<(std::clog);
+            std::clog << std::endl;
+        }
+        addFault();
         break;
     default:
-        std::clog << *this << "frame of " << length << " bytes is shorter than a header: dropped"
-                  << std::endl;
+        report("frame shorter than a header", peerAddress(),
+               ": " + std::to_string(length) + " bytes dropped");
+        addFault();
         break;
     }
     readLength(generation);
@@ -355,7 +419,7 @@ void clLanSessionPimpl::onDatagram(std::uint32_t generation, const boost::system
     if (!isCurrent(generation))
         return;
     if (ec) {
-        stop();
+        requestStop(readFailure(ec));
         return;
     }
     {
@@ -363,26 +427,37 @@ void clLanSessionPimpl::onDatagram(std::uint32_t generation, const boost::system
         m_source = m_from;
     }
     clLanBuffer frame(m_area.data(), m_area.size());
+    const std::uint32_t source = m_from.address().is_v4() ? m_from.address().to_v4().to_uint() : 0;
+    // Drops name the datagram's source, not the group it was sent to.
+    std::ostringstream from;
+    const auto origin = [&]() -> std::string {
+        from.str("");
+        from << " from " << m_from.address().to_string() << ':' << m_from.port();
+        return from.str();
+    };
+    const std::string size = std::to_string(n);
     switch (nsLanFrame::checkDatagram(m_area.data(), n)) {
     case nsLanFrame::RECEIPT_OK:
-        frame.setAddress(m_from.address().is_v4() ? m_from.address().to_v4().to_uint() : 0);
+        frame.setAddress(source);
         frame.setPort(m_from.port());
         deliver();
         break;
     case nsLanFrame::RECEIPT_BAD_SUM:
-        frame.operator<<(std::clog);
-        std::clog << std::endl;
+        if (report("bad sum", source, origin() + ": datagram of " + size + " bytes dropped")) {
+            frame.operator<<(std::clog);
+            std::clog << std::endl;
+        }
         break;
     case nsLanFrame::RECEIPT_SHORTER_THAN_HEADER:
-        std::clog << *this << "datagram of " << n << " bytes is shorter than a header: dropped" << std::endl;
+        report("datagram shorter than a header", source, origin() + ": " + size + " bytes dropped");
         break;
     case nsLanFrame::RECEIPT_SHORTER_THAN_LENGTH:
-        std::clog << *this << "datagram of " << n << " bytes is shorter than its length " << frame.getLength()
-                  << ": dropped" << std::endl;
+        report("datagram shorter than its length", source,
+               origin() + ": " + size + " bytes, length " + std::to_string(frame.getLength()) + ", dropped");
         break;
     case nsLanFrame::RECEIPT_LONGER_THAN_LENGTH:
-        std::clog << *this << "datagram of " << n << " bytes is longer than its length " << frame.getLength()
-                  << ": dropped" << std::endl;
+        report("datagram longer than its length", source,
+               origin() + ": " + size + " bytes, length " + std::to_string(frame.getLength()) + ", dropped");
         break;
     }
     readDatagram(generation);
@@ -423,6 +498,7 @@ void clLanSessionPimpl::sendNext() {
     m_sendTimer.async_wait([this, arm](const boost::system::error_code& ec) {
         if (ec || arm != m_sendArm)
             return;
+        requestStop("time-out: a write to the peer did not finish");
         boost::system::error_code ignored;
         m_stream.close(ignored);
     });
@@ -441,7 +517,7 @@ void clLanSessionPimpl::onWritten(std::uint32_t generation, const boost::system:
         m_sendTimer.cancel(ignored);
         if (ec) {
             // The frame stays queued; the next start discards it.
-            stop();
+            requestStop(readFailure(ec) != nullptr ? "write failed" : nullptr);
             return;
         }
     }
@@ -459,6 +535,8 @@ void clLanSessionPimpl::closeSockets() {
 }
 
 void clLanSessionPimpl::stopStep() {
+    if (const char* reason = m_reason.exchange(nullptr))
+        report(reason, peerAddress(), ": session closed");
     m_status = clLanSession::STOP;
     cancelIoTimer();
     ++m_sendArm;
@@ -578,6 +656,9 @@ bool clLanSession::startUdp() {
 }
 bool clLanSession::stop() {
     return m_pimpl->stop();
+}
+bool clLanSession::addFault() {
+    return m_pimpl->addFault();
 }
 
 bool clLanSession::write(const clLanBuffer& frame) {

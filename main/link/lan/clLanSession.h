@@ -46,6 +46,11 @@ public:
     bool startUdp();
     // Requests a stop; always true.
     bool stop();
+    // The handler found a frame of this stream failing its checks. Counts
+    // towards the controller's fault limit; true when the session is closed
+    // for it. Datagram sessions count nothing (their senders are not bound to
+    // them).
+    bool addFault();
 
     // A stream carries the destination in the header only; a UDP session
     // sends to it (write(frame) sends to the connect address).

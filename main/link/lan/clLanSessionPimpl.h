@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class clLanBasicSessionControler;
 class clLanBasicSessionHandler;
@@ -34,6 +35,11 @@ public:
     bool connect();
     bool startUdp();
     bool stop();
+    // Asks for a stop and gives the reason the stop step reports (null: the
+    // owner's stop, not reported). False when a stop was under way already.
+    bool requestStop(const char* reason);
+    // A frame on this stream failed its checks; true when that closes it.
+    bool addFault();
     bool write(const clLanBuffer& frame, bool withDestination, std::uint32_t address, std::uint16_t port);
     int writeCount();
 
@@ -85,7 +91,12 @@ private:
     void deliver();
     void sendNext();
     void onWritten(std::uint32_t generation, const boost::system::error_code& ec);
-    void armIoTimer(long seconds);
+    void armIoTimer(boost::posix_time::time_duration length, const char* reason);
+    void armReceiveTimer();
+    // Writes one line about the peer when the controller's limiter lets it;
+    // true when it was written (so that a dump may follow).
+    bool report(const char* reason, std::uint32_t sender, const std::string& detail);
+    std::uint32_t peerAddress() const;
     void cancelIoTimer();
     void stopStep();
     void closeSockets();
@@ -98,6 +109,8 @@ private:
     boost::asio::deadline_timer m_ioTimer;
     std::uint32_t m_ioArm = 0;
     std::uint32_t m_received = 0;
+    std::atomic<int> m_faults{0};               // faults of the current run
+    std::atomic<const char*> m_reason{nullptr}; // why the pending stop was asked for
     std::array<unsigned char, nsLanFrame::kAreaSize> m_area{};
     boost::asio::deadline_timer m_sendTimer;
     std::uint32_t m_sendArm = 0;

@@ -239,9 +239,14 @@ TEST_F(OpenedContext, DrawsTrianglesFromBufferObjectsAndCountsThem) {
     EXPECT_EQ(gStatDrawCallCount - calls, 1);
     EXPECT_TRUE(near(pixel(10, 10), {255, 0, 0, 255}));
     EXPECT_TRUE(near(pixel(50, 10), {0, 0, 255, 255}));
-    // Nothing stays bound after a draw.
+    // The arrays stay set up for the next draw; a reset (as at a frame's end)
+    // leaves OpenGL's defaults for plain drawing.
+    EXPECT_NE(integer(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(glIsEnabled(GL_VERTEX_ARRAY), GL_TRUE);
+    _context->resetVertexArrayState();
     EXPECT_EQ(integer(GL_ARRAY_BUFFER_BINDING), 0);
     EXPECT_EQ(glIsEnabled(GL_VERTEX_ARRAY), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_COLOR_ARRAY), GL_FALSE);
 
     // Changed colours reach the buffer before the next draw.
     for (unsigned v = 0; v < 4; ++v)
@@ -308,6 +313,66 @@ TEST_F(OpenedContext, IndexedDrawsAndMultipleStripsUseTheirOffsets) {
     EXPECT_EQ(gStatDrawCallCount - calls, 3);
     _context->setVertexArray(nullptr);
     _context->setPrimLengthArray(nullptr);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Draws keep the array state between them: a draw after another array's,
+// after an array was freed and a new one made (its buffer may reuse the
+// freed name), after an indexed draw and after plain OpenGL drawing in
+// between still reads its own vertices.
+TEST_F(OpenedContext, KeptArrayStateNeverFeedsADrawAnotherArraysData) {
+    openContext();
+    pixelProjection(64, 64);
+    _context->setDepthTestState(false);
+    _context->setCullFaceState(false);
+    _context->setClearColor(kvVec4f(0, 0, 0, 1));
+    auto quad = [&](float x0, float x1, unsigned color) {
+        return coloredArray({{x0, 0, 0}, {x1, 0, 0}, {x0, 64, 0}, {x1, 64, 0}}, color);
+    };
+    const std::array<int, 4> red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+        black{0, 0, 0, 255};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        _context->clearRenderDestination(KV_GFX_RENDER_BUFFER_BITS_COLOR);
+        kvSmartPointer<kvVertexArray> left, right;
+        left.adopt(quad(0, 20, 0xFF0000FFu));
+        right.adopt(quad(44, 64, 0xFFFF0000u));
+        _context->setVertexArray(left);
+        _context->draw(KV_GFX_DRAW_TRIANGLE_STRIP, 2, 0);
+        _context->setVertexArray(right);
+        _context->draw(KV_GFX_DRAW_TRIANGLE_STRIP, 2, 0);
+        EXPECT_TRUE(near(pixel(10, 32), red));
+        EXPECT_TRUE(near(pixel(54, 32), blue));
+        EXPECT_TRUE(near(pixel(32, 32), black));
+        // Freed while its buffer is bound; the next array's buffer may take its name.
+        _context->setVertexArray(nullptr);
+        left = nullptr;
+        kvSmartPointer<kvVertexArray> middle;
+        middle.adopt(quad(24, 40, 0xFF00FF00u));
+        _context->setVertexArray(middle);
+        kvSmartPointer<kvIndexArray> indices;
+        indices.adopt(kvIndexArray::_instantiateFromPool(nullptr));
+        indices->configure(4, 0, KV_GFX_INDEX_SIZE_16_BIT, nullptr);
+        for (unsigned i = 0; i < 4; ++i)
+            indices->setIndex(i, i);
+        _context->setIndexArray(indices);
+        _context->draw(KV_GFX_DRAW_TRIANGLE_STRIP, 2, 0);
+        _context->setIndexArray(nullptr);
+        EXPECT_TRUE(near(pixel(32, 32), green));
+        // Plain OpenGL between two draws, as a caller outside the engine would.
+        _context->resetVertexArrayState();
+        glBegin(GL_TRIANGLES);
+        glColor4ub(255, 255, 255, 255);
+        glVertex3f(0, 0, 0);
+        glVertex3f(4, 0, 0);
+        glVertex3f(0, 4, 0);
+        glEnd();
+        _context->setVertexArray(right);
+        _context->draw(KV_GFX_DRAW_TRIANGLE_STRIP, 2, 0);
+        EXPECT_TRUE(near(pixel(54, 32), blue));
+        EXPECT_TRUE(near(pixel(1, 1), {255, 255, 255, 255}));
+        _context->setVertexArray(nullptr);
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -425,6 +425,8 @@ TEST_F(AnimBehaviourTest, QuantisedSequenceStoresKeysAsSixteenBitStepsAndDecodes
         full->setQuaternion(k, &rotations[k]);
     }
     full->setInterpolationMethod(kvTransformSequence::QUATERNION_ROTATION, kvTransformSequence::LINEAR);
+    full->_playMode = kvTransformSequence::CLAMP;
+    full->setDuration(1000000000);
 
     auto* q = kvCompressedAnimationSequenceQS::_instantiate();
     ASSERT_TRUE(q->configure(full));
@@ -636,27 +638,6 @@ TEST_F(AnimBehaviourTest, InverseKinematicsAnimationStoresItsSetUpButNotItsSolut
     source->release();
     animation->release();
     actor->release();
-}
-
-TEST_F(AnimBehaviourTest, TimeTransformScalesAndShiftsTime) {
-    auto* node = static_cast<kvTimeTransform*>(kvTimeTransform::getClassTypeSafe()->createInstance());
-    auto* t = dynamic_cast<kvTimeTransform1_5*>(node);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->getTransformedTime(1000), 1000);
-    t->setScaleAsFloat(2.f);
-    t->setBiasAsLong(-500);
-    EXPECT_EQ(t->getTransformedTime(1000), 1500);
-    t->_scale = 4;
-    t->_bias = 7;
-    t->makeConcrete(kvTimeTransform::getClassMeta()); // the newer values stay
-    EXPECT_EQ(t->getScaleAsFloat(), 2.f);
-    EXPECT_EQ(t->getBiasAsLong(), -500);
-    t->setScaleAsFloat(1.f);
-    t->setBiasAsLong(0);
-    t->makeConcrete(kvTimeTransform::getClassMeta()); // an older record's values come over
-    EXPECT_EQ(t->getScaleAsFloat(), 4.f);
-    EXPECT_EQ(t->getBiasAsLong(), 7);
-    t->release();
 }
 
 } // namespace

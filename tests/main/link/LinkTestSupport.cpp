@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -165,12 +166,15 @@ void put32(unsigned char* p, std::uint32_t v) {
 }
 } // namespace
 
-tdBytes frame(std::uint32_t type, const tdBytes& payload, std::uint16_t hop, std::uint16_t sequence,
+tdBytes frame(std::uint32_t type, const tdBytes& payload, std::uint16_t hop, int sequence,
               std::uint32_t address, std::uint16_t port) {
+    static std::atomic<std::uint32_t> counter{0};
+    if (sequence < 0)
+        sequence = static_cast<int>(++counter & 0xFFFF);
     const std::size_t padded = (payload.size() + 3) / 4 * 4;
     tdBytes b(24 + padded + 4, 0);
     put16(&b[0], static_cast<std::uint32_t>(b.size()));
-    put16(&b[2], sequence);
+    put16(&b[2], static_cast<std::uint32_t>(sequence));
     put32(&b[8], address);
     put16(&b[12], port);
     put16(&b[16], hop);

@@ -59,8 +59,11 @@ std::uint16_t freePort(bool datagram);
 // A frame as the wire layout gives it: length = 24 + payload padded to four +
 // 4, the given sequence, address, port and hop count, the byte sum taken with
 // the pair 0 / 0xFFFF in place and stored with its complement, the type, the
-// payload, zero padding and the trailer 0xDEADBEEF.
-tdBytes frame(std::uint32_t type, const tdBytes& payload, std::uint16_t hop = 1, std::uint16_t sequence = 1,
+// payload, zero padding and the trailer 0xDEADBEEF. Without a sequence the
+// frame takes the next number of one counter of the process, as the frames
+// of a sending session do (the link refuses a datagram sequence it has seen).
+inline constexpr int kNextSequence = -1;
+tdBytes frame(std::uint32_t type, const tdBytes& payload, std::uint16_t hop = 1, int sequence = kNextSequence,
               std::uint32_t address = 0, std::uint16_t port = 0);
 // Replaces the sum pair after the bytes were changed.
 void reseal(tdBytes& bytes);

@@ -49,7 +49,7 @@ struct Members {
     }
     // A frame from cabinet `from`, as the transport hands it over.
     tdBytes from(int cabinet, std::uint32_t type, const tdBytes& payload, std::uint16_t hop = 1) {
-        return frame(type, payload, hop, 1, clNet::cabinetAddress(kGroup, cabinet), 50765);
+        return frame(type, payload, hop, kNextSequence, clNet::cabinetAddress(kGroup, cabinet), 50765);
     }
     void receive(tdBytes bytes, bool udp, bool server = true) {
         std::array<unsigned char, 1400> area{};
@@ -376,9 +376,9 @@ TEST(NetReceive, FramesThatFailTheLinkChecksAreDroppedAndLogged) {
     truncated[0] = 40;
     reseal(truncated);
     tdBytes shortCard = m.from(1, 0x813, tdBytes(20)); // a whole frame, too short for a card
-    tdBytes status =
-        frame(0x803, {120, kGroup, 7, 2, 15, 0, 0xFF, 0xFF}, 1, 1, clNet::cabinetAddress(kGroup, 1), 1);
-    tdBytes stranger = frame(0x803, {120, kGroup, 1, 2, 15, 0, 0xFF, 0xFF}, 1, 1,
+    tdBytes status = frame(0x803, {120, kGroup, 7, 2, 15, 0, 0xFF, 0xFF}, 1, kNextSequence,
+                           clNet::cabinetAddress(kGroup, 1), 1);
+    tdBytes stranger = frame(0x803, {120, kGroup, 1, 2, 15, 0, 0xFF, 0xFF}, 1, kNextSequence,
                              clNet::cabinetAddress(kGroup, 0) + 76, 50765); // octet 77: no cabinet id
     tdBytes spoofed = m.from(1, 0x806, {1, 3, 0}); // cabinet 1 speaking for cabinet 3
     tdBytes unlock = m.from(1, 0x80A, tdBytes(16, 0));
@@ -405,7 +405,8 @@ TEST(NetReceive, FramesThatFailTheLinkChecksAreDroppedAndLogged) {
     EXPECT_EQ(m.p.cardNew[1].get(), 0);
 
     // A good status afterwards is taken.
-    m.receive(frame(0x803, {120, kGroup, 1, 2, 15, 0, 0xFF, 0xFF}, 1, 1, clNet::cabinetAddress(kGroup, 1), 1),
+    m.receive(frame(0x803, {120, kGroup, 1, 2, 15, 0, 0xFF, 0xFF}, 1, kNextSequence,
+                    clNet::cabinetAddress(kGroup, 1), 1),
               true);
     EXPECT_EQ(m.p.liveStatus[2].life, 120);
     EXPECT_EQ(m.p.liveStatus[2].id, 1);

@@ -277,6 +277,8 @@ TEST_F(LinkNetwork, LinkedPeerBadFramesAreDroppedAndTheNextGoodFrameIsAnswered) 
 
     clLogCapture log;
     clClogCapture clog;
+    // Every drop is logged here (lines of one reason and sender are otherwise held to one an interval).
+    clNetProbe::pimpl(*net).logLimiter.setInterval(milliseconds(0));
     const auto goodAckAnswered = [&](unsigned char mark) {
         EXPECT_TRUE(peer.outbound.send(frame(0x801, {mark, 0, 0, 0})));
         const tdBytes back = readType(peer.outbound, 0x801);

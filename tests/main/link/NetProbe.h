@@ -41,6 +41,12 @@ struct clNetProbe {
         return net.m_pimpl->liveStatus[address & 0xFF].life;
     }
 
+    // The datagram sequence check for a sender address.
+    static bool acceptSequence(clNet& net, std::uint32_t address, std::uint16_t sequence) {
+        clMutexLock lock(net.m_mutex);
+        return net.acceptSequence(address, sequence);
+    }
+
     static void endSelection(clNet& net, int cabinet) {
         clMutexLock lock(net.m_mutex);
         net.endSelection(cabinet);

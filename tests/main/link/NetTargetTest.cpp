@@ -145,6 +145,8 @@ TEST_F(NetTarget, DamagedChunksAreDroppedWithoutEffect) {
         {"garbage", garbage},
     };
     clTargetDataManager& store = *clTargetDataManager::getInstance();
+    // Every drop is logged here (lines of one reason and sender are otherwise held to one an interval).
+    clNetProbe::pimpl(net).logLimiter.setInterval(std::chrono::milliseconds(0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         takeLog();

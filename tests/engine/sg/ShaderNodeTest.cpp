@@ -1,0 +1,233 @@
+// Shader nodes in the render walk: the standard pass loop of a simple shader
+// (per-pass state as overrides, pass mask, child lists, STOP), configuration
+// and the pass mask's growth, the multi-pass shader's child modes, and the
+// factory and directory entry behind text-defined shaders.
+
+#include <string>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvStateAttrs.h"
+#include "engine/sg/kvAttrSet.h"
+#include "engine/sg/kvCommonTraversal.h"
+#include "engine/sg/kvInterpretedShader.h"
+#include "engine/sg/kvShader.h"
+#include "engine/sg/kvShaderFactory.h"
+
+using namespace Zuz;
+using namespace Zuz::Attrs;
+using namespace Zuz::Core;
+using namespace Zuz::Sg;
+
+namespace {
+
+// A node whose render handler answers STOP.
+class tstStopper : public kvNode {
+    KV_DECLARE_CLASS(tstStopper)
+};
+KV_IMPLEMENT_CLASS(tstStopper, kvNode)
+KV_NO_FIELDS(tstStopper)
+
+class ShaderNodeTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        traversal.adopt(kvCommonTraversal::_instantiate());
+        traversal->setup(defaults.get(), caps.get());
+    }
+    void TearDown() override {
+        kept.clear();
+        traversal = nullptr;
+        RenderTest::TearDown();
+    }
+    template <class T> T* node() {
+        T* n = T::_instantiate();
+        kept.emplace_back(n);
+        n->release();
+        return n;
+    }
+    kvGeometry* geometry() {
+        auto* g = node<kvGeometry>();
+        kvSmartPointer<kvAttrList> list;
+        list.adopt(kvAttrList::_instantiate());
+        kvSmartPointer<kvGeometryAttr1_5> draw;
+        draw.adopt(kvGeometryAttr1_5::_instantiate());
+        list->append(draw.get());
+        g->setAttrs(list.get());
+        return g;
+    }
+    kvBlendStateAttr* blend() {
+        auto* b = kvBlendStateAttr::_instantiate();
+        b->setState(true);
+        kept.emplace_back(b);
+        b->release();
+        return b;
+    }
+    kvAttrList* listOf(std::initializer_list<kvAttr*> attrs) {
+        auto* list = kvAttrList::_instantiate();
+        for (kvAttr* a : attrs)
+            list->append(a);
+        kept.emplace_back(list);
+        list->release();
+        return list;
+    }
+    // A simple shader with the base processor and the given passes (one list
+    // pushed and popped each).
+    kvSimpleShader* simpleShader(const std::vector<kvAttrList*>& passes) {
+        auto* shader = node<kvSimpleShader>();
+        kvSmartPointer<kvShaderProcessor> processor;
+        processor.adopt(kvShaderProcessor::_instantiate());
+        shader->setShaderProcessor(processor.get());
+        for (kvAttrList* list : passes)
+            shader->_shaderData->appendPass(list, list, nullptr);
+        return shader;
+    }
+    std::vector<kvAttr*> walk(kvNode* root) {
+        traversal->reset();
+        traversal->apply(root);
+        std::vector<kvAttr*> out;
+        flatten(traversal->getOutput(), out);
+        return out;
+    }
+    static void flatten(kvDisplayListAttr* list, std::vector<kvAttr*>& out) {
+        for (int i = 0; i < list->_contents->getCount(); ++i) {
+            kvAttr* a = list->_contents->get(i);
+            if (a->isOfType(kvDisplayListAttr::getClassMeta()))
+                flatten(static_cast<kvDisplayListAttr*>(a), out);
+            else if (!a->isOfType(kvModelViewMatrixAttr::getClassMeta()) &&
+                     !a->isOfType(kvTimeAttr::getClassMeta()) && !a->isOfType(kvClearAttr::getClassMeta()))
+                out.push_back(a);
+        }
+    }
+    static kvAttr* drawOf(kvGeometry* g) { return g->getAttr(0); }
+    kvAttr* blendDefault() {
+        return traversal->_attrStack->getStack(kvBlendStateAttr::getClassMeta())->_default;
+    }
+
+    kvSmartPointer<kvCommonTraversal> traversal;
+    std::vector<kvSmartPointer<kvObject>> kept;
+};
+
+// Each pass draws the children with its state in force; a disabled pass still
+// pushes and pops its state but draws nothing; an override pushed by a pass
+// wins over the same state set inside the subtree.
+TEST_F(ShaderNodeTest, SimpleShaderDrawsItsChildrenOncePerEnabledPass) {
+    kvBlendStateAttr* first = blend();
+    kvBlendStateAttr* second = blend();
+    kvBlendStateAttr* third = blend();
+    kvSimpleShader* shader = simpleShader({listOf({first}), listOf({second}), listOf({third})});
+    kvGeometry* g = geometry();
+    shader->appendChild(g);
+    EXPECT_EQ(walk(shader),
+              (std::vector<kvAttr*>{first, drawOf(g), second, drawOf(g), third, drawOf(g), blendDefault()}));
+    ASSERT_NE(shader->_passMask, nullptr);
+    EXPECT_EQ(shader->_passMask->getBitCount(), 3u);
+    EXPECT_TRUE(shader->getPassState(7)) << "a pass past the mask counts as on";
+
+    shader->setPassState(1, false);
+    EXPECT_EQ(walk(shader), (std::vector<kvAttr*>{first, drawOf(g), third, drawOf(g), blendDefault()}));
+}
+
+TEST_F(ShaderNodeTest, PassMaskGrowsWithEveryNewPassOn) {
+    kvSimpleShader* shader = simpleShader({});
+    shader->setPassState(1, true);
+    ASSERT_EQ(shader->_passMask->getBitCount(), 2u);
+    shader->setPassState(5, false);
+    ASSERT_EQ(shader->_passMask->getBitCount(), 6u);
+    for (int pass = 0; pass < 5; ++pass)
+        EXPECT_TRUE(shader->getPassState(pass)) << pass;
+    EXPECT_FALSE(shader->getPassState(5));
+    EXPECT_FALSE(shader->getPassState(-1));
+}
+
+// A child list of a pass replaces the shader's children for that pass; a STOP
+// from one of them ends the shading after that pass's pops.
+TEST_F(ShaderNodeTest, ChildListsAndStop) {
+    tstStopper::arkRegister();
+    kvTraversal::_setFunction(kvCommonTraversal::travProcs, tstStopper::getClassMeta(),
+                              [](kvTraversal*, kvObject*) { return KV_TRAVERSAL_STOP; });
+    kvBlendStateAttr* first = blend();
+    kvBlendStateAttr* second = blend();
+    kvSimpleShader* shader = simpleShader({listOf({first}), listOf({second})});
+    kvGeometry* own = geometry();
+    kvGeometry* listed = geometry();
+    shader->appendChild(own);
+    kvSmartPointer<kvNodeList> children;
+    children.adopt(kvNodeList::_instantiate());
+    children->append(listed);
+    children->append(node<tstStopper>());
+    children->append(geometry()); // after the STOP: never drawn
+    shader->_shaderData->setChildList(0, children.get());
+    EXPECT_EQ(walk(shader), (std::vector<kvAttr*>{first, drawOf(listed), blendDefault()}));
+    const int depth = traversal->_attrStack->getStack(kvBlendStateAttr::getClassMeta())->getDepth();
+    EXPECT_EQ(traversal->_attrStack->getStack(kvBlendStateAttr::getClassMeta())->_cachedOverride, -1);
+    EXPECT_EQ(depth, 0) << "the pass's state came off before the STOP went up";
+}
+
+// No passes: the configuration fails and the children are drawn as by a
+// plain group, and configuration is tried again on the next walk.
+TEST_F(ShaderNodeTest, ShaderThatCannotConfigureDrawsItsChildrenPlainly) {
+    kvSimpleShader* shader = simpleShader({});
+    kvGeometry* g = geometry();
+    shader->appendChild(g);
+    EXPECT_EQ(walk(shader), std::vector<kvAttr*>{drawOf(g)});
+    EXPECT_FALSE(shader->_configured);
+    kvBlendStateAttr* state = blend();
+    shader->_shaderData->appendPass(listOf({state}), listOf({state}), nullptr);
+    EXPECT_EQ(walk(shader), (std::vector<kvAttr*>{state, drawOf(g), blendDefault()}));
+    EXPECT_TRUE(shader->_configured);
+}
+
+// Three passes over two children one at a time: child 0, child 1, child 0.
+TEST_F(ShaderNodeTest, MultiPassShaderDrawsOneChildPerPassOrAllOfThem) {
+    auto* shader = node<kvShader>();
+    shader->setPassCount(3);
+    kvGeometry* a = geometry();
+    kvGeometry* b = geometry();
+    shader->appendChild(a);
+    shader->appendChild(b);
+    EXPECT_EQ(walk(shader), (std::vector<kvAttr*>{drawOf(a), drawOf(b), drawOf(a)}));
+    shader->_childMode = kvShader::ALL_PER_PASS;
+    shader->setPassState(1, false);
+    EXPECT_EQ(walk(shader), (std::vector<kvAttr*>{drawOf(a), drawOf(b), drawOf(a), drawOf(b)}));
+    // A pass matrix gets the pass its own model-view attribute.
+    EXPECT_EQ(shader->getModelViewMatrix(0), nullptr);
+    shader->setMatrix(0, Math::kvMatrix44f::identityMatrix);
+    EXPECT_NE(shader->getModelViewMatrix(0), nullptr);
+    shader->removeAllPasses();
+    EXPECT_EQ(shader->getPassCount(), 0);
+}
+
+TEST_F(ShaderNodeTest, BaseFactoryGivesOneEmptyPassAndNamesAttributesOnce) {
+    kvSmartPointer<kvShaderFactory> factory;
+    factory.adopt(kvShaderFactory::_instantiate());
+    kvSmartPointer<kvInterpretedShaderData> data;
+    data.adopt(kvInterpretedShaderData::_instantiate());
+    auto* shader = node<kvSimpleShader>();
+    ASSERT_TRUE(factory->configureShader(shader, data.get(), caps.get()));
+    ASSERT_EQ(data->getPassCount(), 1);
+    EXPECT_EQ(data->_attrPushLists->get(0), data->_attrPopLists->get(0));
+    EXPECT_EQ(data->_attrPushLists->get(0)->getCount(), 0);
+    EXPECT_STREQ(factory->getInterfaceParameterString("anything"), "");
+
+    factory->appendAttr("colour", "kvMaterialAttr");
+    factory->appendAttr("map", "kvTextureAttr");
+    factory->appendAttr("colour", "kvVectorConstantAttr");
+    ASSERT_EQ(factory->_attrNames->getCount(), 2);
+    ASSERT_EQ(factory->_attrTypes->getCount(), 2);
+    EXPECT_STREQ(factory->_attrTypes->get(0)->getName(), "kvVectorConstantAttr");
+
+    kvSmartPointer<kvShaderInfo> info;
+    info.adopt(kvShaderInfo::_instantiate());
+    kvSmartPointer<kvShaderFactory> empty;
+    empty.adopt(kvShaderFactory::_instantiate());
+    empty->setName("empty");
+    factory->setName("gloss");
+    info->appendFactory(factory.get());
+    info->appendFactory(empty.get());
+    EXPECT_EQ(info->resolve("gloss", nullptr), factory.get());
+    EXPECT_EQ(info->resolve("no such shader", nullptr), empty.get());
+}
+
+} // namespace
