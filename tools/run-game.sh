@@ -14,6 +14,12 @@ cd "$root"
 # Our stages, cars, scenes and scripts (tools/content/README.md); files already made by
 # the same generator are kept.
 "${BUILD_DIR:-$root/build}/tools/content/contentgen" "${ARCADE_DATA_DIR:-data}"
+# A first run: the operator's store (settings and bookkeeping) is made as the operator's tool
+# makes it, so the program starts on a clean store root.
+store=${ARCADE_STORE_ROOT:-/tmp/data}
+if [ ! -d "$store" ]; then
+    "${BUILD_DIR:-$root/build}/tools/opstore/opstore" --root "$store" init
+fi
 # The cabinet runs its own start-up script from the game's folder; ours does nothing.
 export ARCADE_STARTUP=${ARCADE_STARTUP:-perl tools/prepend-zub.pl}
 exec "${BUILD_DIR:-$root/build}/main/app/arcade" "$@"

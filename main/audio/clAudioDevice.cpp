@@ -4,7 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace nsAudio {
@@ -20,6 +24,26 @@ void warnNoSound(const char* what) {
         return;
     g_warned = true;
     std::fprintf(stderr, "audio: %s; the program runs on without sound\n", what);
+}
+
+void silentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// A machine without a sound card: the sound library and the ALSA library it loads would each print
+// their own lines about it. The program says it once (warnNoSound); their logs stay quiet unless
+// the user asks for OpenAL's log by its variable.
+void quietSoundLibraries() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    // The library OpenAL loads later is this one; it stays loaded for the process.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&silentAlsa);
+    }
 }
 
 } // namespace
@@ -46,6 +70,7 @@ int clAudioDevice::loopbackChannels() {
 bool clAudioDevice::open(ALCdevice*& device, ALCcontext*& context) {
     device = nullptr;
     context = nullptr;
+    quietSoundLibraries();
     if (!g_loopback) {
         device = alcOpenDevice(nullptr);
         if (!device) {

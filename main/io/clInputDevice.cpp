@@ -4,8 +4,8 @@
 #include "main/io/zubjvio.h"
 #include "main/race/runner/CMapRunner.h"
 
-#include "engine/display/kvControllerManager.h"
-#include "engine/display/kvDefaultInterfaceManager.h"
+#include "engine/display/kvDisplayLibrary.h"
+#include "engine/display/kvInterfaceManager.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -89,30 +89,38 @@ int clInputDevice::create(Zuz::Display::kvWindow* window, tdInputDeviceType type
     }
     std::printf("clInputDevice::create( 0x%X,  %s )\n",
                 static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(window)), kNames[type]);
-    if (!sm_im) { // first call (the managers are what is held; a headless run has no window)
+    if (!sm_im) { // first call (the managers are what is held; a headless run has an offscreen window)
         std::printf("  Initialize Manager\n");
+        Zuz::libKVDisplay_arkRegister();
         sm_wnd = window;
-        sm_im = Zuz::Display::kvDefaultInterfaceManager::_instantiateFromPool();
-        sm_cm = Zuz::Display::kvControllerManager::_instantiateFromPool();
-        sm_cm->initializeControllers(window);
-        const int n = sm_cm->getControllerCount();
+        sm_im = static_cast<Zuz::Display::kvDefaultInterfaceManager*>(
+            Zuz::Display::kvInterfaceManager::_instantiateFromPool(nullptr));
+        sm_cm = static_cast<Zuz::Display::kvControllerManager*>(
+            Zuz::Display::kvControllerManager::_instantiateFromPool(nullptr));
+        if (sm_cm)
+            sm_cm->initializeControllers(window);
+        const int n = controllerCount();
         std::printf("    ManagedControllerCount : %d\n", n);
         for (int i = 0; i < n; ++i) {
-            kvController* c = sm_cm->getController(i);
+            kvController* c = sm_cm->_controllers->get(i);
             std::printf("    controller %d(%p)\n", i + 1, static_cast<void*>(c));
             std::printf("      ID              : %d\n", c->getId());
-            std::printf("      ConnectionState : %d\n", c->getConnectionState());
+            std::printf("      ConnectionState : %d\n", c->getConnectionState() ? 1 : 0);
             std::printf("      JoystickCount   : %d\n", c->getJoystickCount());
             std::printf("      ButtonCount     : %d\n", c->getButtonCount());
         }
-        sm_im->addEventProducer(window);
-        sm_im->addEventProducer(sm_cm);
-        sm_im->setKeyDownHandler(callbackKeyDownFunc);
-        sm_im->setKeyUpHandler(callbackKeyUpFunc);
-        sm_im->setControllerStickHandler(callbackJoyFunc);
-        sm_im->setControllerButtonDownHandler(callbackJoyButtonDownFunc);
-        sm_im->setControllerButtonUpHandler(callbackJoyButtonUpFunc);
-        sm_im->setButtonPressureHandler(callbackJoyButtonPressure);
+        if (sm_im) {
+            if (window)
+                sm_im->addEventProducer(window);
+            if (sm_cm)
+                sm_im->addEventProducer(sm_cm);
+            sm_im->_keyDownFunction = callbackKeyDownFunc;
+            sm_im->_keyUpFunction = callbackKeyUpFunc;
+            sm_im->_controllerJoystickMotionFunction = callbackJoyFunc;
+            sm_im->_controllerButtonDownFunction = callbackJoyButtonDownFunc;
+            sm_im->_controllerButtonUpFunction = callbackJoyButtonUpFunc;
+            sm_im->_controllerButtonPressureFunction = callbackJoyButtonPressure;
+        }
     }
     if (type != INPUT_DEVICE_PAD && getTypeCount(type) > 0)
         return 0;
@@ -134,9 +142,9 @@ int clInputDevice::create(Zuz::Display::kvWindow* window, tdInputDeviceType type
         break;
     case INPUT_DEVICE_PAD: {
         const int k = getTypeCount(INPUT_DEVICE_PAD);
-        if (!sm_cm || k >= sm_cm->getControllerCount())
+        if (k >= controllerCount())
             return 0;
-        d = std::make_unique<clInputDevicePad>(sm_cm->getController(k)->getId());
+        d = std::make_unique<clInputDevicePad>(sm_cm->_controllers->get(k)->getId());
         break;
     }
     }
@@ -170,14 +178,19 @@ void clInputDevice::update() {
 void clInputDevice::destroy() {
     while (!sm_device_list.empty())
         sm_device_list.erase(sm_device_list.begin());
-    if (sm_im) {
+    if (sm_im)
         sm_im->removeAllEventProducers();
-        delete sm_im;
-        delete sm_cm;
-        sm_im = nullptr;
-        sm_cm = nullptr;
-        sm_wnd = nullptr;
-    }
+    if (sm_im)
+        sm_im->release();
+    if (sm_cm)
+        sm_cm->release();
+    sm_im = nullptr;
+    sm_cm = nullptr;
+    sm_wnd = nullptr;
+}
+
+int clInputDevice::controllerCount() {
+    return sm_cm && sm_cm->_controllers ? sm_cm->_controllers->getCount() : 0;
 }
 
 clInputDevice* clInputDevice::getInstance(int index) {

@@ -10,17 +10,14 @@
 // 0x80 INTRUDE CHANGE, 0x100..0x8000 pad buttons, 0x10000 development coin,
 // 0x20000 development signal, 0x20000000 TEST, 0x40000000 pad coin,
 // 0x80000000 SERVICE.
-#include "engine/display/kvController.h"
-#include "engine/display/kvKey.h"
+#include "engine/display/kvEventProducer.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace Zuz::Display {
-class kvWindow;
 class kvDefaultInterfaceManager;
-class kvControllerManager;
 } // namespace Zuz::Display
 
 enum tdInputDeviceType : int32_t {
@@ -52,6 +49,8 @@ public:
     static int getCount();
     static int getType(int index);
     static int getTypeCount(tdInputDeviceType type);
+    // Controllers the controller manager found (0 without one).
+    static int controllerCount();
     static int getIndex(tdInputDeviceType type, int n);
     static clInputDevice* getInstanceOfType(tdInputDeviceType type, int n);
 

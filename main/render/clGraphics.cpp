@@ -123,6 +123,8 @@ clGraphics::~clGraphics() {
 }
 
 bool clGraphics::exec() {
+    if (admCloseRequested()) // the window's close button
+        m_close = true;
     return m_window && m_window->isOpen() && !m_close;
 }
 

@@ -53,6 +53,8 @@ struct AdmWindow {
     AdmScreen* screen = nullptr;
     EGLSurface surface = EGL_NO_SURFACE;
     ::Window x11Window = 0;
+    Atom deleteAtom = 0; // the window manager's close message
+    bool closeRequested = false;
     bool offscreen = true;
     int width = 0;
     int height = 0;
@@ -453,6 +455,9 @@ AdmWindow* admCreateWindowi(AdmDevice* device, AdmScreen* screen, AdmFBConfig* c
         if (!window->x11Window)
             return nullptr;
         XStoreName(x, window->x11Window, "display");
+        // The window manager's close button sends a message instead of destroying the window.
+        window->deleteAtom = XInternAtom(x, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(x, window->x11Window, &window->deleteAtom, 1);
         window->surface = eglCreateWindowSurface(
             device->display, config->config, static_cast<EGLNativeWindowType>(window->x11Window), nullptr);
         window->offscreen = false;
@@ -575,6 +580,26 @@ void admSetSurfaceKind(AdmSurfaceKind kind) {
 
 bool admIsOffscreen() {
     return !state().currentWindow || state().currentWindow->offscreen;
+}
+
+bool admCloseRequested() {
+    bool requested = false;
+    for (auto& window : state().windows) {
+        Display* x = window->device ? window->device->x11 : nullptr;
+        if (!window->x11Window || !x)
+            continue;
+        while (XPending(x) > 0) {
+            XEvent event{};
+            XNextEvent(x, &event);
+            if (event.xany.window != window->x11Window)
+                continue;
+            if ((event.type == ClientMessage && Atom(event.xclient.data.l[0]) == window->deleteAtom) ||
+                event.type == DestroyNotify)
+                window->closeRequested = true;
+        }
+        requested = requested || window->closeRequested;
+    }
+    return requested;
 }
 
 unsigned long admGetSwapCount() {

@@ -103,5 +103,8 @@ enum class AdmSurfaceKind { Automatic, Window, Offscreen };
 void admSetSurfaceKind(AdmSurfaceKind kind);
 // Whether the current window is an offscreen surface.
 bool admIsOffscreen();
+// Whether the user asked to close a window of the layer (its close button); the window's
+// events are read on the way. Always false for offscreen surfaces.
+bool admCloseRequested();
 // Swaps presented since start (for diagnostics and tests).
 unsigned long admGetSwapCount();

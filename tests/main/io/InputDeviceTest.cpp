@@ -5,12 +5,23 @@
 #include "main/race/control/CSeq.h"
 #include "main/race/control/clGameInput.h"
 
-#include "engine/display/kvControllerManager.h"
-#include "engine/display/kvDefaultInterfaceManager.h"
+#include "engine/core/object/kvSmartPointer.h"
+#include "engine/display/kvAGLEWindow.h"
+#include "engine/display/kvDisplayLibrary.h"
+#include "engine/display/kvInterfaceManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+
+#include "tests/support/TempFolder.h"
+#include "tests/support/engine/RunningEngine.h"
 
 using Zuz::Display::kvController;
 using Zuz::Display::kvKey;
@@ -42,17 +53,52 @@ TEST(GameInput, StartsInNoGate) {
     EXPECT_FALSE(in.m_view_trg);
 }
 
-class Devices : public ::testing::Test {
+class Devices : public zz::test::RunningEngine {
 protected:
+    void SetUp() override {
+        RunningEngine::SetUp();
+        Zuz::libKVDisplay_arkRegister();
+        // No joystick of this machine is opened: the devices are named in the test's folder.
+        Zuz::Display::kvAGLEController::setDevicePrefix((m_folder.path() + "/js").c_str());
+    }
     void TearDown() override {
         clInputDevice::destroy();
-        Zuz::Display::kvControllerManager::sm_presetIds.clear();
+        if (m_joystick >= 0)
+            close(m_joystick);
+        Zuz::Display::kvAGLEController::setDevicePrefix(nullptr);
         clSystemZub::sm_jamma_flag = false;
         clInputDevicePad::sm_isDebug = nullptr;
         delete teSingleton<clMenuInput>::sm_instance;
         teSingleton<clMenuInput>::sm_instance = nullptr;
         Vorq::CSeq::SetReactiveSource(nullptr);
+        RunningEngine::TearDown();
     }
+    // Joystick 0 as a pipe the test writes the kernel's joystick events into (8 bytes each: time,
+    // value, type, number, little-endian).
+    void plugJoystick() {
+        const std::string path = m_folder.path() + "/js0";
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        m_reader = open(path.c_str(), O_RDONLY | O_NONBLOCK); // held so the writer's open does not wait
+        m_joystick = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        close(m_reader);
+        ASSERT_GE(m_joystick, 0);
+    }
+    void joystickEvent(unsigned type, unsigned number, std::int16_t value) {
+        const auto v = static_cast<std::uint16_t>(value);
+        const unsigned char record[8] = {0,
+                                         0,
+                                         0,
+                                         0,
+                                         static_cast<unsigned char>(v & 0xFF),
+                                         static_cast<unsigned char>(v >> 8),
+                                         static_cast<unsigned char>(type),
+                                         static_cast<unsigned char>(number)};
+        ASSERT_EQ(write(m_joystick, record, sizeof record), 8);
+    }
+    zz::test::TempFolder m_folder{"devices"};
+    int m_reader = -1;
+    int m_joystick = -1;
+
     // A cabinet device fed from node 1's public record.
     clInputDevice* cabinet() {
         clSystemZub::sm_jamma_flag = true;
@@ -68,17 +114,21 @@ protected:
 
 TEST_F(Devices, CreationRules) {
     EXPECT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_JAMMA), 0); // cabinet I/O off
-    Zuz::Display::kvControllerManager::sm_presetIds = {7, 9};
     clInputDevice::destroy();
+    // Two joysticks (0 and 1; a gap at 2 ends nothing, 3 is found too): one pad each.
+    for (const char* name : {"/js0", "/js1", "/js3"})
+        ASSERT_EQ(mkfifo((m_folder.path() + name).c_str(), 0600), 0);
+    EXPECT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_PAD), 1);
+    EXPECT_EQ(clInputDevice::controllerCount(), 3);
     EXPECT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_PAD), 1);
     EXPECT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_PAD), 1);
     EXPECT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_PAD), 0);
-    EXPECT_EQ(static_cast<clInputDevicePad*>(clInputDevice::getInstance(1))->m_id, 9u);
+    EXPECT_EQ(static_cast<clInputDevicePad*>(clInputDevice::getInstance(2))->m_id, 2u);
     EXPECT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_NULL), 1);
     EXPECT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_NULL), 0);
     EXPECT_EQ(clInputDevice::create(nullptr, static_cast<tdInputDeviceType>(9)), 0);
-    EXPECT_EQ(clInputDevice::getTypeCount(INPUT_DEVICE_PAD), 2);
-    EXPECT_EQ(clInputDevice::getIndex(INPUT_DEVICE_NULL, 0), 2);
+    EXPECT_EQ(clInputDevice::getTypeCount(INPUT_DEVICE_PAD), 3);
+    EXPECT_EQ(clInputDevice::getIndex(INPUT_DEVICE_NULL, 0), 3);
 }
 
 TEST_F(Devices, CabinetReadingsMapToAxesAndBits) {
@@ -139,29 +189,28 @@ TEST_F(Devices, CombinedDeviceMergesOneFrameBehind) {
 }
 
 TEST_F(Devices, PadEventsAndDebugCombinations) {
-    Zuz::Display::kvControllerManager::sm_presetIds = {3};
+    plugJoystick();
     ASSERT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_PAD), 1);
-    auto* pad = static_cast<clInputDevicePad*>(clInputDevice::getInstance(0));
-    kvController* ctl = clInputDevice::sm_cm->getController(0);
-    kvController other(4);
-    using E = Zuz::Display::kvDefaultInterfaceManager::stEvent;
-    auto post = [&](E::Kind k, kvController* c, int code, unsigned short stick = 0, float x = 0,
-                    float y = 0) {
-        clInputDevice::sm_im->post(E{k, nullptr, c, code, stick, x, y});
-    };
-    post(E::Stick, ctl, 0, 2, 0.0f, 1.0f); // first direction-pad report with y 1.0 is dropped
-    post(E::ButtonDown, ctl, kvController::RIGHT_PAD_RIGHT_BUTTON);
-    post(E::ButtonDown, &other, kvController::RIGHT_PAD_UP_BUTTON); // another controller
+    EXPECT_EQ(clInputDevice::controllerCount(), 1);
+    auto* pad = static_cast<clInputDevicePad*>(clInputDevice::getInstanceOfType(INPUT_DEVICE_PAD, 0));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_PAD), 0); // one joystick, one pad
+
+    constexpr unsigned kButton = 1;
+    constexpr unsigned kAxis = 2;
+    joystickEvent(kAxis, 5, -32767); // the direction pad's first report with y 1.0 is dropped
+    joystickEvent(kButton, 1, 1);    // right pad right
     clInputDevice::update();
     EXPECT_EQ(pad->m_sw & 0xF, 0u);
     EXPECT_EQ(pad->m_sw & 0x30, 0x10u);
     EXPECT_FLOAT_EQ(pad->m_axis[4], 1.0f);
-    post(E::Stick, ctl, 0, 2, 0.0f, 1.0f);
+    joystickEvent(kAxis, 5, 0);
+    joystickEvent(kAxis, 5, -32767);
     clInputDevice::update();
     EXPECT_EQ(pad->m_sw & 0xF, 0x4u);
 
-    post(E::ButtonDown, ctl, kvController::LOWER_LEFT_TRIGGER);
-    post(E::ButtonDown, ctl, kvController::LOWER_RIGHT_TRIGGER);
+    joystickEvent(kButton, 4, 1); // lower left trigger
+    joystickEvent(kButton, 5, 1); // lower right trigger
     clInputDevice::update();
     EXPECT_EQ(pad->m_sw & 0x20000000u, 0u); // outside debug mode: nothing
     clInputDevicePad::sm_isDebug = [] { return true; };
@@ -170,15 +219,30 @@ TEST_F(Devices, PadEventsAndDebugCombinations) {
 }
 
 TEST_F(Devices, KeyboardBitsLastOneFrame) {
-    ASSERT_EQ(clInputDevice::create(nullptr, INPUT_DEVICE_KEYBORD), 1);
-    clInputDevice* k = clInputDevice::getInstance(0);
-    using E = Zuz::Display::kvDefaultInterfaceManager::stEvent;
-    clInputDevice::sm_im->post(E{E::KeyDown, nullptr, nullptr, kvKey::C, 0, 0, 0});
-    clInputDevice::update();
-    EXPECT_EQ(k->m_sw, 0x40u);
-    EXPECT_EQ(k->m_trg, 0x40u);
-    clInputDevice::update();
-    EXPECT_EQ(k->m_sw, 0u);
+    // The window's keyboard reads standard input: a pipe here.
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    const int savedInput = dup(STDIN_FILENO);
+    ASSERT_EQ(dup2(keys[0], STDIN_FILENO), STDIN_FILENO);
+    close(keys[0]);
+    {
+        Zuz::Core::kvSmartPointer<Zuz::Display::kvWindow> window;
+        window.adopt(
+            static_cast<Zuz::Display::kvWindow*>(Zuz::Display::kvWindow::_instantiateFromPool(nullptr)));
+        ASSERT_NE(window.get(), nullptr);
+        ASSERT_EQ(clInputDevice::create(window.get(), INPUT_DEVICE_KEYBORD), 1);
+        clInputDevice* k = clInputDevice::getInstance(0);
+        ASSERT_EQ(write(keys[1], "c", 1), 1);
+        clInputDevice::update();
+        EXPECT_EQ(k->m_sw, 0x40u);
+        EXPECT_EQ(k->m_trg, 0x40u);
+        clInputDevice::update();
+        EXPECT_EQ(k->m_sw, 0u);
+        clInputDevice::destroy();
+    }
+    close(keys[1]);
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
 }
 
 TEST_F(Devices, MenuCursorTiming) {
