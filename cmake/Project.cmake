@@ -182,6 +182,49 @@ function(zz_executable)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
 endfunction()
 
+# Fixture sources that many test programs list: each is compiled once, into an object library that
+# every program listing the source links instead (all of its objects go in, so the classes a fixture
+# registers at start-up stay). A program keeps naming the source as before. Each entry: the source,
+# then the library its code calls.
+set(ZZ_SHARED_TEST_SOURCES
+  tests/engine/core/object/EngineFixture.cpp engine_core
+  tests/engine/core/kvb/KvbSupport.cpp engine_core
+  tests/engine/core/kvb/KvbTestClasses.cpp engine_core
+  tests/engine/gfx/support/GfxFixture.cpp engine_agle
+  tests/engine/gfx/support/RecordingContext.cpp engine_agle
+  tests/engine/agle/AgleFixture.cpp engine_agle
+  tests/engine/sg/DrawSanitizerOptions.cpp ""
+)
+
+# Splits SOURCES into the program's own sources and the shared fixture libraries to link instead.
+function(zz_split_shared_sources own_out shared_out)
+  set(own "")
+  set(shared "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(absolute ${source} ABSOLUTE)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${absolute})
+    list(FIND ZZ_SHARED_TEST_SOURCES ${relative} at)
+    if(at LESS 0)
+      list(APPEND own ${source})
+      continue()
+    endif()
+    get_filename_component(stem ${relative} NAME_WE)
+    set(library zz_fixture_${stem})
+    if(NOT TARGET ${library})
+      math(EXPR dep_at "${at} + 1")
+      list(GET ZZ_SHARED_TEST_SOURCES ${dep_at} dep)
+      find_package(GTest REQUIRED)
+      add_library(${library} OBJECT EXCLUDE_FROM_ALL ${absolute})
+      zz_target_defaults(${library})
+      target_compile_options(${library} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.h)
+      target_link_libraries(${library} PUBLIC ${dep} test_support GTest::gtest GTest::gmock)
+    endif()
+    list(APPEND shared ${library})
+  endforeach()
+  set(${own_out} ${own} PARENT_SCOPE)
+  set(${shared_out} ${shared} PARENT_SCOPE)
+endfunction()
+
 # The area label of a test defined in the current folder: its module under tests/main (card, link,
 # race, audio, ...), or engine, tables, tools or sim for the other trees (tests/README.md lists them).
 function(zz_test_area out)
@@ -210,9 +253,11 @@ function(zz_test)
     return()
   endif()
   find_package(GTest REQUIRED)
+  zz_split_shared_sources(A_SOURCES shared ${A_SOURCES})
   add_executable(${A_NAME} ${A_SOURCES})
   zz_target_defaults(${A_NAME})
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${A_NAME} PRIVATE ${shared} ${A_DEPS} test_support GTest::gtest GTest::gtest_main
+    GTest::gmock)
   # The tests' folders are found at run time (no absolute path on the command line, so the compiler
   # cache hits from any checkout folder). The precompiled header holds TestPaths.h when it is on.
   set(paths_header ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.h)
@@ -289,9 +334,10 @@ endfunction()
 function(zz_bench)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
   find_package(benchmark REQUIRED)
+  zz_split_shared_sources(A_SOURCES shared ${A_SOURCES})
   add_executable(${A_NAME} ${A_SOURCES})
   zz_target_defaults(${A_NAME})
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${A_NAME} PRIVATE ${shared} ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
   # A smoke run in the test suite (label bench): every benchmark once, for the least time, so one that
   # no longer sets up or crashes shows; no figure is judged.
   if(ZZ_TESTS AND NOT (ZZ_SANITIZE OR ZZ_FUZZ))

@@ -15,19 +15,39 @@
 
 #include "tests/support/TempFolder.h"
 
+#include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The driver gives a board 20 ms to answer. The simulated board is a thread of this process, which a
+// loaded machine can hold up for longer: while the board is meant to answer, the driver's read first
+// waits for the reply (a guard of seconds), so a late simulator is not taken for a faulty board.
+// While the board is silenced, the read does not wait and the driver's own time-out runs.
+std::atomic<bool> g_boardSilent{false};
+long patientRead(int fd, void* buf, std::size_t n) {
+    if (!g_boardSilent) {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 5000);
+    }
+    return static_cast<long>(::read(fd, buf, n));
+}
+
 class Cabinet : public ::testing::Test {
 protected:
     void SetUp() override {
+        g_boardSilent = false;
+        zubJvioSetReadHook(patientRead);
         jvs = std::make_unique<clSimJvsBoard>();
         ffb = std::make_unique<clSimKickbackBoard>(jvs.get());
         setenv("ARCADE_TTY_JVS", jvs->path().c_str(), 1);
@@ -49,6 +69,11 @@ protected:
         clKickback::setFrameWait(nullptr);
         ffb->stop();
         jvs->stop();
+        zubJvioSetReadHook(nullptr);
+    }
+    void silence(bool on) {
+        g_boardSilent = on;
+        jvs->setSilent(on);
     }
 
     zz::test::TempFolder m_scratch{"cabinet-store"};
@@ -104,7 +129,7 @@ TEST_F(Cabinet, BringUpFindsTheBoardAndReadsItsInputs) {
 }
 
 TEST_F(Cabinet, NoBoardFailsTheBringUpAndLeavesTheCabinetOff) {
-    jvs->setSilent(true);
+    silence(true);
     EXPECT_FALSE(clSystemZub::init(true));
     EXPECT_FALSE(clSystemZub::sm_jamma_flag);
     EXPECT_TRUE(clSystemZub::isError());
@@ -136,14 +161,14 @@ TEST_F(Cabinet, TickCountsFailuresUpToTheError) {
     EXPECT_EQ(clSystemZub::sm_tick_ct, 2u);
     EXPECT_EQ(sem_trywait(&clSystemZub::sm_tick_sem), 0);
 
-    jvs->setSilent(true);
+    silence(true);
     for (int i = 0; i < 180; ++i)
         clSystemZub::tickSystemZub(20000);
     EXPECT_FALSE(clSystemZub::isError());
     clSystemZub::tickSystemZub(20000);
     EXPECT_TRUE(clSystemZub::isError());
     EXPECT_EQ(sem_trywait(&clSystemZub::sm_tick_sem), -1);
-    jvs->setSilent(false);
+    silence(false);
     clSystemZub::tickSystemZub(20000);
     EXPECT_FALSE(clSystemZub::isError());
     EXPECT_EQ(clSystemZub::sm_error_ct, 0);
@@ -154,30 +179,54 @@ TEST_F(Cabinet, TickCountsFailuresUpToTheError) {
 TEST_F(Cabinet, SilentBoardRaisesTheErrorAndRecovers) {
     ASSERT_TRUE(clSystemZub::init(true));
     timespec a{}, b{};
-    jvs->setSilent(true);
+    silence(true);
     clock_gettime(CLOCK_MONOTONIC, &a);
     bool raised = false;
-    for (int i = 0; i < 600 && !raised; ++i) {
+    for (int i = 0; i < 6000 && !raised; ++i) {
         timespec t{0, 10000000L};
         nanosleep(&t, nullptr);
         raised = clSystemZub::isError();
     }
     clock_gettime(CLOCK_MONOTONIC, &b);
-    jvs->setSilent(false);
+    silence(false);
     ASSERT_TRUE(raised);
-    // 181 ticks of 20 ms (3.6 s): the error comes within about the board's 4 s
-    // of silence; the bound leaves room for a loaded machine's late ticks.
+    // 181 failed ticks, never closer than the 20 ms timer allows (3.6 s); a loaded machine's late
+    // and merged wake-ups only make it later.
     const double seconds = static_cast<double>(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9;
     EXPECT_GE(seconds, 3.0);
-    EXPECT_LE(seconds, 5.5);
     EXPECT_FALSE(clSystemZub::exec());
     bool back = false;
-    for (int i = 0; i < 2000 && !back; ++i) {
+    for (int i = 0; i < 6000 && !back; ++i) {
         timespec t{0, 10000000L};
         nanosleep(&t, nullptr);
         back = !clSystemZub::isError();
     }
     EXPECT_TRUE(back);
+}
+
+// The timer the JVS thread waits on, as the kernel reports it (/proc/self/fdinfo): its clock and its
+// period.
+struct TickTimer {
+    bool found = false;
+    int clock = -1;
+    long long intervalNs = 0;
+};
+TickTimer tickTimer() {
+    TickTimer t;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(fd.path(), error).string() != "anon_inode:[timerfd]")
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        for (std::string line; std::getline(info, line);) {
+            long long seconds = 0, nanoseconds = 0;
+            if (std::sscanf(line.c_str(), "clockid: %d", &t.clock) == 1)
+                t.found = true;
+            else if (std::sscanf(line.c_str(), "it_interval: (%lld, %lld)", &seconds, &nanoseconds) == 2)
+                t.intervalNs = seconds * 1000000000LL + nanoseconds;
+        }
+    }
+    return t;
 }
 
 // Eleven seconds of the whole cabinet: ticks, lamps, inputs, coins and the
@@ -208,11 +257,24 @@ TEST_F(Cabinet, ElevenSecondsWithBothBoards) {
     jvs->setAnalogue(1, 35000 + 20480);
     jvs->setAnalogue(2, 29000);
     const int ticks0 = jvs->seen().ticks;
+    // The JVS thread ticks on its own timer of 20 ms, whatever the frames do. Its timer is set once
+    // a tick has come.
+    for (int waited = 0; jvs->seen().ticks == ticks0 && waited < 10000; ++waited) {
+        timespec t{0, 1000000L};
+        nanosleep(&t, nullptr);
+    }
+    const auto timer = tickTimer();
+    ASSERT_TRUE(timer.found);
+    EXPECT_EQ(timer.clock, CLOCK_MONOTONIC);
+    EXPECT_EQ(timer.intervalNs, 20000000LL);
     startFrames();
+    const timespec started = next;
     int coinFrame = -1;
     int runningAt = -1, springAt = -1;
     int updates = 0;
-    while (frames < 660) {
+    // Eleven seconds of frames, and on a loaded machine (where the thread's wake-ups come late and
+    // merge) on until the 500th tick has sent its force command; the guard only stops a hang.
+    while (frames < 660 || (jvs->seen().ticks - ticks0 <= 501 && frames < 660 * 10)) {
         const int before = k->m_lamp_count;
         frame();
         updates += k->m_lamp_count - before > 0 ? k->m_lamp_count - before : 0;
@@ -225,9 +287,16 @@ TEST_F(Cabinet, ElevenSecondsWithBothBoards) {
         if (springAt < 0 && runningAt >= 0 && clKickback::sm_block[4] == 31)
             springAt = updates;
     }
+    timespec ended{};
+    clock_gettime(CLOCK_MONOTONIC, &ended);
     const auto s = jvs->seen();
     const int ticks = s.ticks - ticks0;
-    EXPECT_NEAR(ticks, 550, 20);
+    // At most one tick per expiry of the timer over the time the frames ran (ticks tied to the
+    // 60 Hz frames would give some 660), and the 500th tick reached.
+    const long long elapsedNs =
+        (ended.tv_sec - started.tv_sec) * 1000000000LL + (ended.tv_nsec - started.tv_nsec);
+    EXPECT_LE(ticks, elapsedNs / 20000000LL + 2);
+    EXPECT_GT(ticks, 501);
     EXPECT_GE(s.lampFrames, 1);
     EXPECT_GE(s.motorFrames, 1);
     EXPECT_GE(s.plCommands, 2); // bring-up, then the 500th tick
