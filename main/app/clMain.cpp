@@ -34,6 +34,8 @@
 #include "main/render/clGraphics.h"
 #include "main/render/nsScreenDefault.h"
 #include "main/sprite/clImageResourceManager.h"
+#include "main/sprite/clSpriteManager.h"
+#include "main/sprite/menu/clMsgBox.h"
 #include "main/testmode/clTestMode.h"
 #include "main/util/lua/clLuaObject.h"
 #include "main/util/lua/lua40.h"
@@ -157,6 +159,11 @@ clMain::clMain() {
     Zuz::kvRefKelvane(kEngineVersion);
 
     m_net = new clNet;
+    // The attract cycle's card line places itself by the link object's loop count.
+    clMsgCardAtruct::setLoopSource([] {
+        tdSequence* const seq = tdSequence::peekInstance();
+        return seq && seq->hasMain() && seq->main().getNet() ? seq->main().getNet()->getDemoLoopCount() : 0;
+    });
     // The store's folders, before any store reads or writes them.
     std::string storeFolders;
     if (!nsStoreFolders::make(&storeFolders))
@@ -367,7 +374,7 @@ void clMain::setTestModeSetting() {
 
 void clMain::runPre() {
     m_thread_pool->createThread<clJoinCheckThread>(nullptr, nullptr);
-    clImageResourceManager::update();
+    clImageResourceManager::getInstance()->update();
 }
 
 int clMain::runLoop() {
@@ -412,7 +419,7 @@ int clMain::runLoop() {
 
     if (clDrawPrimitive* batch = clDrawPrimitive::getInstance())
         batch->end();
-    clImageResourceManager::update();
+    clImageResourceManager::getInstance()->update();
     clModelObject::freeList();
     const std::uint32_t drawn = graphics()->getFrameCount();
     graphics()->traverse();
@@ -466,9 +473,10 @@ void clMain::runPost() {
     graphics()->getRenderBuffer()->flush();
     m_thread_pool->cancel();
     clModelObject::freeList();
-    clSpriteManager::freeDrawEntry();
-    clImageResourceManager::freeAll(false, true);
-    clImageResourceManager::update();
+    if (clSpriteManager* layer = clSpriteManager::getMain())
+        layer->freeDrawEntry();
+    clImageResourceManager::getInstance()->freeAll(false, true);
+    clImageResourceManager::getInstance()->update();
     graphics()->getRenderBuffer()->flush();
     graphics()->traverse();
     graphics()->beginDraw();

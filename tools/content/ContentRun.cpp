@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/content/CarContent.h"
+#include "tools/content/FontContent.h"
 #include "tools/content/SceneOutput.h"
 #include "tools/content/StageContent.h"
 #include "tools/content/SystemContent.h"
@@ -48,6 +50,8 @@ OutputList allOutputs() {
     OutputList out;
     collectSystemOutputs(out);
     collectStageOutputs(out);
+    collectCarOutputs(out);
+    collectFontOutputs(out);
     return out;
 }
 
@@ -76,7 +80,7 @@ stRunResult runContent(const stRunOptions& options) {
         bool present = true;
         for (const std::string& p : o.paths) {
             files.push_back(placeOf(options.dataFolder, p));
-            present = present && fs::exists(files.back());
+            present = present && fs::exists(files.back()) && (!o.isOurs || o.isOurs(files.back()));
         }
         if (present && !force) {
             ++result.kept;

@@ -297,7 +297,7 @@ int mseqPlayWrap() {
     stopMusic();
     nsAudio::SNDStreamSetVolumeTypeFromCard(static_cast<nsAudio::emBgmVolumeType>(2));
     nsAudio::SNDSwitchVolumeType(nsAudio::VOLUME_TYPE_ATTRACT);
-    clFader::setFade(0, 0, 0, true);
+    clFader::screen()->setFade(0, 0, 0, true);
     return code;
 }
 

@@ -113,7 +113,7 @@ void seqMain(bool debug) {
     coin->clear();
     seq->m_test_sw_enable = 1;
     seq->m_test_sw_block = 0;
-    clFader::setFade(1, 1, 1, true);
+    clFader::screen()->setFade(1, 1, 1, true);
 
     int code = 0;
     bool bootPending = true;
