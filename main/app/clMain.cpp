@@ -172,6 +172,7 @@ clMain::clMain() {
     clTestMode::create();
     m_test_mode = clTestMode::getInstance();
     m_work_space = new clWorkSpace;
+    m_work_space->setNet(m_net);
     ssDebug::beginCheckKelvaneObjects(nullptr);
     m_test_mode->load(nullptr);
 

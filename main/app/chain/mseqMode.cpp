@@ -377,15 +377,12 @@ int mseqTargetSearchCardName() {
                 if (h != 0)
                     return h;
                 std::vector<clTargetData*> matches =
-                    clTargetDataManager::getInstance()->get(work().m_target_search_name);
+                    clTargetDataManager::getInstance()->get(work().getTargetSearchNameSelect());
                 if (matches.size() > 10)
                     matches.resize(10);
                 if (matches.empty())
                     return 0;
-                std::vector<clTargetData> found;
-                for (const clTargetData* match : matches)
-                    found.push_back(*match);
-                work().setTargetList(found);
+                work().setTargetList(matches);
                 const emRival choice = rivalByName(code);
                 if (choice == emRival::kBack)
                     continue;
@@ -431,10 +428,7 @@ int mseqTarget(bool revenge) {
         work().setTargetRevenge(true);
         // The selected area lives on the store's own records; copies do not carry it.
         const std::vector<clTargetData*> records = player().getTarget().getRevengeTargetList();
-        std::vector<clTargetData> list;
-        for (const clTargetData* record : records)
-            list.push_back(*record);
-        work().setTargetList(list);
+        work().setTargetList(records);
         if (!records.empty())
             work().setTarget(*records.front());
         work().setTargetAreaSelect(std::clamp(records.empty() ? 0 : records.front()->getArea(), 0, 5));

@@ -16,6 +16,7 @@
 #include "main/io/clKickback.h"
 #include "main/io/clMenuInput.h"
 #include "main/io/clSystemZub.h"
+#include "main/ranking/clRankingDataManager.h"
 #include "main/screens/attract/AttractScreens.h"
 #include "main/screens/card/CardScreens.h"
 #include "main/screens/play/PlayScreens.h"

@@ -105,10 +105,10 @@ TEST_F(TenWorkTest, ResultByEndAndRoundReached) {
     };
     for (const auto& c : cases) {
         work().setTen31Mode(c.is31);
-        work().m_retire = c.retire;
-        work().m_time_up = c.timeUp;
-        work().m_ten_round = c.round;
-        work().m_ten_result = c.result;
+        work().setRetire(c.retire);
+        work().setTimeUp(c.timeUp);
+        work().tenFight().nSection = c.round;
+        work().playResult().nTenFightResult = c.result;
         EXPECT_EQ(c.expected, getTenResult())
             << c.is31 << " " << c.retire << " " << c.timeUp << " " << c.round;
     }
