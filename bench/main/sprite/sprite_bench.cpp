@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ark/kvArkCore.h"
 #include "engine/agle/kvAGLEVisualContext.h"
+#include "engine/core/ark/kvArkCore.h"
 #include "engine/core/io/kvOutput.h"
 #include "main/render/clGraphics.h"
 #include "main/render/nsScreenDefault.h"
@@ -53,8 +53,8 @@ bool writePng(const std::string& path, int shade) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, 16, 16, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, 16, 16, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<unsigned char> row(16 * 4);
     for (int y = 0; y < 16; ++y) {
@@ -87,7 +87,8 @@ Bench& bench() {
         char folder[] = "/tmp/sprite-bench-XXXXXX";
         if (!mkdtemp(folder))
             return made;
-        made.table.assign(2 + kImages, nsImage::stFileData{"", 0, 0, 0, {0, 0}, {0, 0}, {0, 0}, nsImage::emSceneID{0}});
+        made.table.assign(2 + kImages,
+                          nsImage::stFileData{"", 0, 0, 0, {0, 0}, {0, 0}, {0, 0}, nsImage::emSceneID{0}});
         made.paths.resize(made.table.size());
         for (int i = 0; i < kImages; ++i) {
             const int id = 2 + i;
@@ -112,7 +113,6 @@ Bench& bench() {
         }
         for (int i = 0; i < kImages; ++i) {
             clImageResourceManager::getInstance()->load(2 + i, true);
-    
         }
         made.ok = true;
         return made;
@@ -122,8 +122,8 @@ Bench& bench() {
 
 void report(benchmark::State& state) {
     state.counters["sprites"] = kSprites;
-    state.counters["% of 60Hz frame"] = benchmark::Counter(double(state.iterations()) / 6000.0,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["% of 60Hz frame"] = benchmark::Counter(
+        double(state.iterations()) / 6000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The same quads by plain OpenGL: the state set once, the quads' corners and
@@ -141,7 +141,8 @@ void BM_PlainOpenGLQuads(benchmark::State& state) {
         uvs.insert(uvs.end(), {0, 1, 1, 1, 1, 0, 0, 0});
     }
     clImageResourceManager* images = clImageResourceManager::getInstance();
-    auto* agle = static_cast<Zuz::Gfx::kvAGLEVisualContext*>(b.graphics->getRenderBuffer()->getVisualContext());
+    auto* agle =
+        static_cast<Zuz::Gfx::kvAGLEVisualContext*>(b.graphics->getRenderBuffer()->getVisualContext());
     GLuint names[kImages];
     for (int i = 0; i < kImages; ++i)
         names[i] = GLuint(agle->getTextureID_AGLE(images->getTextureHandle(2 + i)));
