@@ -66,7 +66,8 @@ std::vector<int> picturesFor(const std::string& key) {
         search(key);
     if (found.empty()) {
         std::vector<std::string> w = words(key);
-        std::stable_sort(w.begin(), w.end(), [](const std::string& x, const std::string& y) { return x.size() > y.size(); });
+        std::stable_sort(w.begin(), w.end(),
+                         [](const std::string& x, const std::string& y) { return x.size() > y.size(); });
         for (const std::string& word : w) {
             search(word);
             if (!found.empty())
@@ -112,7 +113,8 @@ std::vector<std::vector<stAnmPart>> animationFor(const std::string& fileName) {
     std::vector<std::pair<float, float>> sizes;
     for (int id : pictures) {
         float w = ImageFileList[id].size_[0], h = ImageFileList[id].size_[1];
-        const float fit = std::min({1.0f, 600.0f / std::max(w, 1.0f), 440.0f / (std::max(h, 1.0f) * pictures.size())});
+        const float fit =
+            std::min({1.0f, 600.0f / std::max(w, 1.0f), 440.0f / (std::max(h, 1.0f) * pictures.size())});
         sizes.emplace_back(w * fit, h * fit);
         y += h * fit;
     }

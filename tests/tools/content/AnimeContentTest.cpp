@@ -64,7 +64,8 @@ TEST(AnimeContent, EveryTableFileIsAWellFormedAnimationOfKnownPictures) {
                     EXPECT_EQ(std::string(ImageFileList[image].file_name_).rfind("data/sprite/", 0), 0u);
                     pictures = true;
                     // Inside the 640 x 480 screen.
-                    const float a = f32(b, p + 4), d = f32(b, p + 16), tx = f32(b, p + 20), ty = f32(b, p + 24);
+                    const float a = f32(b, p + 4), d = f32(b, p + 16), tx = f32(b, p + 20),
+                                ty = f32(b, p + 24);
                     EXPECT_GE(tx, 0.0f);
                     EXPECT_GE(ty, 0.0f);
                     EXPECT_LE(tx + a * ImageFileList[image].size_[0], 640.5f);
