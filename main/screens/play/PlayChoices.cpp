@@ -37,8 +37,8 @@ bool clSpinChoice::step(const stMenuSwitches& sw) {
 // ---- continue
 
 clContinueChoice::clContinueChoice(float limit, bool countdown, int missing, int coinIn)
-    : limit_(limit), countdown_(countdown), t_(limit), s_(static_cast<int>(std::trunc(limit))), lastCoinIn_(coinIn),
-      lastMissing_(missing) {}
+    : limit_(limit), countdown_(countdown), t_(limit), s_(static_cast<int>(std::trunc(limit))),
+      lastCoinIn_(coinIn), lastMissing_(missing) {}
 
 bool clContinueChoice::step(const stFrame& in) {
     ticked_ = false;

@@ -12,6 +12,7 @@ struct stMenuSwitches {
     bool on = false;     // cursor one item on (mask 2)
     bool decide = false; // button 1 (mask 16)
     bool other = false;  // VIEW CHANGE or INTRUDE CHANGE (mask 192)
+    bool view = false;   // VIEW CHANGE alone (mask 64)
 };
 
 // A spin box that does not wrap, decided by button 1 or when its time runs out.

@@ -27,6 +27,7 @@ stMenuSwitches switches() {
     sw.on = menu->chkSW(2);
     sw.decide = menu->chkSW(16);
     sw.other = menu->chkSW(192);
+    sw.view = menu->chkSW(64);
     return sw;
 }
 

@@ -31,14 +31,6 @@ int seqJoinMileageResult() {
     return seqLeastScreen("seqJoinMileageResult", 0);
 }
 
-int seqStdDayTimeSelect() {
-    return seqLeastScreen("seqStdDayTimeSelect", 0);
-}
-
-int seqJoinDayTimeSelect() {
-    return seqLeastScreen("seqJoinDayTimeSelect", 0);
-}
-
 int seqYourTargetMake() {
     return seqLeastScreen("seqYourTargetMake", 0);
 }

@@ -50,8 +50,8 @@ std::string courseText(const clWorkSpace& work, const stCourse& c) {
     const stSettingText* text = get_setting_ramp(c.mode, c.course, c.level);
     if (!text)
         return std::string();
-    const bool joined = work.isStoryMode() || !(work.isTimeAttackMode() || work.isTenMode() || work.isJoinMode() ||
-                                                work.isTargetMode());
+    const bool joined = work.isStoryMode() || !(work.isTimeAttackMode() || work.isTenMode() ||
+                                                work.isJoinMode() || work.isTargetMode());
     std::string out = text->label ? text->label : "";
     if (joined && text->value)
         out += text->value;
@@ -83,9 +83,10 @@ public:
         split_ = &split;
         const stCourse c = courseOf(work, nsPlayScreen::app().getNet());
         std::printf("****  power = %d    handle = %d \n", split.power(), split.handling());
-        std::printf("_/_/_/_/_/_/_/_/_/_/_/_/_/_/_/_/\n_/ １－２．セッティング\n_/ mode   = %d \n_/ course = %d \n"
-                    "_/ level  = %d \n_/ txt    = %s \n_/_/_/_/_/_/_/_/_/_/_/_/_/_/_/_/\n\n",
-                    c.mode, c.course, c.level, courseText(work, c).c_str());
+        std::printf(
+            "_/_/_/_/_/_/_/_/_/_/_/_/_/_/_/_/\n_/ １－２．セッティング\n_/ mode   = %d \n_/ course = %d \n"
+            "_/ level  = %d \n_/ txt    = %s \n_/_/_/_/_/_/_/_/_/_/_/_/_/_/_/_/\n\n",
+            c.mode, c.course, c.level, courseText(work, c).c_str());
         std::fflush(stdout);
         balance(split.kind());
 

@@ -156,7 +156,8 @@ int seqCardEject() {
 }
 
 int seqCardEjectUsed() {
-    return runEject(false, false, true, nullptr, nullptr, "１０－２．カード排出画面(non loop)", "seqCardEjectUsed");
+    return runEject(false, false, true, nullptr, nullptr, "１０－２．カード排出画面(non loop)",
+                    "seqCardEjectUsed");
 }
 
 int seqCardEjectAndCreate(const clK3V9Card* card, int* slot) {
@@ -164,5 +165,6 @@ int seqCardEjectAndCreate(const clK3V9Card* card, int* slot) {
 }
 
 int seqCardEjectAndCreateUsed(const clK3V9Card* card, int* slot) {
-    return runEject(true, false, true, card, slot, "１０－２．カード排出画面(non loop)", "seqCardEjectAndCreateUsed");
+    return runEject(true, false, true, card, slot, "１０－２．カード排出画面(non loop)",
+                    "seqCardEjectAndCreateUsed");
 }

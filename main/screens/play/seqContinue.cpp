@@ -99,7 +99,8 @@ public:
             return true;
         const int self = net->getPcbId();
         for (int c = 0; c < clNet::kCabinets; ++c) {
-            if (net->getJoinPlayFlag(c) != net->getJoinPlayFlag(self) || !net->isConnect(c) || !net->isPlay(c))
+            if (net->getJoinPlayFlag(c) != net->getJoinPlayFlag(self) || !net->isConnect(c) ||
+                !net->isPlay(c))
                 continue;
             bool yes = false, answered = false;
             net->getJoinContinue(c, yes, answered);

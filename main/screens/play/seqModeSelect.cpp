@@ -45,7 +45,8 @@ public:
 int modeCodeOf(int index, bool hasCard) {
     static const int withCard[4] = {clWorkSpace::kModeStory, clWorkSpace::kModeTarget, clWorkSpace::kModeTen,
                                     clWorkSpace::kModeTimeAttack};
-    static const int withoutCard[3] = {clWorkSpace::kModeStory, clWorkSpace::kModeTen, clWorkSpace::kModeTimeAttack};
+    static const int withoutCard[3] = {clWorkSpace::kModeStory, clWorkSpace::kModeTen,
+                                       clWorkSpace::kModeTimeAttack};
     if (hasCard)
         return withCard[index < 0 ? 0 : (index > 3 ? 3 : index)];
     return withoutCard[index < 0 ? 0 : (index > 2 ? 2 : index)];

@@ -2,10 +2,10 @@
 // without input (their exit codes and frame counts), and on the application
 // object built in this process where a menu press is part of the case (a
 // thread ahead of the screen's own presses the menu switches at given frames).
+#include "main/screens/play/PlayScreens.h"
 #include "main/frame/clNPThreadManager.h"
 #include "main/io/clCoin.h"
 #include "main/io/clMenuInput.h"
-#include "main/screens/play/PlayScreens.h"
 #include "main/workspace/clWorkSpace.h"
 #include "tests/main/frame/FrameFixture.h"
 #include "tests/support/Programs.h"
@@ -40,6 +40,9 @@ TEST(PlayScreensDriven, WithoutInputEachScreenEndsWithItsOwnCode) {
         {"seqCardEject", "exit 0 after 0 frames"},
         {"seqCardEjectAndCreate", "exit 0 after 0 frames"},
         {"seqGameover", "exit 0 after " + std::to_string(180 + kFade + 1) + " frames"},
+        // The 901st choosing frame takes morning; its frame ends before the pause.
+        {"seqStdDayTimeSelect",
+         "exit 0 after " + std::to_string(kFade + 901 + 1 + kAfterDecide + kFade) + " frames"},
         // Ten seconds, then the current split is taken.
         {"seqCarSetting", "exit 0 after " + std::to_string(kFade + 600 + kAfterDecide + kFade) + " frames"},
     };
@@ -97,7 +100,9 @@ TEST_F(PlayScreens, ContinueInFreePlayTakesAPressAsYes) {
 
 TEST_F(PlayScreens, ModeSelectMapsTheChosenItemToItsModeAndStoresIt) {
     // Without a card: story, Ten, time attack.
-    pressAt({{20, clPressThread::kRight}, {25, clPressThread::kRight}, {30, clPressThread::kRight},
+    pressAt({{20, clPressThread::kRight},
+             {25, clPressThread::kRight},
+             {30, clPressThread::kRight},
              {35, clPressThread::kButton}});
     EXPECT_EQ(seqModeSelect(), 52);
     EXPECT_EQ(work().getModeSelect(), 52);
@@ -113,6 +118,15 @@ TEST_F(PlayScreens, CarSettingWithTwoPressesChangesTheCardOnce) {
     EXPECT_EQ(seqCarSetting(), 0);
     EXPECT_EQ(style.getTunePower().get(), 10);
     EXPECT_EQ(style.getTuneHandling().get(), 11);
+}
+
+TEST_F(PlayScreens, TimeOfDayChosenIsStoredWithATrackOfTheCardsDisc) {
+    work().setModeSelect(clWorkSpace::kModeTimeAttack);
+    work().setRaceBgm(12345);
+    pressAt({{20, clPressThread::kRight}, {30, clPressThread::kButton}});
+    EXPECT_EQ(seqStdDayTimeSelect(), 0);
+    EXPECT_EQ(work().getDayTimeSelect(), 1);
+    EXPECT_NE(work().getRaceBgm(), 12345);
 }
 
 TEST_F(PlayScreens, AWatcherCodeIsReturnedAndStoredAsTheMode) {
