@@ -607,6 +607,37 @@ stCarShape carShape(int car) {
     return s;
 }
 
+Sg::kvGroup* buildCarModel(int model) {
+    const char* nick = nsCarParts::LuaNickNameGetFromModelID(model);
+    const int car = nsCarParts::CarIDGetFromModelID(model, true);
+    const stCarShape shape = carShape(car);
+    Sg::kvGroup* body = buildBody(shape, bodyColour(nick ? nick : "default"), "body");
+    // Keep what a race build shows: the stock parts with the lamps on.
+    static const std::set<std::string> shown = {
+        "BODY",     "GLASS1", "LIGHT_ON", "LAMP_REAR_HALF", "LAMP_REAR_HALF1", "MIRROR1",
+        "MUFFLER1", "WING1",  "BONNET1",  "EMBLEM1",        "WINKER1",         "DRIVER"};
+    Sg::kvGroup* kept = makeGroup("car");
+    for (int i = 0; i < body->getChildCount(); ++i) {
+        Sg::kvNode* child = body->getChild(i);
+        if (shown.count(child->nameOrEmpty()))
+            kept->appendChild(child);
+    }
+    body->release();
+    Sg::kvGroup* tyres = buildTyreSet(shape, false);
+    Sg::kvGroup* wheel = buildWheel(6, {200, 202, 206, 255});
+    for (int i = 0; i < tyres->getChildCount(); ++i) {
+        auto* tyre = static_cast<Sg::kvGroup*>(tyres->getChild(i));
+        const std::string name = tyre->nameOrEmpty();
+        Sg::kvNode* half = wheel->getChild(name.back() == 'L' ? 0 : 1);
+        for (int k = 0; k < tyre->getChildCount(); ++k)
+            if (std::string(tyre->getChild(k)->nameOrEmpty()).rfind("TIRE_W2_", 0) == 0)
+                static_cast<Sg::kvGroup*>(tyre->getChild(k))->appendChild(half);
+    }
+    wheel->release();
+    adopt(kept, tyres);
+    return kept;
+}
+
 void collectCarOutputs(OutputList& out) {
     const std::vector<stModel> models = marketModels();
     // Bodies per model (their paint), descriptions per model, tyre sets and shadows per car.

@@ -10,6 +10,10 @@
 #include "engine/math/kvVec3f.h"
 #include "tools/content/ContentOutput.h"
 
+namespace Zuz::Sg {
+class kvGroup;
+}
+
 namespace nsContent {
 
 // A car's measures in display units (car frame: x right, y up, z back; y 0 at the axles).
@@ -27,6 +31,11 @@ stCarShape carShape(int car);
 
 // The stem of a car model's nick ("gem_997_AVA" of "gem_997_AVA-silver").
 std::string nickStem(const char* nick);
+
+// A whole car of a model (0-244) in the car frame, as the race shows it: body with head and
+// tail lamps on and the stock parts, tyre set, and wheel halves under the tyres; one new
+// group (one reference, the caller's).
+Zuz::Sg::kvGroup* buildCarModel(int model);
 
 void collectCarOutputs(OutputList& out);
 

@@ -557,6 +557,15 @@ std::string areaFlarePath(const std::string& city, const char* area) {
     return "data/" + city + "/course/" + area + "_flare.kvb";
 }
 
+Sg::kvGroup* buildAreaScenery(const Vorq::SAreaData& area) {
+    stAreaScenes s = buildArea(area, cityOfArea(area.pName));
+    Sg::kvGroup* all = makeGroup(area.pName);
+    for (Sg::kvGroup* g : {s.ground, s.build, s.flare})
+        all->appendChild(g);
+    releaseScenes(s);
+    return all;
+}
+
 void collectStageOutputs(OutputList& out) {
     for (const std::string& city : cityNames()) {
         for (const Vorq::SAreaData* a : areasOfCity(city)) {

@@ -772,7 +772,7 @@ TEST_F(ShaderClassTest, ProjectiveShadowRunTimeStateStartsAfresh) {
 }
 
 // Geometry handed to the effect shaders waits in parallel queues until the
-// shader draws.
+// shader is reset; what they draw is in ShaderNodeTest.
 TEST_F(ShaderClassTest, EffectShadersQueueGeometryWithItsModelView) {
     kvSmartPointer<kvGeometry> geometry(kvGeometry::_instantiate());
     geometry->release();
@@ -784,7 +784,7 @@ TEST_F(ShaderClassTest, EffectShadersQueueGeometryWithItsModelView) {
     cartoon->appendGeometry(nullptr, mvm);
     ASSERT_EQ(cartoon->_geoms->getCount(), 1);
     EXPECT_EQ(cartoon->_mats->get(0), mvm.get());
-    cartoon->shade(nullptr);
+    cartoon->reset();
     EXPECT_EQ(cartoon->_geoms->getCount(), 0);
     EXPECT_EQ(cartoon->_mats->getCount(), 0);
 

@@ -8,17 +8,23 @@
 
 #include "RenderFixture.h"
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvLightAttr.h"
+#include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvInterpretedShader.h"
+#include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
+#include "engine/sg/kvShaderNodes.h"
+#include "engine/sg/kvShadowShaders.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
 using namespace Zuz::Core;
 using namespace Zuz::Sg;
+using namespace Zuz::Math;
 
 namespace {
 
@@ -197,6 +203,92 @@ TEST_F(ShaderNodeTest, MultiPassShaderDrawsOneChildPerPassOrAllOfThem) {
     EXPECT_NE(shader->getModelViewMatrix(0), nullptr);
     shader->removeAllPasses();
     EXPECT_EQ(shader->getPassCount(), 0);
+}
+
+// Every effect node draws the geometry below it: with its effect where this
+// back end has one, else plainly (a cartoon node without its textures too).
+TEST_F(ShaderNodeTest, EffectShaderNodesDrawTheirSubtree) {
+    const char* classes[] = {"kvCartoonShader",         "kvBumpMapShader",    "kvDOFShader",
+                             "kvEnvironmentMapShader2", "kvSelfShadowShader", "kvProjectiveShadowShader"};
+    for (const char* name : classes) {
+        SCOPED_TRACE(name);
+        kvMetaObject* meta = kvMetaObject::findType(name);
+        ASSERT_NE(meta, nullptr);
+        auto* shader = static_cast<kvGroup*>(meta->createInstance());
+        ASSERT_NE(shader, nullptr);
+        kept.emplace_back(shader);
+        shader->release();
+        kvGeometry* g = geometry();
+        shader->appendChild(g);
+        auto* root = node<kvGroup>();
+        root->appendChild(shader);
+        kvGeometry* after = geometry();
+        root->appendChild(after);
+        const std::vector<kvAttr*> out = walk(root);
+        EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 1);
+        EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(after)), 1) << "the walk goes on after the node";
+    }
+}
+
+// Plane y = 0: a point light at (0, 10, 0) throws (1, 5, 0) onto (2, 0, 0);
+// a light straight down throws (x, y, z) onto (x, 0, z).
+TEST_F(ShaderNodeTest, PlanarShadowFlattensOntoThePlaneAwayFromTheLight) {
+    const struct {
+        kvVec4f light;
+        kvVec3f point;
+        kvVec3f shadow;
+    } rows[] = {
+        {{0, 10, 0, 1}, {1, 5, 0}, {2, 0, 0}},
+        {{0, 10, 0, 1}, {-3, 0, 4}, {-3, 0, 4}},
+        {{0, 1, 0, 0}, {1, 5, -2}, {1, 0, -2}},
+    };
+    for (const auto& row : rows) {
+        const kvMatrix44f s = kvPlanarShadowShader::flatteningMatrix(kvVec4f(0, 1, 0, 0), row.light);
+        const kvVec4f p(row.point.x, row.point.y, row.point.z, 1);
+        float out[4];
+        for (int column = 0; column < 4; ++column)
+            out[column] = p.x * s(0, column) + p.y * s(1, column) + p.z * s(2, column) + p.w * s(3, column);
+        ASSERT_NE(out[3], 0.f);
+        EXPECT_NEAR(out[0] / out[3], row.shadow.x, 1e-5f);
+        EXPECT_NEAR(out[1] / out[3], row.shadow.y, 1e-5f);
+        EXPECT_NEAR(out[2] / out[3], row.shadow.z, 1e-5f);
+    }
+    auto* planar = node<kvPlanarShadowShader>();
+    planar->setShadowPlane(kvVec3f(0, 2, 0), 1);
+    EXPECT_EQ(planar->_shadowPlane, kvVec4f(0, 2, 0, -4));
+}
+
+// The casters are drawn once per light that is on, under a projection that
+// flattens them, and not at all without a light on.
+TEST_F(ShaderNodeTest, PlanarShadowDrawsItsChildrenOncePerLightThatIsOn) {
+    auto* planar = node<kvPlanarShadowShader>();
+    kvGeometry* g = geometry();
+    planar->appendChild(g);
+    kvSmartPointer<kvLightAttr> light;
+    light.adopt(kvLightAttr::_instantiate());
+    light->_lightType = Gfx::KV_GFX_LIGHT_TYPE_POINT;
+    light->_cachedPosition = kvVec3f(0, 10, 0);
+    planar->addLight(light.get());
+    std::vector<kvAttr*> out = walk(planar);
+    EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 0) << "its light is off";
+
+    kvSmartPointer<kvLightStateAttr> on;
+    on.adopt(kvLightStateAttr::_instantiate());
+    kvSmartPointerAssign(on->_light, light.get());
+    on->setState(true);
+    kvSmartPointer<kvLightStateAttrList> states;
+    states.adopt(kvLightStateAttrList::_instantiate());
+    states->append(on.get());
+    auto* lights = node<kvLightStateSet>();
+    lights->setLightStateAttrs(states.get());
+    lights->appendChild(planar);
+    out = walk(lights);
+    EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 1);
+    const auto projection = std::find_if(out.begin(), out.end(), [](kvAttr* a) {
+        return a->isOfType(kvProjectionMatrixAttr::getClassMeta());
+    });
+    EXPECT_NE(projection, out.end());
+    EXPECT_LT(projection - out.begin(), std::find(out.begin(), out.end(), drawOf(g)) - out.begin());
 }
 
 TEST_F(ShaderNodeTest, BaseFactoryGivesOneEmptyPassAndNamesAttributesOnce) {

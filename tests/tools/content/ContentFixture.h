@@ -26,8 +26,8 @@ class kvNode;
 
 namespace contenttest {
 
-// The data folder every test of the program reads (made on first use) and the tool's
-// output of that first run.
+// The data folder every test of the program reads (made on first use: everything but the
+// movies, which have a test of their own) and the tool's output of that first run.
 const std::string& dataFolder();
 const std::string& firstRunOutput();
 

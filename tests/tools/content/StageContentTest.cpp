@@ -274,14 +274,16 @@ TEST(ContentRun, SecondRunKeepsEverythingAndAForcedRunWritesTheSameBytes) {
         << contenttest::firstRunOutput();
     const fs::path probe = fs::path(data) / "tokyo/course/TkC1_In.kvb";
     const auto before = fs::last_write_time(probe);
-    const zz::test::RunResult again = zz::test::runProgram({CONTENTGEN_PATH, data});
+    const zz::test::RunResult again = zz::test::runProgram({CONTENTGEN_PATH, data, "--without", "movies"});
     EXPECT_EQ(again.status, 0);
     EXPECT_NE(again.output.find(" 0 made"), std::string::npos) << again.output;
     EXPECT_EQ(fs::last_write_time(probe), before);
 
     zz::test::TempFolder other("content-again");
-    ASSERT_EQ(zz::test::runProgram({CONTENTGEN_PATH, other.path(), "--force"}).status, 0);
-    const zz::test::RunResult list = zz::test::runProgram({CONTENTGEN_PATH, other.path(), "--list"});
+    ASSERT_EQ(zz::test::runProgram({CONTENTGEN_PATH, other.path(), "--force", "--without", "movies"}).status,
+              0);
+    const zz::test::RunResult list =
+        zz::test::runProgram({CONTENTGEN_PATH, other.path(), "--list", "--without", "movies"});
     std::istringstream lines(list.output);
     std::string path;
     int compared = 0;
