@@ -15,14 +15,6 @@ int seqJoinSelect() {
     return seqLeastScreen("seqJoinSelect", 0);
 }
 
-int seqLvUp() {
-    return seqLeastScreen("seqLvUp", 0);
-}
-
-int seqTitleSelect() {
-    return seqLeastScreen("seqTitleSelect", 0);
-}
-
 int seqMileageResult() {
     return seqLeastScreen("seqMileageResult", 0);
 }

@@ -3,10 +3,14 @@
 // for a few frames and ends with the code noted (the one the chains of screens
 // take most often), unless a watcher or a scripted input ends it first.
 
+#include <utility>
+
 class clK3V9Card;
 
 // The mode code of a mode select index (49 story, 50 target, 51 Ten, 52 time attack).
 int modeCodeOf(int index, bool hasCard);
+// The sprite images (small, large) of a class's picture on the level-up screen.
+std::pair<int, int> getFontImageID(int cls);
 
 int seqModeSelect();         // the mode code, or the code that ended the screen
 int seqJoinModeSelectWait(); // 0

@@ -40,6 +40,10 @@ TEST(PlayScreensDriven, WithoutInputEachScreenEndsWithItsOwnCode) {
         {"seqCardEject", "exit 0 after 0 frames"},
         {"seqCardEjectAndCreate", "exit 0 after 0 frames"},
         {"seqGameover", "exit 0 after " + std::to_string(180 + kFade + 1) + " frames"},
+        // Ten seconds after the fade in, then the fade out.
+        {"seqLvUp", "exit 0 after " + std::to_string(kFade + 600 + kFade) + " frames"},
+        // No new title and no present title: nothing to offer.
+        {"seqTitleSelect", "exit 0 after 1 frames"},
         // The 901st choosing frame takes morning; its frame ends before the pause.
         {"seqStdDayTimeSelect",
          "exit 0 after " + std::to_string(kFade + 901 + 1 + kAfterDecide + kFade) + " frames"},
@@ -127,6 +131,37 @@ TEST_F(PlayScreens, TimeOfDayChosenIsStoredWithATrackOfTheCardsDisc) {
     EXPECT_EQ(seqStdDayTimeSelect(), 0);
     EXPECT_EQ(work().getDayTimeSelect(), 1);
     EXPECT_NE(work().getRaceBgm(), 12345);
+}
+
+TEST_F(PlayScreens, LevelUpEndsOnTheSecondPressAndShowsClassPicturesByClass) {
+    // The first press only skips to the held picture.
+    pressAt({{20, clPressThread::kButton}, {40, clPressThread::kButton}});
+    EXPECT_EQ(seqLvUp(), 0);
+    EXPECT_EQ(seq()->m_seq_frame_count, 40 + kFade + 1);
+    EXPECT_NE(getFontImageID(0).first, 0);
+    EXPECT_NE(getFontImageID(0).first, getFontImageID(0).second);
+    EXPECT_EQ(getFontImageID(-1), getFontImageID(0));
+    EXPECT_EQ(getFontImageID(50), getFontImageID(46));
+    EXPECT_NE(getFontImageID(46), getFontImageID(0));
+}
+
+TEST_F(PlayScreens, TitleSelectWritesAPresentTitleTakenOnRowZero) {
+    clK3V9Card& card = work().getPlayerWork().getCard();
+    card.has_present_title_ = true;
+    card.present_title_ = 5;
+    card.overhaul_ = 60;
+    card.renewal_ = 1;
+    const clEffTitleType present = card.getPresentTitle();
+    ASSERT_FALSE(present == card.title_);
+    pressAt({{5, clPressThread::kButton}});
+    EXPECT_EQ(seqTitleSelect(), 0);
+    EXPECT_TRUE(card.title_ == present);
+
+    // Kept by a time-out: the card keeps its title.
+    const clEffTitleType held(3);
+    card.title_ = held;
+    EXPECT_EQ(seqTitleSelect(), 0);
+    EXPECT_TRUE(card.title_ == held);
 }
 
 TEST_F(PlayScreens, AWatcherCodeIsReturnedAndStoredAsTheMode) {
