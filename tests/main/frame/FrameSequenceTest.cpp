@@ -6,7 +6,7 @@
 #include "tests/main/link/LinkTestSupport.h"
 #include "tests/main/link/NetProbe.h"
 
-#include "main/frame/chain/ChainSupport.h"
+#include "main/frame/ChainSupport.h"
 #include "main/frame/clWatchThreads.h"
 #include "main/io/clCoin.h"
 #include "main/io/clInputDevice.h"

@@ -1,7 +1,7 @@
 // The top of the control flow: boot, the opening screens, the attract cycle,
 // credits, the operator test mode and the developers' menus.
-#include "main/frame/chain/ChainSupport.h"
-#include "main/frame/chain/Chains.h"
+#include "main/app/chain/Chains.h"
+#include "main/frame/ChainSupport.h"
 
 #include "main/audio/SND.h"
 #include "main/bookkeeping/clBookKeeping.h"
@@ -85,26 +85,6 @@ int debugRaceLoop() {
 }
 
 } // namespace
-
-namespace nsChain {
-
-void playMusic(int track, bool loop) {
-    if (nsAudio::clAudio* a = teSingleton<nsAudio::clAudio>::sm_instance) {
-        a->playStream(static_cast<nsAudio::emBgmType>(track), static_cast<nsAudio::emSndCtlType>(0));
-        a->setStreamLoop(loop);
-    }
-}
-
-void stopMusic() {
-    if (nsAudio::clAudio* a = teSingleton<nsAudio::clAudio>::sm_instance)
-        a->stopStream();
-}
-
-int loopIndex(int n, int m) {
-    return std::clamp(n % m, 0, m - 1);
-}
-
-} // namespace nsChain
 
 int mseqOneTime() {
     int code = seqNotice();

@@ -1,6 +1,6 @@
 #include "engine/core/base/kvEngineSettings.h"
 #include "engine/core/object/kvMemoryPoolContext.h"
-#include "main/frame/chain/Chains.h"
+#include "main/app/chain/Chains.h"
 #include "main/frame/clAppSystem.h"
 #include "main/frame/nsStartup.h"
 #include "main/util/system/clLocale.h"

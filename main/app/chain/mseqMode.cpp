@@ -1,6 +1,6 @@
 // The chains of the game modes: story, time attack, Ten, target and versus.
-#include "main/frame/chain/ChainSupport.h"
-#include "main/frame/chain/Chains.h"
+#include "main/app/chain/Chains.h"
+#include "main/frame/ChainSupport.h"
 
 #include "main/car/CarModelData.h"
 #include "main/car/MenuUtil.h"

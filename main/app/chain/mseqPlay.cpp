@@ -1,6 +1,6 @@
 // One credit: the play chain, card entry and the mode loop.
-#include "main/frame/chain/ChainSupport.h"
-#include "main/frame/chain/Chains.h"
+#include "main/app/chain/Chains.h"
+#include "main/frame/ChainSupport.h"
 
 #include "main/audio/SND.h"
 #include "main/bookkeeping/clBookKeeping.h"

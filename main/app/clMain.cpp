@@ -503,3 +503,19 @@ void clMain::runPost() {
 void destroy() {
     tdSequence::destroy();
 }
+
+namespace {
+
+// The application installs itself in the sequence record as the program is linked: every program
+// that builds it links this file (it sets gDebug or calls destroy()).
+const tdSequence::stApplication kApplication = {
+    [](std::optional<clMain>& slot) { slot.emplace(); },
+    [](clMain& main, const char* name) { main.screenEntered(name); },
+    [](clMain& main) { main.runPre(); },
+    [](clMain& main) { return main.runLoop(); },
+    [](clMain& main) { main.runPost(); },
+};
+
+[[maybe_unused]] const bool kApplicationInstalled = (tdSequence::install(&kApplication), true);
+
+} // namespace

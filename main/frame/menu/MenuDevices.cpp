@@ -1,4 +1,4 @@
-#include "main/car/menu/MenuDevices.h"
+#include "main/frame/menu/MenuDevices.h"
 
 #include <algorithm>
 #include <cstdio>
