@@ -43,7 +43,8 @@ public:
     void yield() override {
         if (getActive_ && getCounter_ <= kGetShown) {
             ++getCounter_;
-            if (getCounter_ == 65 || (getCounter_ == 90 && arg->shown >= 2) || (getCounter_ == 120 && arg->shown == 3))
+            if (getCounter_ == 65 || (getCounter_ == 90 && arg->shown >= 2) ||
+                (getCounter_ == 120 && arg->shown == 3))
                 nsPlayScreen::oneshot(kSoundRank);
         }
         if (rewriteActive_ && rewriteCounter_ <= kRewriteShown)
