@@ -13,6 +13,8 @@
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureFunctionAttr.h"
 #include "engine/core/io/kvRegistry.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
@@ -363,6 +365,73 @@ TEST_F(ShaderNodeTest, TextDefinedShaderBuildsItsPassesFromTheDefinition) {
     EXPECT_FALSE(failing->_configured);
     EXPECT_EQ(std::count(plain.begin(), plain.end(), drawOf(h)), 1);
     kvIniShaderManager::userUnregister();
+}
+
+// Texture layers packed into render passes: pass 0 takes the first layers
+// with their own functions, each later pass blends the layers of one class.
+TEST_F(ShaderNodeTest, MultiTextureLayersPackIntoRenderPasses) {
+    using Gfx::KV_GFX_BLENDING_FUNCTION_DESTINATION_COLOR;
+    using Gfx::KV_GFX_BLENDING_FUNCTION_ONE;
+    constexpr int kModulate = 1, kAdd = 2, kReplace = 0;
+    const struct {
+        std::vector<int> functions;
+        int units;
+        std::vector<std::vector<int>> layersPerPass; // layer by texture unit
+        int blendSource;                             // of pass 1, -1 when there is none
+    } rows[] = {
+        {{kModulate, kModulate}, 4, {{0, 1}}, -1},
+        {{kModulate, kModulate, kModulate}, 1, {{0}, {1}, {2}}, KV_GFX_BLENDING_FUNCTION_DESTINATION_COLOR},
+        {{kModulate, kModulate, kReplace, kModulate},
+         1,
+         {{2}, {3}},
+         KV_GFX_BLENDING_FUNCTION_DESTINATION_COLOR},
+        {{kModulate, kAdd, kAdd, kAdd}, 2, {{0, 1}, {2, 3}}, KV_GFX_BLENDING_FUNCTION_ONE},
+        {{kModulate, kModulate, kAdd, kModulate}, 2, {{0, 1}, {2}, {3}}, KV_GFX_BLENDING_FUNCTION_ONE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.units);
+        SCOPED_TRACE(row.functions.size());
+        auto* shader = node<kvMultiTextureShader>();
+        std::vector<kvTextureAttr*> textures;
+        for (size_t layer = 0; layer < row.functions.size(); ++layer) {
+            auto* texture = kvTextureAttr::_instantiate();
+            kept.emplace_back(texture);
+            texture->release();
+            textures.push_back(texture);
+            shader->setTexture(int(layer), texture);
+            shader->setTextureFunction(int(layer), row.functions[layer]);
+        }
+        ASSERT_EQ(shader->_numTotalPasses, row.functions.size());
+        shader->_numTextureStages = uint16_t(row.units);
+        shader->optimizePasses();
+        ASSERT_EQ(shader->_platformAttrLists->getCount(), int(row.layersPerPass.size()));
+        for (size_t pass = 0; pass < row.layersPerPass.size(); ++pass) {
+            kvAttrList* list = shader->_platformAttrLists->get(int(pass));
+            std::vector<int> layers;
+            for (int i = 0; i < list->getCount(); ++i)
+                if (list->get(i)->isOfType(kvTextureBindAttr::getClassMeta())) {
+                    auto* bind = static_cast<kvTextureBindAttr*>(list->get(i));
+                    EXPECT_EQ(bind->_unitID, int(layers.size())) << "unit of the pass's next texture";
+                    layers.push_back(
+                        int(std::find(textures.begin(), textures.end(), bind->_texture) - textures.begin()));
+                }
+            EXPECT_EQ(layers, row.layersPerPass[pass]) << "pass " << pass;
+        }
+        if (row.blendSource >= 0) {
+            kvAttrList* second = shader->_platformAttrLists->get(1);
+            ASSERT_GE(second->getCount(), 4);
+            ASSERT_TRUE(second->get(1)->isOfType(kvBlendFunctionAttr::getClassMeta()));
+            EXPECT_EQ(static_cast<kvBlendFunctionAttr*>(second->get(1))->_src, row.blendSource);
+            ASSERT_TRUE(second->get(3)->isOfType(kvTextureFunctionAttr::getClassMeta()));
+            EXPECT_EQ(static_cast<kvTextureFunctionAttr*>(second->get(3))->_mode, kReplace);
+        }
+        // Drawn: the children once per render pass.
+        kvGeometry* g = geometry();
+        shader->appendChild(g);
+        shader->_isOptimized = true;
+        const std::vector<kvAttr*> out = walk(shader);
+        EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), int(row.layersPerPass.size()));
+    }
 }
 
 TEST_F(ShaderNodeTest, BaseFactoryGivesOneEmptyPassAndNamesAttributesOnce) {
