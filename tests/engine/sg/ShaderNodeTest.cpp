@@ -3,6 +3,7 @@
 // and the pass mask's growth, the multi-pass shader's child modes, and the
 // factory and directory entry behind text-defined shaders.
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,8 +15,10 @@
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureCubeAttr.h"
 #include "engine/attrs/kvTextureFunctionAttr.h"
 #include "engine/core/io/kvRegistry.h"
+#include "engine/gfx/kvImage.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvInterpretedShader.h"
@@ -432,6 +435,54 @@ TEST_F(ShaderNodeTest, MultiTextureLayersPackIntoRenderPasses) {
         const std::vector<kvAttr*> out = walk(shader);
         EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), int(row.layersPerPass.size()));
     }
+}
+
+// Six solid faces: the middle of the sphere map looks straight back at +z
+// (face 5); the corners, outside the circle, stay empty; a direction
+// between two faces belongs to neither.
+TEST_F(ShaderNodeTest, SphereMapFromSixSolidFaces) {
+    const unsigned char colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                         {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    kvSmartPointer<kvTextureCubeAttr> cube;
+    cube.adopt(kvTextureCubeAttr::_instantiate());
+    for (int face = 0; face < 6; ++face) {
+        std::vector<unsigned char> texels;
+        for (int i = 0; i < 16 * 16; ++i)
+            texels.insert(texels.end(), colours[face], colours[face] + 4);
+        auto* image = Gfx::kvImage::_instantiateFromPool(nullptr);
+        ASSERT_TRUE(image->load(texels.data(), Gfx::KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 16, 16));
+        kvSmartPointerAssign(cube->_cubeImage[face], image);
+        image->release();
+    }
+    kvCreateSphereMap(cube.get());
+    Gfx::kvImage* sphere = cube->getImage(0);
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_EQ(sphere->_px, 16u);
+    ASSERT_NE(sphere->_pImage, nullptr);
+    auto pixel = [&](int x, int y) {
+        const unsigned char* p = sphere->_pImage + (size_t(y) * 16 + size_t(x)) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    // 16 is even: the four middle pixels lie nearest the centre.
+    EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{255, 0, 255, 255}));
+    EXPECT_EQ(pixel(7, 7), (std::array<int, 4>{255, 0, 255, 255}));
+    EXPECT_EQ(pixel(0, 0), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(15, 15), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(kvEnvironmentMapShader2::GetFaceID(kvVec3f(1, 1, 0)), -1);
+    EXPECT_EQ(kvEnvironmentMapShader2::GetFaceID(kvVec3f(0, -2, 1)), 2);
+
+    // A node with this cube configures one pass that adds the sphere map.
+    auto* shader =
+        static_cast<kvEnvironmentMapShader2*>(kvEnvironmentMapShader2::getClassMeta()->createInstance());
+    kept.emplace_back(shader);
+    shader->release();
+    shader->setEnvironmentMapTexture(cube.get());
+    kvGeometry* g = geometry();
+    shader->appendChild(g);
+    const std::vector<kvAttr*> out = walk(shader);
+    ASSERT_EQ(shader->_attrPushLists->getCount(), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 1);
+    EXPECT_NE(std::find(out.begin(), out.end(), shader->_envMapTextureBind), out.end());
 }
 
 TEST_F(ShaderNodeTest, BaseFactoryGivesOneEmptyPassAndNamesAttributesOnce) {
