@@ -14,11 +14,11 @@ struct stGroundCollPlane {
     float maxX;
     float maxZ;
     stVector3 vertex[3];
-    stVector3 edgeDir[3];  // unit direction from vertex[k] to vertex[(k + 1) % 3]
-    uint32_t wallEdges;    // bit k: edge k is a border of the drivable surface
-    int32_t atrb;          // negative: the triangle becomes a wall plane
-    stVector3 normal;      // unit, pointing up
-    float d;               // normal . p + d = 0 on the triangle
+    stVector3 edgeDir[3]; // unit direction from vertex[k] to vertex[(k + 1) % 3]
+    uint32_t wallEdges;   // bit k: edge k is a border of the drivable surface
+    int32_t atrb;         // negative: the triangle becomes a wall plane
+    stVector3 normal;     // unit, pointing up
+    float d;              // normal . p + d = 0 on the triangle
 };
 
 // One wall segment: edge k of a triangle, from vertex[k] to vertex[(k + 1) % 3].
@@ -53,8 +53,8 @@ struct stGroundCollHeader {
     float minZ;
     float maxX;
     float maxZ;
-    float offsetX;  // -minX
-    float offsetZ;  // -minZ
+    float offsetX; // -minX
+    float offsetZ; // -minZ
     const stGroundColl* blocks;
 };
 
@@ -83,8 +83,8 @@ public:
 
     bool setPosition(float x, float y, float z);
     bool chkGround_(float x, float y, float z);
-    static bool chkLineCross_(float x1, float z1, float x2, float z2, float x3, float z3, float x4,
-                              float z4, stVector3* out);
+    static bool chkLineCross_(float x1, float z1, float x2, float z2, float x3, float z3, float x4, float z4,
+                              stVector3* out);
     bool chkPlaneWall_(const stGroundCollPlane* plane, const stLine* line);
     bool chkBlockWall_(const stGroundColl* block, const stLine* line);
     bool chkWall();
@@ -106,8 +106,7 @@ public:
 
     // The wall test of one step from p0 to p1: true with the point just before the wall (on the
     // lowest surface under it) and the wall's normal when the step left the ground through a wall.
-    static bool chk2Point(const stVector3* p0, const stVector3* p1, stVector3* outPos,
-                          stVector3* outNormal);
+    static bool chk2Point(const stVector3* p0, const stVector3* p1, stVector3* outPos, stVector3* outNormal);
 
     // Grid registry. Slot 0 is the grid of every query; slot 1 is read only by chkPoint2 and
     // getBlock.

@@ -59,7 +59,8 @@ bool clPlaneHitManager::addPlane(const stPlane& plane) {
     hit->normal = cross(e1, e2);
     hit->d = dot(hit->normal, hit->vertex[0]);
     for (int i = 0; i < 4; ++i)
-        hit->edge[i] = i < num ? sub(hit->vertex[(i + 1) % num], hit->vertex[i]) : stVector3{0.0f, 0.0f, 0.0f};
+        hit->edge[i] =
+            i < num ? sub(hit->vertex[(i + 1) % num], hit->vertex[i]) : stVector3{0.0f, 0.0f, 0.0f};
     hit->minX = hit->maxX = hit->vertex[0].x;
     hit->minZ = hit->maxZ = hit->vertex[0].z;
     for (int i = 1; i < num; ++i) {

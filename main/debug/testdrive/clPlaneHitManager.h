@@ -9,7 +9,7 @@
 
 struct stPlane {
     stVector3 vertex[4];
-    int32_t num;  // vertices used: 3 or 4
+    int32_t num; // vertices used: 3 or 4
 };
 
 struct stPlaneHeader {

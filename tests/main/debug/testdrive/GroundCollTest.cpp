@@ -60,9 +60,13 @@ TEST(GroundGrid, CheckFindsEachBrokenInvariant) {
         void (*spoil)(GroundFixture&);
     };
     const Case cases[] = {
-        {"winding", [](GroundFixture& g) { std::swap(g.planes(0, 0)[0].vertex[1], g.planes(0, 0)[0].vertex[2]); }},
+        {"winding",
+         [](GroundFixture& g) { std::swap(g.planes(0, 0)[0].vertex[1], g.planes(0, 0)[0].vertex[2]); }},
         {"edge direction", [](GroundFixture& g) { g.planes(0, 0)[0].edgeDir[1].x += 0.1f; }},
-        {"normal", [](GroundFixture& g) { g.planes(0, 0)[0].normal = {0.6f, 0.8f, 0.0f}; }},
+        {"normal",
+         [](GroundFixture& g) {
+             g.planes(0, 0)[0].normal = {0.6f, 0.8f, 0.0f};
+         }},
         {"wall count", [](GroundFixture& g) { g.block(0, 0).wallCount -= 1; }},
         {"wall edge bits", [](GroundFixture& g) { g.planes(0, 0)[0].wallEdges ^= 0x4; }},
         {"block counts", [](GroundFixture& g) { g.header()->blockCountX = 3; }},
@@ -79,12 +83,13 @@ TEST(GroundGrid, BlockIndexTruncatesTowardZeroAtTheLowEdge) {
     const stGroundCollHeader* h = g.header();
     struct Case {
         float x, z;
-        int block;  // -1: outside the grid
+        int block; // -1: outside the grid
     } const cases[] = {
-        {10, 10, 0},   {50, 10, 1},   {10, 50, 2},  {99, 99, 3},
-        {-10, 10, 0},  // less than one block below minX: still block 0
-        {10, -49, 0},  {-50, 10, -1}, {-60, 10, -1}, {100, 10, -1}, {10, 100, -1},
-        {NAN, 10, -1}, {1e30f, 10, -1}, {-1e30f, 10, -1},
+        {10, 10, 0},     {50, 10, 1},      {10, 50, 2},   {99, 99, 3},   {-10, 10, 0}, // less than one block
+                                                                                       // below minX: still
+                                                                                       // block 0
+        {10, -49, 0},    {-50, 10, -1},    {-60, 10, -1}, {100, 10, -1}, {10, 100, -1}, {NAN, 10, -1},
+        {1e30f, 10, -1}, {-1e30f, 10, -1},
     };
     for (const Case& c : cases) {
         const stGroundColl* b = clGroundColl::blockOf(h, c.x, c.z);
@@ -101,7 +106,7 @@ TEST(GroundGrid, GetBlockFillsTheNeighbourhoodInsideTheGrid) {
     const stGroundColl* want[9] = {nullptr, nullptr, nullptr, nullptr, &b[0], &b[1], nullptr, &b[2], &b[3]};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(out[i], want[i]) << i;
-    clGroundColl::getBlock(10, 10, 1, out);  // slot 1 empty
+    clGroundColl::getBlock(10, 10, 1, out); // slot 1 empty
     for (const stGroundColl* p : out)
         EXPECT_EQ(p, nullptr);
 }
@@ -188,9 +193,9 @@ TEST(GroundCollider, LineCrossingCountsEndPointsAndRejectsParallels) {
         bool cross;
         float x, z;
     } const cases[] = {
-        {0, 0, 10, 0, 5, -5, 5, 5, true, 5, 0},   {0, 0, 10, 0, 10, -5, 10, 5, true, 10, 0},
+        {0, 0, 10, 0, 5, -5, 5, 5, true, 5, 0},    {0, 0, 10, 0, 10, -5, 10, 5, true, 10, 0},
         {0, 0, 10, 0, 11, -5, 11, 5, false, 0, 0}, {0, 0, 10, 0, 0, 1, 10, 1, false, 0, 0},
-        {0, 0, 0, 0, 5, -5, 5, 5, false, 0, 0},   {0, 0, 10, 0, 5, 5, 5, -5, true, 5, 0},
+        {0, 0, 0, 0, 5, -5, 5, 5, false, 0, 0},    {0, 0, 10, 0, 5, 5, 5, -5, true, 5, 0},
     };
     for (const Case& c : cases) {
         stVector3 out{0, 0, 0};
@@ -237,7 +242,7 @@ TEST(GroundCollider, Chk2PointAtAnOverpassTakesTheLowerRoad) {
     // roads and gets the lower one's height.
     const stVector3 p0{78, 50, 50}, p1{79.5f, 50, 50};
     stVector3 pos{}, n{};
-    EXPECT_FALSE(clGroundColl::chk2Point(&p0, &p1, &pos, &n));  // still on the deck
+    EXPECT_FALSE(clGroundColl::chk2Point(&p0, &p1, &pos, &n)); // still on the deck
     const stVector3 beyond{110, 50, 50};
     ASSERT_TRUE(clGroundColl::chk2Point(&p0, &beyond, &pos, &n));
     EXPECT_FLOAT_EQ(pos.x, 78);
@@ -251,7 +256,7 @@ TEST(GroundCollider, ReflectMirrorsTheMotionAtTheWall) {
         float x0, z0, x1, z1;
         float dx, dz, power;
     } const cases[] = {
-        {50, 90, 50, 110, 0, -1, 20},  // straight in: reversed
+        {50, 90, 50, 110, 0, -1, 20}, // straight in: reversed
         {40, 90, 60, 110, 0.70710677f, -0.70710677f, 28.284271f},
     };
     for (const Case& c : cases) {
@@ -264,7 +269,7 @@ TEST(GroundCollider, ReflectMirrorsTheMotionAtTheWall) {
         EXPECT_NEAR(dir.x, c.dx, 1e-5f);
         EXPECT_NEAR(dir.z, c.dz, 1e-5f);
         EXPECT_NEAR(coll.getReflectPower(), c.power, 1e-4f);
-        EXPECT_TRUE(coll.getFlag());  // stopped back on the road
+        EXPECT_TRUE(coll.getFlag()); // stopped back on the road
         EXPECT_LT(coll.getPosZ(), 100.0f);
     }
 }

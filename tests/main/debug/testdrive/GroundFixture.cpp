@@ -52,7 +52,8 @@ stGroundCollPlane makePlane(const FixtureTriangle& t) {
 stGroundCollWall wallOf(const stGroundCollPlane& p, int k) {
     const stVector3& a = p.vertex[k];
     const stVector3& b = p.vertex[(k + 1) % 3];
-    return {std::min(a.x, b.x), std::min(a.z, b.z), std::max(a.x, b.x), std::max(a.z, b.z), a.x, a.z, b.x, b.z};
+    return {
+        std::min(a.x, b.x), std::min(a.z, b.z), std::max(a.x, b.x), std::max(a.z, b.z), a.x, a.z, b.x, b.z};
 }
 
 // A one-entry record every empty list points at: counts bound the lists, and a block's planes
@@ -62,7 +63,8 @@ const stGroundCollWall kEmptyWall{};
 
 } // namespace
 
-GroundFixture::GroundFixture(const std::vector<FixtureTriangle>& triangles, float blockSizeX, float blockSizeZ) {
+GroundFixture::GroundFixture(const std::vector<FixtureTriangle>& triangles, float blockSizeX,
+                             float blockSizeZ) {
     std::vector<stGroundCollPlane> all;
     for (const FixtureTriangle& t : triangles)
         all.push_back(makePlane(t));
@@ -95,8 +97,9 @@ GroundFixture::GroundFixture(const std::vector<FixtureTriangle>& triangles, floa
         }
     }
     for (size_t i = 0; i < n; ++i) {
-        m_blocks.push_back({m_planes[i].empty() ? &kEmptyPlane : m_planes[i].data(), int32_t(m_planes[i].size()),
-                            m_walls[i].empty() ? &kEmptyWall : m_walls[i].data(), int32_t(m_walls[i].size())});
+        m_blocks.push_back({m_planes[i].empty() ? &kEmptyPlane : m_planes[i].data(),
+                            int32_t(m_planes[i].size()), m_walls[i].empty() ? &kEmptyWall : m_walls[i].data(),
+                            int32_t(m_walls[i].size())});
     }
     m_blocks.push_back({nullptr, 0, nullptr, 0});
     m_header.blocks = m_blocks.data();
@@ -143,7 +146,8 @@ std::vector<std::string> checkGrid(const stGroundCollHeader& g) {
             for (int k = 0; k < 3; ++k) {
                 const stVector3 e = unit(sub(p.vertex[(k + 1) % 3], p.vertex[k]));
                 const stVector3& d = p.edgeDir[k];
-                if (std::fabs(e.x - d.x) > 1e-4f || std::fabs(e.y - d.y) > 1e-4f || std::fabs(e.z - d.z) > 1e-4f)
+                if (std::fabs(e.x - d.x) > 1e-4f || std::fabs(e.y - d.y) > 1e-4f ||
+                    std::fabs(e.z - d.z) > 1e-4f)
                     fault(b, i, "edge direction " + std::to_string(k));
             }
             const stVector3& nv = p.normal;
@@ -168,8 +172,8 @@ std::vector<std::string> checkGrid(const stGroundCollHeader& g) {
                     continue;
                 }
                 const stGroundCollWall& w = block.walls[wall++];
-                if (w.x1 != want.x1 || w.z1 != want.z1 || w.x2 != want.x2 || w.z2 != want.z2 || w.minX != want.minX ||
-                    w.minZ != want.minZ || w.maxX != want.maxX || w.maxZ != want.maxZ)
+                if (w.x1 != want.x1 || w.z1 != want.z1 || w.x2 != want.x2 || w.z2 != want.z2 ||
+                    w.minX != want.minX || w.minZ != want.minZ || w.maxX != want.maxX || w.maxZ != want.maxZ)
                     fault(b, i, "wall record " + std::to_string(k));
             }
         }

@@ -10,7 +10,7 @@ namespace zz::test {
 
 struct FixtureTriangle {
     stVector3 v[3];
-    uint32_t wallEdges = 0;  // bit k: the edge from v[k] to v[(k + 1) % 3] as given here
+    uint32_t wallEdges = 0; // bit k: the edge from v[k] to v[(k + 1) % 3] as given here
     int32_t atrb = 1;
 };
 
@@ -24,8 +24,12 @@ public:
 
     const stGroundCollHeader* header() const { return &m_header; }
     stGroundCollHeader* header() { return &m_header; }
-    stGroundColl& block(int ix, int iz) { return m_blocks[static_cast<size_t>(ix + iz * m_header.blockCountX)]; }
-    std::vector<stGroundCollPlane>& planes(int ix, int iz) { return m_planes[static_cast<size_t>(ix + iz * m_header.blockCountX)]; }
+    stGroundColl& block(int ix, int iz) {
+        return m_blocks[static_cast<size_t>(ix + iz * m_header.blockCountX)];
+    }
+    std::vector<stGroundCollPlane>& planes(int ix, int iz) {
+        return m_planes[static_cast<size_t>(ix + iz * m_header.blockCountX)];
+    }
 
 private:
     stGroundCollHeader m_header{};

@@ -46,7 +46,7 @@ TEST_F(ManagerTest, SegmentsAgainstOneWall) {
             EXPECT_FLOAT_EQ(n.z, -m->at(0)->normal.z) << c.name;
             EXPECT_LT(n.z, 0) << c.name;
         } else {
-            EXPECT_FLOAT_EQ(pos.x, -1) << c.name;  // untouched
+            EXPECT_FLOAT_EQ(pos.x, -1) << c.name; // untouched
         }
     }
 }
@@ -69,8 +69,8 @@ TEST_F(ManagerTest, RecordGeometry) {
     clPlaneHitManager::create(stPlaneHeader{planes, 1}, 0);
     const clPlaneHitManager::clPlaneHit* p = teSingleton<clPlaneHitManager>::sm_instance->at(0);
     EXPECT_FLOAT_EQ(p->normal.z, 1);
-    EXPECT_FLOAT_EQ(p->edge[2].x, 0);  // vertex 0 - vertex 2
+    EXPECT_FLOAT_EQ(p->edge[2].x, 0); // vertex 0 - vertex 2
     EXPECT_FLOAT_EQ(p->edge[2].y, -2);
-    EXPECT_FLOAT_EQ(p->maxX, 2);  // the unused fourth vertex is not in the rectangle
+    EXPECT_FLOAT_EQ(p->maxX, 2); // the unused fourth vertex is not in the rectangle
     EXPECT_FLOAT_EQ(p->maxZ, 0);
 }
