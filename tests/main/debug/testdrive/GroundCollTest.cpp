@@ -85,11 +85,10 @@ TEST(GroundGrid, BlockIndexTruncatesTowardZeroAtTheLowEdge) {
         float x, z;
         int block; // -1: outside the grid
     } const cases[] = {
-        {10, 10, 0},     {50, 10, 1},      {10, 50, 2},   {99, 99, 3},   {-10, 10, 0}, // less than one block
-                                                                                       // below minX: still
-                                                                                       // block 0
-        {10, -49, 0},    {-50, 10, -1},    {-60, 10, -1}, {100, 10, -1}, {10, 100, -1}, {NAN, 10, -1},
-        {1e30f, 10, -1}, {-1e30f, 10, -1},
+        // (-10, 10) and (10, -49) lie less than one block below the low edge: still block 0.
+        {10, 10, 0},   {50, 10, 1},     {10, 50, 2},      {99, 99, 3},   {-10, 10, 0},
+        {10, -49, 0},  {-50, 10, -1},   {-60, 10, -1},    {100, 10, -1}, {10, 100, -1},
+        {NAN, 10, -1}, {1e30f, 10, -1}, {-1e30f, 10, -1},
     };
     for (const Case& c : cases) {
         const stGroundColl* b = clGroundColl::blockOf(h, c.x, c.z);
