@@ -193,6 +193,7 @@ set(ZZ_SHARED_TEST_SOURCES
   tests/engine/gfx/support/GfxFixture.cpp engine_agle
   tests/engine/gfx/support/RecordingContext.cpp engine_agle
   tests/engine/agle/AgleFixture.cpp engine_agle
+  tests/main/render/RenderFixture.cpp main_render
   tests/engine/sg/DrawSanitizerOptions.cpp ""
 )
 

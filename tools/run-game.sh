@@ -22,4 +22,4 @@ if [ ! -d "$store" ]; then
 fi
 # The cabinet runs its own start-up script from the game's folder; ours does nothing.
 export ARCADE_STARTUP=${ARCADE_STARTUP:-perl tools/prepend-zub.pl}
-exec "${BUILD_DIR:-$root/build}/main/frame/arcade" "$@"
+exec "${BUILD_DIR:-$root/build}/main/app/arcade" "$@"

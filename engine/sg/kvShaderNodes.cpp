@@ -6,7 +6,10 @@
 #include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/core/object/kvMetaObject.h"
 #include "engine/core/object/kvSmartPointer.h"
+#include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvShaderFields.h"
+#include "engine/sg/kvSorter.h"
 
 namespace Zuz::Sg {
 
@@ -95,8 +98,37 @@ void kvEnvironmentMapShader2::setTransparencyState(bool on) {
     _isTransparent = on;
 }
 
-KV_TRAVERSAL_RETURN kvEnvironmentMapShader2::shade(kvCommonTraversal*) {
-    return KV_TRAVERSAL_CONTINUE;
+// The passes a configuration put into the push and pop lists, each drawing
+// the children with its state as overrides; without passes (no environment
+// texture) the children are drawn as a plain group.
+KV_TRAVERSAL_RETURN kvEnvironmentMapShader2::shade(kvCommonTraversal* traversal) {
+    if (!traversal)
+        return KV_TRAVERSAL_CONTINUE;
+    if (!_configured)
+        configure(traversal->_capabilityManager);
+    const int passes = _attrPushLists ? _attrPushLists->getCount() : 0;
+    if (passes == 0 || !traversal->_attrStack)
+        return kvTraverseGroup(traversal, this);
+    kvAttrStackManager* stacks = traversal->_attrStack;
+    const bool compound = _useRenderPackage && traversal->_sorter;
+    if (compound)
+        traversal->_sorter->beginCompoundRenderPackage(_isTransparent, false);
+    KV_TRAVERSAL_RETURN result = KV_TRAVERSAL_CONTINUE;
+    for (int pass = 0; pass < passes && result != KV_TRAVERSAL_STOP; ++pass) {
+        Attrs::kvAttrList* push = _attrPushLists->get(pass);
+        Attrs::kvAttrList* pop =
+            _attrPopLists && pass < _attrPopLists->getCount() ? _attrPopLists->get(pass) : push;
+        for (int i = 0; push && i < push->getCount(); ++i)
+            if (Attrs::kvAttr* a = push->get(i))
+                stacks->pushOverride(a);
+        result = kvTraverseGroup(traversal, this);
+        for (int i = pop ? pop->getCount() - 1 : -1; i >= 0; --i)
+            if (Attrs::kvAttr* a = pop->get(i))
+                stacks->popOverride(a);
+    }
+    if (compound)
+        traversal->_sorter->endCompoundRenderPackage();
+    return result;
 }
 
 void kvEnvironmentMapShader2::update(kvCommonTraversal*) {}
@@ -213,8 +245,17 @@ void kvDOFShader::reset() {
 
 void kvDOFShader::appendGeometry(kvGeometry*, Attrs::kvModelViewMatrixAttr*) {}
 
-KV_TRAVERSAL_RETURN kvDOFShader::shade(kvCommonTraversal*) {
-    return KV_TRAVERSAL_CONTINUE;
+// The blur passes need a platform set-up this system does not have: the
+// children are drawn as a plain group inside one render package.
+KV_TRAVERSAL_RETURN kvDOFShader::shade(kvCommonTraversal* traversal) {
+    if (!traversal)
+        return KV_TRAVERSAL_CONTINUE;
+    if (traversal->_sorter)
+        traversal->_sorter->beginCompoundRenderPackage(false, false);
+    const KV_TRAVERSAL_RETURN result = kvTraverseGroup(traversal, this);
+    if (traversal->_sorter)
+        traversal->_sorter->endCompoundRenderPackage();
+    return result;
 }
 
 // kvCartoonShader ------------------------------------------------------------
@@ -288,9 +329,11 @@ void kvCartoonShader::appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMat
     queue(_mats, _geoms, geometry, modelView);
 }
 
-KV_TRAVERSAL_RETURN kvCartoonShader::shade(kvCommonTraversal*) {
+// The subtree is drawn plainly, also when a texture is missing (it never
+// vanishes); the queues of the collecting walk are emptied.
+KV_TRAVERSAL_RETURN kvCartoonShader::shade(kvCommonTraversal* traversal) {
     clearQueued(_mats, _geoms);
-    return KV_TRAVERSAL_CONTINUE;
+    return traversal ? kvTraverseGroup(traversal, this) : KV_TRAVERSAL_CONTINUE;
 }
 
 // kvBumpMapShader ------------------------------------------------------------
@@ -358,9 +401,10 @@ void kvBumpMapShader::appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMat
     queue(_mats, _geoms, geometry, modelView);
 }
 
-KV_TRAVERSAL_RETURN kvBumpMapShader::shade(kvCommonTraversal*) {
+// The subtree is drawn plainly: the collected geometry is never left undrawn.
+KV_TRAVERSAL_RETURN kvBumpMapShader::shade(kvCommonTraversal* traversal) {
     clearQueued(_mats, _geoms);
-    return KV_TRAVERSAL_CONTINUE;
+    return traversal ? kvTraverseGroup(traversal, this) : KV_TRAVERSAL_CONTINUE;
 }
 
 } // namespace Zuz::Sg

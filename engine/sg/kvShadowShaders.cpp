@@ -1,7 +1,16 @@
 #include "engine/sg/kvShadowShaders.h"
 
+#include <initializer_list>
+#include <iterator>
+
+#include "engine/attrs/kvGeometryAttr2.h"
+#include "engine/attrs/kvMatrixAttrs.h"
+#include "engine/attrs/kvStateAttrs.h"
 #include "engine/core/object/kvFieldDeclarer.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
 #include "engine/core/object/kvMetaObject.h"
+#include "engine/sg/kvAttrStackManager.h"
+#include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvShaderFields.h"
 
 namespace Zuz::Sg {
@@ -81,8 +90,10 @@ void kvSelfShadowShader::reset() {
     kvGroup::reset();
 }
 
-KV_TRAVERSAL_RETURN kvSelfShadowShader::shade(kvCommonTraversal*) {
-    return KV_TRAVERSAL_CONTINUE;
+// The depth-map technique needs render-to-texture depth comparison this back
+// end does not offer: the subtree is drawn without the shadow.
+KV_TRAVERSAL_RETURN kvSelfShadowShader::shade(kvCommonTraversal* traversal) {
+    return traversal ? kvTraverseGroup(traversal, this) : KV_TRAVERSAL_CONTINUE;
 }
 
 // kvPlanarShadowShader -------------------------------------------------------
@@ -119,14 +130,120 @@ void clearQueued(kvPlanarShadowShader* shader) {
 }
 } // namespace
 
+// Render states every planar shadow pushes, shared by all instances.
+struct PlanarShadowStatics {
+    Attrs::kvBlendFunctionAttr* bf_blend = nullptr;
+    Attrs::kvBlendFunctionAttr* bf_black = nullptr;
+    Attrs::kvBlendStateAttr* blendEnable0 = nullptr;
+    Attrs::kvLightingStateAttr* lightDisable0 = nullptr;
+    Attrs::kvTextureStateAttr* textureDisable0 = nullptr;
+    Attrs::kvAlphaStateAttr* alphaDisable = nullptr;
+    Attrs::kvGeometryMaskAttr* gm = nullptr;
+    Attrs::kvStencilFunctionAttr* sf = nullptr;
+    Attrs::kvCullFaceAttr* cullingDisable = nullptr;
+    bool staticsInited = false;
+};
+static PlanarShadowStatics gPlanar;
+
+void kvPlanarShadowShader::initializeStatics() {
+    if (gPlanar.staticsInited)
+        return;
+    kvMemoryPool* pool = kvGetMemoryPool(kKVMemoryPoolStatic);
+    gPlanar.bf_blend = Attrs::kvBlendFunctionAttr::_instantiate(pool);
+    gPlanar.bf_black = Attrs::kvBlendFunctionAttr::_instantiate(pool);
+    gPlanar.bf_black->setSource(Gfx::KV_GFX_BLENDING_FUNCTION_ZERO);
+    gPlanar.bf_black->setDestination(Gfx::KV_GFX_BLENDING_FUNCTION_ZERO);
+    gPlanar.blendEnable0 = Attrs::kvBlendStateAttr::_instantiate(pool);
+    gPlanar.blendEnable0->setState(true);
+    gPlanar.lightDisable0 = Attrs::kvLightingStateAttr::_instantiate(pool);
+    gPlanar.lightDisable0->setState(false);
+    gPlanar.textureDisable0 = Attrs::kvTextureStateAttr::_instantiate(pool);
+    gPlanar.textureDisable0->setState(false);
+    gPlanar.alphaDisable = Attrs::kvAlphaStateAttr::_instantiate(pool);
+    gPlanar.alphaDisable->setState(false);
+    gPlanar.gm = Attrs::kvGeometryMaskAttr::_instantiate(pool);
+    gPlanar.gm->_mask = 1;
+    gPlanar.sf = Attrs::kvStencilFunctionAttr::_instantiate(pool);
+    gPlanar.sf->setRefVal(0);
+    gPlanar.sf->setFunction(Gfx::KV_GFX_STENCIL_FUNCTION_EQUAL);
+    gPlanar.sf->setOps(Gfx::KV_GFX_STENCIL_OPERATION_KEEP, Gfx::KV_GFX_STENCIL_OPERATION_INCR,
+                       Gfx::KV_GFX_STENCIL_OPERATION_INCR);
+    gPlanar.cullingDisable = Attrs::kvCullFaceAttr::_instantiate(pool);
+    gPlanar.cullingDisable->setState(false);
+    gPlanar.staticsInited = true;
+}
+
+void kvPlanarShadowShader::releaseStatics() {
+    if (!gPlanar.staticsInited)
+        return;
+    for (kvObject* o : std::initializer_list<kvObject*>{
+             gPlanar.bf_blend, gPlanar.bf_black, gPlanar.blendEnable0, gPlanar.lightDisable0,
+             gPlanar.textureDisable0, gPlanar.alphaDisable, gPlanar.gm, gPlanar.sf, gPlanar.cullingDisable})
+        if (o)
+            o->release();
+    gPlanar = PlanarShadowStatics();
+}
+
 void kvPlanarShadowShader::userRelease() {
     clearQueued(this);
+    // The last shader takes the shared states with it.
+    if (getMeta()->getInstanceCount(false) <= 1)
+        releaseStatics();
     kvAttrSet::userRelease();
 }
 
 void kvPlanarShadowShader::reset() {
     clearQueued(this);
+    if (_savedBounds)
+        _savedBounds->release();
+    _savedBounds = nullptr;
+    if (_unused)
+        _unused->release();
+    _unused = nullptr;
+    releaseStatics();
     kvAttrSet::reset();
+}
+
+void kvPlanarShadowShader::setShadowPlane(const kvVec3f& normal, float distance) {
+    _shadowPlane = kvVec4f(normal.x, normal.y, normal.z, -distance * normal.dot(normal));
+}
+
+void kvPlanarShadowShader::addLight(Attrs::kvLightAttr* light) {
+    if (!light || !_lights || !_mvmList)
+        return;
+    _lights->append(light);
+    if (auto* mvm = Attrs::kvModelViewMatrixAttr::_instantiate(getMemoryPool())) {
+        _mvmList->append(mvm);
+        mvm->release();
+    }
+}
+
+kvMatrix44f kvPlanarShadowShader::flatteningMatrix(const kvVec4f& plane, const kvVec4f& light) {
+    const float p[4] = {plane.x, plane.y, plane.z, plane.w};
+    const float l[4] = {light.x, light.y, light.z, light.w};
+    const float k = p[0] * l[0] + p[1] * l[1] + p[2] * l[2] + p[3] * l[3];
+    kvMatrix44f s;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            s(row, column) = (row == column ? k : 0.0f) - p[row] * l[column];
+    return s;
+}
+
+namespace {
+kvVec4f homogeneousLight(const Attrs::kvLightAttr* light) {
+    if (light->_lightType == Gfx::KV_GFX_LIGHT_TYPE_POINT)
+        return kvVec4f(light->_cachedPosition.x, light->_cachedPosition.y, light->_cachedPosition.z, 1);
+    return kvVec4f(-light->_cachedDirection.x, -light->_cachedDirection.y, -light->_cachedDirection.z, 0);
+}
+} // namespace
+
+void kvPlanarShadowShader::computeProjectionMatrices(kvCommonTraversal*) {
+    for (int i = 0; _lights && _mvmList && i < _lights->getCount() && i < _mvmList->getCount(); ++i) {
+        Attrs::kvLightAttr* light = _lights->get(i);
+        Attrs::kvModelViewMatrixAttr* mvm = _mvmList->get(i);
+        if (light && mvm)
+            mvm->_m = flatteningMatrix(_shadowPlane, homogeneousLight(light));
+    }
 }
 
 // The three queues stay parallel: one entry each per geometry.
@@ -139,8 +256,56 @@ void kvPlanarShadowShader::appendGeometry(kvGeometry* geometry, Attrs::kvModelVi
     _blendmats->append(blend);
 }
 
-KV_TRAVERSAL_RETURN kvPlanarShadowShader::shade(kvCommonTraversal*) {
-    clearQueued(this);
+// The children are drawn once per light that is on, flattened onto the plane
+// in the shadow colour; the casters themselves are drawn by the rest of the
+// scene, not here.
+KV_TRAVERSAL_RETURN kvPlanarShadowShader::shade(kvCommonTraversal* traversal) {
+    if (!traversal || !traversal->_attrStack)
+        return KV_TRAVERSAL_CONTINUE;
+    initializeStatics();
+    kvAttrStackManager* stacks = traversal->_attrStack;
+    if (_shadowColorAttr)
+        _shadowColorAttr->set(_shadowColor);
+    if (_stencilState)
+        _stencilState->setState(_shadowUseStencil);
+    Attrs::kvAttr* const overrides[] = {gPlanar.blendEnable0,
+                                        gPlanar.lightDisable0,
+                                        gPlanar.textureDisable0,
+                                        _shadowColorAttr,
+                                        gPlanar.alphaDisable,
+                                        gPlanar.gm,
+                                        _stencilState,
+                                        gPlanar.sf,
+                                        gPlanar.cullingDisable,
+                                        _shadowUseBlend ? static_cast<Attrs::kvAttr*>(gPlanar.bf_blend)
+                                                        : static_cast<Attrs::kvAttr*>(gPlanar.bf_black)};
+    for (Attrs::kvAttr* a : overrides)
+        if (a)
+            stacks->pushOverride(a);
+    computeProjectionMatrices(traversal);
+    for (int i = 0; _lights && _mvmList && i < _lights->getCount() && i < _mvmList->getCount(); ++i) {
+        Attrs::kvLightAttr* light = _lights->get(i);
+        if (!light || !stacks->getLightState(light) || !_mvmList->get(i))
+            continue;
+        kvMatrix44f m, viewSpace;
+        m.multiply(traversal->_viewMatInv, _mvmList->get(i)->_m);
+        viewSpace.multiply(m, traversal->_viewMat);
+        auto* projection = kvTakeFromPool<Attrs::kvProjectionMatrixAttr>(traversal->_projectionMatrixPool);
+        if (!projection)
+            break;
+        auto* current = static_cast<Attrs::kvProjectionMatrixAttr*>(
+            stacks->getCurrentAttr(Attrs::kvProjectionMatrixAttr::getClassMeta()));
+        if (current)
+            projection->_m.multiply(viewSpace, current->_m);
+        else
+            projection->_m = viewSpace;
+        stacks->pushAttr(projection);
+        kvTraverseGroup(traversal, this);
+        stacks->popAttr(projection);
+    }
+    for (int i = int(std::size(overrides)) - 1; i >= 0; --i)
+        if (overrides[i])
+            stacks->popOverride(overrides[i]);
     return KV_TRAVERSAL_CONTINUE;
 }
 
@@ -221,8 +386,10 @@ void kvProjectiveShadowShader::reset() {
     kvGroup::reset();
 }
 
-KV_TRAVERSAL_RETURN kvProjectiveShadowShader::shade(kvCommonTraversal*) {
-    return KV_TRAVERSAL_CONTINUE;
+// The subtree is drawn as it is; the projected shadow texture is not laid
+// over it by this back end.
+KV_TRAVERSAL_RETURN kvProjectiveShadowShader::shade(kvCommonTraversal* traversal) {
+    return traversal ? kvTraverseGroup(traversal, this) : KV_TRAVERSAL_CONTINUE;
 }
 
 } // namespace Zuz::Sg

@@ -105,6 +105,16 @@ public:
     virtual void appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView,
                                 Attrs::kvAttr* blend);
     KV_TRAVERSAL_RETURN shade(kvCommonTraversal* traversal);
+    // The plane through distance x normal, perpendicular to the normal.
+    void setShadowPlane(const Math::kvVec3f& normal, float distance);
+    void addLight(Attrs::kvLightAttr* light);
+    // Entry i of _mvmList takes the flattening matrix of light i.
+    void computeProjectionMatrices(kvCommonTraversal* traversal);
+    // The matrix that moves a point (row vector) to its shadow on the plane
+    // seen from the homogeneous light: k v - (plane . v) light, k = plane . light.
+    static Math::kvMatrix44f flatteningMatrix(const Math::kvVec4f& plane, const Math::kvVec4f& light);
+    static void initializeStatics();
+    static void releaseStatics();
 
     Attrs::kvLightList* _lights = nullptr;
     Attrs::kvModelViewMatrixAttrList* _mvmList = nullptr;

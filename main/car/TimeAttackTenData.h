@@ -42,7 +42,7 @@ public:
     int get() const { return course_.get(); }
     const stTaCourseData* data() const { return data_[get()]; }
     // The time-attack race field of the course's stage: goal odometer, start
-    // position and the distance between them (defined in main/car/mode).
+    // position and the distance between them (defined in main/frame/mode).
     float getGoalOdo() const;
     float getStartAz() const;
     float getTaDist() const;
@@ -71,7 +71,7 @@ public:
     int getDayTime(int lv, bool is31) const { return *level(lv, is31); }
     bool isEnable() const;
     // Start area and start position of the Ten race field of the stage for the
-    // level, or for the 31-round mode (defined in main/car/mode).
+    // level, or for the 31-round mode (defined in main/frame/mode).
     EAreaId getStartAreaId(int lv, bool is31) const;
     float getStartAz(int lv, bool is31) const;
 };
@@ -94,7 +94,7 @@ int getTenRoundBgm10(teTenLevel level, int round);
 // drawn at random where the round offers two.
 int getTenRoundBgm31OfChoice(int round, int musicChoice);
 
-// Defined in main/car/mode (they read the race configuration and the play's
+// Defined in main/frame/mode (they read the race configuration and the play's
 // workspace):
 // the 31-round music of a round for the player card's music choice;
 int getTenRoundBgm31(int round);

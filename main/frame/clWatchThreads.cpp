@@ -128,7 +128,7 @@ void* clJoinCheckThread::run(void*) {
                 net->setJoinUnlink(true);
                 net->endJoinPlay();
                 seq()->exit(kSeqJoinUnlink, 5);
-                clFader::setFade(clFader::getFade(), 0.0f, 1.0f / 12.0f, false);
+                clFader::screen()->setFade(clFader::screen()->getFade(), 0.0f, 1.0f / 12.0f, false);
                 break;
             }
         }

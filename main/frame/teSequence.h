@@ -3,14 +3,31 @@
 // ("sequence") sets and reads its exit code here. Made on first use with its
 // own fields zero; the application object is built after the record exists,
 // so that code run while it is built already finds the record.
+//
+// The record and the screens sit below the application: they build the
+// application object and run its steps only through the table the application
+// installs (the program's own does so as it is linked in), never by name.
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 template <class T> class teSequence {
 public:
+    // What the application supplies: building its object in the record, and
+    // the steps of every screen.
+    struct stApplication {
+        void (*make)(std::optional<T>& slot);
+        void (*screenEntered)(T& main, const char* name);
+        void (*runPre)(T& main);
+        int (*runLoop)(T& main);
+        void (*runPost)(T& main);
+    };
+    static void install(const stApplication* application) { sm_application = application; }
+
     static teSequence* getInstance() {
         if (!sm_instance) {
             sm_instance = new teSequence;
-            sm_instance->m_main.emplace();
+            application().make(sm_instance->m_main);
         }
         return sm_instance;
     }
@@ -42,8 +59,8 @@ public:
         m_exit_code = -1;
         for (unsigned char& b : m_reserved)
             b = 0;
-        main().screenEntered(name);
-        main().runPre();
+        application().screenEntered(main(), name);
+        application().runPre(main());
         for (;;) {
             if (m_quit && m_exit_code == -1) {
                 m_exit_code = 1;
@@ -57,11 +74,11 @@ public:
             if (!m_test_sw_block && m_test_sw_enable && m_test_sw_push)
                 m_test_mode_request = 1;
             m_test_sw_push = 0;
-            main().runLoop();
+            application().runLoop(main());
             ++m_frame_count;
             ++m_seq_frame_count;
         }
-        main().runPost();
+        application().runPost(main());
         return m_exit_code;
     }
 
@@ -80,6 +97,15 @@ private:
     teSequence() = default;
     ~teSequence() = default;
 
+    static const stApplication& application() {
+        if (!sm_application) {
+            std::fputs("the sequence record was used before the application was installed\n", stderr);
+            std::abort();
+        }
+        return *sm_application;
+    }
+
     std::optional<T> m_main;
     static inline teSequence* sm_instance = nullptr;
+    static inline const stApplication* sm_application = nullptr;
 };

@@ -12,20 +12,20 @@ const int kNumbers[] = {2, 3, 4, 5, 7, 8, 10, 11, 12, 13, 14, 20};
 
 clHandleError::clHandleError() {
     for (int i = 0; i < 2; ++i) {
-        m_text[i].setFontType(7);
-        m_text[i].setDatrums(DATRUMS_CENTER);
-        m_text[i].setString("");
+        m_text[i]->setFontType(7);
+        m_text[i]->setDatrums(DATRUMS_CENTER);
+        m_text[i]->setString("");
     }
     m_anime.setAnime(331, ANM_ONCE_HIDE, 0, 0, 1);
 }
 
 void clHandleError::setError(int kind) {
-    m_text[1].setString("ハンドルにエラーが発生しました");
+    m_text[1]->setString("ハンドルにエラーが発生しました");
     if (kind >= 1 && kind <= 12)
-        m_text[0].setString("E" + std::to_string(kNumbers[kind - 1]));
+        m_text[0]->setString("E" + std::to_string(kNumbers[kind - 1]));
     m_anime.setAnime(ANM_LOOP, 0, 0, 1);
-    m_anime.setImageReplace(1750, &m_text[0]);
-    m_anime.setImageReplace(1751, &m_text[1]);
+    m_anime.setImageReplace(1750, m_text[0]);
+    m_anime.setImageReplace(1751, m_text[1]);
 }
 
 void clHandleError::setError(const char* code) {

@@ -8,6 +8,14 @@
 // setting, negotiates versus races and their parameters, holds the crown
 // locks and carries player cards and race packets.
 //
+// Peers that misbehave are cut off rather than allowed to hold what the other
+// cabinets need: a stream is closed after a few frames that fail their checks
+// or after 10 s without a frame (the acks keep a live one busy), an address
+// holds at most two of the server's sessions and a cabinet one stream, lines
+// about peers are held to one per reason and sender an interval, test frames
+// are logged escaped and answered only to linked cabinets, and a datagram
+// whose sequence number its sender used before is dropped.
+//
 // Threads: the main thread calls every public operation; the two I/O threads
 // deliver connect, disconnect and receive under the link mutex. The main
 // thread copies what they received into latched areas once per frame

@@ -11,6 +11,8 @@
 #include "main/render/ext/libQuilletRuntime.h"
 #include "main/sprite/clFader.h"
 #include "main/sprite/clImageResourceManager.h"
+#include "main/sprite/clSpriteManager.h"
+#include "main/sprite/nsSpriteContext.h"
 #include "main/util/system/nsSettings.h"
 #include "platform/adm/adm.h"
 
@@ -39,6 +41,12 @@ double monotonicSeconds() {
 
 // The time of the previous sync, -1 before the first.
 double gLastSync = -1.0;
+
+// The render context the 2D layer draws on and loads its textures into.
+Zuz::Gfx::kvVisualContext* mainContext() {
+    clGraphics* const g = clGraphics::getInstance();
+    return g && g->getRenderBuffer() ? g->getRenderBuffer()->getVisualContext() : nullptr;
+}
 
 } // namespace
 
@@ -91,7 +99,11 @@ clGraphics::clGraphics(int width, int height, bool vsync) : m_vsync(vsync) {
     Gfx::kvImage::addFileType("png", Gfx::kvPngLoader::getClassMetaSafe());
     Gfx::kvImage::addFileType("tga", Gfx::kvTgaLoader::getClassMetaSafe());
     m_sprites = new clSpriteManager(512);
+    clSpriteManager::setMain(m_sprites);
+    nsSpriteContext::setSource(mainContext);
+    m_sprites->begin(); // open for the first frame
     m_fader = new clFader(m_sprites);
+    clFader::setScreen(m_fader);
     if (agle) {
         agle->setTextureMaxAnisotropy_AGLE(4);
         agle->setTextureLodBias_AGLE(-1.5f);
@@ -99,11 +111,13 @@ clGraphics::clGraphics(int width, int height, bool vsync) : m_vsync(vsync) {
 }
 
 clGraphics::~clGraphics() {
+    clFader::setScreen(nullptr);
     delete m_fader;
     m_fader = nullptr;
     std::printf("sprite\n");
     delete m_sprites;
     m_sprites = nullptr;
+    nsSpriteContext::setSource(nullptr);
     std::printf("scene\n");
     delete m_scene;
     m_scene = nullptr;
@@ -168,14 +182,18 @@ void clGraphics::endDraw() {
     if (!m_drawing) {
         // Without a render context the frames still count, so time runs as in a drawn run.
         if (!m_drawable) {
-            clFader::update();
+            // The 2D list is closed and opened again as in a drawn frame, so that it never fills up.
+            m_fader->update();
+            m_fader->draw();
+            m_sprites->end();
+            m_sprites->begin();
             ++m_frame_count;
         }
         return;
     }
     kvVisualContext* const vc = m_buffer->getVisualContext();
     m_buffer->end();
-    clFader::update();
+    m_fader->update();
     m_fader->draw();
     m_sprites->end();
     m_sprites->draw(vc);

@@ -1,23 +1,59 @@
 #pragma once
-// Least form of the graphics object's full-screen fader: the cover's level (1
-// clear, 0 fully covered) moves linearly from one level to another over a
-// number of frames, one step per drawn frame. It draws no cover yet.
+// Fades: a black or white quad over the picture whose level moves linearly
+// towards a target, one step per update (level 1 clear, 0 fully covered).
+// clFader is the graphics object's full-screen fade on the main layer, updated
+// and drawn at the end of every frame; clMenuFade is a screen's own fade on a
+// layer of its choice, or, made without a layer, a handle on the full-screen one.
 class clSpriteManager;
 
 class clFader {
 public:
-    explicit clFader(clSpriteManager* manager = nullptr) : m_manager(manager) {}
+    explicit clFader(clSpriteManager* manager);
     virtual ~clFader() = default;
-    // Queues the cover on the sprite manager (nothing yet).
-    virtual void draw() {}
-    clSpriteManager* m_manager;
+    clFader(const clFader&) = delete;
+    clFader& operator=(const clFader&) = delete;
 
-    // Starts a fade from `from` to `to` (both clamped to 0..1) over
-    // seconds * 60 frames (at once when seconds is 0), with the black cover
-    // when `black`, else the white one.
-    static void setFade(float from, float to, float seconds, bool black);
-    static float getFade();
-    static bool isBlack();
-    // One drawn frame.
-    static void update();
+    void setFade(float from, float to, float seconds, bool black);
+    void update();
+    float getFade() const { return m_level; }
+    bool isAction() const { return m_target != m_level; }
+    bool isBlack() const { return m_black; }
+    void setZ(float depth) { m_depth = depth; }
+    float getZ() const { return m_depth; }
+    float getStep() const { return m_step; }
+    virtual void draw();
+
+    // The full-screen fader: the one the graphics object installed, else
+    // one made on first use on the main layer.
+    static clFader* screen();
+    static void setScreen(clFader* fader);
+    // Drops the one made on first use (the end of the program, and tests).
+    static void destroyScreen();
+
+    // The images of the covers.
+    static constexpr int kBlackImage = 707;
+    static constexpr int kWhiteImage = 61;
+
+protected:
+    clFader(clSpriteManager* manager, float depth) : m_manager(manager), m_depth(depth) {}
+    void queue(float depth);
+
+    clSpriteManager* m_manager;
+    float m_target = 0.0f;
+    float m_level = 0.0f;
+    float m_step = 1.0f;
+    float m_depth = 0.99999f;
+    bool m_black = true;
+};
+
+class clMenuFade : private clFader {
+public:
+    explicit clMenuFade(clSpriteManager* manager);
+
+    void setFade(float from, float to, float seconds, bool black);
+    void update();
+    bool isAction() const;
+    float getFade() const;
+    void setZ(float depth);
+    void draw() override;
 };

@@ -1,34 +1,53 @@
 #pragma once
-// Least form of the player work of a credit: the player's card with its
-// copies from before the mode and before the race, and the player's target
-// record. The play-flow screens fill the rest when they are built.
+// The player's card of the running credit, with the copies later screens
+// compare against: the card and the player's own target record as they were
+// before the mode and before the last race. It also makes the card of a new
+// player (or a guest card) and the player's target record.
+#include "main/car/clEffCourseTypes.h"
 #include "main/card/clK3V9Card.h"
 #include "main/target_data/clTargetData.h"
 
+#include <memory>
+#include <vector>
+
 class clPlayerWork {
 public:
-    clK3V9Card& getCard() { return m_card; }
-    const clK3V9Card& getCard() const { return m_card; }
-    // A new card record: a guest record that is never written to a card, or
-    // a card with the next card id of the bookkeeping.
-    void createCard(bool guest);
-    // The target record of the card's id.
-    void createTarget();
-    clTargetData& getTarget() { return m_target; }
-    const clK3V9Card& getBeforeRaceCard() const { return m_before_race_card; }
-    void setBeforeRaceCard(const clK3V9Card& card) { m_before_race_card = card; }
-    void setBeforeModeCard(const clK3V9Card& card) { m_before_mode_card = card; }
-    const clK3V9Card& getBeforeModeCard() const { return m_before_mode_card; }
-    void setBeforeModeTarget(const clTargetData& target) { m_before_mode_target = target; }
-    const clTargetData& getBeforeModeTarget() const { return m_before_mode_target; }
-    bool hasNewCrown() const { return m_new_crown; }
-    bool hasNewFriend() const { return m_new_friend; }
+    clPlayerWork();
+    ~clPlayerWork();
+    clPlayerWork(const clPlayerWork&) = delete;
+    clPlayerWork& operator=(const clPlayerWork&) = delete;
 
-    clK3V9Card m_card;
-    clK3V9Card m_before_race_card;
-    clK3V9Card m_before_mode_card;
-    clTargetData m_target;
-    clTargetData m_before_mode_target;
-    bool m_new_crown = false;
-    bool m_new_friend = false;
+    clK3V9Card& getCard();
+    const clK3V9Card& getCard() const;
+    void setBeforeModeCard(const clK3V9Card& card);
+    const clK3V9Card& getBeforeModeCard() const;
+    void setBeforeRaceCard(const clK3V9Card& card);
+    const clK3V9Card& getBeforeRaceCard() const;
+    void setBeforeModeTarget(const clTargetData& target);
+    const clTargetData& getBeforeModeTarget() const;
+    void setBeforeRaceTarget(const clTargetData& target);
+    const clTargetData& getBeforeRaceTarget() const;
+
+    // The player's own record in the target store, refreshed from the card on every call.
+    clTargetData& getTarget();
+    clTargetData& getTarget() const;
+
+    // Replaces the card by a new one: a guest card, or a card with the next
+    // free card id (never one the target store already holds), and makes its
+    // target record.
+    void createCard(bool guest);
+    void createTarget();
+
+    bool hasNewCrown(clEffAreaType area) const;
+    bool hasNewCrown() const;
+    // Friends gained in this mode, at most three, in the order of the own list.
+    std::vector<clTargetData*> getNewFriend() const;
+    bool hasNewFriend() const { return !getNewFriend().empty(); }
+
+    // The low number of the cabinet's serial number (the first part of new card ids).
+    static int cabinetSerialLow();
+
+private:
+    struct stPimpl;
+    std::unique_ptr<stPimpl> m_;
 };

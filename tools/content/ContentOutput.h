@@ -13,6 +13,9 @@ namespace nsContent {
 struct stOutput {
     std::vector<std::string> paths;                                  // "data/...", made together
     std::function<bool(const std::vector<std::string>& files)> make; // writes them at `files`
+    // Whether a file already there is one this tool made (unset: any file is); a file made
+    // by another tool under the same name is made again.
+    std::function<bool(const std::string& file)> isOurs = {};
 
     // One file.
     static stOutput one(std::string path, std::function<bool(const std::string& file)> make) {

@@ -1,10 +1,15 @@
 #include "tools/content/ContentRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "tools/content/AnimeContent.h"
+#include "tools/content/CarContent.h"
+#include "tools/content/FontContent.h"
+#include "tools/content/MovieContent.h"
 #include "tools/content/SceneOutput.h"
 #include "tools/content/StageContent.h"
 #include "tools/content/SystemContent.h"
@@ -44,10 +49,31 @@ std::string readAll(const std::string& file) {
 
 } // namespace
 
-OutputList allOutputs() {
+const std::vector<std::string>& outputGroups() {
+    static const std::vector<std::string> groups = {"system", "stages", "cars", "fonts", "anime", "movies"};
+    return groups;
+}
+
+OutputList chosenOutputs(const stRunOptions& options) {
+    auto chosen = [&](const std::string& g) {
+        auto in = [&g](const std::vector<std::string>& list) {
+            return std::find(list.begin(), list.end(), g) != list.end();
+        };
+        return (options.only.empty() || in(options.only)) && !in(options.without);
+    };
     OutputList out;
-    collectSystemOutputs(out);
-    collectStageOutputs(out);
+    if (chosen("system"))
+        collectSystemOutputs(out);
+    if (chosen("stages"))
+        collectStageOutputs(out);
+    if (chosen("cars"))
+        collectCarOutputs(out);
+    if (chosen("fonts"))
+        collectFontOutputs(out);
+    if (chosen("anime"))
+        collectAnimeOutputs(out);
+    if (chosen("movies"))
+        collectMovieOutputs(out);
     return out;
 }
 
@@ -58,7 +84,7 @@ std::string placeOf(const std::string& dataFolder, const std::string& path) {
 
 stRunResult runContent(const stRunOptions& options) {
     stRunResult result;
-    const OutputList outputs = allOutputs();
+    const OutputList outputs = chosenOutputs(options);
     if (options.listOnly) {
         for (const stOutput& o : outputs)
             for (const std::string& p : o.paths)
@@ -76,7 +102,7 @@ stRunResult runContent(const stRunOptions& options) {
         bool present = true;
         for (const std::string& p : o.paths) {
             files.push_back(placeOf(options.dataFolder, p));
-            present = present && fs::exists(files.back());
+            present = present && fs::exists(files.back()) && (!o.isOurs || o.isOurs(files.back()));
         }
         if (present && !force) {
             ++result.kept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "engine/sg/kvAttrSet.h"
@@ -323,6 +324,29 @@ void releaseScenes(stAreaScenes& s) {
     s = {};
 }
 
+// The lamp heads and roofs of the areas built in this run, so the marker models need not
+// build the areas again.
+struct stPlaces {
+    std::vector<stLamp> lamps;
+    std::vector<stBuilding> tops;
+};
+
+std::map<int, stPlaces>& placesCache() {
+    static std::map<int, stPlaces> cache;
+    return cache;
+}
+
+const stPlaces& placesOf(const Vorq::SAreaData& a, const std::string& city) {
+    auto& cache = placesCache();
+    auto it = cache.find(a.eAreaId);
+    if (it == cache.end()) {
+        stAreaScenes s = buildArea(a, city);
+        it = cache.emplace(a.eAreaId, stPlaces{s.lamps, s.tops}).first;
+        releaseScenes(s);
+    }
+    return it->second;
+}
+
 // ---- light marker models ------------------------------------------------------------
 
 // A marker model: kind groups, one "null" group per area, a "locator" transform per light.
@@ -331,7 +355,7 @@ bool writeMarkers(const std::string& file, const std::string& city, bool buildin
     Sg::kvGroup* root = makeGroup(building ? "building_lights" : "street_lights");
     Sg::kvGroup* kind = makeGroup(building ? "red1" : style.lampKind);
     for (const Vorq::SAreaData* a : areasOfCity(city)) {
-        stAreaScenes s = buildArea(*a, city);
+        const stPlaces& s = placesOf(*a, city);
         Sg::kvGroup* group = makeGroup("null");
         if (building) {
             for (const stBuilding& b : s.tops)
@@ -342,7 +366,6 @@ bool writeMarkers(const std::string& file, const std::string& city, bool buildin
                 adopt(group, makeTransform("locator", l.head));
         }
         adopt(kind, group);
-        releaseScenes(s);
     }
     adopt(root, kind);
     const bool ok = writeSceneFile(file, root);
@@ -534,6 +557,15 @@ std::string areaFlarePath(const std::string& city, const char* area) {
     return "data/" + city + "/course/" + area + "_flare.kvb";
 }
 
+Sg::kvGroup* buildAreaScenery(const Vorq::SAreaData& area) {
+    stAreaScenes s = buildArea(area, cityOfArea(area.pName));
+    Sg::kvGroup* all = makeGroup(area.pName);
+    for (Sg::kvGroup* g : {s.ground, s.build, s.flare})
+        all->appendChild(g);
+    releaseScenes(s);
+    return all;
+}
+
 void collectStageOutputs(OutputList& out) {
     for (const std::string& city : cityNames()) {
         for (const Vorq::SAreaData* a : areasOfCity(city)) {
@@ -542,6 +574,7 @@ void collectStageOutputs(OutputList& out) {
                             areaFlarePath(city, a->pName)},
                            [a, city](const std::vector<std::string>& files) {
                                stAreaScenes s = buildArea(*a, city);
+                               placesCache().emplace(a->eAreaId, stPlaces{s.lamps, s.tops});
                                const bool ok = writeSceneFile(files[0], s.ground) &&
                                                writeSceneFile(files[1], s.build) &&
                                                writeSceneFile(files[2], s.flare);

@@ -13,6 +13,9 @@
 namespace Vorq {
 struct SAreaData;
 }
+namespace Zuz::Sg {
+class kvGroup;
+}
 
 namespace nsContent {
 
@@ -33,6 +36,10 @@ constexpr int kSectionsPerBlock = 24;
 std::string areaGroundPath(const std::string& city, const char* area);
 std::string areaBuildPath(const std::string& city, const char* area);
 std::string areaFlarePath(const std::string& city, const char* area);
+
+// The whole scenery of one area (road, buildings and glows) as one new group (one reference,
+// the caller's), for pictures the tool draws itself.
+Zuz::Sg::kvGroup* buildAreaScenery(const Vorq::SAreaData& area);
 
 void collectStageOutputs(OutputList& out);
 

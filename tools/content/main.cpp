@@ -1,17 +1,28 @@
 // Makes the game's own content in a data folder: stage scenes and map scripts from the
 // course network, the system models and scripts, cars and wheels, fonts and animations.
 //
-//   contentgen <data folder> [--force] [--list]
+//   contentgen <data folder> [--force] [--list] [--only GROUP]... [--without GROUP]...
 //
 // Files already there are kept while the stamp in <data folder>/.content-stamp names this
 // very program (a rebuilt generator makes everything again); --force makes everything;
-// --list prints the files it would make and makes none.
+// --list prints the files it would make and makes none; --only and --without choose groups
+// (system, stages, cars, fonts, anime, movies).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tools/content/ContentRun.h"
+
+namespace {
+
+bool known(const char* group) {
+    const auto& groups = nsContent::outputGroups();
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     nsContent::stRunOptions options;
@@ -20,7 +31,11 @@ int main(int argc, char** argv) {
             options.force = true;
         else if (std::strcmp(argv[i], "--list") == 0)
             options.listOnly = true;
-        else if (argv[i][0] != '-' && options.dataFolder.empty())
+        else if ((std::strcmp(argv[i], "--only") == 0 || std::strcmp(argv[i], "--without") == 0) &&
+                 i + 1 < argc && known(argv[i + 1])) {
+            (argv[i][2] == 'o' ? options.only : options.without).push_back(argv[i + 1]);
+            ++i;
+        } else if (argv[i][0] != '-' && options.dataFolder.empty())
             options.dataFolder = argv[i];
         else {
             options.dataFolder.clear();
@@ -28,7 +43,10 @@ int main(int argc, char** argv) {
         }
     }
     if (options.dataFolder.empty()) {
-        std::fprintf(stderr, "usage: contentgen <data folder> [--force] [--list]\n");
+        std::fprintf(
+            stderr,
+            "usage: contentgen <data folder> [--force] [--list] [--only GROUP]... [--without GROUP]...\n"
+            "groups: system stages cars fonts anime movies\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

@@ -3,7 +3,6 @@
 //
 //   contentview <out.png> --eye X Y Z --at X Y Z <file.kvb>...
 //   contentview <out.png> --area NAME AZ <file.kvb>...     (a driver's view at AZ mm of an area)
-#include <GL/gl.h>
 #include <png.h>
 
 #include <cstdio>
@@ -12,20 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/agle/kvAGLEPlatform.h"
-#include "engine/agle/kvAGLEVisualContext.h"
-#include "engine/attrs/kvDisplayListAttr.h"
-#include "engine/core/ark/kvArkCore.h"
 #include "engine/core/io/kvKVBFile.h"
 #include "engine/core/object/kvSmartPointer.h"
-#include "engine/gfx/kvGfxLibrary.h"
-#include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvSceneInfo.h"
-#include "engine/sg/kvSgLibrary.h"
 #include "main/race/course/SAreaData.h"
 #include "main/race/course/StageData.h"
-#include "platform/adm/adm.h"
+#include "tools/content/OffscreenView.h"
+#include "tools/content/SceneOutput.h"
 
 using namespace Zuz;
 
@@ -96,23 +89,9 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    Zuz::kvRefKelvane(Core::kKelvaneVersion);
-    admSetSurfaceKind(AdmSurfaceKind::Offscreen);
-    static const AdmModeEntry modes[] = {{kWidth, kHeight, 60000}};
-    admSetModeTable(modes, 1);
-    Gfx::kvAGLEInstallPlatform();
-    Sg::kvArkRegisterForKVBFiles();
-    auto* context =
-        static_cast<Gfx::kvAGLEVisualContext*>(Gfx::kvVisualContext::_instantiateFromPool(nullptr));
-    Gfx::kvRenderDestinationFormat format;
-    format._type = Gfx::KV_GFX_RENDERDESTINATION_DOUBLE_BUFFERED_VISUAL;
-    format._width = kWidth;
-    format._height = kHeight;
-    format._colorBits = 24;
-    format._alphaBits = 8;
-    format._depthBits = 24;
-    format._stencilBits = 8;
-    if (!context || context->createRenderDestination(&format) < 0 || context->open() != Core::kSuccess) {
+    nsContent::clContentEngine engine;
+    nsContent::clOffscreenView view(kWidth, kHeight);
+    if (!view.ready()) {
         std::fprintf(stderr, "contentview: no render context\n");
         return 1;
     }
@@ -132,31 +111,15 @@ int main(int argc, char** argv) {
         root->appendChild(info->_sceneGraph);
         readers.push_back(reader);
     }
-    Math::kvMatrix44f projection, view;
+    Math::kvMatrix44f projection, look;
     projection.makePerspectiveProjectionRadians(73.0f * 0.017453292f, -0.017453292f,
                                                 float(kWidth) / float(kHeight), 5.0f, 10000.0f);
-    view.makeLookAt(eye, at, Math::kvVec3f(0, 1, 0));
-    context->setClearColor(Math::kvVec4f(0.55f, 0.7f, 0.9f, 1.0f));
-    context->clearRenderDestination(Gfx::KV_GFX_RENDER_BUFFER_BITS_COLOR |
-                                    Gfx::KV_GFX_RENDER_BUFFER_BITS_DEPTH);
-    context->setMatrix(Gfx::KV_GFX_MATRIX_STACK_PROJECTION, projection);
-    auto* traversal = Sg::kvFrustCullTraversal::_instantiate();
-    traversal->setVisualContext(context);
-    traversal->reset();
-    traversal->setViewMatrix(&view);
-    traversal->apply(root);
-    if (Attrs::kvDisplayListAttr* list = traversal->getOutput())
-        list->apply(context);
-    glFinish();
-    std::vector<unsigned char> rgba(size_t(kWidth) * kHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    look.makeLookAt(eye, at, Math::kvVec3f(0, 1, 0));
+    const std::vector<unsigned char> rgba =
+        view.draw(root, look, projection, Math::kvVec4f(0.55f, 0.7f, 0.9f, 1.0f));
     const bool ok = writePng(out, rgba);
-    traversal->release();
     root->release();
     for (auto* r : readers)
         r->release();
-    context->release();
-    Zuz::kvReleaseKelvane();
     return ok ? 0 : 1;
 }

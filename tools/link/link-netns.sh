@@ -2,7 +2,9 @@
 # Runs 2 to 4 cabinets' links, one per network namespace, on a bridge in a
 # namespace of its own, and checks that they find each other, agree on one
 # master, pass the master's time (recorded, never set), and that the others
-# notice a cabinet that dies and one whose cable is pulled.
+# notice a cabinet that dies and one whose cable is pulled. With two cabinets,
+# a cabinet also restarts while idle streams from its address hold the other's
+# server, and links back within a few seconds with the master agreed.
 #
 #   link-netns.sh --driver PATH [--cabinets N] [--group G]
 #
@@ -106,11 +108,15 @@ for i in $(seq 0 $((cabinets - 1))); do
   ip -n "$ns" route add 224.0.0.0/4 dev eth0
 done
 
+# Starts cabinet $1's driver (its output appended to out$1.txt); pids[$1] is its process.
+start_cabinet() {
+  ip netns exec "${prefix}c$1" env ARCADE_NET_IF=eth0 ARCADE_SYSTEM_ACTIONS=record \
+    ARCADE_SYSTEM_ACTIONS_LOG="$work/actions$1.log" \
+    "$driver" --group "$group" --id "$1" --total "$cabinets" --sync-time >>"$work/out$1.txt" 2>&1 &
+  pids[$1]=$!
+}
 for i in $(seq 0 $((cabinets - 1))); do
-  ip netns exec "${prefix}c$i" env ARCADE_NET_IF=eth0 ARCADE_SYSTEM_ACTIONS=record \
-    ARCADE_SYSTEM_ACTIONS_LOG="$work/actions$i.log" \
-    "$driver" --group "$group" --id "$i" --total "$cabinets" --sync-time >"$work/out$i.txt" 2>&1 &
-  pids+=($!)
+  start_cabinet "$i"
 done
 
 all=$(seq 0 $((cabinets - 1)) | tr '\n' ' ')
@@ -143,6 +149,40 @@ echo "time: recorded by the others"
 
 if [ "$cabinets" -eq 2 ]; then
   other=${others%% *}
+  # The other cabinet restarts; meanwhile seven streams from its address that never send anything
+  # are opened to the master's server (more than it would have room for if one address could take
+  # them all). The restarted cabinet links back within a few seconds, and whenever both count each
+  # other they name the same master.
+  master_address=$("$driver" --print-address --group "$group" --id "$master")
+  master_address=${master_address%/*}
+  { kill -9 "${pids[$other]}"; wait "${pids[$other]}"; } 2>/dev/null || true
+  echo "--- restart" >>"$work/out$other.txt"
+  ip netns exec "${prefix}c$other" bash -c \
+    'for i in 1 2 3 4 5 6 7; do exec {fd}<>"/dev/tcp/$0/50765" || true; done; sleep 60' \
+    "$master_address" 2>/dev/null &
+  pids+=($!)
+  start_cabinet "$other"
+  restarted=$(date +%s)
+  deadline=$(( restarted + 10 ))
+  relinked=0
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    # Only the restarted run's state lines count for it.
+    s_other=$(sed -n '/^--- restart/,$p' "$work/out$other.txt" | grep '^state ' | tail -n 1 || true)
+    s_master=$(state "$master")
+    c_other=$(echo "$s_other" | sed -n 's/.* connect=\([^ ]*\).*/\1/p')
+    m_other=$(echo "$s_other" | sed -n 's/.* master=\([^ ]*\).*/\1/p')
+    c_master=$(echo "$s_master" | sed -n 's/.* connect=\([^ ]*\).*/\1/p')
+    m_master=$(echo "$s_master" | sed -n 's/.* master=\([^ ]*\).*/\1/p')
+    if [ "$c_other" = 2 ] && [ "$c_master" = 2 ]; then
+      [ "$m_other" = "$m_master" ] || fail "linked cabinets name masters $m_master and $m_other"
+      relinked=$((relinked + 1))
+      # Linked both ways for a second of samples: done.
+      [ $relinked -ge 5 ] && break
+    fi
+    sleep 0.2
+  done
+  [ $relinked -ge 5 ] || fail "cabinet $other did not link back within 10 s of its restart"
+  echo "cabinet $other restarted beside idle streams from its address: linked back in $(( $(date +%s) - restarted )) s, master $m_master"
   { kill -9 "${pids[$other]}"; wait "${pids[$other]}"; } 2>/dev/null || true
   wait_for 15 "$master" 1 "$master" || fail "cabinet $master still counts cabinet $other"
   echo "cabinet $other killed: cabinet $master alone"

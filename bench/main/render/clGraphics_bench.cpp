@@ -49,6 +49,7 @@ struct Bench {
     std::vector<clModelObject*> models;
     std::vector<kvMatrix44f> postures;
     GLuint texture = 0;
+    int coveredPixels = 0; // of one frame of the layer, checked before timing
     bool ok = false;
 };
 
@@ -164,7 +165,16 @@ Bench& bench() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, kTexels);
         glBindTexture(GL_TEXTURE_2D, 0);
-        made.ok = true;
+        // One frame of the layer, read back: the squares must be there before anything is timed.
+        made.graphics->traverse();
+        made.graphics->beginDraw();
+        made.graphics->drawFinal();
+        std::vector<unsigned char> picture(size_t(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        made.graphics->endDraw();
+        for (size_t i = 0; i < picture.size(); i += 4)
+            made.coveredPixels += picture[i] > 150 ? 1 : 0;
+        made.ok = made.coveredPixels > kModels * 400;
         return made;
     }();
     return b;
@@ -172,6 +182,7 @@ Bench& bench() {
 
 void report(benchmark::State& state) {
     state.counters["models"] = kModels;
+    state.counters["covered pixels"] = bench().coveredPixels;
     // elapsed / (iterations / 6000) = time per frame x 60 Hz x 100
     state.counters["% of 60Hz frame"] = benchmark::Counter(
         double(state.iterations()) / 6000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -182,7 +193,7 @@ void report(benchmark::State& state) {
 void BM_PlainOpenGLLoop(benchmark::State& state) {
     Bench& b = bench();
     if (!b.ok) {
-        state.SkipWithError("no OpenGL context");
+        state.SkipWithError("no OpenGL context, or the layer did not draw the squares");
         return;
     }
     kvMatrix44f projection = b.graphics->getRenderScene()->getProjectionMatrix();
@@ -228,7 +239,7 @@ BENCHMARK(BM_PlainOpenGLLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RenderLayerFrame(benchmark::State& state) {
     Bench& b = bench();
     if (!b.ok) {
-        state.SkipWithError("no OpenGL context");
+        state.SkipWithError("no OpenGL context, or the layer did not draw the squares");
         return;
     }
     for (auto _ : state) {
@@ -246,7 +257,7 @@ BENCHMARK(BM_RenderLayerFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RenderLayerCullOnly(benchmark::State& state) {
     Bench& b = bench();
     if (!b.ok) {
-        state.SkipWithError("no OpenGL context");
+        state.SkipWithError("no OpenGL context, or the layer did not draw the squares");
         return;
     }
     for (auto _ : state)

@@ -57,18 +57,3 @@ int seqCardErrorCheck() {
 int seqJammaError() {
     return seqLeastScreen("seqJammaError", 0);
 }
-
-namespace {
-clRankingDataManager* g_ranking = nullptr;
-}
-
-clRankingDataManager* clRankingDataManager::getInstance() {
-    if (!g_ranking)
-        g_ranking = new clRankingDataManager;
-    return g_ranking;
-}
-
-void clRankingDataManager::destroy() {
-    delete g_ranking;
-    g_ranking = nullptr;
-}

@@ -18,10 +18,3 @@ int seqVerDisp();              // 0
 int seqTestBeforeJob();        // 0
 int seqCardErrorCheck();       // 0
 int seqJammaError();           // 0
-
-// Least form of the time-attack ranking store: made (and loaded) on first use.
-class clRankingDataManager {
-public:
-    static clRankingDataManager* getInstance();
-    static void destroy();
-};

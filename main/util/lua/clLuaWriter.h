@@ -32,6 +32,12 @@ public:
             writeLine(name, static_cast<unsigned long long>(value.get()));
     }
 
+    // One value line of a field whose packed width the record gives itself.
+    void value(const std::string& name, long long v, int bits) {
+        bitCount_ += bits;
+        writeLine(name, v);
+    }
+
     void push(const std::string& part);
     void pop();
 

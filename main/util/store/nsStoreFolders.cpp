@@ -55,7 +55,8 @@ std::vector<std::string> folders() {
     std::string root = nsSettings::storeRoot();
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    return {root, nsSettings::storePath("card"), nsSettings::storePath("target")};
+    return {root, nsSettings::storePath("card"), nsSettings::storePath("target"),
+            nsSettings::storePath("ranking"), nsSettings::storePath("private")};
 }
 
 bool make(std::string* why) {

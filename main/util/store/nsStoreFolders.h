@@ -1,6 +1,7 @@
 #pragma once
 // The folders of the operator's store: the store root and every folder under
-// it that the stores write into (the card backup images, the ghost records).
+// it that the stores write into (the card backup images, the ghost records,
+// the time-attack rankings, and the private folder of debug dumps).
 // The program makes them at start and the store tool on "init", owner-only;
 // the store tool's check also tries a write in each.
 #include <string>

@@ -286,8 +286,8 @@ TEST_F(RowTest, ActorAnswersForItsOwnWalk) {
     EXPECT_EQ(walk(root2), std::vector<kvAttr*>{drawOf(after)});
 }
 
-// Effect and shadow shaders shade their subtree themselves (nothing yet) and
-// never stop the walk.
+// Effect and shadow shaders draw their subtree themselves and never stop the
+// walk; a planar shadow without a light that is on draws nothing.
 TEST_F(RowTest, ShadingNodesShadeTheirSubtreeAndContinue) {
     kvMetaObject* types[] = {kvProjectiveShadowShader::getClassMeta(),
                              kvSelfShadowShader::getClassMeta(),
@@ -299,12 +299,20 @@ TEST_F(RowTest, ShadingNodesShadeTheirSubtreeAndContinue) {
         auto* shader = static_cast<kvGroup*>(type->createInstance());
         kept.emplace_back(shader);
         shader->release();
-        shader->appendChild(geometry());
+        kvGeometry* inside = geometry();
+        shader->appendChild(inside);
         auto* root = node<kvGroup>();
         root->appendChild(shader);
         kvGeometry* after = geometry();
         root->appendChild(after);
-        EXPECT_EQ(walk(root), std::vector<kvAttr*>{drawOf(after)}) << type->getName();
+        // (A render package may place the subtree's draws after its siblings'.)
+        std::vector<kvAttr*> drawn = walk(root);
+        std::sort(drawn.begin(), drawn.end());
+        std::vector<kvAttr*> wanted{drawOf(after)};
+        if (type != kvPlanarShadowShader::getClassMeta())
+            wanted.push_back(drawOf(inside));
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(drawn, wanted) << type->getName();
     }
 
     // Environment-map shaders: self-shadow off in the plain walk, on under a

@@ -3,22 +3,32 @@
 // and the pass mask's growth, the multi-pass shader's child modes, and the
 // factory and directory entry behind text-defined shaders.
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "RenderFixture.h"
 #include "engine/attrs/kvGeometryAttr.h"
+#include "engine/attrs/kvLightAttr.h"
+#include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/core/io/kvRegistry.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvInterpretedShader.h"
+#include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvShader.h"
 #include "engine/sg/kvShaderFactory.h"
+#include "engine/sg/kvShaderNodes.h"
+#include "engine/sg/kvShadowShaders.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
 using namespace Zuz::Core;
 using namespace Zuz::Sg;
+using namespace Zuz::Math;
 
 namespace {
 
@@ -197,6 +207,162 @@ TEST_F(ShaderNodeTest, MultiPassShaderDrawsOneChildPerPassOrAllOfThem) {
     EXPECT_NE(shader->getModelViewMatrix(0), nullptr);
     shader->removeAllPasses();
     EXPECT_EQ(shader->getPassCount(), 0);
+}
+
+// Every effect node draws the geometry below it: with its effect where this
+// back end has one, else plainly (a cartoon node without its textures too).
+TEST_F(ShaderNodeTest, EffectShaderNodesDrawTheirSubtree) {
+    const char* classes[] = {"kvCartoonShader",         "kvBumpMapShader",    "kvDOFShader",
+                             "kvEnvironmentMapShader2", "kvSelfShadowShader", "kvProjectiveShadowShader"};
+    for (const char* name : classes) {
+        SCOPED_TRACE(name);
+        kvMetaObject* meta = kvMetaObject::findType(name);
+        ASSERT_NE(meta, nullptr);
+        auto* shader = static_cast<kvGroup*>(meta->createInstance());
+        ASSERT_NE(shader, nullptr);
+        kept.emplace_back(shader);
+        shader->release();
+        kvGeometry* g = geometry();
+        shader->appendChild(g);
+        auto* root = node<kvGroup>();
+        root->appendChild(shader);
+        kvGeometry* after = geometry();
+        root->appendChild(after);
+        const std::vector<kvAttr*> out = walk(root);
+        EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 1);
+        EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(after)), 1) << "the walk goes on after the node";
+    }
+}
+
+// Plane y = 0: a point light at (0, 10, 0) throws (1, 5, 0) onto (2, 0, 0);
+// a light straight down throws (x, y, z) onto (x, 0, z).
+TEST_F(ShaderNodeTest, PlanarShadowFlattensOntoThePlaneAwayFromTheLight) {
+    const struct {
+        kvVec4f light;
+        kvVec3f point;
+        kvVec3f shadow;
+    } rows[] = {
+        {{0, 10, 0, 1}, {1, 5, 0}, {2, 0, 0}},
+        {{0, 10, 0, 1}, {-3, 0, 4}, {-3, 0, 4}},
+        {{0, 1, 0, 0}, {1, 5, -2}, {1, 0, -2}},
+    };
+    for (const auto& row : rows) {
+        const kvMatrix44f s = kvPlanarShadowShader::flatteningMatrix(kvVec4f(0, 1, 0, 0), row.light);
+        const kvVec4f p(row.point.x, row.point.y, row.point.z, 1);
+        float out[4];
+        for (int column = 0; column < 4; ++column)
+            out[column] = p.x * s(0, column) + p.y * s(1, column) + p.z * s(2, column) + p.w * s(3, column);
+        ASSERT_NE(out[3], 0.f);
+        EXPECT_NEAR(out[0] / out[3], row.shadow.x, 1e-5f);
+        EXPECT_NEAR(out[1] / out[3], row.shadow.y, 1e-5f);
+        EXPECT_NEAR(out[2] / out[3], row.shadow.z, 1e-5f);
+    }
+    auto* planar = node<kvPlanarShadowShader>();
+    planar->setShadowPlane(kvVec3f(0, 2, 0), 1);
+    EXPECT_EQ(planar->_shadowPlane, kvVec4f(0, 2, 0, -4));
+}
+
+// The casters are drawn once per light that is on, under a projection that
+// flattens them, and not at all without a light on.
+TEST_F(ShaderNodeTest, PlanarShadowDrawsItsChildrenOncePerLightThatIsOn) {
+    auto* planar = node<kvPlanarShadowShader>();
+    kvGeometry* g = geometry();
+    planar->appendChild(g);
+    kvSmartPointer<kvLightAttr> light;
+    light.adopt(kvLightAttr::_instantiate());
+    light->_lightType = Gfx::KV_GFX_LIGHT_TYPE_POINT;
+    light->_cachedPosition = kvVec3f(0, 10, 0);
+    planar->addLight(light.get());
+    std::vector<kvAttr*> out = walk(planar);
+    EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 0) << "its light is off";
+
+    kvSmartPointer<kvLightStateAttr> on;
+    on.adopt(kvLightStateAttr::_instantiate());
+    kvSmartPointerAssign(on->_light, light.get());
+    on->setState(true);
+    kvSmartPointer<kvLightStateAttrList> states;
+    states.adopt(kvLightStateAttrList::_instantiate());
+    states->append(on.get());
+    auto* lights = node<kvLightStateSet>();
+    lights->setLightStateAttrs(states.get());
+    lights->appendChild(planar);
+    out = walk(lights);
+    EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 1);
+    const auto projection = std::find_if(out.begin(), out.end(), [](kvAttr* a) {
+        return a->isOfType(kvProjectionMatrixAttr::getClassMeta());
+    });
+    EXPECT_NE(projection, out.end());
+    EXPECT_LT(projection - out.begin(), std::find(out.begin(), out.end(), drawOf(g)) - out.begin());
+}
+
+// A text-defined shader: two passes naming one const attribute section share
+// one object; a section marked not const gives each use its own. The shader
+// then draws its children once per pass.
+TEST_F(ShaderNodeTest, TextDefinedShaderBuildsItsPassesFromTheDefinition) {
+    zz::test::TempFolder temp;
+    const std::string folder = temp.path() + "/shaders";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/gloss.asd") << "[Interface]\nsection = gloss\n"
+                                            "[gloss]\nattrs = blend\nblend.type = kvBlendStateAttr\n"
+                                            "[configuration]\nimplementation = glossDefault\n"
+                                            "[glossDefault]\npasses = first, second\n"
+                                            "[first]\nattrs = shared, own\n"
+                                            "[second]\nattrs.value = shared, own\n"
+                                            "[shared]\ntype = kvBlendStateAttr\nfields = _enabled\n"
+                                            "_enabled.value = true\n"
+                                            "[own]\ntype = kvDepthWriteStateAttr\nconst = false\n";
+    // No implementation section named: the build fails.
+    std::ofstream(folder + "/broken.asd") << "[Interface]\nsection = broken\n[broken]\nattrs =\n"
+                                             "[configuration]\nimplementation = missing\n";
+    // No interface: refused when the factories are made.
+    std::ofstream(folder + "/refused.asd") << "[configuration]\nimplementation = x\n";
+    kvRegistry* registry = kvRegistry::getMainRegistry();
+    ASSERT_NE(registry, nullptr);
+    registry->setValue(registry->findSection("Shaders", true), "shaderFilePath", folder.c_str());
+    kvIniShaderManager::refreshFactoryList();
+    kvShaderInfo* info = kvShaderInfo::getShaderInfo();
+    ASSERT_NE(info, nullptr);
+    kvShaderFactory* gloss = info->findFactory("gloss");
+    ASSERT_NE(gloss, nullptr);
+    EXPECT_NE(info->findFactory("broken"), nullptr);
+    EXPECT_EQ(info->findFactory("refused"), nullptr);
+
+    auto shaderFor = [&](kvShaderFactory* factory) {
+        auto* shader = node<kvInterpretedShader>();
+        kvSmartPointer<kvInterpretedShaderData> data;
+        data.adopt(kvInterpretedShaderData::_instantiate());
+        kvSmartPointerAssign(data->_factory, factory);
+        shader->setShaderData(data.get());
+        return shader;
+    };
+    kvInterpretedShader* shader = shaderFor(gloss);
+    kvGeometry* g = geometry();
+    shader->appendChild(g);
+    const std::vector<kvAttr*> out = walk(shader);
+    EXPECT_TRUE(shader->_configured);
+    EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 2);
+    kvShaderData* data = shader->_shaderData;
+    ASSERT_EQ(data->getPassCount(), 2);
+    kvAttrList* first = data->_attrPushLists->get(0);
+    kvAttrList* second = data->_attrPushLists->get(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(data->_attrPopLists->get(0), first);
+    ASSERT_EQ(first->getCount(), 2);
+    ASSERT_EQ(second->getCount(), 2);
+    EXPECT_EQ(first->get(0), second->get(0)) << "one object for the const section";
+    EXPECT_NE(first->get(1), second->get(1)) << "a section not const is made per use";
+    ASSERT_TRUE(first->get(0)->isOfType(kvBlendStateAttr::getClassMeta()));
+    EXPECT_TRUE(static_cast<kvBlendStateAttr*>(first->get(0))->_enabled);
+
+    // A definition whose build fails leaves the shader unconfigured: it draws
+    // its children once, as a plain group.
+    kvInterpretedShader* failing = shaderFor(info->findFactory("broken"));
+    kvGeometry* h = geometry();
+    failing->appendChild(h);
+    const std::vector<kvAttr*> plain = walk(failing);
+    EXPECT_FALSE(failing->_configured);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), drawOf(h)), 1);
+    kvIniShaderManager::userUnregister();
 }
 
 TEST_F(ShaderNodeTest, BaseFactoryGivesOneEmptyPassAndNamesAttributesOnce) {

@@ -61,7 +61,7 @@ inline stOutcome run(const std::filesystem::path& dir, const std::vector<std::st
                      const std::vector<std::string>& env) {
     std::filesystem::create_directories(dir / "store");
     std::vector<std::string> envText = environment(dir, env);
-    const std::string program = std::string(ZZ_BINARY_DIR) + "/main/frame/arcade";
+    const std::string program = std::string(ZZ_BINARY_DIR) + "/main/app/arcade";
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));

@@ -6,7 +6,7 @@
 #include "tests/main/link/LinkTestSupport.h"
 #include "tests/main/link/NetProbe.h"
 
-#include "main/frame/chain/ChainSupport.h"
+#include "main/frame/ChainSupport.h"
 #include "main/frame/clWatchThreads.h"
 #include "main/io/clCoin.h"
 #include "main/io/clInputDevice.h"
@@ -409,7 +409,7 @@ TEST_F(LinkedWatchTest, AVersusPartnerThatStopsContinuingEndsTheScreenFiveFrames
     EXPECT_TRUE(ownGame().has(clProtocolGameData::kUnlink));
     EXPECT_EQ(ownGame().playFlag.get(), 0) << "the join play ended";
     EXPECT_TRUE(net.getJoinList().empty());
-    EXPECT_LT(clFader::getFade(), 1.0f) << "the white cover is coming";
+    EXPECT_LT(clFader::screen()->getFade(), 1.0f) << "the white cover is coming";
 }
 
 TEST_F(WatchTest, SeqWaitWaitsItsFrames) {

@@ -2,8 +2,8 @@
 // log of screens entered shows them.
 #include "ArcadeProcess.h"
 
+#include "main/app/chain/Chains.h"
 #include "main/bookkeeping/stBookKeepingPimpl.h"
-#include "main/frame/chain/Chains.h"
 #include "main/frame/seqLeastScreen.h"
 #include "main/testmode/clTestMode.h"
 #include "main/util/lua/clLuaObject.h"

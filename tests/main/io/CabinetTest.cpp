@@ -348,8 +348,8 @@ TEST_F(Cabinet, BoardErrorReachesTheErrorScreen) {
     EXPECT_STREQ(k->getErrorString(), "E13");
     clHandleError box;
     box.setError(k->getErrorString());
-    EXPECT_EQ(box.m_text[0].getString(), "E13");
-    EXPECT_EQ(box.m_text[1].getString(), "ハンドルにエラーが発生しました");
+    EXPECT_EQ(box.m_text[0]->getString(), "E13");
+    EXPECT_EQ(box.m_text[1]->getString(), "ハンドルにエラーが発生しました");
     // With the board failed the motor power bit goes out cleared.
     frame();
     frame();

@@ -217,9 +217,9 @@ TEST_F(Kickback, RepliesTable) {
     }
     clHandleError box;
     box.setError("E02 and more");
-    EXPECT_EQ(box.m_text[0].getString(), "E2");
+    EXPECT_EQ(box.m_text[0]->getString(), "E2");
     box.setError("E20");
-    EXPECT_EQ(box.m_text[0].getString(), "E20");
+    EXPECT_EQ(box.m_text[0]->getString(), "E20");
 }
 
 TEST_F(Kickback, VibrationFlipsAndEnds) {

@@ -12,6 +12,7 @@
 #include "main/link/lan/clLanClient.h"
 #include "main/link/lan/clLanServer.h"
 #include "main/link/lan/clLanSession.h"
+#include "tests/support/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,7 @@ struct Server {
 } // namespace
 
 TEST(LanHostile, AStreamOfGarbageIsClosedAfterAFewFaultsWithABoundedLog) {
+    const std::vector<pid_t> before = zz::test::threadIds();
     Server s(8);
     clRawStream raw = s.connect(1);
     clClogCapture clog;
@@ -116,6 +118,8 @@ TEST(LanHostile, AStreamOfGarbageIsClosedAfterAFewFaultsWithABoundedLog) {
     EXPECT_TRUE(s.events.wait(s.events.m_disconnects, 1));
     sender.join();
     EXPECT_TRUE(refused) << "the peer could send " << sent << " bytes of garbage";
+    // Nothing is left to read: the server's I/O thread goes back to waiting.
+    EXPECT_TRUE(zz::test::waitUntilNewThreadsBlocked(before, seconds(5)));
     EXPECT_EQ(s.events.get(s.events.m_frames), 0);
     const std::string text = clog.text();
     EXPECT_NE(text.find("too many frames failing their checks: session closed"), std::string::npos) << text;

@@ -82,9 +82,11 @@ private:
 
 class LinkHostile : public ::testing::Test {
 protected:
-    static constexpr int kGroup = 41;
-
     void SetUp() override {
+        // A group of its own for each test: the interface is set up once per group, id and total
+        // machine in a process.
+        static int next = 41;
+        m_group = next++;
         std::string why;
         if (!enterPrivateNetwork(why))
             GTEST_SKIP() << "link network tests skipped: " << why;
@@ -92,16 +94,16 @@ protected:
         clSystemActions::install(std::make_unique<clRecordingSystemActions>());
         std::vector<std::uint32_t> addresses{stranger()};
         for (int id = 1; id < clNet::kCabinets; ++id)
-            addresses.push_back(clNet::cabinetAddress(kGroup, id));
-        ASSERT_TRUE(m_far.create(clNet::cabinetAddress(kGroup, 0), addresses, why)) << why;
+            addresses.push_back(clNet::cabinetAddress(m_group, id));
+        ASSERT_TRUE(m_far.create(clNet::cabinetAddress(m_group, 0), addresses, why)) << why;
         net = std::make_unique<clNet>();
-        net->setGroup(kGroup);
+        net->setGroup(m_group);
         net->setPcbId(0);
         net->setTotalMachine(2);
         net->setInterfaceAddress();
         net->start();
         ASSERT_TRUE(waitFor([&] { return net->isRun(); }, seconds(5)));
-        far([&] { peer = std::make_unique<Peer>(1, kGroup, 2); });
+        far([&] { peer = std::make_unique<Peer>(1, m_group, 2); });
         linkPeer();
     }
     void TearDown() override {
@@ -110,7 +112,7 @@ protected:
     }
 
     // An address of the link network that is no cabinet's.
-    static std::uint32_t stranger() { return clNet::cabinetAddress(kGroup, 0) + 76; }
+    std::uint32_t stranger() const { return clNet::cabinetAddress(m_group, 0) + 76; }
     void far(const std::function<void()>& code) { m_far.run(code); }
 
     // One frame of the link; the peer announces itself every tenth and the
@@ -157,6 +159,7 @@ protected:
         return pumpUntil([&] { return stream.waitClosed(milliseconds(1)); });
     }
 
+    int m_group = 0;
     clPeerNetwork m_far;
     std::unique_ptr<clNet> net;
     std::unique_ptr<Peer> peer;
@@ -250,8 +253,8 @@ TEST_F(LinkHostile, DatagramFloodsLeaveTheLinkAsItWasAndTheLogShort) {
     bool opened = false;
     far([&] { opened = outsider.open(stranger(), 0); });
     ASSERT_TRUE(opened);
-    const tdBytes status = frame(0x803, {120, kGroup, 1, 2, 15, 0, 0xFF, 0xFF});
-    tdBytes badSum = frame(0x803, {120, kGroup, 1, 2, 15, 0, 0xFF, 0xFF});
+    const tdBytes status = frame(0x803, {120, static_cast<unsigned char>(m_group), 1, 2, 15, 0, 0xFF, 0xFF});
+    tdBytes badSum = frame(0x803, {120, static_cast<unsigned char>(m_group), 1, 2, 15, 0, 0xFF, 0xFF});
     badSum[24] ^= 0x01;
     for (int i = 0; i < 10000; ++i) {
         outsider.sendTo(kGroupAddress, kPort, status);
@@ -285,7 +288,9 @@ TEST_F(LinkHostile, TestFramesAreLoggedEscapedAndEchoedOnlyToLinkedCabinets) {
     clRawDatagram unlinked;
     clRawDatagram outsider;
     bool opened = false;
-    far([&] { opened = unlinked.open(clNet::cabinetAddress(kGroup, 3), 0) && outsider.open(stranger(), 0); });
+    far([&] {
+        opened = unlinked.open(clNet::cabinetAddress(m_group, 3), 0) && outsider.open(stranger(), 0);
+    });
     ASSERT_TRUE(opened);
     unlinked.sendTo(kGroupAddress, kPort, frame(0x802, text));
     ASSERT_TRUE(pumpUntil([&] { return clog.contains("(not answered: not a linked cabinet)"); }));

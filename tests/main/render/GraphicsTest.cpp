@@ -4,6 +4,7 @@
 
 #include "main/render/ext/libQuilletRuntime.h"
 #include "main/sprite/clImageResourceManager.h"
+#include "main/sprite/clSpriteManager.h"
 #include "tests/main/render/RenderFixture.h"
 
 #include <GL/gl.h>
@@ -92,12 +93,19 @@ TEST_F(GraphicsTest, TheFrameClearsAsItsSwitchesSay) {
 
 TEST_F(GraphicsTest, EveryDrawnFrameAdvancesTheClockAndOpensTheNext2DList) {
     const std::uint32_t before = graphics->getFrameCount();
-    const int begins = graphics->getSpriteManager()->m_begins;
-    for (int i = 0; i < 3; ++i)
+    clSpriteManager* const layer = graphics->getSpriteManager();
+    ASSERT_EQ(clSpriteManager::getMain(), layer);
+    if (!clImageResourceManager::getInstance())
+        clImageResourceManager::create(ImageFileList, nsImage::kImageFileCount);
+    for (int i = 0; i < 3; ++i) {
+        clSpriteRootEntry e;
+        e.m_image = 1; // draws nothing
+        ASSERT_TRUE(layer->entry(e)) << "the list is open between frames";
         frame();
+        EXPECT_TRUE(layer->isOpen());
+        EXPECT_EQ(layer->getDrawCount(), 0) << "nothing queued survives the draw";
+    }
     EXPECT_EQ(graphics->getFrameCount(), before + 3);
-    EXPECT_EQ(graphics->getSpriteManager()->m_begins, begins + 3);
-    EXPECT_EQ(graphics->getSpriteManager()->m_draws, 3);
     // drawFinal and endDraw without a begun frame do nothing.
     graphics->drawFinal();
     graphics->endDraw();

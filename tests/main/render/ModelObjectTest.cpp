@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace Zuz;
 using namespace Zuz::Core;
@@ -252,6 +256,53 @@ TEST_F(ModelObjectTest, ACloneDrawsTheSourceUnderItsOwnPostureAndHidesOnItsOwn) 
     graphics->getRenderScene()->unlink(&clone, 0);
     graphics->getRenderScene()->unlink(model, 0);
     delete model;
+}
+
+// A load asked for on a sequence thread runs on the main thread while the sequence thread waits, as
+// the frame's baton hand-off does; the model then draws like one loaded directly.
+std::thread::id gMainThread;
+std::mutex gMutex;
+std::condition_variable gChanged;
+std::function<void()> gPending;
+bool gDone = false;
+
+TEST_F(ModelObjectTest, ALoadOnASequenceThreadRunsOnTheMainThread) {
+    gMainThread = std::this_thread::get_id();
+    clModelObject::sm_is_main_thread = [] { return std::this_thread::get_id() == gMainThread; };
+    clModelObject::sm_call_on_main_thread = [](void (*fn)(void*), void* arg) {
+        std::unique_lock<std::mutex> lock(gMutex);
+        gDone = false;
+        gPending = [fn, arg] { fn(arg); };
+        gChanged.notify_all();
+        gChanged.wait(lock, [] { return gDone; });
+    };
+    const std::string file = writeSquare("square.kvb", kRed);
+    clModelObject model;
+    std::thread::id loadedOn;
+    std::thread sequence([&] {
+        const std::string path = file; // lives only for the call
+        model.load(path.c_str(), false);
+        loadedOn = std::this_thread::get_id();
+    });
+    {
+        std::unique_lock<std::mutex> lock(gMutex);
+        gChanged.wait(lock, [] { return bool(gPending); });
+        EXPECT_EQ(model.getSceneInfo(), nullptr); // nothing loaded off the main thread
+        gPending();
+        gPending = nullptr;
+        gDone = true;
+        gChanged.notify_all();
+    }
+    sequence.join();
+    clModelObject::sm_is_main_thread = nullptr;
+    clModelObject::sm_call_on_main_thread = nullptr;
+    EXPECT_NE(loadedOn, gMainThread);
+    ASSERT_NE(model.getSceneInfo(), nullptr);
+    model.setPostureMatrix(at(0, 0, 5));
+    graphics->getRenderScene()->link(&model, 0);
+    frame();
+    EXPECT_TRUE(near(centre(), kRed)) << show(centre());
+    graphics->getRenderScene()->unlink(&model, 0);
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // animation clock and what a draw replays.
 #include "main/render/clRenderScene.h"
 
+#include "engine/core/io/kvDirectory.h"
+#include "engine/core/io/kvResource.h"
+#include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvSorter.h"
+#include "engine/sg/kvTransform.h"
 #include "main/render/clFogObject.h"
 #include "main/render/clLightObject.h"
 #include "tests/main/render/RenderFixture.h"
@@ -143,6 +147,28 @@ TEST_F(RenderSceneTest, TheDefaultCameraHasA45DegreeFieldOfView) {
     const float clipX = x * p.m[0] + z * p.m[8] + p.m[12];
     const float clipW = x * p.m[3] + z * p.m[11] + p.m[15];
     EXPECT_NEAR(clipX / clipW, 1.0f, 1e-4f);
+}
+
+TEST_F(RenderSceneTest, ASavedSceneReadsBackAsASceneFileWithItsGraph) {
+    clModelObject model;
+    model.init("linked");
+    scene->link(&model, 3);
+    const std::string file = scratch.path() + "/scene.kvb";
+    ASSERT_TRUE(scene->saveKVB(file.c_str()));
+    kvResource* resources = kvResource::getGlobalResource();
+    ASSERT_NE(resources, nullptr);
+    ASSERT_NE(resources->load(file.c_str()), nullptr);
+    auto* info = static_cast<kvSceneInfo*>(resources->getInfoByType(file.c_str(), "kvSceneInfo", 0));
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->_sceneGraph, nullptr);
+    EXPECT_STREQ(info->getName(), file.c_str());
+    auto* root = static_cast<kvGroup*>(info->_sceneGraph);
+    ASSERT_EQ(root->getChildCount(), 1);
+    auto* state = static_cast<kvAttrSet*>(root->getChild(0));
+    ASSERT_EQ(state->getChildCount(), 4);
+    EXPECT_NE(kvNode::findNamedNodeOfType(root, "linked", kvTransform::getClassMeta()), nullptr);
+    resources->unload(file.c_str());
+    scene->unlink(&model, 3);
 }
 
 } // namespace

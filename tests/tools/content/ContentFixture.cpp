@@ -29,7 +29,8 @@ struct stMade {
 stMade& made() {
     static stMade m = [] {
         stMade r;
-        const zz::test::RunResult run = zz::test::runProgram({CONTENTGEN_PATH, r.folder.path()});
+        const zz::test::RunResult run =
+            zz::test::runProgram({CONTENTGEN_PATH, r.folder.path(), "--without", "movies"});
         r.output = run.output;
         EXPECT_EQ(run.status, 0) << run.output;
         return r;

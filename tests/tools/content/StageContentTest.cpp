@@ -204,52 +204,6 @@ TEST_F(StageContent, StencilModelHasBothPassesUnderItsAttributeSet) {
     }
 }
 
-// Lua: runs the files in one state as the race frame does; calls a global function with
-// number or string arguments and gives back its result as text.
-class clMapLua {
-public:
-    explicit clMapLua(const std::vector<std::string>& files) : _l(luaL_newstate()) {
-        luaL_openlibs(_l);
-        for (const std::string& f : files)
-            ok = ok && luaL_dofile(_l, f.c_str()) == LUA_OK;
-    }
-    ~clMapLua() { lua_close(_l); }
-    std::string call(const char* fn, const std::vector<std::string>& args = {}) {
-        lua_getglobal(_l, fn);
-        if (!lua_isfunction(_l, -1)) {
-            lua_pop(_l, 1);
-            return "<missing>";
-        }
-        for (const std::string& a : args) {
-            char* end = nullptr;
-            const double v = std::strtod(a.c_str(), &end);
-            if (!a.empty() && *end == '\0')
-                lua_pushnumber(_l, v);
-            else
-                lua_pushstring(_l, a.c_str());
-        }
-        if (lua_pcall(_l, static_cast<int>(args.size()), 1, 0) != LUA_OK) {
-            const std::string e = lua_tostring(_l, -1);
-            lua_pop(_l, 1);
-            return "<error " + e + ">";
-        }
-        const char* s = lua_tostring(_l, -1);
-        const std::string r = s ? s : "<nil>";
-        lua_pop(_l, 1);
-        return r;
-    }
-    double number(const char* global) {
-        lua_getglobal(_l, global);
-        const double v = lua_tonumber(_l, -1);
-        lua_pop(_l, 1);
-        return v;
-    }
-    bool ok = true;
-
-private:
-    lua_State* _l;
-};
-
 TEST(StageScripts, MapScriptsListTheStagesAreasAndTheirFiles) {
     const std::string data = contenttest::dataFolder();
     struct stCase {
@@ -266,7 +220,7 @@ TEST(StageScripts, MapScriptsListTheStagesAreasAndTheirFiles) {
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.map);
-        clMapLua lua(
+        contenttest::clLuaFiles lua(
             {data + c.map, data + "/lua_common/map_common.lua", data + "/lua_common/map2_common.lua"});
         ASSERT_TRUE(lua.ok);
         lua.call("Main", {c.areas});
@@ -306,7 +260,7 @@ TEST(StageScripts, MapScriptsListTheStagesAreasAndTheirFiles) {
 }
 
 TEST(StageScripts, CarLightScriptAnswersForDayAndNightMaps) {
-    clMapLua lua({contenttest::dataFolder() + "/car_light.lua"});
+    contenttest::clLuaFiles lua({contenttest::dataFolder() + "/car_light.lua"});
     ASSERT_TRUE(lua.ok);
     const double day = std::stod(lua.call("LightParamDiffuseGet", {"tokyo_daytime", "0", "0"}));
     const double night = std::stod(lua.call("LightParamDiffuseGet", {"tokyo_night", "0", "0"}));
@@ -320,14 +274,16 @@ TEST(ContentRun, SecondRunKeepsEverythingAndAForcedRunWritesTheSameBytes) {
         << contenttest::firstRunOutput();
     const fs::path probe = fs::path(data) / "tokyo/course/TkC1_In.kvb";
     const auto before = fs::last_write_time(probe);
-    const zz::test::RunResult again = zz::test::runProgram({CONTENTGEN_PATH, data});
+    const zz::test::RunResult again = zz::test::runProgram({CONTENTGEN_PATH, data, "--without", "movies"});
     EXPECT_EQ(again.status, 0);
     EXPECT_NE(again.output.find(" 0 made"), std::string::npos) << again.output;
     EXPECT_EQ(fs::last_write_time(probe), before);
 
     zz::test::TempFolder other("content-again");
-    ASSERT_EQ(zz::test::runProgram({CONTENTGEN_PATH, other.path(), "--force"}).status, 0);
-    const zz::test::RunResult list = zz::test::runProgram({CONTENTGEN_PATH, other.path(), "--list"});
+    ASSERT_EQ(zz::test::runProgram({CONTENTGEN_PATH, other.path(), "--force", "--without", "movies"}).status,
+              0);
+    const zz::test::RunResult list =
+        zz::test::runProgram({CONTENTGEN_PATH, other.path(), "--list", "--without", "movies"});
     std::istringstream lines(list.output);
     std::string path;
     int compared = 0;
