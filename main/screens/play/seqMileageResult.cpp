@@ -73,7 +73,8 @@ public:
         const bool hasCard = cardInDevice();
         if (hasCard) {
             const clNet* net = app.getNet();
-            const bool winnerKeeps = net && net->isWinsAndRemains() && work.isJoinMode() && work.getRank() == 0;
+            const bool winnerKeeps =
+                net && net->isWinsAndRemains() && work.isJoinMode() && work.getRank() == 0;
             if (!winnerKeeps)
                 card.overhaul_ = static_cast<signed char>(std::clamp(card.overhaul_.get() - 1, 0, 61));
         }
@@ -118,7 +119,8 @@ public:
             return true;
         const int self = net->getPcbId();
         for (int c = 0; c < clNet::kCabinets; ++c) {
-            if (net->getJoinPlayFlag(c) != net->getJoinPlayFlag(self) || !net->isConnect(c) || !net->isPlay(c))
+            if (net->getJoinPlayFlag(c) != net->getJoinPlayFlag(self) || !net->isConnect(c) ||
+                !net->isPlay(c))
                 continue;
             bool first = false, second = false;
             net->getJoinContinue(c, first, second);
