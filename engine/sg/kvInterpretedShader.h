@@ -4,6 +4,9 @@
 // builds from the description files of the shader folder.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/io/kvFolder.h"
 #include "engine/core/io/kvRegistry.h"
@@ -53,6 +56,14 @@ public:
     void resetFileCache() override;
     void preloadFileCache() override;
 
+    // Binds the factory to a definition file of the shader folder: false when
+    // the file, its interface section or the interface's "attrs" is missing.
+    bool setImplementationName(const char* name);
+    bool loadImplementationFile(bool force);
+    bool loadInterfaceFile(bool force);
+    const char* getConfigurationFileName();
+    Core::kvObjectStringMap* getCachedObjects() const { return _cachedObjects; }
+
     Core::kvStringRef _implementationName;
     Core::kvObjectStringMap* _fileCache = nullptr;
     Core::kvRegistry* _implementation = nullptr;
@@ -64,6 +75,21 @@ public:
     Core::kvObjectStringMap* _cachedObjects = nullptr;
     KV_FIELD_HANDLES(_implementationName, _fileCache, _implementation, _interface, _interfaceFileName,
                      _interfaceSection, _mp, _data, _cachedObjects)
+
+private:
+    bool build(kvSimpleShader* shader);
+    Core::kvObject* generateObject(const char* section, bool defaultNotConst);
+    bool readFieldValue(int section, const std::string& name, Core::kvObject* object,
+                        Core::kvMetaField* field);
+    Core::kvObject* readObjectValue(int section, const char* key, Core::kvMetaObject* type,
+                                    std::vector<std::string>& names);
+    Core::kvObject* readSectionObject(const std::string& section, Core::kvMetaObject* type);
+    Core::kvObject* makeList(Core::kvMetaObject* type, const std::vector<std::string>& entries,
+                             std::vector<std::string>* names);
+    bool setValueCheck(Core::kvObject* object, Core::kvMetaField* field, Core::kvObject* value);
+    void mapProcessorFields(Core::kvObject* processor,
+                            const std::vector<std::pair<std::string, std::string>>& fields,
+                            Core::kvObjectList* list, const std::vector<std::string>& names);
 };
 
 // Finds the shader folder and registers one factory per implementation with
@@ -80,6 +106,10 @@ public:
     static void userRegister();
     static void userUnregister();
     static void refreshFactoryList();
+    // The subfolder of dir named "shaders" (case ignored), or null.
+    static Core::kvStringObj* findShaderPath(const char* dir);
+    // The path of a readable file of the shader folder, or null.
+    static Core::kvStringObj* getShaderFilePath(const char* name);
 
     static Core::kvFolder* _shaderFolder;
 };

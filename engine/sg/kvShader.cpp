@@ -16,6 +16,24 @@ using namespace Core;
 using namespace Attrs;
 using namespace Sg::Fields;
 
+namespace {
+// Entry index of an object list takes a counted reference on object and
+// drops the one it held.
+void setCounted(kvObjectList* list, int index, kvObject* object) {
+    if (!list || index < 0 || index >= list->getCount())
+        return;
+    kvObject* old = list->get(index);
+    if (object == old)
+        return;
+    if (object && list->holdsReferences())
+        object->incrementRefCount();
+    list->set(index, object);
+    if (old && list->holdsReferences())
+        old->decrementRefCount();
+}
+
+} // namespace
+
 // kvShader -------------------------------------------------------------------
 
 KV_IMPLEMENT_CLASS(kvShader, kvGroup)
@@ -70,7 +88,7 @@ void kvShader::setPassCount(int count) {
     _attrLists->setCount(count);
     for (int pass = before; pass < count; ++pass)
         if (kvAttrList* list = kvAttrList::_instantiate(getMemoryPool())) {
-            _attrLists->set(pass, list);
+            setCounted(_attrLists, pass, list);
             list->decrementRefCount();
         }
     _transformList->setCount(count);
@@ -78,7 +96,7 @@ void kvShader::setPassCount(int count) {
     _passMask->setBitCount(uint32_t(count));
     for (int pass = 0; pass < count; ++pass) {
         (*_transformList)[pass] = Math::kvMatrix44f::zeroMatrix;
-        _mvmList->set(pass, nullptr);
+        setCounted(_mvmList, pass, nullptr);
     }
     _passMask->setAll();
 }
@@ -107,7 +125,7 @@ void kvShader::setMatrix(int pass, const Math::kvMatrix44f& matrix) {
     (*_transformList)[pass] = matrix;
     if (_mvmList && pass < _mvmList->getCount() && !_mvmList->get(pass))
         if (auto* mvm = kvModelViewMatrixAttr::_instantiate(getMemoryPool())) {
-            _mvmList->set(pass, mvm);
+            setCounted(_mvmList, pass, mvm);
             mvm->decrementRefCount();
         }
 }
@@ -225,17 +243,17 @@ void kvShaderData::removeAll() {
 
 void kvShaderData::setPushList(int pass, kvAttrList* list) {
     if (_attrPushLists && pass >= 0 && pass < _attrPushLists->getCount())
-        _attrPushLists->set(pass, list);
+        setCounted(_attrPushLists, pass, list);
 }
 
 void kvShaderData::setPopList(int pass, kvAttrList* list) {
     if (_attrPopLists && pass >= 0 && pass < _attrPopLists->getCount())
-        _attrPopLists->set(pass, list);
+        setCounted(_attrPopLists, pass, list);
 }
 
 void kvShaderData::setChildList(int pass, kvNodeList* list) {
     if (_childLists && pass >= 0 && pass < _childLists->getCount())
-        _childLists->set(pass, list);
+        setCounted(_childLists, pass, list);
 }
 
 // kvTransientShaderData ------------------------------------------------------

@@ -138,6 +138,14 @@ void kvShaderInfo::appendFactory(kvShaderFactory* factory) {
         _factoryList->append(factory);
 }
 
+void kvShaderInfo::removeFactory(kvShaderFactory* factory) {
+    for (int i = 0; _factoryList && factory && i < _factoryList->getCount(); ++i)
+        if (_factoryList->get(i) == factory) {
+            _factoryList->remove(i);
+            return;
+        }
+}
+
 kvShaderFactory* kvShaderInfo::findFactory(const char* name) const {
     if (!name || !_factoryList)
         return nullptr;

@@ -63,6 +63,7 @@ public:
     void* resolve(const char* name, Core::kvDirectory* directory) override;
 
     void appendFactory(kvShaderFactory* factory);
+    void removeFactory(kvShaderFactory* factory);
     kvShaderFactory* findFactory(const char* name) const;
 
     // The one entry of the system directory, or null (not counted).

@@ -563,18 +563,18 @@ TEST_F(ShaderClassTest, InterpretedShaderHasNoProcessorOfItsOwn) {
     EXPECT_TRUE(base->_persistent);
     EXPECT_TRUE(static_cast<kvObjectRefMetaField*>(base)->_construct);
 
+    // A new shader (and one read back) starts with an interpreted processor
+    // of its own making, which is never stored.
     auto* shader = kvInterpretedShader::_instantiate();
-    EXPECT_EQ(shader->_processor, nullptr);
-    ASSERT_NE(shader->_shaderData, nullptr);
-    shader->setShaderProcessor(
-        kvSmartPointer<kvShaderProcessor>(kvInterpretedShaderProcessor::_instantiate()));
-    shader->_processor->release();
     ASSERT_NE(shader->_processor, nullptr);
+    EXPECT_TRUE(shader->_processor->isOfType(kvInterpretedShaderProcessor::getClassMeta()));
+    ASSERT_NE(shader->_shaderData, nullptr);
     kvDirectory* directory = roundTrip({shader}, "interpreted.kvb");
     ASSERT_NE(directory, nullptr);
     auto* back = static_cast<kvInterpretedShader*>(entry(directory, 0));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->_processor, nullptr);
+    ASSERT_NE(back->_processor, nullptr);
+    EXPECT_NE(back->_processor, shader->_processor);
     const std::vector<unsigned char> bytes = readBytes(_loaded);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("kvInterpretedShaderProcessor"),
               std::string::npos);
@@ -588,7 +588,14 @@ TEST_F(ShaderClassTest, ShaderManagerRegistersOneFactoryPerImplementation) {
     ASSERT_NE(registry, nullptr);
     const std::string folder = path("shaders");
     std::filesystem::create_directories(folder);
-    for (const char* file : {"chrome.asd", "paint.asd", "notes.txt", "asd"})
+    // A factory is named by its interface section; a file without one is refused.
+    auto definition = [](const char* name) {
+        return std::string("[Interface]\nsection = ") + name + "\n[" + name +
+               "]\nattrs = tint\ntint.type = kvColorAttr\n";
+    };
+    std::ofstream(folder + "/chrome.asd") << definition("chrome");
+    std::ofstream(folder + "/paint.asd") << definition("paint");
+    for (const char* file : {"broken.asd", "notes.txt", "asd"})
         std::ofstream(folder + "/" + file) << "[Shader]\n";
     const int section = registry->findSection("Shaders", true);
     ASSERT_GE(section, 0);
@@ -603,16 +610,20 @@ TEST_F(ShaderClassTest, ShaderManagerRegistersOneFactoryPerImplementation) {
         kvShaderFactory* factory = info->_factoryList->get(i);
         EXPECT_TRUE(factory->isOfType(kvIniShaderFactory::getClassMeta()));
         names.insert(factory->getName());
-        EXPECT_STREQ(static_cast<kvIniShaderFactory*>(factory)->_implementationName.c_str(),
-                     factory->getName());
+        EXPECT_EQ(std::string(static_cast<kvIniShaderFactory*>(factory)->_implementationName.c_str()),
+                  std::string(factory->getName()) + ".asd");
+        ASSERT_EQ(factory->_attrNames->getCount(), 1);
+        EXPECT_STREQ(factory->_attrTypes->get(0)->getName(), "kvColorAttr");
     }
     EXPECT_EQ(names, (std::set<std::string>{"chrome", "paint"}));
 
-    // A listed set wins over the files; known names are not added twice.
-    registry->setValue(section, "implementations", "paint, glass");
+    // A listed set wins over the files; a factory of a known name replaces the
+    // old one, a missing file is refused.
+    registry->setValue(section, "implementations", "paint.asd, glass.asd");
     kvIniShaderManager::refreshFactoryList();
-    EXPECT_EQ(info->_factoryList->getCount(), 3);
-    EXPECT_NE(info->findFactory("glass"), nullptr);
+    EXPECT_EQ(info->_factoryList->getCount(), 2);
+    EXPECT_NE(info->findFactory("paint"), nullptr);
+    EXPECT_EQ(info->findFactory("glass"), nullptr);
 
     kvIniShaderManager::userUnregister();
     EXPECT_EQ(kvIniShaderManager::_shaderFolder, nullptr);
@@ -810,7 +821,7 @@ TEST_F(MeshRecordRegistrationTest, ShaderManagerFindsItsFactoriesAtRegistration)
     ASSERT_NE(registry, nullptr);
     const std::string folder = path("shaders");
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/lacquer.asd") << "[Shader]\n";
+    std::ofstream(folder + "/lacquer.asd") << "[Interface]\nsection = lacquer\n[lacquer]\nattrs =\n";
     const int section = registry->findSection("Shaders", true);
     registry->setValue(section, "shaderFilePath", folder.c_str());
     Gfx::kvAGLEInstallPlatform();

@@ -3,6 +3,8 @@
 // and the pass mask's growth, the multi-pass shader's child modes, and the
 // factory and directory entry behind text-defined shaders.
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/core/io/kvRegistry.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvInterpretedShader.h"
@@ -19,6 +22,7 @@
 #include "engine/sg/kvShaderFactory.h"
 #include "engine/sg/kvShaderNodes.h"
 #include "engine/sg/kvShadowShaders.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Zuz;
 using namespace Zuz::Attrs;
@@ -289,6 +293,76 @@ TEST_F(ShaderNodeTest, PlanarShadowDrawsItsChildrenOncePerLightThatIsOn) {
     });
     EXPECT_NE(projection, out.end());
     EXPECT_LT(projection - out.begin(), std::find(out.begin(), out.end(), drawOf(g)) - out.begin());
+}
+
+// A text-defined shader: two passes naming one const attribute section share
+// one object; a section marked not const gives each use its own. The shader
+// then draws its children once per pass.
+TEST_F(ShaderNodeTest, TextDefinedShaderBuildsItsPassesFromTheDefinition) {
+    zz::test::TempFolder temp;
+    const std::string folder = temp.path() + "/shaders";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/gloss.asd") << "[Interface]\nsection = gloss\n"
+                                            "[gloss]\nattrs = blend\nblend.type = kvBlendStateAttr\n"
+                                            "[configuration]\nimplementation = glossDefault\n"
+                                            "[glossDefault]\npasses = first, second\n"
+                                            "[first]\nattrs = shared, own\n"
+                                            "[second]\nattrs.value = shared, own\n"
+                                            "[shared]\ntype = kvBlendStateAttr\nfields = _enabled\n"
+                                            "_enabled.value = true\n"
+                                            "[own]\ntype = kvDepthWriteStateAttr\nconst = false\n";
+    // No implementation section named: the build fails.
+    std::ofstream(folder + "/broken.asd") << "[Interface]\nsection = broken\n[broken]\nattrs =\n"
+                                             "[configuration]\nimplementation = missing\n";
+    // No interface: refused when the factories are made.
+    std::ofstream(folder + "/refused.asd") << "[configuration]\nimplementation = x\n";
+    kvRegistry* registry = kvRegistry::getMainRegistry();
+    ASSERT_NE(registry, nullptr);
+    registry->setValue(registry->findSection("Shaders", true), "shaderFilePath", folder.c_str());
+    kvIniShaderManager::refreshFactoryList();
+    kvShaderInfo* info = kvShaderInfo::getShaderInfo();
+    ASSERT_NE(info, nullptr);
+    kvShaderFactory* gloss = info->findFactory("gloss");
+    ASSERT_NE(gloss, nullptr);
+    EXPECT_NE(info->findFactory("broken"), nullptr);
+    EXPECT_EQ(info->findFactory("refused"), nullptr);
+
+    auto shaderFor = [&](kvShaderFactory* factory) {
+        auto* shader = node<kvInterpretedShader>();
+        kvSmartPointer<kvInterpretedShaderData> data;
+        data.adopt(kvInterpretedShaderData::_instantiate());
+        kvSmartPointerAssign(data->_factory, factory);
+        shader->setShaderData(data.get());
+        return shader;
+    };
+    kvInterpretedShader* shader = shaderFor(gloss);
+    kvGeometry* g = geometry();
+    shader->appendChild(g);
+    const std::vector<kvAttr*> out = walk(shader);
+    EXPECT_TRUE(shader->_configured);
+    EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 2);
+    kvShaderData* data = shader->_shaderData;
+    ASSERT_EQ(data->getPassCount(), 2);
+    kvAttrList* first = data->_attrPushLists->get(0);
+    kvAttrList* second = data->_attrPushLists->get(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(data->_attrPopLists->get(0), first);
+    ASSERT_EQ(first->getCount(), 2);
+    ASSERT_EQ(second->getCount(), 2);
+    EXPECT_EQ(first->get(0), second->get(0)) << "one object for the const section";
+    EXPECT_NE(first->get(1), second->get(1)) << "a section not const is made per use";
+    ASSERT_TRUE(first->get(0)->isOfType(kvBlendStateAttr::getClassMeta()));
+    EXPECT_TRUE(static_cast<kvBlendStateAttr*>(first->get(0))->_enabled);
+
+    // A definition whose build fails leaves the shader unconfigured: it draws
+    // its children once, as a plain group.
+    kvInterpretedShader* failing = shaderFor(info->findFactory("broken"));
+    kvGeometry* h = geometry();
+    failing->appendChild(h);
+    const std::vector<kvAttr*> plain = walk(failing);
+    EXPECT_FALSE(failing->_configured);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), drawOf(h)), 1);
+    kvIniShaderManager::userUnregister();
 }
 
 TEST_F(ShaderNodeTest, BaseFactoryGivesOneEmptyPassAndNamesAttributesOnce) {
