@@ -37,10 +37,10 @@ bool validId(int id) {
 }
 
 const char* const kRow0[] = {
-    "data/c1/sk_area01_m.kvb",         "data/c1/sk_area02_bump.kvb",      "data/c1/sk_area03_m.kvb",
-    "data/c1/sk_area04_m.kvb",         "data/c1/sk_area05_m.kvb",         "data/c1/sk_area06_m.kvb",
-    "data/c1/sk_area07_m.kvb",         "data/c1/sk_area08_m.kvb",         "data/c1/sk_ginza_m.kvb",
-    "data/c1/sk_kasumigaseki_m.kvb",   "data/c1/sk_shibapark10_m.kvb",
+    "data/c1/sk_area01_m.kvb",       "data/c1/sk_area02_bump.kvb",   "data/c1/sk_area03_m.kvb",
+    "data/c1/sk_area04_m.kvb",       "data/c1/sk_area05_m.kvb",      "data/c1/sk_area06_m.kvb",
+    "data/c1/sk_area07_m.kvb",       "data/c1/sk_area08_m.kvb",      "data/c1/sk_ginza_m.kvb",
+    "data/c1/sk_kasumigaseki_m.kvb", "data/c1/sk_shibapark10_m.kvb",
 };
 const char* const kRow1[] = {"data/oosaka/ok_area01_building_m.kvb", "data/oosaka/ok_area01_michi_m.kvb"};
 const char* const kRow2[] = {"data/oosaka/night_michi01.kvb"};
@@ -127,8 +127,10 @@ void clMap::clModel::setupBlock(kvNode* node) {
             if (m_model->getBoundW(min, max, name, kvGroup::getClassMeta())) {
                 block->m_min = min;
                 block->m_max = max;
-                block->m_center = kvVec3f((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
-                const kvVec3f half(max.x - block->m_center.x, max.y - block->m_center.y, max.z - block->m_center.z);
+                block->m_center =
+                    kvVec3f((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
+                const kvVec3f half(max.x - block->m_center.x, max.y - block->m_center.y,
+                                   max.z - block->m_center.z);
                 block->m_radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
                 std::strncpy(block->m_name, name, sizeof block->m_name - 1);
                 block->m_shown = true;

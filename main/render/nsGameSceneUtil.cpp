@@ -45,8 +45,8 @@ template <std::size_t N> struct stWalk {
 };
 
 template <std::size_t N>
-void walk(clModelObject* model, const char* const (&kinds)[N], std::vector<nsGameSceneUtil::stPosition>* positions,
-          int* counts) {
+void walk(clModelObject* model, const char* const (&kinds)[N],
+          std::vector<nsGameSceneUtil::stPosition>* positions, int* counts) {
     stWalk<N> w{kinds};
     w.m_positions = positions;
     if (model)

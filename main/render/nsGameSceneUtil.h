@@ -16,7 +16,14 @@ struct stPosition {
 };
 
 enum emNodeType { WHITE = 0, YELLOW = 1, ORANGE = 2, BLUE = 3, NODE_TYPE_COUNT = 4 };
-enum emNodeTypeBuilding { RED1 = 0, RED2 = 1, RED3 = 2, WHITE1 = 3, WHITE2 = 4, NODE_TYPE_BUILDING_COUNT = 5 };
+enum emNodeTypeBuilding {
+    RED1 = 0,
+    RED2 = 1,
+    RED3 = 2,
+    WHITE1 = 3,
+    WHITE2 = 4,
+    NODE_TYPE_BUILDING_COUNT = 5
+};
 
 // `positions` is an array of four (street) or five (building) vectors, one per kind.
 void StreetLightPositionGet(clModelObject* model, std::vector<stPosition>* positions);

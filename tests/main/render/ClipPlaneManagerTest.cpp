@@ -107,7 +107,8 @@ TEST(ClipPlaneManagerTest, ASecondLoadIsRefusedAndAMissingFileFails) {
 
 TEST(ClipPlaneManagerTest, AnAbsurdMemberCountReservesNothingAndReadsOn) {
     for (const char* count : {"-5", "99999999999", "4294967297"}) {
-        clClipPlaneManager clip = loaded(std::string("member ") + count + "\n" + edge(0, 0, 0, 10, 0, 10, 0, 0));
+        clClipPlaneManager clip =
+            loaded(std::string("member ") + count + "\n" + edge(0, 0, 0, 10, 0, 10, 0, 0));
         EXPECT_EQ(clip.getEdges().size(), 1u) << count;
     }
 }

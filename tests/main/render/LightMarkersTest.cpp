@@ -34,7 +34,8 @@ template <class T> kvSmartPointer<T> make(const char* name, kvGroup* parent) {
     return node;
 }
 
-kvSmartPointer<kvTransform> locator(kvGroup* parent, float x, float y, float z, const char* name = "locator") {
+kvSmartPointer<kvTransform> locator(kvGroup* parent, float x, float y, float z,
+                                    const char* name = "locator") {
     kvSmartPointer<kvTransform> t = make<kvTransform>(name, parent);
     t->_m.m[12] = x;
     t->_m.m[13] = y;
@@ -59,8 +60,8 @@ TEST_F(LightMarkersTest, MarkersAreGroupedByTheNearestKindGroupAndNumberedByNull
     // Not markers: a switch named like a kind passes the kind on unchanged, a switch is searched
     // through, a transform of another name is not a light.
     kvGroup* yellowSwitch = make<kvSwitch>("yellow", root.get()).get();
-    locator(yellowSwitch, 12, 0, 0);                // still kind 0, group 1
-    locator(yellowSwitch, 13, 0, 0, "locator2");    // another name
+    locator(yellowSwitch, 12, 0, 0);             // still kind 0, group 1
+    locator(yellowSwitch, 13, 0, 0, "locator2"); // another name
     kvGroup* orange = make<kvGroup>("orange", root.get()).get();
     kvAttrSet* set = make<kvAttrSet>("set", orange).get();
     locator(set, 14, 0, 0); // orange through an attribute set
