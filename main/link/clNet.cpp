@@ -742,7 +742,7 @@ void clNet::connect(clLanSession& session) {
         const auto now = std::chrono::steady_clock::now();
         if (current != nullptr && current != &session) {
             std::ostringstream os;
-            if (now - p.serverHeard[id] < std::chrono::milliseconds(clPimpl::kStreamQuietMilliseconds)) {
+            if (now - p.serverHeard[id] < p.streamQuiet) {
                 os << "[net] REFUSE " << remote << ": cabinet " << id << " has a live stream";
                 logPeer("second stream of a cabinet", remote.getAddress(), os.str());
                 session.stop();

@@ -95,6 +95,7 @@ struct clNet::clPimpl {
     // cabinet, a newer stream from the same cabinet replaces the older.
     std::array<clLanSession*, clNet::kCabinets> serverSession{};
     std::array<std::chrono::steady_clock::time_point, clNet::kCabinets> serverHeard{}; // its last frame
+    std::chrono::milliseconds streamQuiet{kStreamQuietMilliseconds};
     std::array<stSequence, kStatusEntries> sequences{}; // LAN, by last address octet
     teBound<int, 0, 4, 0, 4> connectCount;
     teBound<int, 0, 15, 0, 15> connectFlags;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/content/AnimeContent.h"
 #include "tools/content/CarContent.h"
 #include "tools/content/FontContent.h"
 #include "tools/content/MovieContent.h"
@@ -49,7 +50,7 @@ std::string readAll(const std::string& file) {
 } // namespace
 
 const std::vector<std::string>& outputGroups() {
-    static const std::vector<std::string> groups = {"system", "stages", "cars", "fonts", "movies"};
+    static const std::vector<std::string> groups = {"system", "stages", "cars", "fonts", "anime", "movies"};
     return groups;
 }
 
@@ -69,6 +70,8 @@ OutputList chosenOutputs(const stRunOptions& options) {
         collectCarOutputs(out);
     if (chosen("fonts"))
         collectFontOutputs(out);
+    if (chosen("anime"))
+        collectAnimeOutputs(out);
     if (chosen("movies"))
         collectMovieOutputs(out);
     return out;

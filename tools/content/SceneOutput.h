@@ -25,7 +25,8 @@ public:
 // reader never sees half a file); makes the folders on the way. False when the write fails.
 bool writeSceneFile(const std::string& path, Zuz::Sg::kvNode* root);
 
-// Writes a text file the same way, unless it already holds exactly `text`. False on failure.
+// Writes a file (text or bytes) the same way, unless it already holds exactly `text`. False
+// on failure.
 bool writeTextFile(const std::string& path, const std::string& text);
 
 // Makes the folders of a file's path.

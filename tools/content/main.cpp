@@ -6,7 +6,7 @@
 // Files already there are kept while the stamp in <data folder>/.content-stamp names this
 // very program (a rebuilt generator makes everything again); --force makes everything;
 // --list prints the files it would make and makes none; --only and --without choose groups
-// (system, stages, cars, fonts, movies).
+// (system, stages, cars, fonts, anime, movies).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: contentgen <data folder> [--force] [--list] [--only GROUP]... [--without GROUP]...\n"
-            "groups: system stages cars fonts movies\n");
+            "groups: system stages cars fonts anime movies\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

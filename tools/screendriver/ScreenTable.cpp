@@ -373,6 +373,11 @@ const std::vector<stScreen>& screens() {
              (void)a;
              return seqCardEject();
          }},
+        {"seqCardEjectUsed",
+         [](stArgs& a) {
+             (void)a;
+             return seqCardEjectUsed();
+         }},
         {"seqCardEjectAndCreate",
          [](stArgs& a) {
              (void)a;

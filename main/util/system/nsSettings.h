@@ -6,6 +6,7 @@
 //   variable             default                 what
 //   ARCADE_DATA_DIR      data                    run-time data folder
 //   ARCADE_STORE_ROOT    /tmp/data               operator settings, bookkeeping, cards, rankings, targets
+//   ARCADE_CABINET_SERIAL 0-0                    the cabinet's serial number "<high>-<low>"
 //   ARCADE_STARTUP       perl prepend-zub.pl     start-up script (program and its leading arguments)
 //   ARCADE_TTY_FFB       /dev/ttyM1              force-feedback and lamp board
 //   ARCADE_TTY_CARD      /dev/ttyM2              card reader-writer-printer

@@ -79,7 +79,7 @@ const Names kStoryCredit = {"seqCardHaveSelect", "seqCardCarTotalSelect",    "se
                             "seqCardErrorCheck", "seqStEnemyInformation",    "seqRaceStory",
                             "seqStPoem",         "seqStStoryModeClearBonus", "seqStUndefeatedBonus",
                             "seqMileageResult",  "seqCardBuySelect",         "seqContinue"};
-const Names kGameOver = {"seqCardEject", "seqGameover", "seqGameoverLogo", "seqAtructCi"};
+const Names kGameOver = {"seqGameover", "seqGameoverLogo", "seqAtructCi"};
 
 Names concat(std::initializer_list<Names> parts) {
     Names all;
@@ -93,7 +93,7 @@ constexpr int kCreditFrame = 100;
 
 TEST_F(HeadlessRun, ACreditRunsStoryAndContinueOrGameOverAsScripted) {
     // First without a continue code: the continue question times out with 57.
-    const auto plain = run("0 code 0\n100 code 31\n700 code 1\n");
+    const auto plain = run("0 code 0\n100 code 31\n3000 code 1\n");
     ASSERT_EQ(m_outcome.status, 0) << m_outcome.err;
     const Names expected = concat({kToCredit, kStoryCredit, kGameOver});
     const Names plainNames = names(plain);
@@ -145,7 +145,7 @@ TEST_F(HeadlessRun, ShotsHoldOneValidPictureOfTheConfiguredSizePerScreenEntered)
     fs::create_directories(m_dir / "data");
     nsArcadeProcess::writeText(m_dir / "data" / "config.lua", "SCREEN_XSIZE = 800\nSCREEN_YSIZE = 600\n");
     const fs::path shots = m_dir / "shots";
-    nsArcadeProcess::writeText(m_dir / "input.script", "0 code 0\n100 code 31\n700 code 1\n");
+    nsArcadeProcess::writeText(m_dir / "input.script", "0 code 0\n100 code 31\n3000 code 1\n");
     m_outcome = nsArcadeProcess::run(m_dir, {},
                                      {"ARCADE_INPUT_SCRIPT=" + (m_dir / "input.script").string(),
                                       "ARCADE_SCREEN_LOG=" + (m_dir / "screens").string(),
@@ -243,23 +243,17 @@ TEST_F(HeadlessRun, TheDebugKeyDoesNotEndTheProgram) {
     EXPECT_EQ(names(screens), (Names{"seqBoot", "seqNotice"}));
 }
 
-TEST_F(HeadlessRun, TheFinalEjectRunsAgainABoundedNumberOfTimes) {
-    const auto plain = run("0 code 0\n100 code 31\n700 code 1\n");
-    const int eject = frameOf(plain, "seqCardEject");
-    ASSERT_GT(eject, 0);
-    // A linked cabinet that keeps asking: every frame from the eject on ends
-    // the running screen with 53.
-    std::string script = "0 code 0\n100 code 31\n";
-    for (int f = eject; f < eject + 40; ++f)
-        script += std::to_string(f) + " code 53\n";
-    script += std::to_string(eject + 200) + " code 1\n";
-    const auto screens = run(script);
+TEST_F(HeadlessRun, WithoutACardInTheDeviceTheFinalEjectEndsAtOnce) {
+    const auto screens = run("0 code 0\n100 code 31\n3000 code 1\n");
     EXPECT_EQ(m_outcome.status, 0);
+    // No card unit here: the eject has nothing to show and runs no frame, so the
+    // game over follows the continue question directly.
     const Names got = names(screens);
-    EXPECT_EQ(std::count(got.begin(), got.end(), "seqCardEject"), 1 + kFinalEjectRepeats);
-    const auto last = std::find(got.rbegin(), got.rend(), "seqCardEject");
-    ASSERT_NE(last, got.rend());
-    EXPECT_EQ(*(last - 1), "seqGameover");
+    EXPECT_EQ(std::count(got.begin(), got.end(), "seqCardEject"), 0);
+    const auto over = std::find(got.begin(), got.end(), "seqGameover");
+    ASSERT_NE(over, got.end());
+    ASSERT_NE(over, got.begin());
+    EXPECT_EQ(*(over - 1), "seqContinue");
 }
 
 TEST_F(HeadlessRun, ABadScriptIsRefusedWithItsLine) {
@@ -287,7 +281,7 @@ TEST_F(HeadlessRun, AMissingConfigurationIsReportedAndTheProgramRuns) {
 // README's script) the records are on disk and read back whole.
 TEST_F(HeadlessRun, AFreshMachineGetsItsStoreFromACreditedGame) {
     const fs::path store = m_dir / "new-disk" / "store";
-    nsArcadeProcess::writeText(m_dir / "input.script", "0 code 0\n100 code 31\n2000 code 1\n");
+    nsArcadeProcess::writeText(m_dir / "input.script", "0 code 0\n100 code 31\n3000 code 1\n");
     m_outcome = nsArcadeProcess::run(m_dir, {},
                                      {"ARCADE_STORE_ROOT=" + store.string(),
                                       "ARCADE_INPUT_SCRIPT=" + (m_dir / "input.script").string(),

@@ -170,8 +170,10 @@ protected:
 
 TEST_F(LinkHostile, IdleStreamsFromACabinetAddressDoNotKeepItsRestartOut) {
     clLogCapture log;
-    // Six streams from the peer's address that say nothing, while its own stream is live: the link
-    // refuses each (and the transport would take no more than two at a time from the address).
+    // Six streams from the peer's address that say nothing, while its own stream is live (here: has
+    // carried a frame within the last minute): the link refuses each (and the transport would take
+    // no more than two at a time from the address).
+    clNetProbe::setStreamQuiet(*net, std::chrono::minutes(1));
     ASSERT_TRUE(answered(peer->outbound));
     std::vector<clRawStream> idle(6);
     for (auto& stream : idle) {
@@ -186,11 +188,17 @@ TEST_F(LinkHostile, IdleStreamsFromACabinetAddressDoNotKeepItsRestartOut) {
     EXPECT_EQ(net->getConnectCount(), 2);
     EXPECT_EQ(net->getMaster(), 0);
 
-    // The peer restarts without its old stream ending (left half open): once that has been quiet
-    // for a moment, the new one takes its place and the old one is closed.
+    // The peer restarts without its old stream ending (left half open): a new one is refused while
+    // the old one counts as live, and takes its place once that counts as quiet (here: at once).
     clRawStream abandoned = std::move(peer->outbound);
+    clRawStream early;
+    bool connected = false;
+    far([&] { connected = early.connect(net->getAddress(), kPort, peer->address()); });
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(closed(early));
+    clNetProbe::setStreamQuiet(*net, milliseconds(0));
     clRawStream fresh;
-    ASSERT_TRUE(pumpUntil([&] { return connectPeer(fresh); }, milliseconds(15000)));
+    ASSERT_TRUE(pumpUntil([&] { return connectPeer(fresh); }));
     EXPECT_TRUE(log.contains("[net] REPLACE quiet stream of cabinet 1"));
     EXPECT_TRUE(closed(abandoned));
     ASSERT_TRUE(pumpUntil([&] { return net->getConnectCount() == 2; }));
@@ -222,10 +230,12 @@ TEST_F(LinkHostile, StreamsThatBreakTheProtocolAreClosedWithABoundedLog) {
         {"unknown type", unknownType, "[net] CLOSE "},
         {"no trailer", noTrailer, "does not end in its trailer"},
     };
+    // Each case's stream takes the place of the one before at once.
+    clNetProbe::setStreamQuiet(*net, milliseconds(0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clRawStream stream;
-        ASSERT_TRUE(pumpUntil([&] { return connectPeer(stream); }, milliseconds(15000)));
+        ASSERT_TRUE(pumpUntil([&] { return connectPeer(stream); }));
         clLogCapture log;
         clClogCapture clog;
         // One bad frame is dropped and the stream goes on.

@@ -41,6 +41,12 @@ struct clNetProbe {
         return net.m_pimpl->liveStatus[address & 0xFF].life;
     }
 
+    // How long a cabinet's stream must have been quiet before a newer one replaces it.
+    static void setStreamQuiet(clNet& net, std::chrono::milliseconds quiet) {
+        clMutexLock lock(net.m_mutex);
+        net.m_pimpl->streamQuiet = quiet;
+    }
+
     // The datagram sequence check for a sender address.
     static bool acceptSequence(clNet& net, std::uint32_t address, std::uint16_t sequence) {
         clMutexLock lock(net.m_mutex);
