@@ -36,7 +36,8 @@ constexpr std::uint32_t kRotatableFormat = 0x01210005u;
 
 } // namespace
 
-clPointSprite::clPointSprite(int n, bool rotatable) : m_capacity(std::max(n, 0)), m_count(std::max(n, 0)), m_rotatable(rotatable) {
+clPointSprite::clPointSprite(int n, bool rotatable)
+    : m_capacity(std::max(n, 0)), m_count(std::max(n, 0)), m_rotatable(rotatable) {
     m_node = makeObject<kvAttrSet>();
     m_switch = makeObject<kvSwitch>();
     m_texture = makeObject<kvTextureAttr>();
@@ -70,7 +71,8 @@ clPointSprite::clPointSprite(int n, bool rotatable) : m_capacity(std::max(n, 0))
     if (clGraphics* graphics = clGraphics::getInstance(); graphics && graphics->getRenderBuffer())
         context = graphics->getRenderBuffer()->getVisualContext();
     if (context)
-        if (kvContextExt* ext = context->getExt("kvPointSpriteExt"); ext && ext->isOfType(kvPointSpriteExt::getClassMeta()))
+        if (kvContextExt* ext = context->getExt("kvPointSpriteExt");
+            ext && ext->isOfType(kvPointSpriteExt::getClassMeta()))
             m_extension = static_cast<kvPointSpriteExt*>(ext);
     if (!m_extension) {
         // Without a render context nothing can be drawn: the batch stays empty.
@@ -96,7 +98,8 @@ clPointSprite::clPointSprite(int n, bool rotatable) : m_capacity(std::max(n, 0))
         }
         auto sprite = makeObject<kvSpriteAttr>();
         kvSmartPointerAssign(sprite->_vertexArray, array.get());
-        sprite->configurePointSprite(kvPointSpriteExt::KV_GFX_SPRITE_TYPE_POINTS, static_cast<unsigned>(count), 0);
+        sprite->configurePointSprite(kvPointSpriteExt::KV_GFX_SPRITE_TYPE_POINTS,
+                                     static_cast<unsigned>(count), 0);
         auto geometry = makeObject<kvGeometry>();
         kvAttrList* attrs = kvAttrList::_instantiate();
         attrs->append(sprite.get());

@@ -62,7 +62,9 @@ public:
 
     Zuz::Sg::kvSwitch* getSwitch() const { return m_switch.get(); }
     Zuz::Gfx::kvPointSpriteExt* getExtension() const { return m_extension.get(); }
-    Zuz::Gfx::kvVertexArray* getBlockArray(int block) const { return m_arrays[static_cast<std::size_t>(block)].get(); }
+    Zuz::Gfx::kvVertexArray* getBlockArray(int block) const {
+        return m_arrays[static_cast<std::size_t>(block)].get();
+    }
 
 private:
     // Makes the block of sprite i the extension's current array; its slot, or -1 when i is not in use.

@@ -19,8 +19,8 @@ protected:
     std::string writeTga(const char* file, int w, int h) {
         const std::string path = scratch.path() + "/" + file;
         std::ofstream out(path, std::ios::binary);
-        const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, (unsigned char)w, 0,
-                                          (unsigned char)h, 0, 32, 8};
+        const unsigned char header[18] = {
+            0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, (unsigned char)w, 0, (unsigned char)h, 0, 32, 8};
         out.write(reinterpret_cast<const char*>(header), sizeof header);
         for (int i = 0; i < w * h; ++i)
             out.write("\x80\x80\x80\xff", 4);
