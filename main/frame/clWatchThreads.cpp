@@ -8,6 +8,7 @@
 #include "main/link/clNet.h"
 #include "main/render/clGraphics.h"
 #include "main/sprite/clFader.h"
+#include "main/sprite/clImageResourceManager.h"
 #include "main/target_data/clTargetDataManager.h"
 #include "main/util/system/nsDurableFile.h"
 #include "main/util/system/nsSettings.h"
@@ -23,6 +24,9 @@
 #include <vector>
 
 namespace {
+
+// The image record of the picture taken when a versus join starts.
+constexpr int kJoinPictureImage = 2;
 
 constexpr int kSeqModeJoin = 53;
 constexpr int kSeqJoinUnlink = 32;
@@ -48,7 +52,10 @@ std::uint32_t newlyPressed() {
 }
 
 void saveJoinPictureOnMainThread(void*) {
-    saveJoinPicture();
+    // The picture is read back as the texture of the join image's record.
+    const std::string path = saveJoinPicture();
+    if (clImageResourceManager* images = clImageResourceManager::getInstance(); images && !path.empty())
+        images->setImageFile(kJoinPictureImage, path);
 }
 
 } // namespace

@@ -17,10 +17,10 @@ public:
     // the steps of every screen.
     struct stApplication {
         void (*make)(std::optional<T>& slot);
-        void (*screenEntered)(T& main, const char* name);
-        void (*runPre)(T& main);
-        int (*runLoop)(T& main);
-        void (*runPost)(T& main);
+        void (*entered)(T& main, const char* name); // a screen begins
+        void (*before)(T& main);                    // before its first frame
+        int (*frame)(T& main);                      // once per frame
+        void (*after)(T& main);                     // after its last frame
     };
     static void install(const stApplication* application) { sm_application = application; }
 
@@ -59,8 +59,8 @@ public:
         m_exit_code = -1;
         for (unsigned char& b : m_reserved)
             b = 0;
-        application().screenEntered(main(), name);
-        application().runPre(main());
+        application().entered(main(), name);
+        application().before(main());
         for (;;) {
             if (m_quit && m_exit_code == -1) {
                 m_exit_code = 1;
@@ -74,11 +74,11 @@ public:
             if (!m_test_sw_block && m_test_sw_enable && m_test_sw_push)
                 m_test_mode_request = 1;
             m_test_sw_push = 0;
-            application().runLoop(main());
+            application().frame(main());
             ++m_frame_count;
             ++m_seq_frame_count;
         }
-        application().runPost(main());
+        application().after(main());
         return m_exit_code;
     }
 

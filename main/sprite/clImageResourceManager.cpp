@@ -91,7 +91,7 @@ bool clImageResourceManager::takeNow(int id) {
         ++slot.count;
         return true;
     }
-    const char* path = m_table[id].file_name_;
+    const char* path = getFileName(id);
     Zuz::Gfx::kvVisualContext* const vc = nsSpriteContext::main();
     if (!path || !*path || !vc)
         return false;
@@ -173,7 +173,21 @@ int clImageResourceManager::getPalleteMember(int id) const {
 }
 
 const char* clImageResourceManager::getFileName(int id) const {
-    return chkValidedFileID(id) ? m_table[id].file_name_ : nullptr;
+    if (!chkValidedFileID(id))
+        return nullptr;
+    const auto made = m_files.find(id);
+    return made != m_files.end() ? made->second.c_str() : m_table[id].file_name_;
+}
+
+bool clImageResourceManager::setImageFile(int id, const std::string& path) {
+    if (!chkValidedFileID(id))
+        return false;
+    releaseNow(id, false);
+    if (path.empty())
+        m_files.erase(id);
+    else
+        m_files[id] = path;
+    return true;
 }
 
 bool clImageResourceManager::setPngImageData(int id, const unsigned char*) {

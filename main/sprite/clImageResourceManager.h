@@ -7,6 +7,8 @@
 #include "tables/sprite/ImageTables.h"
 
 #include <deque>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,11 @@ public:
     // reports the refusal and stores nothing.
     bool setPngImageData(int id, const unsigned char* data);
     void disp() {}
+    // Points a record at a file made while running (a screen grab kept under a
+    // private unique name, in place of the fixed name its record gives); an
+    // empty path goes back to the record's. A live image is released at once,
+    // so that its next load reads the new file. Main thread only.
+    bool setImageFile(int id, const std::string& path);
 
     int getCount() const { return m_count; }
     int getReferenceCount(int id) const { return chkQuiet(id) ? m_slots[id].count : 0; }
@@ -66,6 +73,7 @@ private:
     const stFileData* m_table;
     int m_count;
     std::vector<stImageSlot> m_slots;
+    std::map<int, std::string> m_files; // files made while running, by id
     std::deque<int> m_load_queue;
     std::deque<std::pair<int, bool>> m_free_queue;
 

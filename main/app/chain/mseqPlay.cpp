@@ -260,6 +260,13 @@ int renewCard() {
 
 } // namespace
 
+int mseqCarSelect() {
+    int code = seqCardCarTotalSelect();
+    if (code == 0)
+        code = seqCardMissionSelect();
+    return code;
+}
+
 int mseqPlayWrap() {
     if (clBookKeeping* books = clBookKeeping::getInstance())
         books->gameStart();

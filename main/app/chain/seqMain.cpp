@@ -95,13 +95,6 @@ int mseqOneTime() {
     return code;
 }
 
-int mseqCarSelect() {
-    int code = seqCardCarTotalSelect();
-    if (code == 0)
-        code = seqCardMissionSelect();
-    return code;
-}
-
 void seqMain(bool debug) {
     gDebug = debug;
     tdSequence* const seq = tdSequence::getInstance();

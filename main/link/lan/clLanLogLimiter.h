@@ -22,7 +22,7 @@ public:
     // New senders of one reason that get a line of their own in one interval.
     static constexpr int kSendersPerReason = 4;
     static constexpr int kSlots = 64;
-    static constexpr int kReasons = 32;
+    static constexpr int kReasons = 64;
 
     explicit clLanLogLimiter(std::chrono::milliseconds interval = kInterval, tdClock clock = {});
 

@@ -4,7 +4,7 @@
 // and the two race buttons as one-frame presses. The simulation only reads it;
 // update(), which fills it from input device 0 and carries the simulation's
 // steering reaction force to the force-feedback board, belongs to the cabinet's
-// I/O (main/io/clGameInput.cpp), so a program that calls it links main_io.
+// I/O (main/io/GameInputUpdate.cpp), so a program that calls it links main_io.
 #include <cstdint>
 
 class clGameInput {

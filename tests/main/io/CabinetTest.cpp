@@ -2,8 +2,8 @@
 // pseudo-terminals: bring-up, the JVS thread, inputs, coins, lamps and the
 // steering motor.
 #include "main/bookkeeping/clBookKeeping.h"
+#include "main/frame/clHandleError.h"
 #include "main/io/clCoin.h"
-#include "main/io/clHandleError.h"
 #include "main/io/clInputDevice.h"
 #include "main/io/clKickback.h"
 #include "main/io/clSystemZub.h"

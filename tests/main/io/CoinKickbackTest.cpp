@@ -3,8 +3,8 @@
 #include "RawPty.h"
 
 #include "main/bookkeeping/clBookKeeping.h"
+#include "main/frame/clHandleError.h"
 #include "main/io/clCoin.h"
-#include "main/io/clHandleError.h"
 #include "main/io/clInputDevice.h"
 #include "main/io/clKickback.h"
 #include "main/io/clSystemZub.h"

@@ -188,6 +188,14 @@ TEST_F(SpriteDraw, ImageTableCountsReferences) {
     m_images->freeAll(false, true);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a missing file or a free of nothing is silent";
 
+    // A file made while running stands in for a record's fixed name.
+    EXPECT_TRUE(m_images->setImageFile(5, m_folder.file("orange.png")));
+    EXPECT_EQ(std::string(m_images->getFileName(5)), m_folder.file("orange.png"));
+    EXPECT_TRUE(m_images->load(5, true));
+    EXPECT_TRUE(m_images->setImageFile(5, ""));
+    EXPECT_FALSE(m_images->isLive(5)) << "released, so the next load reads the record's own file";
+    EXPECT_FALSE(m_images->load(5, true));
+
     testing::internal::CaptureStdout();
     EXPECT_FALSE(m_images->load(0, true));
     EXPECT_EQ(m_images->getSize(16), nullptr);

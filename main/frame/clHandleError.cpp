@@ -1,4 +1,4 @@
-#include "main/io/clHandleError.h"
+#include "main/frame/clHandleError.h"
 
 #include <cstring>
 #include <string>
