@@ -19,5 +19,10 @@ struct stMatrix {
     float m[16];
 };
 
+class clMatrix : public stMatrix {
+public:
+    clMatrix() : stMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}} {}
+};
+
 static_assert(sizeof(stVector3) == 12);
 static_assert(sizeof(stMatrix) == 64);

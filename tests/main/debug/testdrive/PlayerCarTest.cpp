@@ -1,0 +1,158 @@
+// The test car's construction, small operations, tyres, posture and roll on a flat fixture grid.
+#include "GroundFixture.h"
+
+#include "main/debug/testdrive/clGroundColl.h"
+#include "main/debug/testdrive/clPlayerCar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using zz::test::flatSquare;
+using zz::test::GroundFixture;
+
+namespace {
+
+// A flat road at height 0 from -200 to 200 in x and z.
+struct CarTest : testing::Test {
+    GroundFixture grid{flatSquare(-200, -200, 200, 200, 0), 100, 100};
+    void SetUp() override { clGroundColl::setGround(grid.header(), nullptr); }
+    void TearDown() override { clGroundColl::setGround(nullptr, nullptr); }
+};
+
+} // namespace
+
+TEST_F(CarTest, ConstructionAndSmallOperations) {
+    clPlayerCar car(0, &nsCarData::CarStatusCarData, 10, 20, 90);
+    EXPECT_NEAR(car.m_posture.m[8], 1.0f, 1e-6f); // forward (1, 0, 0)
+    EXPECT_NEAR(car.m_posture.m[10], 0.0f, 1e-6f);
+    EXPECT_NEAR(car.m_posture.m[2], -1.0f, 1e-6f); // side (0, 0, -1)
+    EXPECT_EQ(car.m_pos.y, 0.0f);
+    EXPECT_EQ(car.m_posture.m[12], 0.0f); // translation left for the first step
+    EXPECT_EQ(car.m_drawPosture.m[0], 1.0f);
+
+    const stVector3 push{6, 0, 8};
+    car.addForce(&push);
+    EXPECT_FLOAT_EQ(car.getSpeedKM(false), 36.0f);
+    car.setRPM(9000);
+    EXPECT_EQ(car.m_rpm, 5000.0f);
+    car.setRPM(-5);
+    EXPECT_EQ(car.m_rpm, -5.0f);
+    const clVector3 p(1, 2, 3);
+    car.setTranslate(&p, false);
+    EXPECT_EQ(car.m_pos.z, 3.0f);
+    EXPECT_EQ(car.m_posture.m[13], 2.0f);
+    EXPECT_EQ(car.m_prevPos.z, 20.0f);
+    car.setReverse(true);
+    EXPECT_TRUE(car.m_reverse && car.m_steerReverse);
+    car.setReverse(false);
+    EXPECT_FALSE(car.m_reverse || car.m_steerReverse);
+}
+
+TEST_F(CarTest, StartsOnTheGroundOrAtZeroWithout) {
+    GroundFixture raised(flatSquare(-50, -50, 50, 50, 7), 100, 100);
+    clGroundColl::setGround(raised.header(), nullptr);
+    clPlayerCar on(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+    EXPECT_FLOAT_EQ(on.m_pos.y, 7.0f);
+    EXPECT_FLOAT_EQ(on.m_prevPos.y, 7.0f);
+    testing::internal::CaptureStdout();
+    clPlayerCar off(0, &nsCarData::CarStatusCarData, 500, 0, 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(off.m_pos.y, 0.0f);
+}
+
+TEST_F(CarTest, TyreStrokesAgainstTheGround) {
+    clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+    struct Case {
+        float height; // translation y; contacts lie there
+        float stroke;
+        bool ground;
+    } const cases[] = {{3.14f + 0.5f, 0.5f, true}, {3.14f + 1.5f, 1.0f, false}, {2.0f, 0.0f, true}};
+    for (const Case& c : cases) {
+        car.m_pos = {0, c.height, 0};
+        car.calcPosture();
+        car.m_fallVel.y = -3.0f;
+        car.execTireAction();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(car.getSuspension(i), c.stroke, 1e-5f) << c.height;
+            EXPECT_EQ(car.m_tireGround[i], c.ground) << c.height;
+        }
+        // Three or more contacts slow a fall by 1 per call.
+        EXPECT_FLOAT_EQ(car.m_fallVel.y, c.ground ? -2.0f : -3.0f) << c.height;
+    }
+    car.m_pos = {0, 2, 0};
+    car.m_fallVel.y = -0.5f;
+    car.execTireAction();
+    EXPECT_EQ(car.m_fallVel.y, 0.0f);
+    EXPECT_FLOAT_EQ(car.m_groundNormal.y, 1.0f);
+}
+
+TEST_F(CarTest, StrokesReturnTowardRest) {
+    clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+    car.m_suspension[0] = 0.5f;  // front
+    car.m_suspension[1] = 0.11f; // front: 0.0935 is below 0.1
+    car.m_suspension[2] = 0.5f;  // rear
+    car.m_tireGround[3] = false;
+    car.m_suspension[3] = 0.5f;
+    car.execTireAction2();
+    EXPECT_FLOAT_EQ(car.getSuspension(0), 0.425f);
+    EXPECT_EQ(car.getSuspension(1), 0.0f);
+    EXPECT_FLOAT_EQ(car.getSuspension(2), 0.495f);
+    EXPECT_EQ(car.getSuspension(3), 0.5f);
+}
+
+TEST_F(CarTest, RollLoad) {
+    clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+    const clVector3 vertical(0, 5, 0), side(2, 0, 3), huge(5000, 0, 0);
+    car.addRoll(&vertical);
+    EXPECT_EQ(car.m_roll.x, 0.0f);
+    car.addRoll(&side);
+    EXPECT_FLOAT_EQ(car.m_roll.x, 2.02f);
+    EXPECT_FLOAT_EQ(car.m_roll.z, 3.0f);
+    car.addRoll(&huge);
+    EXPECT_NEAR(std::sqrt(car.m_roll.x * car.m_roll.x + car.m_roll.z * car.m_roll.z), 1000.0f, 1e-2f);
+    // The built-in roll gains are 0: the reaction, and so the roll, ends at zero.
+    car.calcPosture();
+    car.execTireAction();
+    car.calcRoll();
+    EXPECT_EQ(car.m_roll.x, 0.0f);
+}
+
+TEST_F(CarTest, PostureToHeadingAndToTheTyres) {
+    clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+    car.m_pos = {1, 3.14f, 2};
+    car.calcPosture(); // heading 0, forward (0, 0, 1): only the translation
+    EXPECT_EQ(car.m_posture.m[10], 1.0f);
+    EXPECT_EQ(car.m_posture.m[12], 1.0f);
+    // The turn is the sine of the heading error taken as radians: a 90 degree error turns the car by
+    // 1 radian, and the posture closes in on the heading over the following calls.
+    car.m_dir = 90;
+    car.calcPosture();
+    EXPECT_NEAR(car.m_posture.m[8], std::sin(1.0f), 1e-5f);
+    EXPECT_NEAR(car.m_posture.m[10], std::cos(1.0f), 1e-5f);
+    EXPECT_NEAR(car.m_posture.m[5], 1.0f, 1e-5f);
+    for (int i = 0; i < 20; ++i)
+        car.calcPosture();
+    EXPECT_NEAR(car.m_posture.m[8], 1.0f, 1e-5f);
+    EXPECT_NEAR(car.m_posture.m[2], -1.0f, 1e-5f);
+    // On flat ground the contacts lie at the tyre radius: the fitted height is 3.14, the axes stay.
+    car.execTireAction();
+    car.calcPostureTire();
+    EXPECT_NEAR(car.m_pos.y, 3.14f, 1e-5f);
+    EXPECT_NEAR(car.m_posture.m[8], 1.0f, 1e-5f);
+    EXPECT_NEAR(car.m_posture.m[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(car.m_posture.m[2], -1.0f, 1e-5f);
+
+    clMatrix m;
+    m.m[8] = 1;
+    m.m[10] = 0;
+    m.m[12] = 9;
+    car.setPosture(&m);
+    EXPECT_FLOAT_EQ(car.m_dir, 90.0f);
+    EXPECT_NE(car.m_posture.m[12], 9.0f);
+    m.m[8] = 0;
+    m.m[9] = 1;
+    car.setPostureWithTranslate(&m);
+    EXPECT_EQ(car.m_dir, 0.0f);
+    EXPECT_EQ(car.m_pos.x, 9.0f);
+}
