@@ -90,6 +90,17 @@ public:
     void setPostureWithTranslate(const clMatrix* m);
     void calcPostureFit();
 
+    // Walls, jumps and knocks.
+    void chkWallHit();
+    void hit(float) {}
+    void hit(float x, float y, float z);
+    bool goJump(float power);
+    void hitRoll(float, float, float);
+    void rotateDirection(float deg);
+
+    // One frame: steering -1..1, accelerator and brake 0..1; drive false removes the drive.
+    void exec(float steer, float accel, float brake, bool drive);
+
     int32_t m_id;
     const _st_car_status_* m_status;
     int32_t m_gear = 0;
@@ -155,4 +166,9 @@ public:
 private:
     void orthonormalise();
     void dirFromForward();
+    void turnBy(double deg, bool withDraw);
 };
+
+// The speed (per second) a gear's curve gives at an rpm, and the rpm at a speed.
+float gearSpeedAtRpm(const stCarGear& gear, float rpm);
+float gearRpmAtSpeed(const stCarGear& gear, float speed);

@@ -156,3 +156,93 @@ TEST_F(CarTest, PostureToHeadingAndToTheTyres) {
     EXPECT_EQ(car.m_dir, 0.0f);
     EXPECT_EQ(car.m_pos.x, 9.0f);
 }
+
+TEST_F(CarTest, FullThrottleOnTheFlatForSixtyFrames) {
+    clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+    car.exec(0, 0, 0, true);
+    EXPECT_EQ(car.m_rpm, 0.0f);
+    for (int i = 0; i < 60; ++i)
+        car.exec(0, 1, 0, true);
+    EXPECT_FLOAT_EQ(car.m_rpm, 1260.0f);
+    EXPECT_NEAR(car.m_driveSpeed, 19.5305f, 1e-3f);
+    EXPECT_GT(car.m_pos.z, 0.0f); // drove ahead along +z
+    EXPECT_NEAR(car.m_pos.x, 0.0f, 1e-3f);
+    EXPECT_TRUE(std::isfinite(car.m_pos.y));
+    for (bool g : car.m_tireGround)
+        EXPECT_TRUE(g);
+}
+
+TEST_F(CarTest, SteeringIsQuantisedWithADeadZone) {
+    struct Case {
+        float steer;
+        bool reverse;
+        float want;
+    } const cases[] = {
+        {0.09f, false, 0.0f},      {0.1249f, false, 0.0f}, {0.5f, false, -0.44444448f},
+        {0.5f, true, 0.44444448f}, {-1.0f, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+        car.m_steerReverse = c.reverse;
+        car.exec(c.steer, 0, 0, true);
+        EXPECT_FLOAT_EQ(car.m_steer, c.want) << c.steer;
+    }
+}
+
+TEST_F(CarTest, CurveReadsTheBuiltInGear) {
+    const stCarGear& gear = nsCarData::CarStatusCarData.gearTable[0];
+    EXPECT_FLOAT_EQ(gearSpeedAtRpm(gear, 500), 8.6388893f);
+    EXPECT_FLOAT_EQ(gearSpeedAtRpm(gear, 4000), 43.1944466f); // last but one point: no read past the end
+    EXPECT_FLOAT_EQ(gearSpeedAtRpm(gear, 9000), 55.5555573f);
+    EXPECT_NEAR(gearRpmAtSpeed(gear, 17.2777786f), 1000.0f, 1e-2f);
+}
+
+TEST_F(CarTest, FastHardTurnStaysANumber) {
+    // At a speed where the turn's sine would exceed 1 the heading still changes by a finite angle.
+    clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+    car.exec(0, 0, 0, true);
+    car.m_vel = {0, 0, 3000};
+    car.exec(1, 1, 0, true);
+    EXPECT_TRUE(std::isfinite(car.m_dir));
+    EXPECT_TRUE(std::isfinite(car.m_pos.x));
+}
+
+TEST_F(CarTest, WallHitAheadPushesBackAndSlows) {
+    // The road ends at z = 200; the front probes (12.6 ahead) stand 3 units beyond it.
+    const float z0 = 200 - 12.6f + 3;
+    clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, z0, 0);
+    car.calcPosture();
+    car.m_vel = {0, 0, 10};
+    car.m_rpm = 3000;
+    car.chkWallHit();
+    EXPECT_TRUE(car.m_wallHitFront);
+    EXPECT_FALSE(car.m_wallHitRear);
+    EXPECT_TRUE(car.m_wallHit);
+    // The probe's line runs from the car's centre to the front +x corner: the point lies 2 units
+    // back along it from the crossing, and the car moves by what takes the probe there.
+    const float back = 2 * 12.6f / std::hypot(7.21f, 12.6f);
+    EXPECT_NEAR(car.m_wallPoint.z, 200 - back, 1e-3f);
+    EXPECT_NEAR(car.m_pos.z, z0 - 3 - back, 1e-3f);
+    EXPECT_NEAR(car.m_vel.z, 7.02f, 1e-4f); // kept 0.7, plus the normal, then reflected
+    EXPECT_FLOAT_EQ(car.m_rpm, 2970.0f);
+    EXPECT_EQ(car.m_wallHitWait, 15);
+}
+
+TEST_F(CarTest, JumpAndTurnAboutTheVertical) {
+    clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+    car.exec(0, 0, 0, true);
+    EXPECT_TRUE(car.goJump(1.0f));
+    EXPECT_FLOAT_EQ(car.m_jumpVel.y, 12.5f);
+    EXPECT_FALSE(car.goJump(1.0f));
+    car.m_vel = {0, 0, 10};
+    car.rotateDirection(90);
+    EXPECT_FLOAT_EQ(car.m_dir, 90.0f);
+    EXPECT_NEAR(car.m_vel.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(car.m_vel.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(car.m_posture.m[8], 1.0f, 1e-5f);
+    const stVector3 pos = car.m_pos;
+    const float ty = car.m_posture.m[13];
+    car.hitRoll(0, 0, 0);
+    EXPECT_FLOAT_EQ(car.m_posture.m[13], ty + 50.0f);
+    EXPECT_EQ(car.m_pos.y, pos.y);
+}
