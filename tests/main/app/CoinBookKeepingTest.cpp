@@ -55,9 +55,8 @@ TEST_F(CoinBookKeeping, SpendingCountsByKind) {
         int plays, continues, cardsOut;
     };
     const Case cases[] = {
-        {clCoin::GAME_START, 1, 0, 0},    {clCoin::CONTINUE, 1, 1, 0},
-        {clCoin::FULL_COURSE, 0, 0, 0},   {clCoin::BUY_CARD, 0, 0, 1},
-        {clCoin::RENEW_CARD, 0, 0, 1},    {clCoin::TRANSFER_CARD, 0, 0, 1},
+        {clCoin::GAME_START, 1, 0, 0}, {clCoin::CONTINUE, 1, 1, 0},   {clCoin::FULL_COURSE, 0, 0, 0},
+        {clCoin::BUY_CARD, 0, 0, 1},   {clCoin::RENEW_CARD, 0, 0, 1}, {clCoin::TRANSFER_CARD, 0, 0, 1},
     };
     clCoin* c = clCoin::getInstance();
     for (const Case& k : cases) {
