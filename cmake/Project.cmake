@@ -312,6 +312,11 @@ function(zz_test)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
+# Fuzz runs start from seed inputs inside each format: the files of tests/fuzz-seeds/<name>/ (small,
+# kept in the repository) and those tests/fuzz-seeds/make_seeds.py writes at build time with our own
+# writers and standard tools. New inputs the fuzzer finds go to the build folder's <name>.corpus.
+# -DZZ_FUZZ_SECONDS=n runs every target n seconds instead of its own bound (a longer run on demand).
+set(ZZ_FUZZ_SECONDS "" CACHE STRING "Seconds of every fuzz run (empty: each target's own bound)")
 function(zz_fuzz)
   cmake_parse_arguments(A "" "NAME;SECONDS" "SOURCES;DEPS" ${ARGN})
   if(NOT ZZ_FUZZ)
@@ -320,6 +325,9 @@ function(zz_fuzz)
   if(NOT A_SECONDS)
     set(A_SECONDS 20)
   endif()
+  if(NOT ZZ_FUZZ_SECONDS STREQUAL "")
+    set(A_SECONDS ${ZZ_FUZZ_SECONDS})
+  endif()
   add_executable(${A_NAME} ${A_SOURCES})
   zz_target_defaults(${A_NAME})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
@@ -327,9 +335,29 @@ function(zz_fuzz)
   add_dependencies(zz_fuzz_targets ${A_NAME})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}.corpus)
   file(MAKE_DIRECTORY ${corpus})
+  set(seed_dirs "")
+  set(kept ${PROJECT_SOURCE_DIR}/tests/fuzz-seeds/${A_NAME})
+  if(IS_DIRECTORY ${kept})
+    list(APPEND seed_dirs ${kept})
+  endif()
+  set(made ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}.seeds)
+  set(script ${PROJECT_SOURCE_DIR}/tests/fuzz-seeds/make_seeds.py)
+  add_custom_command(OUTPUT ${made}.stamp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${made}
+    COMMAND ${ZZ_PYTHON3} ${script} ${A_NAME} ${made}
+    COMMAND ${CMAKE_COMMAND} -E touch ${made}.stamp
+    DEPENDS ${script} ${PROJECT_SOURCE_DIR}/tests/engine/core/kvb/kvb_check.py
+    COMMENT "Seed inputs of ${A_NAME}")
+  add_custom_target(${A_NAME}_seeds DEPENDS ${made}.stamp)
+  add_dependencies(${A_NAME} ${A_NAME}_seeds)
+  list(APPEND seed_dirs ${made})
   add_test(NAME ${A_NAME}
-    COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 ${corpus})
+    COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 ${corpus} ${seed_dirs})
   set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
+  if(A_SECONDS GREATER 500)
+    math(EXPR limit "${A_SECONDS} + 300")
+    set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${limit})
+  endif()
 endfunction()
 
 function(zz_bench)

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/attrs/kvMatrixAttrs.h"
+#include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureFunctionAttr.h"
 #include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/core/object/kvMetaEnum.h"
 #include "engine/core/object/kvMetaObject.h"
 #include "engine/core/object/kvSmartPointer.h"
+#include "engine/gfx/kvImage.h"
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvShaderFields.h"
 #include "engine/utils/kvDataPump.h"
@@ -413,19 +418,190 @@ KV_FIELDS_END
 
 void kvMultiTextureShader::postRead() {
     kvShader::postRead();
+    _numTextureStages = 1;
     _isOptimized = false;
 }
 
 void kvMultiTextureShader::reset() {
+    _numTextureStages = 1;
     _isOptimized = false;
+    if (_platformAttrLists)
+        _platformAttrLists->setCount(0);
     kvShader::reset();
 }
 
+namespace {
+// Layer attribute k (function, coordinate source, bind, state) of a layer.
+template <class A> A* layerAttr(kvMultiTextureShader* shader, int layer, int k) {
+    kvAttr* a = shader->getAttr(layer, k);
+    return a && a->isOfType(A::getClassMeta()) ? static_cast<A*>(a) : nullptr;
+}
+template <class A> A* made(kvObject* owner) {
+    return A::_instantiate(owner->getMemoryPool());
+}
+} // namespace
+
+void kvMultiTextureShader::setTexture(int layer, kvTextureAttr* texture, kvMipMapAttr* mipmap) {
+    if (layer < 0)
+        return;
+    if (layer < _numTotalPasses) {
+        if (auto* bind = layerAttr<kvTextureBindAttr>(this, layer, 2))
+            bind->setTexture(texture);
+        return;
+    }
+    // A new layer: the pass count grows, earlier layers keep their lists.
+    setPassCount(layer + 1);
+    auto* function = made<kvTextureFunctionAttr>(this);
+    auto* source = made<kvTextureCoordSourceAttr>(this);
+    auto* bind = made<kvTextureBindAttr>(this);
+    auto* state = made<kvTextureStateAttr>(this);
+    if (!function || !source || !bind || !state)
+        return;
+    source->setCoordIndex(layer);
+    bind->setTexture(texture);
+    state->setState(true);
+    for (kvAttr* a : std::initializer_list<kvAttr*>{function, source, bind, state}) {
+        a->setUnitID(0);
+        appendAttr(layer, a);
+        a->release();
+    }
+    if (mipmap)
+        if (auto* copy = made<kvMipMapAttr>(this)) {
+            copy->_l = mipmap->_l;
+            copy->_k = mipmap->_k;
+            appendAttr(layer, copy);
+            copy->release();
+        }
+    _numTotalPasses = uint16_t(layer + 1);
+    _isOptimized = false;
+}
+
+void kvMultiTextureShader::setTextureState(int layer, bool on) {
+    if (auto* state = layerAttr<kvTextureStateAttr>(this, layer, 3))
+        state->setState(on);
+}
+
+void kvMultiTextureShader::setTextureFunction(int layer, int function) {
+    if (auto* f = layerAttr<kvTextureFunctionAttr>(this, layer, 0))
+        f->_mode = function;
+    _isOptimized = false;
+}
+
+void kvMultiTextureShader::setTextureCoordSource(int layer, int index) {
+    if (auto* source = layerAttr<kvTextureCoordSourceAttr>(this, layer, 1)) {
+        source->setMode(Gfx::KV_GFX_TEXTURE_COORD_SOURCE_VERTEX);
+        source->setCoordIndex(index);
+    }
+}
+
+void kvMultiTextureShader::setTextureCoordSource(int layer, Gfx::KV_GFX_TEXTURE_COORD_SOURCE mode) {
+    if (auto* source = layerAttr<kvTextureCoordSourceAttr>(this, layer, 1))
+        source->setMode(mode);
+}
+
+// The combination class of a layer function: 2 modulate, 1 add, 9 others;
+// with outputs, the replace function and the frame-buffer blend that give it.
+int kvMultiTextureShader::processFunction(int function, kvTextureFunctionAttr* outFunction,
+                                          kvBlendFunctionAttr* outBlend, bool queryOnly) {
+    const int kind = function == 1 ? 2 : function == 2 ? 1 : 9;
+    if (queryOnly)
+        return kind;
+    if (outFunction)
+        outFunction->_mode = 0;
+    if (outBlend) {
+        using namespace Gfx;
+        if (kind == 2) {
+            outBlend->setSource(KV_GFX_BLENDING_FUNCTION_DESTINATION_COLOR);
+            outBlend->setDestination(KV_GFX_BLENDING_FUNCTION_ZERO);
+        } else if (kind == 1) {
+            outBlend->setSource(KV_GFX_BLENDING_FUNCTION_ONE);
+            outBlend->setDestination(KV_GFX_BLENDING_FUNCTION_ONE);
+        } else {
+            outBlend->setSource(KV_GFX_BLENDING_FUNCTION_SOURCE_ALPHA);
+            outBlend->setDestination(KV_GFX_BLENDING_FUNCTION_ONE_MINUS_SOURCE_ALPHA);
+        }
+    }
+    return kind;
+}
+
+// Packs the layers into as few render passes as the texture units allow:
+// pass 0 takes the first layers with their own functions; each later pass
+// blends onto the frame buffer the layers of one combination class.
 void kvMultiTextureShader::optimizePasses() {
     ensureList(this, _platformAttrLists)->setCount(0);
-    for (int i = 0; i < getPassCount(); ++i)
-        _platformAttrLists->append(_attrLists->get(i));
-    _numTotalPasses = uint16_t(_platformAttrLists->getCount());
+    const int n = getPassCount();
+    _numTotalPasses = uint16_t(n);
+    const int units = std::max<int>(_numTextureStages, 1);
+    auto function = [&](int layer) {
+        auto* f = layerAttr<kvTextureFunctionAttr>(this, layer, 0);
+        return f ? f->_mode : 1;
+    };
+    bool alpha = false;
+    for (int layer = 0; layer < n; ++layer)
+        if (auto* bind = layerAttr<kvTextureBindAttr>(this, layer, 2))
+            if (bind->_texture)
+                if (Gfx::kvImage* image = bind->_texture->getImage(0); image && image->_pz > 3)
+                    alpha = true;
+    int first = 0;
+    for (int layer = n - 1; layer >= 1 && first == 0; --layer)
+        if (function(layer) == 0)
+            first = layer;
+    auto addLayer = [&](kvAttrList* pass, int layer, int unit, kvAttr* functionOverride) {
+        for (int k = 0; k < 4; ++k) {
+            kvAttr* a = k == 0 && functionOverride ? functionOverride : getAttr(layer, k);
+            if (!a)
+                continue;
+            a->setUnitID(short(unit));
+            pass->append(a);
+        }
+    };
+    auto newPass = [&]() {
+        kvAttrList* pass = kvAttrList::_instantiate(getMemoryPool());
+        _platformAttrLists->append(pass);
+        pass->release();
+        return pass;
+    };
+    kvSmartPointer<kvAlphaStateAttr> alphaOff;
+    alphaOff.adopt(made<kvAlphaStateAttr>(this));
+    alphaOff->setState(false);
+    int layer = first;
+    if (layer < n) {
+        kvAttrList* pass = newPass();
+        kvSmartPointer<kvBlendStateAttr> blend;
+        blend.adopt(made<kvBlendStateAttr>(this));
+        blend->setState(alpha);
+        pass->append(blend.get());
+        if (alpha) {
+            kvSmartPointer<kvBlendFunctionAttr> blendFunction;
+            blendFunction.adopt(made<kvBlendFunctionAttr>(this));
+            blendFunction->setSource(Gfx::KV_GFX_BLENDING_FUNCTION_SOURCE_ALPHA);
+            blendFunction->setDestination(Gfx::KV_GFX_BLENDING_FUNCTION_ONE_MINUS_SOURCE_ALPHA);
+            pass->append(blendFunction.get());
+        }
+        pass->append(alphaOff.get());
+        for (int unit = 0; unit < units && layer < n; ++unit, ++layer)
+            addLayer(pass, layer, unit, nullptr);
+    }
+    kvSmartPointer<kvBlendStateAttr> blendOn;
+    blendOn.adopt(made<kvBlendStateAttr>(this));
+    blendOn->setState(true);
+    while (layer < n) {
+        kvAttrList* pass = newPass();
+        kvSmartPointer<kvBlendFunctionAttr> blendFunction;
+        blendFunction.adopt(made<kvBlendFunctionAttr>(this));
+        kvSmartPointer<kvTextureFunctionAttr> replace;
+        replace.adopt(made<kvTextureFunctionAttr>(this));
+        const int kind = processFunction(function(layer), replace.get(), blendFunction.get(), false);
+        pass->append(blendOn.get());
+        pass->append(blendFunction.get());
+        pass->append(alphaOff.get());
+        addLayer(pass, layer, 0, replace.get());
+        ++layer;
+        for (int unit = 1; unit < units && layer < n && kind != 9 &&
+                           processFunction(function(layer), nullptr, nullptr, true) == kind;
+             ++unit, ++layer)
+            addLayer(pass, layer, unit, nullptr);
+    }
     _isOptimized = true;
 }
 

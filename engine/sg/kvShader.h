@@ -8,6 +8,7 @@
 #include "engine/attrs/kvAttr.h"
 #include "engine/attrs/kvAttrLists.h"
 #include "engine/core/object/kvBitMask.h"
+#include "engine/gfx/kvGfxEnums.h"
 #include "engine/math/kvMathLists.h"
 #include "engine/sg/kvGroup.h"
 #include "engine/sg/kvTraversal.h"
@@ -22,6 +23,13 @@ namespace Zuz::Utils {
 class kvDataPumpInfo;
 class kvDataPumpManager;
 } // namespace Zuz::Utils
+
+namespace Zuz::Attrs {
+class kvTextureAttr;
+class kvMipMapAttr;
+class kvTextureFunctionAttr;
+class kvBlendFunctionAttr;
+} // namespace Zuz::Attrs
 
 namespace Zuz::Sg {
 
@@ -163,8 +171,15 @@ public:
     void postRead() override;
     void reset() override;
 
-    // Folds the passes into as few as the texture stages allow; without a
-    // capability query every pass stays a pass of its own.
+    // Layer i is pass i: texture function, coordinate source, bind and state.
+    void setTexture(int layer, Attrs::kvTextureAttr* texture, Attrs::kvMipMapAttr* mipmap = nullptr);
+    void setTextureState(int layer, bool on);
+    void setTextureFunction(int layer, int function);
+    void setTextureCoordSource(int layer, int index);
+    void setTextureCoordSource(int layer, Gfx::KV_GFX_TEXTURE_COORD_SOURCE mode);
+    static int processFunction(int function, Attrs::kvTextureFunctionAttr* outFunction,
+                               Attrs::kvBlendFunctionAttr* outBlend, bool queryOnly);
+    // Packs the layers into as few render passes as the texture units allow.
     void optimizePasses();
 
     uint16_t _numTextureStages = 1;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/io/kvRegistry.h"
+#include "engine/gfx/kvImage.h"
 
 #include "engine/core/object/kvFieldDeclarer.h"
 #include "engine/core/object/kvMetaObject.h"
@@ -133,10 +138,158 @@ KV_TRAVERSAL_RETURN kvEnvironmentMapShader2::shade(kvCommonTraversal* traversal)
 
 void kvEnvironmentMapShader2::update(kvCommonTraversal*) {}
 
+int kvEnvironmentMapShader2::GetFaceID(const kvVec3f& v) {
+    const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    if (ax > ay && ax > az)
+        return v.x < 0 ? 0 : 1;
+    if (ay > ax && ay > az)
+        return v.y < 0 ? 2 : 3;
+    if (az > ax && az > ay)
+        return v.z < 0 ? 4 : 5;
+    return -1;
+}
+
+void kvEnvironmentMapShader2::GetSpherePixel(const kvVec3f& r, Gfx::kvImage* image, int& face,
+                                             unsigned char* out) {
+    if (!image || !image->_pImage || image->_px == 0 || image->_py == 0)
+        return;
+    // Scaled so that the major component becomes -1.
+    const float major = face <= 1 ? r.x : face <= 3 ? r.y : r.z;
+    const kvVec3f d = major != 0 ? r * (-1.0f / major) : r;
+    float u = 0, v = 0;
+    switch (face) {
+    case 0:
+        u = (d.z + 1) / 2, v = (1 - d.y) / 2;
+        break;
+    case 1:
+        u = (d.z + 1) / 2, v = 1 - (1 - d.y) / 2;
+        break;
+    case 2:
+        u = (d.x + 1) / 2, v = (1 - d.z) / 2;
+        break;
+    case 3:
+        u = 1 - (d.x + 1) / 2, v = (1 - d.z) / 2;
+        break;
+    case 4:
+        u = 1 - (d.x + 1) / 2, v = (1 - d.y) / 2;
+        break;
+    default:
+        u = (1 - d.x) / 2, v = 1 - (1 - d.y) / 2;
+        break;
+    }
+    const int w = int(image->_px), h = int(image->_py);
+    // A fraction of exactly 1 stays on the last column or row.
+    const int column = std::clamp(int(u * float(w)), 0, w - 1);
+    const int row = std::clamp(int(v * float(h)), 0, h - 1);
+    const int components = int(image->_pz);
+    std::memcpy(out, image->_pImage + size_t(row * w + column) * size_t(components), size_t(components));
+}
+
+void kvEnvironmentMapShader2::GenerateSphereMapData(int width, int height, int bpp, Gfx::kvImage* f0,
+                                                    Gfx::kvImage* f1, Gfx::kvImage* f2, Gfx::kvImage* f3,
+                                                    Gfx::kvImage* f4, Gfx::kvImage* f5, unsigned char* out) {
+    if (width < 2 || height < 2 || bpp <= 0 || !out)
+        return;
+    Gfx::kvImage* faces[6] = {f0, f1, f2, f3, f4, f5};
+    std::vector<unsigned char> hole(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float nx = 2 * (float(x) / float(width - 1) - 0.5f);
+            const float ny = 2 * (float(y) / float(height - 1) - 0.5f);
+            if (nx * nx + ny * ny > 1)
+                continue;
+            const float nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
+            const kvVec3f r(2 * nx * nz, 2 * ny * nz, 2 * nz * nz - 1);
+            int face = GetFaceID(r);
+            const size_t o = size_t(y) * size_t(width) + size_t(x);
+            if (face < 0 || !faces[face] || int(faces[face]->_pz) > bpp) {
+                hole[o] = 1;
+                continue;
+            }
+            GetSpherePixel(r, faces[face], face, out + o * size_t(bpp));
+        }
+    const long total = long(width) * long(height);
+    for (long o = 0; o < total; ++o) {
+        if (!hole[size_t(o)])
+            continue;
+        int sums[16] = {};
+        int counted = 0;
+        for (long c : {o - width, o + width, o - 1, o + 1}) {
+            if (c < 0 || c >= total || hole[size_t(c)])
+                continue;
+            for (int b = 0; b < bpp && b < 16; ++b)
+                sums[b] += out[size_t(c) * size_t(bpp) + size_t(b)];
+            ++counted;
+        }
+        if (counted)
+            for (int b = 0; b < bpp && b < 16; ++b)
+                out[size_t(o) * size_t(bpp) + size_t(b)] = uint8_t(sums[b] / counted);
+    }
+}
+
+void kvCreateSphereMap(Attrs::kvTextureCubeAttr* cube) {
+    if (!cube || cube->getImage(0))
+        return;
+    Gfx::kvImage* faces[6];
+    for (int k = 0; k < 6; ++k) {
+        faces[k] = cube->_cubeImage[k];
+        if (!faces[k] || !faces[k]->_pImage)
+            return;
+    }
+    const int width = int(faces[0]->_px), height = int(faces[0]->_py);
+    const int bpp = int(faces[0]->_bitsRed + faces[0]->_bitsGrn + faces[0]->_bitsBlu + faces[0]->_bitsAlpha +
+                        faces[0]->_bitsIdx + faces[0]->_bitsInt + faces[0]->_bitsDepth) /
+                    8;
+    if (width < 2 || height < 2 || bpp <= 0)
+        return;
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * size_t(bpp), 0);
+    kvEnvironmentMapShader2::GenerateSphereMapData(width, height, bpp, faces[0], faces[1], faces[2], faces[3],
+                                                   faces[4], faces[5], pixels.data());
+    auto* image = Gfx::kvImage::_instantiateFromPool(cube->getMemoryPool());
+    if (!image)
+        return;
+    image->setName("SphereImage");
+    if (image->load(pixels.data(), faces[0]->getPixelFormat(), width, height)) {
+        cube->setImage(image, 0);
+        cube->_source = Gfx::KV_GFX_TEXTURE_SOURCE_IMAGE;
+    }
+    image->release();
+}
+
+// One pass: the reflection as a sphere map generated from the cube, added on
+// texture unit 0. Without an environment texture there is no pass.
 bool kvEnvironmentMapShader2::configure(Gfx::kvCapabilityManager* capabilities) {
     destroyAttrs();
+    initStaticAttrs(capabilities);
     initAttrs(capabilities);
     _configured = true;
+    if (!_envMapTexture || !_attrPushLists || !_attrPopLists)
+        return true;
+    _envMapTexture->_applyType = Attrs::kvTextureCubeAttr::SPHERE_MAP;
+    if (!_envMapTexture->getImage(0)) {
+        kvCreateSphereMap(_envMapTexture);
+        if (_discardUnusedImages && _envMapTexture->getImage(0))
+            _envMapTexture->releaseImage(Attrs::kvTextureCubeAttr::CUBE_MAP);
+    }
+    auto* list = Attrs::kvAttrList::_instantiate(getMemoryPool());
+    auto* enable = Attrs::kvTextureStateAttr::_instantiate(getMemoryPool());
+    if (!list || !enable) {
+        if (list)
+            list->release();
+        if (enable)
+            enable->release();
+        return true;
+    }
+    enable->setState(true);
+    enable->setUnitID(0);
+    for (Attrs::kvAttr* a : std::initializer_list<Attrs::kvAttr*>{_envMapCoordSource, enable,
+                                                                  _envMapTextureBind, _envMapTextureFunc})
+        if (a)
+            list->append(a);
+    enable->release();
+    _attrPushLists->append(list);
+    _attrPopLists->append(list);
+    list->release();
     return true;
 }
 
@@ -144,13 +297,69 @@ void kvEnvironmentMapShader2::initStaticAttrs(Gfx::kvCapabilityManager*) {}
 
 void kvEnvironmentMapShader2::destroyStaticAttrs() {}
 
-void kvEnvironmentMapShader2::initAttrs(Gfx::kvCapabilityManager*) {}
+// The per-node attributes of the three textures, all on unit 0.
+void kvEnvironmentMapShader2::initAttrs(Gfx::kvCapabilityManager*) {
+    if (kvRegistry* registry = kvRegistry::getMainRegistry()) {
+        const int section = registry->findSection("SG", true);
+        registry->getValue(section, "envMapDiscardUnusedImages", _discardUnusedImages, _discardUnusedImages,
+                           true);
+    }
+    kvMemoryPool* pool = getMemoryPool();
+    if (_envMapTexture) {
+        _envMapTextureBind = Attrs::kvTextureBindAttr::_instantiate(pool);
+        _envMapTextureBind->setTexture(_envMapTexture);
+        _envMapTextureBind->setUnitID(0);
+        _envMapCoordSource = Attrs::kvTextureCoordSourceAttr::_instantiate(pool);
+        _envMapCoordSource->setMode(Gfx::KV_GFX_TEXTURE_COORD_SOURCE_SPHERE_MAP);
+        _envMapCoordSource->setUnitID(0);
+        _envMapTextureFunc = Attrs::kvTextureFunctionAttr::_instantiate(pool);
+        _envMapTextureFunc->_mode = 2; // add
+        _envMapTextureFunc->setUnitID(0);
+    }
+    if (_diffuseTextureBind) {
+        _diffuseTextureBind->setUnitID(0);
+        _diffuseCoordSource = Attrs::kvTextureCoordSourceAttr::_instantiate(pool);
+        _diffuseCoordSource->setMode(Gfx::KV_GFX_TEXTURE_COORD_SOURCE_VERTEX);
+        _diffuseCoordSource->setCoordIndex(_diffuseTextureCoordIndex);
+        _diffuseTextureFunc = Attrs::kvTextureFunctionAttr::_instantiate(pool);
+        _diffuseTextureFunc->_mode = 1; // modulate
+    }
+    if (_glossMapTexture) {
+        _glossMapTextureBind = Attrs::kvTextureBindAttr::_instantiate(pool);
+        _glossMapTextureBind->setTexture(_glossMapTexture);
+        if (_diffuseCoordSource && _glossTextureCoordIndex == _diffuseTextureCoordIndex) {
+            _glossMapCoordSource = _diffuseCoordSource;
+            _glossMapCoordSource->incrementRefCount();
+        } else {
+            _glossMapCoordSource = Attrs::kvTextureCoordSourceAttr::_instantiate(pool);
+            _glossMapCoordSource->setMode(Gfx::KV_GFX_TEXTURE_COORD_SOURCE_VERTEX);
+            _glossMapCoordSource->setCoordIndex(_glossTextureCoordIndex);
+        }
+        _glossMapTextureFunc = Attrs::kvTextureFunctionAttr::_instantiate(pool);
+        _glossMapTextureFunc->_mode = 0; // replace
+    }
+}
 
 void kvEnvironmentMapShader2::destroyAttrs() {
     if (_attrPushLists)
         _attrPushLists->setCount(0);
     if (_attrPopLists)
         _attrPopLists->setCount(0);
+    _useRenderPackage = false;
+    for (Attrs::kvAttr** a :
+         std::initializer_list<Attrs::kvAttr**>{reinterpret_cast<Attrs::kvAttr**>(&_envMapTextureBind),
+                                                reinterpret_cast<Attrs::kvAttr**>(&_envMapCoordSource),
+                                                reinterpret_cast<Attrs::kvAttr**>(&_envMapTextureFunc),
+                                                reinterpret_cast<Attrs::kvAttr**>(&_diffuseCoordSource),
+                                                reinterpret_cast<Attrs::kvAttr**>(&_diffuseTextureFunc),
+                                                reinterpret_cast<Attrs::kvAttr**>(&_diffuseBlendState),
+                                                reinterpret_cast<Attrs::kvAttr**>(&_glossMapTextureBind),
+                                                reinterpret_cast<Attrs::kvAttr**>(&_glossMapCoordSource),
+                                                reinterpret_cast<Attrs::kvAttr**>(&_glossMapTextureFunc)})
+        if (*a) {
+            (*a)->release();
+            *a = nullptr;
+        }
 }
 
 // kvAGLEEnvironmentMapShader -------------------------------------------------

@@ -56,6 +56,16 @@ public:
     virtual void initAttrs(Gfx::kvCapabilityManager* capabilities);
     virtual void destroyAttrs();
 
+    // The sphere map of six cube faces (w x h pixels of bpp bytes): each
+    // pixel inside the inscribed circle shows the face its reflected
+    // direction meets; ties and missing faces take their neighbours' average.
+    static void GenerateSphereMapData(int width, int height, int bytesPerPixel, Gfx::kvImage* f0,
+                                      Gfx::kvImage* f1, Gfx::kvImage* f2, Gfx::kvImage* f3, Gfx::kvImage* f4,
+                                      Gfx::kvImage* f5, unsigned char* out);
+    // The face a direction meets (FACE_NEG_X 0 ... FACE_POS_Z 5), -1 on a tie.
+    static int GetFaceID(const Math::kvVec3f& v);
+    static void GetSpherePixel(const Math::kvVec3f& r, Gfx::kvImage* image, int& face, unsigned char* out);
+
     Attrs::kvTextureCubeAttr* _envMapTexture = nullptr;
     Attrs::kvTextureBindAttr* _diffuseTextureBind = nullptr;
     int32_t _diffuseTextureCoordIndex = 0;
@@ -113,6 +123,10 @@ public:
 };
 
 KV_OBJECT_LIST_CLASS(kvEnvironmentMapShader2List, kvEnvironmentMapShader2)
+
+// Makes image 0 of the cube attribute: the sphere map of its six faces
+// (nothing when a face is missing or the cube already has one).
+void kvCreateSphereMap(Attrs::kvTextureCubeAttr* cube);
 
 // Blurs what lies outside the focus range; the depth-of-field camera sets
 // the view fields.

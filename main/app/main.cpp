@@ -23,6 +23,9 @@ void setEnginePoolDefaults() {
     Zuz::Core::kvMemoryPoolContext::_stringPoolPreSize = 640000;
     Zuz::Core::kvMemoryPoolContext::_bootstrapPoolPreSize = 420000;
     Zuz::Core::kvMemoryPoolContext::_staticPoolPreSize = 2000000;
+    // The default pool keeps 32 MiB from the start: without it the pool gives its memory back and
+    // faults it in again between scene-file reads (bench_engine_core_kvb, read of 100,000 objects).
+    Zuz::Core::kvMemoryPoolContext::_defaultPoolPreSizeSetting = size_t(32) << 20;
 }
 
 // The engine asks its folders of the program's settings, not of the environment.

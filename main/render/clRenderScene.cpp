@@ -1,5 +1,7 @@
 #include "main/render/clRenderScene.h"
 
+#include "main/render/clPointSprite.h"
+
 #include "engine/core/io/kvKVBFile.h"
 #include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvSorter.h"
@@ -208,6 +210,16 @@ void clRenderScene::unlink(clModelObject* model, int layer) {
         return;
     unlinkNode(model->getModelObject(), layer);
     model->m_link_count = 0;
+}
+
+void clRenderScene::link(clPointSprite* sprites, int layer) {
+    if (sprites)
+        linkNode(sprites->getNode(), layer);
+}
+
+void clRenderScene::unlink(clPointSprite* sprites, int layer) {
+    if (sprites)
+        unlinkNode(sprites->getNode(), layer);
 }
 
 void clRenderScene::link(clModelObjectClone* clone, int layer) {

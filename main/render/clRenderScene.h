@@ -18,6 +18,7 @@ class clModelObject;
 class clModelObjectClone;
 class clLightObject;
 class clFogObject;
+class clPointSprite;
 
 namespace Zuz::Gfx {
 class kvVisualContext;
@@ -61,6 +62,8 @@ public:
     void link(Zuz::Sg::kvAttrSet* set, int layer);
     void unlink(Zuz::Sg::kvAttrSet* set, int layer);
     void link(clLightObject* lights, int layer);
+    void link(clPointSprite* sprites, int layer);
+    void unlink(clPointSprite* sprites, int layer);
     void unlink(clLightObject* lights, int layer);
 
     void setLightState(bool on, int layer);

@@ -314,6 +314,16 @@ bool clSpriteManager::end() {
 bool clSpriteManager::sort() {
     if (m_open)
         return false;
+    // A list already in ascending order is what the selection below leaves
+    // untouched (it only exchanges for a strictly smaller depth): one pass tells.
+    bool ordered = true;
+    for (stNode* n = m_draw.head.next; n != &m_draw.tail && n->next != &m_draw.tail; n = n->next)
+        if (n->next->packet->sort < n->packet->sort) {
+            ordered = false;
+            break;
+        }
+    if (ordered)
+        return true;
     for (stNode* pos = m_draw.head.next; pos != &m_draw.tail && pos->next != &m_draw.tail; pos = pos->next) {
         stNode* best = pos;
         for (stNode* scan = pos->next; scan != &m_draw.tail; scan = scan->next)

@@ -54,26 +54,40 @@ const std::vector<std::string>& outputGroups() {
     return groups;
 }
 
-OutputList chosenOutputs(const stRunOptions& options) {
-    auto chosen = [&](const std::string& g) {
-        auto in = [&g](const std::vector<std::string>& list) {
-            return std::find(list.begin(), list.end(), g) != list.end();
-        };
-        return (options.only.empty() || in(options.only)) && !in(options.without);
+namespace {
+
+bool isChosen(const stRunOptions& options, const std::string& group) {
+    auto in = [&group](const std::vector<std::string>& list) {
+        return std::find(list.begin(), list.end(), group) != list.end();
     };
+    return (options.only.empty() || in(options.only)) && !in(options.without);
+}
+
+OutputList groupOutputs(const std::string& group) {
     OutputList out;
-    if (chosen("system"))
+    if (group == "system")
         collectSystemOutputs(out);
-    if (chosen("stages"))
+    else if (group == "stages")
         collectStageOutputs(out);
-    if (chosen("cars"))
+    else if (group == "cars")
         collectCarOutputs(out);
-    if (chosen("fonts"))
+    else if (group == "fonts")
         collectFontOutputs(out);
-    if (chosen("anime"))
+    else if (group == "anime")
         collectAnimeOutputs(out);
-    if (chosen("movies"))
+    else if (group == "movies")
         collectMovieOutputs(out);
+    return out;
+}
+
+} // namespace
+
+OutputList chosenOutputs(const stRunOptions& options) {
+    OutputList out;
+    for (const std::string& g : outputGroups())
+        if (isChosen(options, g))
+            for (stOutput& o : groupOutputs(g))
+                out.push_back(std::move(o));
     return out;
 }
 
@@ -84,39 +98,49 @@ std::string placeOf(const std::string& dataFolder, const std::string& path) {
 
 stRunResult runContent(const stRunOptions& options) {
     stRunResult result;
-    const OutputList outputs = chosenOutputs(options);
     if (options.listOnly) {
-        for (const stOutput& o : outputs)
+        for (const stOutput& o : chosenOutputs(options))
             for (const std::string& p : o.paths)
                 std::printf("%s\n", p.c_str());
         return result;
     }
-    const std::string stampFile = options.dataFolder + "/.content-stamp";
+    // One stamp per group, so a run of some groups leaves the others' state as it was.
     const std::string stamp = selfStamp();
-    const bool force = options.force || readAll(stampFile) != stamp;
-    std::error_code ec;
-    fs::remove(stampFile, ec); // a run cut short makes everything again next time
     clContentEngine engine;
-    for (const stOutput& o : outputs) {
-        std::vector<std::string> files;
-        bool present = true;
-        for (const std::string& p : o.paths) {
-            files.push_back(placeOf(options.dataFolder, p));
-            present = present && fs::exists(files.back()) && (!o.isOurs || o.isOurs(files.back()));
-        }
-        if (present && !force) {
-            ++result.kept;
+    for (const std::string& group : outputGroups()) {
+        if (!isChosen(options, group))
             continue;
+        const std::string stampFile = options.dataFolder + "/.content-stamp-" + group;
+        const bool force = options.force || readAll(stampFile) != stamp;
+        bool stampRemoved = false;
+        int failed = 0;
+        for (const stOutput& o : groupOutputs(group)) {
+            std::vector<std::string> files;
+            bool present = true;
+            for (const std::string& p : o.paths) {
+                files.push_back(placeOf(options.dataFolder, p));
+                present = present && fs::exists(files.back()) && (!o.isOurs || o.isOurs(files.back()));
+            }
+            if (present && !force) {
+                ++result.kept;
+                continue;
+            }
+            if (!stampRemoved) { // a run cut short makes the group again next time
+                std::error_code ec;
+                fs::remove(stampFile, ec);
+                stampRemoved = true;
+            }
+            if (o.make(files)) {
+                ++result.made;
+            } else {
+                ++failed;
+                std::fprintf(stderr, "contentgen: could not make %s\n", o.paths.front().c_str());
+            }
         }
-        if (o.make(files)) {
-            ++result.made;
-        } else {
-            ++result.failed;
-            std::fprintf(stderr, "contentgen: could not make %s\n", o.paths.front().c_str());
-        }
+        if (failed == 0 && (stampRemoved || readAll(stampFile) != stamp) && !writeTextFile(stampFile, stamp))
+            ++failed;
+        result.failed += failed;
     }
-    if (result.failed == 0 && !writeTextFile(stampFile, stamp))
-        ++result.failed;
     return result;
 }
 

@@ -1,6 +1,8 @@
 #include "tools/content/SystemContent.h"
 
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
@@ -120,9 +122,39 @@ const char* kCarLight =
     "function MaterialParamDiffuseGet(map, c) return set(map).material_diffuse[c + 1] end\n"
     "function MaterialParamAmbientGet(map, c) return set(map).material_ambient[c + 1] end\n";
 
+// A menu backdrop's lights: a warm key light and a cool fill, a little different per menu.
+std::string menuLights(int index) {
+    char text[1024];
+    const float turn = 0.1f * static_cast<float>(index % 5);
+    std::snprintf(
+        text, sizeof text,
+        "-- Lights of menu backdrop %d. Made by the content tool; do not edit.\n"
+        "Lights = {\n"
+        "  { type = \"directional\", diffuse = { 1.0, 0.97, 0.92, 1.0 }, ambient = { 0.35, 0.35, 0.4, 1.0 "
+        "},\n"
+        "    specular = { 0.6, 0.6, 0.6, 1.0 }, direction = { %.2f, -0.8, -0.5 } },\n"
+        "  { type = \"directional\", diffuse = { 0.35, 0.4, 0.55, 1.0 }, ambient = { 0.0, 0.0, 0.0, 1.0 },\n"
+        "    specular = { 0.0, 0.0, 0.0, 1.0 }, direction = { -0.5, -0.2, 0.7 } },\n"
+        "}\n"
+        "function LightParamMemberGet() return #Lights end\n"
+        "function LightParamTypeGet(i) return Lights[i + 1].type end\n"
+        "function LightParamDiffuseGet(i, c) return Lights[i + 1].diffuse[c + 1] end\n"
+        "function LightParamAmbientGet(i, c) return Lights[i + 1].ambient[c + 1] end\n"
+        "function LightParamSpecularGet(i, c) return Lights[i + 1].specular[c + 1] end\n"
+        "function LightParamDirectionGet(i, c) return Lights[i + 1].direction[c + 1] end\n",
+        index, static_cast<double>(0.3f - turn));
+    return text;
+}
+
 } // namespace
 
 void collectSystemOutputs(OutputList& out) {
+    for (int i = 0; i <= 16; ++i) {
+        const std::string path =
+            i == 0 ? "data/menu/menu.lua" : "data/menu/menu_" + std::to_string(i) + ".lua";
+        const std::string text = menuLights(i);
+        out.push_back(stOutput::one(path, [text](const std::string& f) { return writeTextFile(f, text); }));
+    }
     out.push_back(stOutput::one("data/system/alpha_stencil.kvb", writeStencilModel));
     out.push_back(stOutput::one("data/effect/goal_light.kvb", [](const std::string& f) {
         return writeGoalLight(f, {120, 255, 150, 255});

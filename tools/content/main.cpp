@@ -3,7 +3,7 @@
 //
 //   contentgen <data folder> [--force] [--list] [--only GROUP]... [--without GROUP]...
 //
-// Files already there are kept while the stamp in <data folder>/.content-stamp names this
+// Files already there are kept while their group's stamp <data folder>/.content-stamp-<group> names this
 // very program (a rebuilt generator makes everything again); --force makes everything;
 // --list prints the files it would make and makes none; --only and --without choose groups
 // (system, stages, cars, fonts, anime, movies).

@@ -75,7 +75,7 @@ void kvMemoryPoolContext::applyCoreSettings(kvRegistry* r) {
         kvMemoryPool::_defaultPoolOptionFlags |= kvMemoryPool::kInhibitArenaCountMessage;
     _nonTrackedPoolPreSize = readSize(r, "nonTrackedPoolPreSize", 0);
     _systemPoolSize = readSize(r, "systemPoolPreSize", 0);
-    _defaultPoolPreSize = readSize(r, "defaultPoolPreSize", 0);
+    _defaultPoolPreSize = readSize(r, "defaultPoolPreSize", _defaultPoolPreSizeSetting);
     _scratchPoolSize = readSize(r, "scratchPoolSize", 0);
     _scratchPoolSize = readSize(r, "scratchPadPoolSize", _scratchPoolSize);
     const int dictionary = readInt(r, "memoryDictionarySize", 4096);

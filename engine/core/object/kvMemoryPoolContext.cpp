@@ -46,6 +46,7 @@ size_t kvMemoryPoolContext::_systemPoolPreSize = 0;
 size_t kvMemoryPoolContext::_staticPoolPreSize = 0;
 size_t kvMemoryPoolContext::_metaPoolPreSize = 0;
 size_t kvMemoryPoolContext::_stringPoolPreSize = 0;
+size_t kvMemoryPoolContext::_defaultPoolPreSizeSetting = 0;
 
 kvMemoryPoolContext* kvKelvaneMemoryPoolContext = nullptr;
 

@@ -276,6 +276,9 @@ public:
     static size_t _staticPoolPreSize;
     static size_t _metaPoolPreSize;
     static size_t _stringPoolPreSize;
+    // The main context's default pool presize when the ini's "defaultPoolPreSize" names none, set
+    // by the application before the engine starts (0: none).
+    static size_t _defaultPoolPreSizeSetting;
 
     char _name[64] = {};
     int32_t _nextUserHandle = 41;

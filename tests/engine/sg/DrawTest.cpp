@@ -15,6 +15,7 @@
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
 #include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureCubeAttr.h"
 #include "engine/core/object/kvMetaObject.h"
 #include "engine/core/object/kvSmartPointer.h"
 #include "engine/gfx/kvImage.h"
@@ -25,6 +26,7 @@
 #include "engine/sg/kvFrustCullTraversal.h"
 #include "engine/sg/kvLightSet.h"
 #include "engine/sg/kvSgLibrary.h"
+#include "engine/sg/kvShaderNodes.h"
 #include "engine/sg/kvStaticGraph.h"
 #include "engine/sg/kvTransform.h"
 #include "tests/engine/sg/SgDrawFixture.h"
@@ -336,6 +338,53 @@ TEST_F(DrawTest, StaticGraphDrawsTheRecordedListAsTheWalkWould) {
         EXPECT_NE(at(viaStatic, 32, 32), at(viaStatic, 1, 1)) << "drawn, run " << run;
         EXPECT_TRUE(viaStatic == plain) << "run " << run;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A lit, textured quad drawn plainly and under an environment-map node whose
+// six faces are one deep blue: the reflection is added where the map shows.
+TEST_F(DrawTest, EnvironmentMapAddsItsReflectionOnMesa) {
+    kvMatrix44f view;
+    view.makeTranslation(kvVec3f(0, 0, -4));
+    kvGroup* plainRoot = make<kvGroup>();
+    litTexturedSet(plainRoot)->appendChild(quadGeometry());
+
+    auto* cube = make<kvTextureCubeAttr>();
+    for (int face = 0; face < 6; ++face) {
+        std::vector<unsigned char> texels;
+        for (int i = 0; i < 8 * 8; ++i)
+            texels.insert(texels.end(), {0, 0, 200, 255});
+        auto* image = make<kvImage>();
+        image->load(texels.data(), KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 8, 8);
+        kvSmartPointerAssign(cube->_cubeImage[face], image);
+    }
+    auto* env =
+        static_cast<kvEnvironmentMapShader2*>(kvEnvironmentMapShader2::getClassMeta()->createInstance());
+    kvSmartPointer<kvEnvironmentMapShader2> keep;
+    keep.adopt(env);
+    env->setEnvironmentMapTexture(cube);
+    kvGroup* envRoot = make<kvGroup>();
+    litTexturedSet(envRoot)->appendChild(env);
+    env->appendChild(quadGeometry());
+
+    drawFrame(plainRoot, view);
+    clear();
+    drawFrame(plainRoot, view);
+    const Image plain = grab();
+    clear();
+    drawFrame(envRoot, view);
+    const Image mapped = grab();
+    ASSERT_EQ(env->_attrPushLists->getCount(), 1);
+    ASSERT_NE(cube->getImage(0), nullptr) << "the sphere map was made";
+    // Inside the quad the blue reflection is added (on the unit the quad's
+    // own texture used); outside nothing changes.
+    for (const std::array<int, 2> p : {std::array<int, 2>{24, 24}, {40, 40}})
+        EXPECT_GE(at(mapped, p[0], p[1])[2], at(plain, p[0], p[1])[2] + 100) << p[0] << "," << p[1];
+    EXPECT_EQ(at(mapped, 1, 1), at(plain, 1, 1));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 } // namespace

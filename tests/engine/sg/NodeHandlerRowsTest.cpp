@@ -10,6 +10,7 @@
 #include "RenderFixture.h"
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvTextureAttr.h"
 #include "engine/core/object/kvMetaObject.h"
 #include "engine/sg/kvActor.h"
 #include "engine/sg/kvAttrSet.h"
@@ -437,20 +438,20 @@ TEST_F(RowTest, BackEndShaderConfiguresThenShadesInsideItsPackage) {
 }
 
 TEST_F(RowTest, MultiTextureShaderWalksItsChildrenOncePerPlatformPass) {
+    // Two modulating layers fit the context's four texture units: one render pass.
     auto* shader = node<kvMultiTextureShader>();
-    auto* a = state();
-    auto* b = state<kvDitherStateAttr>();
-    shader->_attrLists->append(listOf({a}));
-    shader->_attrLists->append(listOf({b}));
+    kvSmartPointer<kvTextureAttr> first, second;
+    first.adopt(kvTextureAttr::_instantiate());
+    second.adopt(kvTextureAttr::_instantiate());
+    shader->setTexture(0, first.get());
+    shader->setTexture(1, second.get());
     kvGeometry* child = geometry();
     shader->appendChild(child);
     const std::vector<kvAttr*> out = walk(shader);
     EXPECT_TRUE(shader->_isOptimized);
     EXPECT_EQ(shader->_numTextureStages, 4) << "from the context's capability answer";
-    EXPECT_EQ(count(out, drawOf(child)), 2u);
-    ASSERT_GE(out.size(), 4u);
-    EXPECT_EQ(out[0], a);
-    EXPECT_EQ(out[1], drawOf(child));
+    EXPECT_EQ(shader->_platformAttrLists->getCount(), 1);
+    EXPECT_EQ(count(out, drawOf(child)), 1u);
     EXPECT_FALSE(traversal->_sorter->_isCompoundPackageOpen);
 }
 

@@ -3,6 +3,7 @@
 // and the pass mask's growth, the multi-pass shader's child modes, and the
 // factory and directory entry behind text-defined shaders.
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,7 +14,11 @@
 #include "engine/attrs/kvLightAttr.h"
 #include "engine/attrs/kvMatrixAttrs.h"
 #include "engine/attrs/kvStateAttrs.h"
+#include "engine/attrs/kvTextureAttr.h"
+#include "engine/attrs/kvTextureCubeAttr.h"
+#include "engine/attrs/kvTextureFunctionAttr.h"
 #include "engine/core/io/kvRegistry.h"
+#include "engine/gfx/kvImage.h"
 #include "engine/sg/kvAttrSet.h"
 #include "engine/sg/kvCommonTraversal.h"
 #include "engine/sg/kvInterpretedShader.h"
@@ -363,6 +368,121 @@ TEST_F(ShaderNodeTest, TextDefinedShaderBuildsItsPassesFromTheDefinition) {
     EXPECT_FALSE(failing->_configured);
     EXPECT_EQ(std::count(plain.begin(), plain.end(), drawOf(h)), 1);
     kvIniShaderManager::userUnregister();
+}
+
+// Texture layers packed into render passes: pass 0 takes the first layers
+// with their own functions, each later pass blends the layers of one class.
+TEST_F(ShaderNodeTest, MultiTextureLayersPackIntoRenderPasses) {
+    using Gfx::KV_GFX_BLENDING_FUNCTION_DESTINATION_COLOR;
+    using Gfx::KV_GFX_BLENDING_FUNCTION_ONE;
+    constexpr int kModulate = 1, kAdd = 2, kReplace = 0;
+    const struct {
+        std::vector<int> functions;
+        int units;
+        std::vector<std::vector<int>> layersPerPass; // layer by texture unit
+        int blendSource;                             // of pass 1, -1 when there is none
+    } rows[] = {
+        {{kModulate, kModulate}, 4, {{0, 1}}, -1},
+        {{kModulate, kModulate, kModulate}, 1, {{0}, {1}, {2}}, KV_GFX_BLENDING_FUNCTION_DESTINATION_COLOR},
+        {{kModulate, kModulate, kReplace, kModulate},
+         1,
+         {{2}, {3}},
+         KV_GFX_BLENDING_FUNCTION_DESTINATION_COLOR},
+        {{kModulate, kAdd, kAdd, kAdd}, 2, {{0, 1}, {2, 3}}, KV_GFX_BLENDING_FUNCTION_ONE},
+        {{kModulate, kModulate, kAdd, kModulate}, 2, {{0, 1}, {2}, {3}}, KV_GFX_BLENDING_FUNCTION_ONE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.units);
+        SCOPED_TRACE(row.functions.size());
+        auto* shader = node<kvMultiTextureShader>();
+        std::vector<kvTextureAttr*> textures;
+        for (size_t layer = 0; layer < row.functions.size(); ++layer) {
+            auto* texture = kvTextureAttr::_instantiate();
+            kept.emplace_back(texture);
+            texture->release();
+            textures.push_back(texture);
+            shader->setTexture(int(layer), texture);
+            shader->setTextureFunction(int(layer), row.functions[layer]);
+        }
+        ASSERT_EQ(shader->_numTotalPasses, row.functions.size());
+        shader->_numTextureStages = uint16_t(row.units);
+        shader->optimizePasses();
+        ASSERT_EQ(shader->_platformAttrLists->getCount(), int(row.layersPerPass.size()));
+        for (size_t pass = 0; pass < row.layersPerPass.size(); ++pass) {
+            kvAttrList* list = shader->_platformAttrLists->get(int(pass));
+            std::vector<int> layers;
+            for (int i = 0; i < list->getCount(); ++i)
+                if (list->get(i)->isOfType(kvTextureBindAttr::getClassMeta())) {
+                    auto* bind = static_cast<kvTextureBindAttr*>(list->get(i));
+                    EXPECT_EQ(bind->_unitID, int(layers.size())) << "unit of the pass's next texture";
+                    layers.push_back(
+                        int(std::find(textures.begin(), textures.end(), bind->_texture) - textures.begin()));
+                }
+            EXPECT_EQ(layers, row.layersPerPass[pass]) << "pass " << pass;
+        }
+        if (row.blendSource >= 0) {
+            kvAttrList* second = shader->_platformAttrLists->get(1);
+            ASSERT_GE(second->getCount(), 4);
+            ASSERT_TRUE(second->get(1)->isOfType(kvBlendFunctionAttr::getClassMeta()));
+            EXPECT_EQ(static_cast<kvBlendFunctionAttr*>(second->get(1))->_src, row.blendSource);
+            ASSERT_TRUE(second->get(3)->isOfType(kvTextureFunctionAttr::getClassMeta()));
+            EXPECT_EQ(static_cast<kvTextureFunctionAttr*>(second->get(3))->_mode, kReplace);
+        }
+        // Drawn: the children once per render pass.
+        kvGeometry* g = geometry();
+        shader->appendChild(g);
+        shader->_isOptimized = true;
+        const std::vector<kvAttr*> out = walk(shader);
+        EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), int(row.layersPerPass.size()));
+    }
+}
+
+// Six solid faces: the middle of the sphere map looks straight back at +z
+// (face 5); the corners, outside the circle, stay empty; a direction
+// between two faces belongs to neither.
+TEST_F(ShaderNodeTest, SphereMapFromSixSolidFaces) {
+    const unsigned char colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                         {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    kvSmartPointer<kvTextureCubeAttr> cube;
+    cube.adopt(kvTextureCubeAttr::_instantiate());
+    for (int face = 0; face < 6; ++face) {
+        std::vector<unsigned char> texels;
+        for (int i = 0; i < 16 * 16; ++i)
+            texels.insert(texels.end(), colours[face], colours[face] + 4);
+        auto* image = Gfx::kvImage::_instantiateFromPool(nullptr);
+        ASSERT_TRUE(image->load(texels.data(), Gfx::KV_GFX_TEXTURE_FORMAT_RGBA_8888_32, 16, 16));
+        kvSmartPointerAssign(cube->_cubeImage[face], image);
+        image->release();
+    }
+    kvCreateSphereMap(cube.get());
+    Gfx::kvImage* sphere = cube->getImage(0);
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_EQ(sphere->_px, 16u);
+    ASSERT_NE(sphere->_pImage, nullptr);
+    auto pixel = [&](int x, int y) {
+        const unsigned char* p = sphere->_pImage + (size_t(y) * 16 + size_t(x)) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    // 16 is even: the four middle pixels lie nearest the centre.
+    EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{255, 0, 255, 255}));
+    EXPECT_EQ(pixel(7, 7), (std::array<int, 4>{255, 0, 255, 255}));
+    EXPECT_EQ(pixel(0, 0), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(15, 15), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(kvEnvironmentMapShader2::GetFaceID(kvVec3f(1, 1, 0)), -1);
+    EXPECT_EQ(kvEnvironmentMapShader2::GetFaceID(kvVec3f(0, -2, 1)), 2);
+
+    // A node with this cube configures one pass that adds the sphere map.
+    auto* shader =
+        static_cast<kvEnvironmentMapShader2*>(kvEnvironmentMapShader2::getClassMeta()->createInstance());
+    kept.emplace_back(shader);
+    shader->release();
+    shader->setEnvironmentMapTexture(cube.get());
+    kvGeometry* g = geometry();
+    shader->appendChild(g);
+    const std::vector<kvAttr*> out = walk(shader);
+    ASSERT_EQ(shader->_attrPushLists->getCount(), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), drawOf(g)), 1);
+    EXPECT_NE(std::find(out.begin(), out.end(), shader->_envMapTextureBind), out.end());
 }
 
 TEST_F(ShaderNodeTest, BaseFactoryGivesOneEmptyPassAndNamesAttributesOnce) {

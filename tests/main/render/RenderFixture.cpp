@@ -175,13 +175,17 @@ std::string RenderTest::writeSquare(const char* file, const Rgba& colour, const 
     body->setName("BODY");
     body->appendChild(look.get());
 
+    return writeGraph(file, body.get());
+}
+
+std::string RenderTest::writeGraph(const char* file, kvNode* root) {
     kvSmartPointer<kvSceneInfo> info;
     info.adopt(kvSceneInfo::_instantiate());
-    info->setSceneGraph(body.get());
+    info->setSceneGraph(root);
     info->updateTextureList();
     kvSmartPointer<kvKVBFile> out;
     out.adopt(kvKVBFile::_instantiate());
-    out->addObject(body.get(), "root");
+    out->addObject(root, "root");
     out->appendInfo(info.get());
     const std::string path = scratch.path() + "/" + file;
     EXPECT_GT(out->writeFile(path.c_str()), 0) << path;

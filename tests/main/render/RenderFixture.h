@@ -13,6 +13,9 @@
 namespace Zuz::Gfx {
 class kvImage;
 }
+namespace Zuz::Sg {
+class kvNode;
+}
 
 namespace render_test {
 
@@ -39,6 +42,8 @@ protected:
     // A scene file with one graph: a plain group "BODY" holding an attribute set (lighting off, a
     // texture of one colour whose image is named `image`) holding a square geometry facing +z.
     std::string writeSquare(const char* file, const Rgba& colour, const char* image = "body.png");
+    // A scene file whose graph is `root` (with the scene info the model loader reads); its path.
+    std::string writeGraph(const char* file, Zuz::Sg::kvNode* root);
     // A 4 x 4 image of one colour.
     static Zuz::Gfx::kvImage* solidImage(const Rgba& colour, const char* name);
 

@@ -83,7 +83,11 @@ TEST_F(SpriteLayer, DepthSortOrder) {
         std::vector<float> queued;
         std::vector<int> drawnIndex; // positions in queuing order, in draw order
     };
-    const Case cases[] = {{{1, 1, 0}, {2, 1, 0}}, {{0.5f, 0.2f, 0.9f}, {1, 0, 2}}, {{3}, {0}}};
+    const Case cases[] = {{{1, 1, 0}, {2, 1, 0}},
+                          {{0.5f, 0.2f, 0.9f}, {1, 0, 2}},
+                          {{3}, {0}},
+                          {{0, 0, 1, 1}, {0, 1, 2, 3}},
+                          {{0, 1, 1, 0.5f, 1}, {0, 3, 2, 1, 4}}};
     for (const Case& c : cases) {
         clSpriteManager m(8);
         m.begin();

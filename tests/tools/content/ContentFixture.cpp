@@ -1,5 +1,10 @@
 #include "tests/tools/content/ContentFixture.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 
 #include "engine/agle/kvAGLEPlatform.h"
@@ -22,15 +27,36 @@ using namespace Zuz;
 namespace {
 
 struct stMade {
-    zz::test::TempFolder folder{"content"};
+    std::string folder;
     std::string output;
 };
 
+#ifdef CONTENT_GROUP
+constexpr const char* kGroup = CONTENT_GROUP;
+#else
+constexpr const char* kGroup = "";
+#endif
+
+// Every test runs in a process of its own: the data is made once under the build tree, by the
+// first process to take the folder's lock; the others find it made (the tool keeps what the same
+// program made) and only wait for it.
 stMade& made() {
     static stMade m = [] {
         stMade r;
-        const zz::test::RunResult run =
-            zz::test::runProgram({CONTENTGEN_PATH, r.folder.path(), "--without", "movies"});
+        r.folder = zz::test::binaryDir() + "/tests/tools/content/data-" + (*kGroup ? kGroup : "all");
+        std::filesystem::create_directories(r.folder);
+        const int lock = ::open((r.folder + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        EXPECT_GE(lock, 0);
+        if (lock >= 0)
+            ::flock(lock, LOCK_EX);
+        std::vector<std::string> args = {CONTENTGEN_PATH, r.folder};
+        if (*kGroup)
+            args.insert(args.end(), {"--only", kGroup});
+        else
+            args.insert(args.end(), {"--without", "movies"});
+        const zz::test::RunResult run = zz::test::runProgram(args);
+        if (lock >= 0)
+            ::close(lock);
         r.output = run.output;
         EXPECT_EQ(run.status, 0) << run.output;
         return r;
@@ -41,7 +67,7 @@ stMade& made() {
 } // namespace
 
 const std::string& dataFolder() {
-    return made().folder.path();
+    return made().folder;
 }
 
 const std::string& firstRunOutput() {

@@ -26,8 +26,9 @@ class kvNode;
 
 namespace contenttest {
 
-// The data folder every test of the program reads (made on first use: everything but the
-// movies, which have a test of their own) and the tool's output of that first run.
+// The data folder every test of the program reads (made once under the build tree: the test
+// program's group of files, or everything but the movies, which have a test of their own) and
+// the tool's output of this process's run.
 const std::string& dataFolder();
 const std::string& firstRunOutput();
 

@@ -268,6 +268,21 @@ TEST(StageScripts, CarLightScriptAnswersForDayAndNightMaps) {
     EXPECT_GT(std::stod(lua.call("MaterialParamDiffuseGet", {"hakone_daytime", "3"})), 0);
 }
 
+TEST(StageScripts, MenuBackdropScriptsDescribeTheirLights) {
+    for (const char* menu : {"/menu/menu.lua", "/menu/menu_7.lua", "/menu/menu_16.lua"}) {
+        SCOPED_TRACE(menu);
+        contenttest::clLuaFiles lua(
+            {contenttest::dataFolder() + menu, contenttest::dataFolder() + "/lua_common/map_common.lua"});
+        ASSERT_TRUE(lua.ok);
+        ASSERT_GE(std::stoi(lua.call("LightParamMemberGet")), 1);
+        double length = 0;
+        for (const char* c : {"0", "1", "2"})
+            length += std::pow(std::stod(lua.call("LightParamDirectionGet", {"0", c})), 2);
+        EXPECT_GT(length, 0.1);
+        EXPECT_GT(std::stod(lua.call("LightParamDiffuseGet", {"0", "0"})), 0.5);
+    }
+}
+
 TEST(ContentRun, SecondRunKeepsEverythingAndAForcedRunWritesTheSameBytes) {
     const std::string data = contenttest::dataFolder();
     EXPECT_NE(contenttest::firstRunOutput().find(" 0 failed"), std::string::npos)

@@ -82,4 +82,11 @@ TEST_F(ScreenDriver, EndsByItselfOrAtTheCap) {
     EXPECT_NE(r.output.find("no screen named seqNoSuchScreen"), std::string::npos);
 }
 
+TEST_F(ScreenDriver, RunsWithTheSimulatedBoards) {
+    // Cabinet start: the I/O board and the card unit answer on pseudo-terminals.
+    const auto r = run({"--screen", "seqBoot", "--sim", "--dump", m_folder.file("sim")});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("exit 0 after 31 frames"), std::string::npos) << r.output;
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "engine/core/ark/kvArkCore.h"
 #include "engine/core/io/kvKVBFile.h"
+#include "engine/core/object/kvMemoryPoolContext.h"
 #include "tests/engine/core/kvb/KvbTestClasses.h"
 
 using namespace Zuz::Core;
@@ -30,6 +32,9 @@ struct Scene {
     long bytes = 0;
 
     Scene() {
+        // KVB_BENCH_DEFAULT_POOL_PRESIZE: the default pool's presize in bytes, as the game sets it.
+        if (const char* presize = std::getenv("KVB_BENCH_DEFAULT_POOL_PRESIZE"))
+            kvMemoryPoolContext::_defaultPoolPreSizeSetting = size_t(std::strtoull(presize, nullptr, 10));
         kvRefKelvane(kKelvaneVersion);
         kvbtest::registerTestClasses();
         root = tstNode::_instantiate();

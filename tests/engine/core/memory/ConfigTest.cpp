@@ -58,6 +58,33 @@ TEST(PoolConfiguration, IniSectionsDescribeThePools) {
     EXPECT_TRUE(messages.reports.empty()) << messages.joined();
 }
 
+// The application's default pool presize holds unless the ini names one.
+TEST(PoolConfiguration, TheApplicationsDefaultPoolPresizeHoldsUnlessTheIniNamesOne) {
+    struct Case {
+        size_t setting;
+        const char* ini;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {0, "[CORE]\n", 0},
+        {size_t(2) << 20, "[CORE]\n", size_t(2) << 20},
+        {size_t(2) << 20, "[CORE]\ndefaultPoolPreSize = 1048576\n", size_t(1) << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setting) + " " + c.ini);
+        kvMemoryPoolContext::_defaultPoolPreSizeSetting = c.setting;
+        kvSetKelvaneIniContents(c.ini);
+        ASSERT_EQ(kvRefKelvane(kKelvaneVersion), kSuccess);
+        kvMemoryPool* pool = kvGetMemoryPool(kKVMemoryPoolDefault);
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(pool->getPreSize(), c.expected);
+        EXPECT_GE(pool->getDynamicSize(), c.expected);
+        kvReleaseKelvane();
+        kvSetKelvaneIniContents(nullptr);
+    }
+    kvMemoryPoolContext::_defaultPoolPreSizeSetting = 0;
+}
+
 TEST(PoolConfiguration, ADescriptionWithANegativeSizeIsRefused) {
     ASSERT_EQ(kvRefKelvane(kKelvaneVersion), kSuccess);
     kvRegistry& registry = *kvRegistry::_instantiate();

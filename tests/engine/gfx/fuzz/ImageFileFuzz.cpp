@@ -38,6 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static const char* const kinds[] = {".png", ".tga", ".dds"};
     const int kind = data[0] % 3;
+    // A run-length TGA reads bytes past its end as 255 and so fills any size it declares: a few
+    // bytes can ask for millions of pixels, which proves nothing more than a small picture and only
+    // runs the fuzzer into its time limit. Pictures over a million pixels are left out.
+    if (kind == 1 && size >= 1 + 16) {
+        const unsigned width = data[1 + 12] | unsigned(data[1 + 13]) << 8;
+        const unsigned height = data[1 + 14] | unsigned(data[1 + 15]) << 8;
+        if (width * height > (1u << 20))
+            return 0;
+    }
     const std::string path = gFolder + kinds[kind];
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data + 1, 1, size - 1, f);

@@ -40,6 +40,20 @@ TEST(PlayScreensDriven, WithoutInputEachScreenEndsWithItsOwnCode) {
         {"seqCardEject", "exit 0 after 0 frames"},
         {"seqCardEjectAndCreate", "exit 0 after 0 frames"},
         {"seqGameover", "exit 0 after " + std::to_string(180 + kFade + 1) + " frames"},
+        // The winner's message for 120 frames, then the fade.
+        {"seqYourTargetLose", "exit 0 after " + std::to_string(120 + kFade + 1) + " frames"},
+        // 300 frames between the fades, whatever happens.
+        {"seqYourTargetMake", "exit 0 after " + std::to_string(kFade + 300 + kFade + 1) + " frames"},
+        // A target record without a loss has no one to take revenge on.
+        {"seqRevengeSelect", "exit 0 after 0 frames"},
+        // No new friend: nothing to show.
+        {"seqAddFriend", "exit 0 after 1 frames"},
+        // No distance to count: the fade, the 299-frame hold and the fade.
+        {"seqMileageResult", "exit 0 after " + std::to_string(kFade + 299 + kFade + 1) + " frames"},
+        // Ten seconds to choose, refuse taken; no versus to join.
+        {"seqJoinModeSelect",
+         "exit 0 after " + std::to_string(kFade + 600 + kAfterDecide + kFade) + " frames"},
+        {"seqJoinSelect", "exit 0 after " + std::to_string(kFade + 600 + kAfterDecide + kFade) + " frames"},
         // Ten seconds after the fade in, then the fade out.
         {"seqLvUp", "exit 0 after " + std::to_string(kFade + 600 + kFade) + " frames"},
         // No new title and no present title: nothing to offer.
@@ -162,6 +176,16 @@ TEST_F(PlayScreens, TitleSelectWritesAPresentTitleTakenOnRowZero) {
     card.title_ = held;
     EXPECT_EQ(seqTitleSelect(), 0);
     EXPECT_TRUE(card.title_ == held);
+}
+
+TEST_F(PlayScreens, MileageWithoutACardInTheDeviceLeavesTheCardsPlaysAlone) {
+    clK3V9Card& card = work().getPlayerWork().getCard();
+    card.overhaul_ = 42;
+    pressAt({{15, clPressThread::kButton}});
+    EXPECT_EQ(seqMileageResult(), 0);
+    EXPECT_EQ(card.overhaul_.get(), 42);
+    // The press ends the hold after its frame.
+    EXPECT_EQ(seq()->m_seq_frame_count, 15 + 1 + kFade + 1);
 }
 
 TEST_F(PlayScreens, AWatcherCodeIsReturnedAndStoredAsTheMode) {
