@@ -385,4 +385,37 @@ void kvGeometryAttr1_5::postFileRead() {
     _dPds = nullptr;
 }
 
+kvVec3f computeTangent(kvVec3f n, kvVec3f p0, kvVec3f p1, kvVec2f uv0, kvVec2f uv1) {
+    auto normalised = [](kvVec3f v) {
+        const float length = v.length();
+        return length > 0 ? v * (1.0f / length) : v;
+    };
+    const kvVec3f e = normalised(p1 - p0);
+    kvVec3f b, r;
+    b.cross(n, e);
+    b = normalised(b);
+    r.cross(b, n);
+    r = normalised(r);
+    float dx = uv1.x - uv0.x, dy = uv1.y - uv0.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0)
+        dx /= length, dy /= length;
+    dx = std::clamp(dx, -1.0f, 1.0f);
+    dy = std::clamp(dy, -1.0f, 1.0f);
+    float theta;
+    if (dx >= 0 && dy >= 0)
+        theta = std::asin(dy);
+    else if (dx >= 0)
+        theta = std::acos(dx);
+    else if (dy >= 0)
+        theta = -std::acos(dx);
+    else
+        theta = -std::asin(dy);
+    kvMatrix44f turn;
+    turn.makeRotationRadians(theta, n);
+    kvVec3f out;
+    turn.transformVectors(&r, &out, 1);
+    return out;
+}
+
 } // namespace Zuz::Attrs

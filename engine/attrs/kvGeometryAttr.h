@@ -110,4 +110,10 @@ void configureStrips(Gfx::kvPrimLengthArray*& lengths, Core::kvMemoryPool* pool,
 unsigned int vertexCount(int primType, unsigned int numPrims, const Gfx::kvPrimLengthArray* lengths);
 } // namespace kvGeometryPrimitives
 
+// The tangent at p0 for the edge p0 -> p1 whose texture coordinates run
+// from uv0 to uv1: the edge made perpendicular to n, turned about n by the
+// angle of the texture direction.
+Math::kvVec3f computeTangent(Math::kvVec3f normal, Math::kvVec3f p0, Math::kvVec3f p1, Math::kvVec2f uv0,
+                             Math::kvVec2f uv1);
+
 } // namespace Zuz::Attrs

@@ -616,4 +616,62 @@ KV_TRAVERSAL_RETURN kvBumpMapShader::shade(kvCommonTraversal* traversal) {
     return traversal ? kvTraverseGroup(traversal, this) : KV_TRAVERSAL_CONTINUE;
 }
 
+std::array<unsigned char, 3> range_compress(const kvVec3f& v) {
+    std::array<unsigned char, 3> out{};
+    for (int c = 0; c < 3; ++c) {
+        const float value = (v[c] + 1.0f) * 127.5f;
+        out[size_t(c)] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : uint8_t(value);
+    }
+    return out;
+}
+
+void bumpmap_to_normalmap(const unsigned char* src, int w, int h, unsigned char* dst, float* scale) {
+    if (!src || !dst || !scale || w < 1 || h < 1)
+        return;
+    float s[3] = {scale[0], scale[1], scale[2]};
+    if (s[0] == 0 || s[1] == 0 || s[2] == 0) {
+        const float r = float(w) / float(h);
+        s[0] = r >= 1 ? r : 1;
+        s[1] = r >= 1 ? 1 : 1 / r;
+        s[2] = 1;
+    }
+    auto at = [&](int x, int y) { return dst + (size_t(y) * size_t(w) + size_t(x)) * 3; };
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            const float dx = (float(src[y * w + x + 1]) - float(src[y * w + x - 1])) / 255.0f;
+            const float dy = (float(src[(y + 1) * w + x]) - float(src[(y - 1) * w + x])) / 255.0f;
+            kvVec3f n(-2 * dx * s[0], -2 * dy * s[1], 4 * s[2]);
+            const float length = n.length();
+            if (length > 0)
+                n = n * (1.0f / length);
+            const std::array<unsigned char, 3> bytes = range_compress(n);
+            std::memcpy(at(x, y), bytes.data(), 3);
+        }
+    if (w >= 3 && h >= 3)
+        for (int x = 1; x + 1 < w; ++x) {
+            std::memcpy(at(x, 0), at(x, 1), 3);
+            std::memcpy(at(x, h - 1), at(x, h - 2), 3);
+        }
+    if (w >= 3)
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(at(0, y), at(1, y), 3);
+            std::memcpy(at(w - 1, y), at(w - 2, y), 3);
+        }
+}
+
+Gfx::kvImage* kvBumpMapShader::createNormalImage(Gfx::kvImage* height, float strength) {
+    if (!height || !height->_pImage || height->_px == 0 || height->_py == 0)
+        return nullptr;
+    const int w = int(height->_px), h = int(height->_py);
+    std::vector<unsigned char> normals(size_t(w) * size_t(h) * 3, 0);
+    float scale[3] = {1, 1, strength != 0 ? 1 / strength : 0};
+    bumpmap_to_normalmap(height->_pImage, w, h, normals.data(), scale);
+    Gfx::kvImage* image = Gfx::kvImage::_instantiateFromPool(height->getMemoryPool());
+    if (image && !image->load(normals.data(), Gfx::KV_GFX_TEXTURE_FORMAT_RGB_888_24, w, h)) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
 } // namespace Zuz::Sg

@@ -3,6 +3,7 @@
 // Shader groups that draw their subtree with a built-in effect: environment
 // mapping (with its OpenGL form), depth of field, cartoon and bump mapping.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/attrs/kvAttr.h"
@@ -124,6 +125,12 @@ public:
 
 KV_OBJECT_LIST_CLASS(kvEnvironmentMapShader2List, kvEnvironmentMapShader2)
 
+// Normals of a height map: src one byte per pixel (rows of w), dst three
+// bytes per pixel; scale multiplies each normal before it is normalised.
+void bumpmap_to_normalmap(const unsigned char* src, int width, int height, unsigned char* dst, float* scale);
+// Each component c as the byte trunc((c + 1) x 127.5), at most 255.
+std::array<unsigned char, 3> range_compress(const Math::kvVec3f& v);
+
 // Makes image 0 of the cube attribute: the sphere map of its six faces
 // (nothing when a face is missing or the cube already has one).
 void kvCreateSphereMap(Attrs::kvTextureCubeAttr* cube);
@@ -204,6 +211,9 @@ public:
     virtual void setInverseBumpTexture(Attrs::kvTextureBindAttr* bind);
     virtual void appendGeometry(kvGeometry* geometry, Attrs::kvModelViewMatrixAttr* modelView);
     KV_TRAVERSAL_RETURN shade(kvCommonTraversal* traversal);
+    // A tangent-space normal image (RGB) of an 8-bit height image; the caller
+    // owns it. Null without a height image.
+    static Gfx::kvImage* createNormalImage(Gfx::kvImage* height, float strength);
 
     Attrs::kvTextureBindAttr* _bumpTex = nullptr;
     Attrs::kvTextureBindAttr* _invBumpTex = nullptr;

@@ -591,7 +591,8 @@ void kvVertexArrayHelper::strip(kvGeometryAttr* src, kvSmartPointer<kvGeometryAt
         return;
     }
     kvSmartPointerAssign(result->_vertexArray, vertices);
-    const bool wide = indices.size() > 65534;
+    // The index size follows the largest vertex number the strips name.
+    const bool wide = !indices.empty() && *std::max_element(indices.begin(), indices.end()) > 65535;
     if (kvIndexArray* index = newIndexArray(getMemoryPool(), unsigned(indices.size()), 0,
                                             wide ? KV_GFX_INDEX_SIZE_32_BIT : KV_GFX_INDEX_SIZE_16_BIT)) {
         for (size_t i = 0; i < indices.size(); ++i)

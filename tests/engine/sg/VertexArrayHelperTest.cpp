@@ -10,8 +10,10 @@
 #include "SgFixture.h"
 #include "engine/attrs/kvGeometryAttr.h"
 #include "engine/core/object/kvSmartPointer.h"
+#include "engine/gfx/kvImage.h"
 #include "engine/gfx/kvIndexArray.h"
 #include "engine/gfx/kvVertexArray.h"
+#include "engine/sg/kvShaderNodes.h"
 #include "engine/sg/kvVertexArrayHelper.h"
 
 using namespace Zuz;
@@ -276,6 +278,47 @@ TEST_F(VertexArrayHelperTest, FlatNormalsForATriangleListWithoutThem) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(n[c], wanted[v / 3][c], 1e-6f) << v;
     }
+}
+
+// The tangent of an edge whose texture direction runs along u is the edge
+// itself; along v it is turned a quarter about the normal.
+TEST_F(VertexArrayHelperTest, TangentOfAnEdgeFollowsItsTextureDirection) {
+    const kvVec3f n(0, 0, 1), p0(0, 0, 0), p1(2, 0, 0);
+    const kvVec3f along = computeTangent(n, p0, p1, kvVec2f(0, 0), kvVec2f(3, 0));
+    EXPECT_NEAR(along.x, 1.f, 1e-6f);
+    EXPECT_NEAR(along.y, 0.f, 1e-6f);
+    const kvVec3f across = computeTangent(n, p0, p1, kvVec2f(0, 0), kvVec2f(0, 1));
+    EXPECT_NEAR(across.x, 0.f, 1e-6f);
+    EXPECT_NEAR(std::fabs(across.y), 1.f, 1e-6f);
+    EXPECT_NEAR(across.z, 0.f, 1e-6f);
+}
+
+// Height images made normal images: a flat one points straight out
+// everywhere; a step of 255 between a pixel's left and right neighbours
+// leans its normal to (-2, 0, 4).
+TEST_F(VertexArrayHelperTest, NormalImageOfAHeightImage) {
+    auto normalsOf = [](const std::vector<unsigned char>& heights, int w, int h) {
+        kvSmartPointer<kvImage> height;
+        height.adopt(kvImage::_instantiateFromPool(nullptr));
+        EXPECT_TRUE(height->load(heights.data(), KV_GFX_TEXTURE_FORMAT_L_8, w, h));
+        kvSmartPointer<kvImage> normals;
+        normals.adopt(kvBumpMapShader::createNormalImage(height.get(), 1.0f));
+        std::vector<unsigned char> out;
+        if (normals.get() && normals->_pImage)
+            out.assign(normals->_pImage, normals->_pImage + size_t(w) * size_t(h) * 3);
+        return out;
+    };
+    const std::vector<unsigned char> flat = normalsOf(std::vector<unsigned char>(16, 90), 4, 4);
+    ASSERT_EQ(flat.size(), 48u);
+    for (size_t p = 0; p < 16; ++p)
+        EXPECT_EQ((std::array<int, 3>{flat[3 * p], flat[3 * p + 1], flat[3 * p + 2]}),
+                  (std::array<int, 3>{127, 127, 255}))
+            << p;
+    // Columns 0, 255, 255: the middle pixel of row 1 sees 0 on its left and 255 on its right.
+    const std::vector<unsigned char> step = normalsOf({0, 0, 255, 0, 0, 255, 0, 0, 255}, 3, 3);
+    ASSERT_EQ(step.size(), 27u);
+    EXPECT_EQ((std::array<int, 3>{step[12], step[13], step[14]}), (std::array<int, 3>{70, 127, 241}));
+    EXPECT_EQ(kvBumpMapShader::createNormalImage(nullptr, 1.0f), nullptr);
 }
 
 } // namespace
