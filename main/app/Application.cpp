@@ -5,6 +5,7 @@
 #include "engine/core/object/kvMemoryPool.h"
 #include "engine/core/object/kvMemoryPoolContext.h"
 #include "engine/sg/kvSgLibrary.h"
+#include "main/app/clCoinBookKeeping.h"
 #include "main/audio/SND.h"
 #include "main/audio/clAudio.h"
 #include "main/audio/race/clRaceSoundOut.h"
@@ -179,6 +180,7 @@ clMain::clMain() {
     m_config = readConfig(nsSettings::dataPath("config.lua"));
 
     clBookKeeping::create();
+    clCoinBookKeeping::install();
     clCardBackup::create();
 
     Zuz::Sg::kvArkRegisterForKVBFiles();
@@ -278,6 +280,7 @@ void clMain::createCardDevice(bool openPort) {
 
 clMain::~clMain() {
     clCardBackup::destroy();
+    clCoinBookKeeping::uninstall();
     clBookKeeping::destroy();
     if (clMenuInput* menu = teSingleton<clMenuInput>::sm_instance)
         menu->waitMode();

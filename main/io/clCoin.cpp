@@ -1,7 +1,6 @@
 #include "main/io/clCoin.h"
 
 #include "main/audio/SND.h"
-#include "main/bookkeeping/clBookKeeping.h"
 #include "main/io/clSystemZub.h"
 #include "main/io/zubjvio.h"
 
@@ -11,8 +10,13 @@ void playCoinSound() {
     nsAudio::SNDOneshotPlay(static_cast<nsAudio::emOneshotType>(19), 0.0f);
 }
 clCoin::tdSound g_sound = playCoinSound;
+clCoin::stEvents g_events;
 
 } // namespace
+
+void clCoin::setEvents(const stEvents& events) {
+    g_events = events;
+}
 
 void clCoin::setSoundHook(tdSound hook) {
     g_sound = hook ? hook : playCoinSound;
@@ -60,22 +64,21 @@ void clCoin::count(int& dc, int& dv) {
     const int v = getDeviceService(0);
     dc = 0;
     dv = 0;
-    clBookKeeping* book = clBookKeeping::getInstance();
     if (!r.m_test_mode) {
         if (r.m_last_coin == -1) {
             r.m_last_coin = c;
         } else if (r.m_last_coin < c) {
             dc = c - r.m_last_coin;
-            if (book)
-                book->addTotalCoin(dc);
+            if (g_events.m_coins)
+                g_events.m_coins(dc);
             r.m_sound_pending += r.m_first ? 1 : dc;
         }
         if (r.m_last_service == -1) {
             r.m_last_service = v;
         } else if (r.m_last_service < v) {
             dv = v - r.m_last_service;
-            if (book)
-                book->addTotalService(dv);
+            if (g_events.m_services)
+                g_events.m_services(dv);
             r.m_sound_pending += r.m_first ? 1 : dv;
         }
         if (!r.m_free_play) {
@@ -149,24 +152,8 @@ bool clCoin::enoughCoin(int, COIN_COST kind) {
             return false;
         r.m_credit -= r.m_cost[k];
     }
-    if (clBookKeeping* book = clBookKeeping::getInstance()) {
-        switch (kind) {
-        case GAME_START:
-            book->addGamePlayCount();
-            break;
-        case CONTINUE:
-            book->addGamePlayCount();
-            book->addContinueCount();
-            break;
-        case BUY_CARD:
-        case RENEW_CARD:
-        case TRANSFER_CARD:
-            book->addCardOutCount();
-            break;
-        default:
-            break;
-        }
-    }
+    if (g_events.m_spent)
+        g_events.m_spent(kind);
     return true;
 }
 

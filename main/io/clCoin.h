@@ -1,8 +1,8 @@
 #pragma once
 // The cabinet's credits. Once per frame update() compares the board's coin
 // count and the driver's service count with what it saw last, turns the
-// increase into credits, reports it to the bookkeeping and plays the coin
-// sound (one every 20 frames). The game spends credits by cost kind.
+// increase into credits, reports it through the installed events and plays
+// the coin sound (one every 20 frames). The game spends credits by cost kind.
 #include "main/util/system/teSingleton.h"
 
 #include <cstdint>
@@ -45,6 +45,17 @@ public:
     // What plays the coin sound (one-shot sound 19 by default); tests watch it.
     using tdSound = void (*)();
     static void setSoundHook(tdSound hook);
+
+    // What the credits report as it happens: coins and service credits seen on
+    // the board, and credits spent by kind (under free play too). The
+    // application installs the record that counts them in the operator's
+    // bookkeeping; a null member reports nothing.
+    struct stEvents {
+        void (*m_coins)(int n) = nullptr;
+        void (*m_services)(int n) = nullptr;
+        void (*m_spent)(COIN_COST kind) = nullptr;
+    };
+    static void setEvents(const stEvents& events);
 
     struct stRecord {
         bool m_test_mode = false;

@@ -137,6 +137,10 @@ bool LoadConfig(const std::string& path, SConfigPlay* out, std::string* error) {
     c.Target.pTrailName = nullptr;
     for (const char*& name : c.Sampling.pFileNameAry)
         name = nullptr;
+    if (c.eGameMode == EGameMode_NONE) {
+        *error = "no known game mode in " + path;
+        return false;
+    }
     if (c.MyCar.eCarType == ECarType_NONE) {
         *error = "no car in " + path;
         return false;
@@ -227,9 +231,13 @@ SSummary Run(const SConfigPlay& config, const SOptions& o, const std::function<v
     SSummary sum;
     EnsureServices();
     CSeq::nRandomSeedOverride = o.nSeed != 0 ? o.nSeed : 1;
-    CSeq::Init(config);
-    if (!CSeq::bIsInitialized || CSeq::pMachine == nullptr) {
+    if (!CSeq::Init(config)) {
+        sum.sError = std::string("race set-up refused: ") + CSeq::GetInitError();
+        return sum;
+    }
+    if (CSeq::pMachine == nullptr) {
         CSeq::End();
+        sum.sError = "race set-up made no player car";
         return sum;
     }
     CMcPilot pilot;

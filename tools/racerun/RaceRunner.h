@@ -60,10 +60,12 @@ struct SSummary {
     std::vector<float> Splits; // the elapsed time at each checkpoint passed
     uint64_t nTraceHash = 0;
     int32_t nMaxTenPhase = -1;
+    std::string sError; // why the race was not set up (empty: it ran)
 };
 
 // A play configuration from the developer play text; false with a reason when the text
-// cannot be read. File names the text gives are left out (no ghosts, targets or recorders).
+// cannot be read or names no game mode. File names the text gives are left out (no ghosts, targets or
+// recorders).
 bool LoadConfig(const std::string& path, SConfigPlay* out, std::string* error);
 // "frame steer gas brake gear" lines, frames rising; '#' starts a comment.
 bool ParseScript(const std::string& text, std::vector<SScriptStep>* out, std::string* error);

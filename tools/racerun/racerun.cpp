@@ -138,6 +138,10 @@ int main(int argc, char** argv) {
         if (traceOut)
             traceOut << racerun::FormatFrame(f) << '\n';
     });
+    if (!s.sError.empty()) {
+        std::fprintf(stderr, "racerun: %s\n", s.sError.c_str());
+        return 1;
+    }
     if (traceOut) {
         traceOut.flush();
         if (!traceOut) {

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -29,7 +30,14 @@ void Share(benchmark::State& state) {
         double(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The story's course comes from the source tree's data: set before the configuration is read.
+void UseSourceData() {
+    setenv("ARCADE_DATA_DIR", ZZ_SOURCE_DIR "/data", 1);
+    setenv("ARCADE_CARRYOVER_FILE", "/dev/null", 1);
+}
+
 SConfigPlay FullestStory() {
+    UseSourceData();
     SConfigPlay c{};
     c.eGameMode = EGameMode_Story;
     c.MyCar = {ECarType_BNR34, 23, 23, ETransmission_AT, EPlayView_3rd, false, true, false};
@@ -51,8 +59,6 @@ struct Field {
     CMcPilot pilot;
 
     Field() {
-        setenv("ARCADE_DATA_DIR", ZZ_SOURCE_DIR "/data", 1);
-        setenv("ARCADE_CARRYOVER_FILE", "/dev/null", 1);
         if (teSingleton<clCarDispManager>::getInstance() == nullptr)
             clCarDispManager::create(3, 12, 6);
         if (teSingleton<nsAudio::clAudio>::sm_instance == nullptr) {
@@ -67,7 +73,10 @@ struct Field {
     void Start() {
         CSeq::End();
         CSeq::nRandomSeedOverride = 12345;
-        CSeq::Init(config);
+        if (!CSeq::Init(config)) {
+            std::fprintf(stderr, "bench_race_frame: %s\n", CSeq::GetInitError());
+            std::exit(1);
+        }
         pilot.SetFirst(*CSeq::pMachine);
         // past the count-down, into the race proper
         for (int f = 0; f < 300; ++f)

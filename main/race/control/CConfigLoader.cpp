@@ -540,7 +540,13 @@ ECarType CarWord(const char* w) {
 EGameMode CConfigLoader::GetMode(const char* path) {
     CFileBase f;
     Fields v("");
-    return DevOpen(f, path, "GameMode") ? GameMode_FromString(DevWord(f, &v)) : EGameMode_NONE;
+    if (!DevOpen(f, path, "GameMode"))
+        return EGameMode_NONE;
+    const char* w = DevWord(f, &v);
+    const EGameMode g = GameMode_FromString(w);
+    if (g == EGameMode_NONE && (w == nullptr || std::strcmp(w, "NONE") != 0))
+        Report("Warning : GameMode Name Invalid\n");
+    return g;
 }
 
 SConfigMyCar CConfigLoader::GetMyCar(const char* path) {

@@ -50,7 +50,11 @@ class CMapRunner;
 
 class CSeq {
 public:
-    static void Init(const SConfigPlay& config);
+    // Sets a race up. A configuration with a game mode out of range, or a stage that has no course
+    // to drive on, is refused: nothing is set up, the reason goes to the log and to GetInitError,
+    // and false comes back. A second set-up while one stands leaves it alone (true).
+    static bool Init(const SConfigPlay& config);
+    static const char* GetInitError();
     static void Exec(const clGameInput& input);
     static void End();
 

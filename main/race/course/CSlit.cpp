@@ -76,13 +76,15 @@ void CSection::GetPair(CSection* a, CSection* b, const SSectionData& rec, float 
 
 const SSectionData& CSectionManager::Record(int i, SAreaData* prev, SAreaData* now, SAreaData* next,
                                             float* base) const {
-    if (i < 0) {
+    // Before the course's first area and after its last there is no road: the
+    // window holds the area's first or end line there.
+    if (i < 0 && prev != nullptr) {
         *base = fSigmaAZMax - prev->fLength;
         return prev->pSection[std::max(0, i + prev->nSection)];
     }
-    if (i < now->nSection) {
+    if (i < now->nSection || next == nullptr) {
         *base = fSigmaAZMax;
-        return now->pSection[i];
+        return now->pSection[std::clamp(i, 0, now->nSection)];
     }
     *base = fSigmaAZMax + now->fLength;
     return next->pSection[std::min(i - now->nSection, next->nSection)];
@@ -104,7 +106,11 @@ void CSectionManager::Set_Sections() {
 void CSectionManager::Cover_PrevOrNext() {
     SAreaData* prev = pAreaProc->GetAreaPrev(AreaInfo);
     SAreaData* now = pAreaProc->GetAreaNow(AreaInfo);
-    if (nSectionCur < 0) {
+    if (nSectionCur < 0 && prev == nullptr) {
+        nSectionCur = 0;
+    } else if (nSectionCur >= now->nSection && pAreaProc->GetAreaNext(AreaInfo) == nullptr) {
+        nSectionCur = now->nSection - 1;
+    } else if (nSectionCur < 0) {
         nSectionCur += prev->nSection;
         fSigmaAZMax -= prev->fLength;
         pAreaProc->MoveToPrev(AreaInfo);

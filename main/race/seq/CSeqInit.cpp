@@ -4,6 +4,7 @@
 #include "main/title/WixTitle.h"
 
 #include "main/util/system/nsSettings.h"
+#include "main/util/text/clLog.h"
 #include "main/util/text/clRandom.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace Vorq {
 
@@ -450,6 +452,39 @@ void LoadSounds(const SConfigPlay& c) {
 }
 
 // The configuration's indexes are used to index tables: out-of-range values are clamped.
+std::string sInitError;
+
+// Why a configuration cannot be raced (empty: it can): a game mode out of range, or a stage whose
+// area processor would have no area to start in.
+std::string Refusal(const SConfigPlay& c) {
+    const EGameMode g = c.eGameMode;
+    if (g < 0 || g >= EGameMode_TERMINAL)
+        return "unknown game mode " + std::to_string(int(g));
+    const EStage stage = c.RaceField.eStage;
+    if (stage <= EStage_NONE || stage >= EStage_TERMINAL)
+        return "unknown stage " + std::to_string(int(stage));
+    const SStageData& data = StageAry[stage];
+    switch (data.eJctOperation) {
+    case EJctOperation_Junction:
+    case EJctOperation_FreeRun: {
+        const EAreaId id = c.RaceField.eStartAreaId <= 0 || c.RaceField.eStartAreaId >= EAreaId_TERMINAL
+                               ? EAreaId(1)
+                               : c.RaceField.eStartAreaId;
+        if (pAreaAry[id] == nullptr)
+            return std::string("stage ") + data.pName + " has no start area";
+        break;
+    }
+    case EJctOperation_OnlyLeft:
+    case EJctOperation_OnlyRight:
+        break;
+    default:
+        if (data.ppArea == nullptr || data.ppArea[0] == nullptr)
+            return std::string("stage ") + data.pName + " has no course areas";
+        break;
+    }
+    return {};
+}
+
 void Sanitise(SConfigPlay& c) {
     if (c.RaceField.eStage < 0 || c.RaceField.eStage >= EStage_TERMINAL)
         c.RaceField.eStage = EStage(0);
@@ -472,10 +507,21 @@ void SeqMakeRivalFinish(int e, const SRivalSettingSet&) {
     car->PostDrive();
 }
 
-void CSeq::Init(const SConfigPlay& config) {
+const char* CSeq::GetInitError() {
+    return sInitError.c_str();
+}
+
+bool CSeq::Init(const SConfigPlay& config) {
     MesPrint("Vorq:: SeqInit--\n");
     if (bIsInitialized)
-        return;
+        return true;
+    sInitError = Refusal(config);
+    if (!sInitError.empty()) {
+        ErrPrint(" === CSeq : race set-up refused: %s\n", sInitError.c_str());
+        clLog log;
+        log << "race set-up refused: " << sInitError << '\n' << std::flush;
+        return false;
+    }
     bIsInitialized = true;
     // The title judgement after the race reads this race's running log.
     WixTitle::SetPlayLogSource(&CSeq::GetPlayLog);
@@ -597,6 +643,7 @@ void CSeq::Init(const SConfigPlay& config) {
     LoadSounds(c);
     eStateKept = CState::eState;
     MesPrint("Vorq:: Init fin.--\n");
+    return true;
 }
 
 } // namespace Vorq

@@ -1,7 +1,6 @@
 // The cabinet's I/O against the simulated JVS and force-feedback boards on
 // pseudo-terminals: bring-up, the JVS thread, inputs, coins, lamps and the
 // steering motor.
-#include "main/bookkeeping/clBookKeeping.h"
 #include "main/frame/clHandleError.h"
 #include "main/io/clCoin.h"
 #include "main/io/clInputDevice.h"
@@ -53,7 +52,7 @@ protected:
         setenv("ARCADE_TTY_JVS", jvs->path().c_str(), 1);
         setenv("ARCADE_TTY_FFB", ffb->path().c_str(), 1);
         unsetenv("ARCADE_TTY_EXAR");
-        // The bookkeeping keeps its file in a store of the test's own.
+        // Whatever the services keep goes to a store of the test's own.
         m_store = m_scratch.path();
         setenv("ARCADE_STORE_ROOT", m_store.c_str(), 1);
         jvs->start();
@@ -64,7 +63,7 @@ protected:
         clKickback::destroy();
         clSystemZub::final();
         delete teSingleton<clCoin>::sm_instance;
-        clBookKeeping::destroy();
+        clCoin::setEvents(clCoin::stEvents{});
         clCoin::setSoundHook(nullptr);
         clKickback::setFrameWait(nullptr);
         ffb->stop();
@@ -233,6 +232,7 @@ TickTimer tickTimer() {
 // steering motor's power-on.
 std::vector<int> g_soundFrames;
 int* g_frame = nullptr;
+int g_coinsSeen = 0;
 void recordSound() {
     g_soundFrames.push_back(*g_frame);
 }
@@ -243,7 +243,10 @@ TEST_F(Cabinet, ElevenSecondsWithBothBoards) {
     ASSERT_NE(clKickback::getInstance(), nullptr);
     clInputDevice::create(nullptr, INPUT_DEVICE_BOTH);
     clInputDevice::create(nullptr, INPUT_DEVICE_JAMMA);
-    clBookKeeping::create();
+    g_coinsSeen = 0;
+    clCoin::stEvents events;
+    events.m_coins = [](int n) { g_coinsSeen += n; };
+    clCoin::setEvents(events);
     g_soundFrames.clear();
     g_frame = &frames;
     clCoin::setSoundHook(recordSound);
@@ -309,7 +312,7 @@ TEST_F(Cabinet, ElevenSecondsWithBothBoards) {
     EXPECT_EQ(d0->m_sw & 0x30, 0x10u);
 
     EXPECT_EQ(coin->getCoin(0), 3);
-    EXPECT_EQ(clBookKeeping::getInstance()->counter(BK_TotalCoin), 3);
+    EXPECT_EQ(g_coinsSeen, 3);
     ASSERT_EQ(g_soundFrames.size(), 3u);
     EXPECT_GE(g_soundFrames[0], coinFrame);
     EXPECT_EQ(g_soundFrames[1] - g_soundFrames[0], 20);

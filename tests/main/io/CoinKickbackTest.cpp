@@ -2,7 +2,6 @@
 // blocks and replies on a line the test plays the board on.
 #include "RawPty.h"
 
-#include "main/bookkeeping/clBookKeeping.h"
 #include "main/frame/clHandleError.h"
 #include "main/io/clCoin.h"
 #include "main/io/clInputDevice.h"
@@ -14,11 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TempFolder.h"
-
-#include <filesystem>
-#include <string>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -27,6 +21,14 @@ namespace {
 
 int g_sounds = 0;
 
+// What the credits reported through their events.
+struct stSeen {
+    int coins = 0;
+    int services = 0;
+    std::vector<clCoin::COIN_COST> spent;
+};
+stSeen g_seen;
+
 class Coins : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,20 +36,20 @@ protected:
         zubjvio[1] = stZubJvioPublic{};
         g_sounds = 0;
         clCoin::setSoundHook([] { ++g_sounds; });
-        // The bookkeeping keeps its file in a store of the test's own.
-        m_store = m_scratch.path();
-        setenv("ARCADE_STORE_ROOT", m_store.c_str(), 1);
-        clBookKeeping::create();
+        g_seen = stSeen{};
+        clCoin::stEvents events;
+        events.m_coins = [](int n) { g_seen.coins += n; };
+        events.m_services = [](int n) { g_seen.services += n; };
+        events.m_spent = [](clCoin::COIN_COST kind) { g_seen.spent.push_back(kind); };
+        clCoin::setEvents(events);
     }
     void TearDown() override {
         delete teSingleton<clCoin>::sm_instance;
-        clBookKeeping::destroy();
+        clCoin::setEvents(clCoin::stEvents{});
         clCoin::setSoundHook(nullptr);
         clSystemZub::sm_jamma_flag = false;
     }
     void coins(int n) { zubjvio[1].coin_ch[0].coin = static_cast<std::uint16_t>(n); }
-    zz::test::TempFolder m_scratch{"coins-store"};
-    std::string m_store;
 };
 
 TEST_F(Coins, SpendingByKind) {
@@ -59,7 +61,8 @@ TEST_F(Coins, SpendingByKind) {
     c->addCoin(0, 1);
     EXPECT_TRUE(c->enoughCoin(0, clCoin::GAME_START));
     EXPECT_EQ(c->getCoin(0), 0);
-    EXPECT_EQ(clBookKeeping::getInstance()->counter(BK_PlayCount), 1);
+    // A refused start reports nothing; the start paid for does.
+    EXPECT_EQ(g_seen.spent, (std::vector<clCoin::COIN_COST>{clCoin::GAME_START}));
     EXPECT_FALSE(c->addCoin(0, -3));
     c->addCoin(0, 9997);
     c->addCoin(0, 5);
@@ -67,7 +70,8 @@ TEST_F(Coins, SpendingByKind) {
     c->setFreePlay(true);
     EXPECT_EQ(c->getCoin(0), -1);
     EXPECT_TRUE(c->enoughCoin(0, clCoin::CONTINUE));
-    EXPECT_EQ(clBookKeeping::getInstance()->counter(BK_ContinueCount), 1);
+    // Free play spends nothing but still reports the continue.
+    EXPECT_EQ(g_seen.spent, (std::vector<clCoin::COIN_COST>{clCoin::GAME_START, clCoin::CONTINUE}));
 }
 
 TEST_F(Coins, ThreeCoinsInOneFrameGiveThreeSoundsTwentyFramesApart) {
@@ -83,7 +87,8 @@ TEST_F(Coins, ThreeCoinsInOneFrameGiveThreeSoundsTwentyFramesApart) {
             at.push_back(f);
     }
     EXPECT_EQ(c->getCoin(0), 3);
-    EXPECT_EQ(clBookKeeping::getInstance()->counter(BK_TotalCoin), 3);
+    EXPECT_EQ(g_seen.coins, 3);
+    EXPECT_EQ(g_seen.services, 0);
     EXPECT_EQ(at, (std::vector<int>{0, 20, 40}));
 }
 

@@ -1,5 +1,6 @@
 // The headless race runner as a developer runs it: a play text in, a trace and a summary out.
 #include "main/util/system/nsProcess.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +116,31 @@ TEST_F(RaceRun, BadArgumentsAndMissingFilesAreErrors) {
     EXPECT_EQ(Run({"--config", cfg, "--seed", "12abc"}), 2);
     EXPECT_EQ(Run({"--config"}), 2);
     EXPECT_EQ(Run({"--config", cfg, "--trace", (dir / "no" / "such" / "trace.txt").string()}), 1);
+}
+
+// A play text naming a stage or a game mode the race does not know is refused with a message and a
+// failing status, at once: no crash, no race of tens of thousands of frames.
+TEST_F(RaceRun, UnknownStageOrGameModeIsRefused) {
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {replaced(kTimeAttack, "TA_HakoneBack", "TA_NoSuchPass"),
+         "racerun: race set-up refused: unknown stage"},
+        {replaced(kTimeAttack, "TimeAttack\nConfigMyCar", "Rally\nConfigMyCar"),
+         "racerun: no known game mode"},
+    };
+    for (const auto& c : cases) {
+        const std::string cfg = Write("play.txt", c.text);
+        const std::string sum = (dir / "sum.txt").string();
+        std::filesystem::remove(sum);
+        const zz::test::RunResult r = zz::test::runProgram({RACERUN_PATH, "--config", cfg, "--summary", sum},
+                                                           zz::test::ErrorOutput::Captured);
+        EXPECT_EQ(r.status, 1) << c.message << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(sum)); // no summary of a race that did not run
+    }
 }

@@ -367,3 +367,36 @@ TEST(SectionWindow, MovesOnSectionLinesAndWalksAcrossAreas) {
     EXPECT_TRUE(s.LimitReverse(&out, {s.vPos.y, 0, s.vPos.x}, 30000.0f, 13888.889f));
     EXPECT_NEAR(out.z, -1020.0f, 1.0f); // 1 m short of the limit plus 20 mm, toward -Z
 }
+
+// A course of one area with nothing before or after it: a position in its first or last interval
+// sets up and drives without reaching for an area that is not there, and keeps the road's geometry.
+TEST(SectionWindow, CourseEndsWithoutNeighbourAreas) {
+    Tables t;
+    t.sec = fixture::Straight(20, 10000.0f, 0, 0, kPi);
+    SAreaData a;
+    Bind(a, t);
+    a.pPrev[0] = a.pNext[0] = nullptr;
+    SAreaData* list[] = {&a, nullptr};
+    CAreaProcessorStraight st;
+    st.Init(list);
+    for (const float az : {0.0f, 5000.0f, 195000.0f}) {
+        SCOPED_TRACE(az);
+        CSlitAdv s;
+        s.Init(st);
+        s.SetFirst(&a, az, 0.0f, 1500.0f);
+        EXPECT_EQ(s.GetArea(), &a);
+        EXPECT_NEAR(s.fOdo, az, 1e-2f);
+        EXPECT_NEAR(s.fPX, 1500.0f, 1e-2f);
+        EXPECT_NEAR(s.vPos.x, -az, 1e-1f); // the road runs toward -Z
+        EXPECT_NEAR(s.vPos.y, 1500.0f, 1e-2f);
+        // driven back past the start and on past the end, the window stays on the one area
+        for (float odo = az; odo > -5000.0f; odo -= 3000.0f)
+            s.Consist(odo, 0.0f);
+        EXPECT_EQ(s.nSectionCur, 0);
+        for (float odo = s.fOdo; odo < a.fLength + 5000.0f; odo += 3000.0f)
+            s.Consist(odo, 0.0f);
+        EXPECT_EQ(s.GetArea(), &a);
+        EXPECT_EQ(s.nSectionCur, a.nSection - 1);
+        EXPECT_TRUE(std::isfinite(s.vPos.x) && std::isfinite(s.vPos.y));
+    }
+}

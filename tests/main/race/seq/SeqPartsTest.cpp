@@ -324,3 +324,34 @@ TEST_F(Facade, SetUpClearsTheDeveloperEditorsValuesAndEachFrameShowsIt) {
     EXPECT_EQ(Vorq::ExtFloatEdit.nFrame, shown + 2);
     CSeq::End();
 }
+
+// A configuration the race cannot be set up from is refused before anything is made: a stage that is
+// not a course, or a game mode out of range. The facade stays empty and a good one sets up after.
+TEST_F(Facade, UnknownStageOrGameModeIsRefused) {
+    const struct {
+        EStage stage;
+        EGameMode mode;
+        const char* error;
+    } cases[] = {
+        {EStage_NONE, EGameMode_TimeAttack, "unknown stage 0"},
+        {EStage(EStage_TERMINAL), EGameMode_TimeAttack, "unknown stage"},
+        {EStage(-3), EGameMode_Story, "unknown stage -3"},
+        {EStage_TA_HakoneFor, EGameMode(EGameMode_TERMINAL), "unknown game mode"},
+        {EStage_TA_HakoneFor, EGameMode(-1), "unknown game mode -1"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.error);
+        SConfigPlay c = racetest::TimeAttack(EStage_TA_HakoneFor);
+        c.RaceField.eStage = k.stage;
+        c.eGameMode = k.mode;
+        EXPECT_FALSE(CSeq::Init(c));
+        EXPECT_EQ(std::string(CSeq::GetInitError()).rfind(k.error, 0), 0u) << CSeq::GetInitError();
+        EXPECT_FALSE(CSeq::bIsInitialized);
+        EXPECT_EQ(CSeq::pMachine, nullptr);
+        CSeq::End();
+    }
+    EXPECT_TRUE(CSeq::Init(racetest::TimeAttack(EStage_TA_HakoneFor)));
+    EXPECT_STREQ(CSeq::GetInitError(), "");
+    EXPECT_NE(CSeq::pMachine, nullptr);
+    CSeq::End();
+}
