@@ -266,6 +266,12 @@ bool savePicture(kvVisualContext* context, const char* path) {
     if (!context->copyRenderDestinationToMemory(destination, image.get(), 0, 0, width, height) ||
         !image->_pImage)
         return false;
+    // The screen has no transparency: a picture of it is opaque whatever alpha the clear left.
+    if (image->getPixelFormat() == KV_GFX_TEXTURE_FORMAT_RGBA_8888_32) {
+        unsigned char* pixel = image->_pImage;
+        for (std::size_t i = 0, n = std::size_t(width) * std::size_t(height); i < n; ++i, pixel += 4)
+            pixel[3] = 255;
+    }
     // A private name beside the target, so the rename stays on one file system.
     const std::string target(path);
     const std::size_t slash = target.rfind('/');

@@ -130,10 +130,10 @@ TEST_F(GraphicsTest, StatisticsReadZeroUntilSampledAndTheModuleIsRegistered) {
 }
 
 TEST_F(GraphicsTest, ScreenshotsAreUprightNumberedPngFilesUnderTheStoreRoot) {
-    // The top half red, the bottom half blue.
+    // The top half red, the bottom half blue, cleared with no alpha: the pictures are opaque all the same.
     struct Halves : nsGraphics::clCallback {
         void draw(Zuz::Gfx::kvVisualContext* vc) override {
-            vc->setClearColor(Zuz::Math::kvVec4f(0, 0, 1, 1));
+            vc->setClearColor(Zuz::Math::kvVec4f(0, 0, 1, 0));
             vc->clearRenderDestination(1);
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, kSize / 2, kSize, kSize / 2);
