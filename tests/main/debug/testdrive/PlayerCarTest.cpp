@@ -246,3 +246,38 @@ TEST_F(CarTest, JumpAndTurnAboutTheVertical) {
     EXPECT_FLOAT_EQ(car.m_posture.m[13], ty + 50.0f);
     EXPECT_EQ(car.m_pos.y, pos.y);
 }
+
+TEST_F(CarTest, FullLockBesideWallsStaysOnTheRoad) {
+    // A 100 x 100 yard inside the grid's walls: full throttle and full lock for 600 frames keep
+    // running into the walls. Every position is checked against the triangles independently of
+    // the grid's own queries.
+    GroundFixture yard(flatSquare(-50, -50, 50, 50, 0), 25, 25);
+    clGroundColl::setGround(yard.header(), nullptr);
+    const std::vector<zz::test::FixtureTriangle> tris = flatSquare(-50, -50, 50, 50, 0);
+    auto onRoad = [&](float x, float z) {
+        for (const auto& t : tris) {
+            const stVector3 *a = &t.v[0], *b = &t.v[1], *c = &t.v[2];
+            const float d1 = (b->x - a->x) * (z - a->z) - (b->z - a->z) * (x - a->x);
+            const float d2 = (c->x - b->x) * (z - b->z) - (c->z - b->z) * (x - b->x);
+            const float d3 = (a->x - c->x) * (z - c->z) - (a->z - c->z) * (x - c->x);
+            if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0))
+                return true;
+        }
+        return false;
+    };
+    for (float steer : {1.0f, -1.0f}) {
+        clPlayerCar car(0, &nsCarData::CarStatusCarData, 0, 0, 0);
+        testing::internal::CaptureStdout();
+        car.exec(0, 0, 0, true);
+        int wallFrames = 0;
+        for (int frame = 0; frame < 600; ++frame) {
+            car.exec(steer, 1, 0, true);
+            wallFrames += car.m_wallHit ? 1 : 0;
+            ASSERT_TRUE(onRoad(car.m_pos.x, car.m_pos.z))
+                << "frame " << frame << " at " << car.m_pos.x << "," << car.m_pos.z;
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("fall out"), std::string::npos) << printed.substr(0, 200);
+        EXPECT_GT(wallFrames, 0);
+    }
+}
