@@ -154,10 +154,7 @@ bool kvIniShaderFactory::loadImplementationFile(bool force) {
     kvRegistry* loaded = loadRegistry(getMemoryPool(), _implementationName.c_str());
     if (!loaded)
         return false;
-    if (_interface == _implementation)
-        _interface = nullptr;
-    else
-        drop(_interface);
+    drop(_interface);
     drop(_implementation);
     _implementation = loaded;
     return true;
@@ -170,9 +167,7 @@ bool kvIniShaderFactory::loadInterfaceFile(bool force) {
         return true;
     if (!loadImplementationFile(force))
         return false;
-    if (_interface != _implementation)
-        drop(_interface);
-    _interface = nullptr;
+    drop(_interface);
     _interfaceSection = -1;
     const int section = _implementation->findSection("Interface", false);
     if (section < 0)
@@ -194,6 +189,9 @@ bool kvIniShaderFactory::loadInterfaceFile(bool force) {
             registry->release();
         return false;
     }
+    // Each field holds its own reference, also when both name the implementation file.
+    if (registry == _implementation)
+        registry->ref();
     _interface = registry;
     _interfaceSection = index;
     _interfaceFileName.set(interfaceFile.c_str());
@@ -202,9 +200,7 @@ bool kvIniShaderFactory::loadInterfaceFile(bool force) {
 
 bool kvIniShaderFactory::setImplementationName(const char* name) {
     _implementationName.set(name ? name : "");
-    if (_interface != _implementation)
-        drop(_interface);
-    _interface = nullptr;
+    drop(_interface);
     drop(_implementation);
     _interfaceFileName.set("");
     _interfaceSection = -1;

@@ -4,6 +4,8 @@
 #include <EGL/eglext.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -149,7 +151,18 @@ bool openDisplay(AdmDevice& device) {
     return true;
 }
 
+// Keeps the OpenGL driver's libraries mapped for the life of the process once a display opened
+// them: the next device need not load them again, and blocks they keep stay attributable to them.
+int pinDriverLibrary(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libEGL_mesa") ||
+                 std::strstr(name, "libgallium") || std::strstr(name, "libglapi")))
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
 void closeDevice(AdmDevice& device) {
+    dl_iterate_phdr(pinDriverLibrary, nullptr);
     if (device.display != EGL_NO_DISPLAY)
         eglTerminate(device.display);
     device.display = EGL_NO_DISPLAY;

@@ -1,4 +1,5 @@
 // Message boxes: the shared timeline, the insert-coin layouts and the device error lines.
+#include "engine/core/ark/kvArkCore.h"
 #include "main/io/clInputDevice.h"
 #include "main/sprite/menu/clMsgBox.h"
 #include "tests/main/sprite/menu/MenuFixture.h"
@@ -35,6 +36,8 @@ TEST_F(MsgBox, CardNotUsableTimeline) {
 
 TEST_F(MsgBox, DecideSkipsOnlySkippableBoxes) {
     animes({158});
+    // The input devices are engine objects: they are made and released while the engine runs.
+    ASSERT_EQ(Zuz::Core::kvRefKelvane(Zuz::Core::kKelvaneVersion), 0);
     clInputDevice::create(nullptr, INPUT_DEVICE_NULL);
     clInputDevice* pad = clInputDevice::getInstance(0);
     ASSERT_NE(pad, nullptr);
@@ -52,6 +55,7 @@ TEST_F(MsgBox, DecideSkipsOnlySkippableBoxes) {
     EXPECT_EQ(fixed.getState(), 2);
     EXPECT_EQ(fixed.anime().m_replaceId.at(2319), 1) << "no skip hint on a box that cannot be skipped";
     clInputDevice::destroy();
+    Zuz::Core::kvReleaseKelvane();
 }
 
 TEST_F(MsgBox, BoxesWithoutClosingOrCountDown) {
