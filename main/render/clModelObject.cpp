@@ -15,6 +15,7 @@
 #include "engine/sg/kvTransformSource.h"
 #include "main/io/clSystemZub.h"
 #include "main/render/clGraphics.h"
+#include "main/render/clModelNodes.h"
 #include "main/render/clRenderBuffer.h"
 
 #include <cstdio>
@@ -26,6 +27,7 @@ using namespace Zuz::Attrs;
 using namespace Zuz::Core;
 using namespace Zuz::Math;
 using namespace Zuz::Sg;
+using namespace clModelNodes;
 
 namespace {
 
@@ -53,21 +55,6 @@ void ioBefore() {
 void ioAfter() {
     if (clModelObject::sm_exec_system_zub && !clSystemZub::execSystemZubStep2(false))
         clSystemZub::execSystemZubStep1();
-}
-
-void setAllWords(kvSwitch* sw, bool on) {
-    if (sw && sw->_childMask) {
-        if (on)
-            sw->_childMask->setAll();
-        else
-            sw->_childMask->clearAll();
-    }
-}
-
-kvNode* findNamed(kvNode* root, const char* name, kvMetaObject* meta) {
-    if (!root || !name)
-        return nullptr;
-    return kvNode::findNamedNodeOfType(root, name, meta ? meta : kvNode::getClassMeta());
 }
 
 std::string trimmedFileName(const char* name) {
@@ -495,13 +482,7 @@ int clModelObject::replaceTexture(const char* name, const std::vector<Gfx::kvIma
 // ---- bounds ----------------------------------------------------------------------------
 
 bool clModelObject::getBound(kvVec3f& min, kvVec3f& max, const char* name, kvMetaObject* meta) const {
-    kvNode* node = findNamed(sceneGraph(), name, meta);
-    if (!node || !node->_bound || !node->_bound->isOfType(kvAABox::getClassMeta()))
-        return false;
-    const auto* box = static_cast<const kvAABox*>(node->_bound);
-    min = box->_min;
-    max = box->_max;
-    return true;
+    return boxBound(findNamed(sceneGraph(), name, meta), min, max);
 }
 
 bool clModelObject::getBoundW(kvVec3f& min, kvVec3f& max, const char* name, kvMetaObject* meta) const {
@@ -513,12 +494,7 @@ bool clModelObject::getBoundW(kvVec3f& min, kvVec3f& max, const char* name, kvMe
         m = static_cast<kvTransform*>(node)->_m;
     if (node->getParentCount() > 0)
         getTransformMatrix(node->getParent(0), m);
-    kvVec3f a;
-    kvVec3f b;
-    a.transformPoint(min, m);
-    b.transformPoint(max, m);
-    min = a;
-    max = b;
+    transformCorners(min, max, m);
     return true;
 }
 

@@ -5,31 +5,14 @@
 #include "engine/sg/kvSceneInfo.h"
 #include "engine/sg/kvSwitch.h"
 #include "engine/sg/kvTransform.h"
+#include "main/render/clModelNodes.h"
 #include "main/render/clModelObject.h"
 
 using namespace Zuz;
 using namespace Zuz::Core;
 using namespace Zuz::Math;
 using namespace Zuz::Sg;
-
-namespace {
-
-kvNode* findNamed(kvNode* root, const char* name, kvMetaObject* meta) {
-    if (!root || !name)
-        return nullptr;
-    return kvNode::findNamedNodeOfType(root, name, meta ? meta : kvNode::getClassMeta());
-}
-
-void setAllWords(kvSwitch* sw, bool on) {
-    if (sw && sw->_childMask) {
-        if (on)
-            sw->_childMask->setAll();
-        else
-            sw->_childMask->clearAll();
-    }
-}
-
-} // namespace
+using namespace clModelNodes;
 
 clModelObjectClone::clModelObjectClone(clModelObject* source) {
     if (!source)
@@ -112,13 +95,7 @@ bool clModelObjectClone::insertSwitch(const char* name, kvMetaObject* meta) {
 }
 
 bool clModelObjectClone::getBound(kvVec3f& min, kvVec3f& max, const char* name, kvMetaObject* meta) const {
-    kvNode* node = findNamed(sceneGraph(), name, meta);
-    if (!node || !node->_bound || !node->_bound->isOfType(kvAABox::getClassMeta()))
-        return false;
-    const auto* box = static_cast<const kvAABox*>(node->_bound);
-    min = box->_min;
-    max = box->_max;
-    return true;
+    return boxBound(findNamed(sceneGraph(), name, meta), min, max);
 }
 
 bool clModelObjectClone::getBoundW(kvVec3f& min, kvVec3f& max, const char* name, kvMetaObject* meta) const {
@@ -127,12 +104,7 @@ bool clModelObjectClone::getBoundW(kvVec3f& min, kvVec3f& max, const char* name,
     kvNode* node = findNamed(sceneGraph(), name, meta);
     kvMatrix44f m = kvMatrix44f::identityMatrix;
     getTransformMatrix(node, m);
-    kvVec3f a;
-    kvVec3f b;
-    a.transformPoint(min, m);
-    b.transformPoint(max, m);
-    min = a;
-    max = b;
+    transformCorners(min, max, m);
     return true;
 }
 
