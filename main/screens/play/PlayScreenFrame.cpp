@@ -3,6 +3,7 @@
 #include "main/audio/SND.h"
 #include "main/audio/emAudioTypes.h"
 #include "main/io/clMenuInput.h"
+#include "main/link/clNet.h"
 #include "main/sprite/clFader.h"
 #include "main/util/text/clLog.h"
 
@@ -51,6 +52,22 @@ void fade(float from, float to, float seconds) {
 
 void exit(int code) {
     seq().exit(code, 0);
+}
+
+bool allJoinedAnswered() {
+    const clNet* net = app().getNet();
+    if (!net)
+        return true;
+    const int self = net->getPcbId();
+    for (int c = 0; c < clNet::kCabinets; ++c) {
+        if (net->getJoinPlayFlag(c) != net->getJoinPlayFlag(self) || !net->isConnect(c) || !net->isPlay(c))
+            continue;
+        bool yes = false, answered = false;
+        net->getJoinContinue(c, yes, answered);
+        if (!answered)
+            return false;
+    }
+    return true;
 }
 
 } // namespace nsPlayScreen

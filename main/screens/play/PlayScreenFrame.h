@@ -29,6 +29,9 @@ void oneshot(int id);
 void fade(float from, float to, float seconds);
 // Sets the exit code unless one is set.
 void exit(int code);
+// Every linked cabinet of the same versus game that is connected and playing
+// has answered the continue question (true with no link at all).
+bool allJoinedAnswered();
 
 // Yields `frames` frames of a screen thread.
 template <class T> void waitFrames(T& thread, int frames) {

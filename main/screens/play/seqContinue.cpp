@@ -91,24 +91,7 @@ public:
         return nullptr;
     }
 
-    // Every linked cabinet of the same versus game that is connected and
-    // playing has answered.
-    bool isSync() const {
-        const clNet* net = nsPlayScreen::app().getNet();
-        if (!net)
-            return true;
-        const int self = net->getPcbId();
-        for (int c = 0; c < clNet::kCabinets; ++c) {
-            if (net->getJoinPlayFlag(c) != net->getJoinPlayFlag(self) || !net->isConnect(c) ||
-                !net->isPlay(c))
-                continue;
-            bool yes = false, answered = false;
-            net->getJoinContinue(c, yes, answered);
-            if (!answered)
-                return false;
-        }
-        return true;
-    }
+    bool isSync() const { return nsPlayScreen::allJoinedAnswered(); }
 
     void sync() {
         clNet* net = nsPlayScreen::app().getNet();

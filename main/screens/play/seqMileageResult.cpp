@@ -112,23 +112,7 @@ public:
         return nullptr;
     }
 
-    // Every cabinet of the same versus that is connected and playing has made its continue choice.
-    bool isSync() const {
-        const clNet* net = nsPlayScreen::app().getNet();
-        if (!net)
-            return true;
-        const int self = net->getPcbId();
-        for (int c = 0; c < clNet::kCabinets; ++c) {
-            if (net->getJoinPlayFlag(c) != net->getJoinPlayFlag(self) || !net->isConnect(c) ||
-                !net->isPlay(c))
-                continue;
-            bool first = false, second = false;
-            net->getJoinContinue(c, first, second);
-            if (!second)
-                return false;
-        }
-        return true;
-    }
+    bool isSync() const { return nsPlayScreen::allJoinedAnswered(); }
 
     void sync() {
         clNet* net = nsPlayScreen::app().getNet();
