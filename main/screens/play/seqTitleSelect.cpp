@@ -75,25 +75,7 @@ public:
         return nullptr;
     }
 
-    void runGet() {
-        nsPlayScreen::fade(0.0f, 1.0f, nsPlayScreen::kFadeSeconds);
-        getActive_ = true;
-        getCounter_ = 0;
-        nsPlayScreen::enableMenu(true);
-        for (int counter = kDisplayFrames;;) {
-            if (nsPlayScreen::switches().decide) {
-                if (getCounter_ < kGetShown)
-                    getCounter_ = kGetShown;
-                else
-                    break;
-            }
-            if (arg->timeOut && --counter == 0)
-                break;
-            yield();
-        }
-        closePhase();
-        getActive_ = false;
-    }
+    void runGet() { runShown(getActive_, getCounter_, kGetShown); }
 
     // One choice: row 0 takes the offered title, row 1 keeps; a time-out keeps.
     int runSelect() {
@@ -129,15 +111,20 @@ public:
         return row;
     }
 
-    void runRewrite() {
+    void runRewrite() { runShown(rewriteActive_, rewriteCounter_, kRewriteShown); }
+
+private:
+    // Shows one notice: the first decide skips its counter to `shown`, the next
+    // (or the display time running out) closes it.
+    void runShown(bool& active, int& shownCounter, int shown) {
         nsPlayScreen::fade(0.0f, 1.0f, nsPlayScreen::kFadeSeconds);
-        rewriteActive_ = true;
-        rewriteCounter_ = 0;
+        active = true;
+        shownCounter = 0;
         nsPlayScreen::enableMenu(true);
         for (int counter = kDisplayFrames;;) {
             if (nsPlayScreen::switches().decide) {
-                if (rewriteCounter_ < kRewriteShown)
-                    rewriteCounter_ = kRewriteShown;
+                if (shownCounter < shown)
+                    shownCounter = shown;
                 else
                     break;
             }
@@ -146,10 +133,9 @@ public:
             yield();
         }
         closePhase();
-        rewriteActive_ = false;
+        active = false;
     }
 
-private:
     void closePhase() {
         nsPlayScreen::enableMenu(false);
         nsPlayScreen::fade(1.0f, 0.0f, nsPlayScreen::kFadeSeconds);
