@@ -68,4 +68,27 @@ RunResult runProgram(const std::vector<std::string>& argv, ErrorOutput errors) {
     return result;
 }
 
+PipedProgram startPiped(const std::string& path) {
+    PipedProgram program;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return program;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    const int spawned = posix_spawn(&program.pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        program.pid = -1;
+        close(pipeFds[0]);
+        return program;
+    }
+    program.out = fdopen(pipeFds[0], "r");
+    return program;
+}
+
 } // namespace zz::test

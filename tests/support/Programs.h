@@ -3,6 +3,9 @@
 // Running another program from a test (a reference tool, a checker script, a compiler): started with an
 // argument vector, never through a shell, so a path with spaces or quotes in it stays one argument.
 
+#include <sys/types.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,5 +31,15 @@ const std::string& python3();
 
 // Runs argv[0] (found on PATH unless it names a path) with the arguments and waits until it ends.
 RunResult runProgram(const std::vector<std::string>& argv, ErrorOutput errors = ErrorOutput::Kept);
+
+// A program left running, its standard output on a pipe the test reads as it goes.
+struct PipedProgram {
+    pid_t pid = -1;
+    FILE* out = nullptr; // null when the pipe could not be made or the program could not be started
+};
+
+// Starts the program at `path` with no arguments, its standard error discarded. The test ends it
+// (kill, waitpid) and closes `out`.
+PipedProgram startPiped(const std::string& path);
 
 } // namespace zz::test

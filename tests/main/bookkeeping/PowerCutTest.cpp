@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,36 +20,12 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kWriter = std::string(ZZ_BINARY_DIR) + "/tests/main/bookkeeping/bookkeeping_writer";
 const std::string kOpstore = std::string(ZZ_BINARY_DIR) + "/tools/opstore/opstore";
-
-struct stWriter {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-};
-
-stWriter startWriter() {
-    int pipeFds[2];
-    EXPECT_EQ(pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(kWriter.c_str()), nullptr};
-    stWriter w;
-    EXPECT_EQ(posix_spawn(&w.pid, kWriter.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    w.out = fdopen(pipeFds[0], "r");
-    return w;
-}
 
 TEST(BookKeepingPowerCut, AWriterKilledAtAnyMomentLeavesTheLastOrThePreviousRecord) {
     // On a memory file system when there is one: the flushes to the disk cost
@@ -70,7 +44,7 @@ TEST(BookKeepingPowerCut, AWriterKilledAtAnyMomentLeavesTheLastOrThePreviousReco
     std::mt19937 random(20240601);
     long long lastRead = 0;
     for (int round = 0; round < 100; ++round) {
-        stWriter w = startWriter();
+        const zz::test::PipedProgram w = zz::test::startPiped(kWriter);
         ASSERT_NE(w.out, nullptr);
         // Let it complete a random number of turns, then kill it in the middle of what follows.
         const int turns = std::uniform_int_distribution<int>(1, 6)(random);

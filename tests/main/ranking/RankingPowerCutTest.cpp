@@ -3,13 +3,12 @@
 // start sets nothing aside.
 #include "main/ranking/clRankingDataManager.h"
 #include "main/util/store/nsStoreFolders.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,35 +20,11 @@
 #include <sstream>
 #include <string>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kWriter = std::string(ZZ_BINARY_DIR) + "/tests/main/ranking/ranking_writer";
-
-struct stWriter {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-};
-
-stWriter startWriter() {
-    int pipeFds[2];
-    EXPECT_EQ(pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(kWriter.c_str()), nullptr};
-    stWriter w;
-    EXPECT_EQ(posix_spawn(&w.pid, kWriter.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    w.out = fdopen(pipeFds[0], "r");
-    return w;
-}
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -71,7 +46,7 @@ TEST(RankingPowerCut, AWriterKilledAtAnyMomentLeavesEveryFileWhole) {
 
     std::mt19937 random(20261218);
     for (int round = 0; round < 100; ++round) {
-        stWriter w = startWriter();
+        const zz::test::PipedProgram w = zz::test::startPiped(kWriter);
         ASSERT_NE(w.out, nullptr);
         const int turns = std::uniform_int_distribution<int>(1, 40)(random);
         int last = -1;
